@@ -1,0 +1,16 @@
+# Native build of the portable core: tests, benchmarks, fuzz targets.
+if(ORVEL_TESTS AND NOT ORVEL_FUZZ)
+  file(GLOB ORVEL_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp)
+  add_executable(core_tests ${ORVEL_CORE_TESTS})
+  target_link_libraries(core_tests PRIVATE orvel_core GTest::gtest_main)
+  target_include_directories(core_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_test(NAME core_tests COMMAND core_tests)
+endif()
+
+if(ORVEL_BENCH AND EXISTS ${CMAKE_SOURCE_DIR}/bench/native.cmake)
+  include(${CMAKE_SOURCE_DIR}/bench/native.cmake)
+endif()
+
+if(ORVEL_FUZZ AND EXISTS ${CMAKE_SOURCE_DIR}/fuzz/fuzz.cmake)
+  include(${CMAKE_SOURCE_DIR}/fuzz/fuzz.cmake)
+endif()

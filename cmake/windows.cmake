@@ -1,0 +1,44 @@
+# Windows build: the editor, the Win32 layer tests and the Windows benchmarks.
+if(MINGW)
+  # Static runtime: the .exe needs no MinGW DLLs.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+
+if(CMAKE_CROSSCOMPILING)
+  # ctest runs the Windows executables under Wine, in a prefix of this build tree.
+  set(ORVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${ORVEL_WINEPREFIX})
+endif()
+
+# Everything but the entry point, so the tests can create the real windows.
+file(GLOB ORVEL_WIN_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/grid/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/files/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/dialogs/*.cpp)
+list(REMOVE_ITEM ORVEL_WIN_SOURCES ${CMAKE_SOURCE_DIR}/src/app/win_main.cpp)
+add_library(orvel_win STATIC ${ORVEL_WIN_SOURCES})
+target_link_libraries(orvel_win PUBLIC orvel_core comctl32 comdlg32 gdi32 user32 shell32 kernel32)
+target_include_directories(orvel_win PUBLIC ${CMAKE_SOURCE_DIR}/src)
+
+set(ORVEL_RC ${CMAKE_SOURCE_DIR}/src/resources/orvel.rc)
+add_executable(orvel WIN32 ${CMAKE_SOURCE_DIR}/src/app/win_main.cpp ${ORVEL_RC})
+target_link_libraries(orvel PRIVATE orvel_win)
+set_target_properties(orvel PROPERTIES OUTPUT_NAME Orvel)
+
+if(ORVEL_TESTS)
+  file(GLOB ORVEL_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
+  # The resources are linked into the test executable too: dialogs and menus are real.
+  add_executable(win_tests ${ORVEL_WIN_TESTS} ${ORVEL_RC})
+  target_link_libraries(win_tests PRIVATE orvel_win GTest::gtest)
+  target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_test(NAME win_tests COMMAND win_tests)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cmake)
+    include(${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cmake)
+  endif()
+endif()
+
+if(ORVEL_BENCH AND EXISTS ${CMAKE_SOURCE_DIR}/bench/windows.cmake)
+  include(${CMAKE_SOURCE_DIR}/bench/windows.cmake)
+endif()

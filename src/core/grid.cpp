@@ -1,0 +1,7 @@
+#include "core/grid.h"
+
+namespace orvel {
+
+Grid::Grid(GridHost& host) : host_(host) {}
+
+}  // namespace orvel

@@ -1,0 +1,120 @@
+// Grid: the controller of the hex grid. It owns the GridState and the bookmarks and carries
+// out every grid operation: geometry, caret and selection, keys, mouse and scrolling, typed
+// editing, bulk byte operations and bookmarks. It reaches its window only through GridHost.
+//
+// The operations are split over several files by subject:
+//   geometry.cpp    metrics, cell rectangles, CellFromPoint, scroll range, view mode, caret
+//   navigation.cpp  GoToCell, MoveCaret, SelectRange, key-down and key-up
+//   mouse.cpp       CaretFromPoint, press/move/release/double-click, auto-scroll, WM_VSCROLL
+//   editing.cpp     typed editing (WM_CHAR)
+//   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, ResizeBuffer, ReplaceBuffer
+//   bookmarks.cpp   the bookmark operations
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+#include "core/grid_host.h"
+#include "core/grid_state.h"
+
+namespace orvel {
+
+struct ColumnRow {
+  int32_t column = 0;
+  int32_t row = 0;
+};
+
+class Grid {
+ public:
+  explicit Grid(GridHost& host);
+  Grid(const Grid&) = delete;
+  Grid& operator=(const Grid&) = delete;
+
+  GridState& state() { return s_; }
+  const GridState& state() const { return s_; }
+  GridHost& host() { return host_; }
+
+  // ---- Cell geometry --------------------------------------------------------------
+  // Metrics phase of the atlas rebuild: charWidth, addressWidth, cell widths, rowHeight,
+  // text offsets, and the atlas layout fields (atlasNumericTop, atlasAsciiTop, atlasCellX).
+  // Values below 1 are raised to 1 so that no division by zero can follow.
+  void SetFontMetrics(int32_t maxCharWidth, int32_t textHeight);
+  ColumnRow CellToColumnRow(int32_t cell) const;
+  int32_t CellFromPoint(int32_t x, int32_t y) const;  // -1 for an empty buffer
+  Rect NumericCellRect(int32_t cell) const;
+  Rect AsciiCellRect(int32_t cell) const;
+  int32_t AsciiPaneLeft() const;  // x of the ASCII pane's first column
+  void SetViewMode(int mode);
+  void UpdateScrollRange();
+  void InvalidateCellRange(int32_t first, int32_t last);
+  void PlaceCaret();
+
+  // ---- Caret, selection and keyboard ------------------------------------------------
+  bool IsCellSelected(int32_t cell) const { return s_.selStart <= cell && cell <= s_.selEnd; }
+  bool IsCellSelectedAt(int32_t column, int32_t row) const {
+    return IsCellSelected(column + s_.columns * row);
+  }
+  void GoToCell(int32_t cell);
+  void SelectRange(int32_t first, int32_t last);
+  void MoveCaret(int32_t target);
+  void OnKeyDown(int virtualKey);
+  void OnKeyUp(int virtualKey);
+  void GoToPreviousPosition() { GoToCell(s_.prevCaret); }  // command 32802
+  void SelectAll() { SelectRange(0, s_.dataLength - 1); }  // command 32804
+
+  // ---- Mouse and scrolling -------------------------------------------------------------
+  // Returns the cell under (x, y) and sets caretInAscii and digitIndex; may replace x.
+  // -1 when there is no cell (empty buffer, or the ASCII pane disabled and x inside it).
+  int32_t CaretFromPoint(int32_t& x, int32_t y);
+  bool UpdateScrollZone(int32_t y);
+  void OnLButtonDown(int32_t x, int32_t y);
+  void OnMouseMove(int32_t x, int32_t y, bool leftButtonDown);
+  void OnLButtonUp();
+  void OnLButtonDblClk(int32_t x, int32_t y);
+  void OnCaptureChanged();  // another window took the capture: end the drag
+  void AutoScrollTick();
+  void OnVScroll(int requestCode);
+
+  // ---- Typed editing -----------------------------------------------------------------
+  void OnChar(uint8_t ch);
+
+  // ---- Buffer operations ---------------------------------------------------------------
+  void FillBuffer(uint8_t value);  // no repaint
+  void ClearBuffer();              // every byte 0xFF, repaint
+  void ApplyToSelection(uint8_t value, int op);
+  void ApplyToBuffer(uint8_t value, int op);
+  // Gives the buffer a new length, keeping the common prefix. False (nothing changed) when
+  // the length does not fit dataLength or the block cannot be allocated.
+  bool ResizeBuffer(uint64_t newLength);
+  // Swaps in a block that the caller has completely filled (file loads). Clears the
+  // bookmarks and updates the scroll range like ResizeBuffer.
+  void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length);
+  // Resets caret, selection, digit, first row and modified after a load.
+  void ResetAfterLoad();
+
+  // ---- Bookmarks ---------------------------------------------------------------------
+  int32_t BookmarkCount() const { return static_cast<int32_t>(bookmarks_.size()); }
+  bool IsBookmarked(int32_t cell) const;
+  bool ToggleBookmark(int32_t cell);  // true when added
+  int32_t NextBookmark(int32_t cell) const;   // nearest bookmarked cell > cell, or -1
+  int32_t PriorBookmark(int32_t cell) const;  // nearest bookmarked cell < cell, or -1
+  void GoToNextBookmark(int32_t cell);
+  void GoToPriorBookmark(int32_t cell);
+  bool RowHasBookmark(int32_t cell) const;  // the row of cell holds a bookmark
+  // Bookmarked cells of cell's row in ascending order, at most capacity of them.
+  int32_t ListRowBookmarks(int32_t cell, int32_t* cells, int32_t capacity) const;
+  void ClearRowBookmarks(int32_t cell);
+  void ClearAllBookmarks();
+
+ private:
+  int32_t BookmarkRowOf(uint32_t cell) const;
+  void ShapeSelection(int32_t target);
+
+  GridHost& host_;
+  GridState s_;
+  // Bookmarked cells, ordered as unsigned values. Rows are computed at each query with the
+  // current view mode's column count.
+  std::set<uint32_t> bookmarks_;
+};
+
+}  // namespace orvel

@@ -1,0 +1,31 @@
+// The stored image of a GridState: 596 bytes, little-endian, at fixed offsets. It is kept in
+// the settings file (key "Struct" of section "Grid") and so is a file format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/grid_state.h"
+
+namespace orvel {
+
+constexpr size_t kGridImageSize = 596;
+using GridImage = std::array<uint8_t, kGridImageSize>;
+
+// Writes every stored field at its offset. Handle slots (buffer, font, clipboard block,
+// atlas DC and bitmap) and reserved bytes are written as 0.
+GridImage EncodeGridImage(const GridState& state);
+
+// Copies the stored fields of an image into the record, except the handle slots and
+// dataLength, which keep their live values. The reset fields are copied too; the grid's
+// creation resets them afterwards. Then repairs the setting fields (RepairGridSettings).
+void DecodeGridImage(const GridImage& image, GridState& state);
+
+// Brings setting fields that break the grid's invariants back to sound values:
+// viewMode above 3 becomes Hex; a column count outside 1..kMaxColumns gets its mode's
+// default; digitsPerCell gets the fixed counts 2, 3, 8, 1; columns is set to
+// columnsByMode[viewMode]; asciiPaneEnabled becomes 0 or 1; a fileName without a NUL is
+// emptied. Returns true when anything was changed.
+bool RepairGridSettings(GridState& state);
+
+}  // namespace orvel

@@ -1,0 +1,98 @@
+// GridState: everything the grid knows, as a plain record. The portable core owns it;
+// the Win32 layer keeps its platform handles (font, glyph atlas, clipboard block) beside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace orvel {
+
+// How the numeric pane shows and takes a cell.
+enum ViewMode : uint8_t { kHex = 0, kDec = 1, kBin = 2, kChar = 3 };
+constexpr int kViewModeCount = 4;
+
+// The code of a byte operation on a range.
+enum BufferOp : int8_t {
+  kFill = 0,
+  kXor = 1,
+  kOr = 2,
+  kAnd = 3,
+  kSwapBytes = 4,
+  kSwapNibbles = 5,
+};
+
+using Colour = uint32_t;  // 0x00BBGGRR, as a Windows COLORREF
+
+constexpr size_t kPathSize = 260;           // fixed path buffers, NUL included
+constexpr int32_t kFreshBufferLength = 32768;
+constexpr uint8_t kFreshByte = 0xFF;
+constexpr char kUnnamedFile[] = "New file";  // fileName of a buffer that has no file
+
+// Largest cells-per-row count accepted anywhere (stored image, settings dialog). A row of
+// Bin cells at the widest font we allow must stay inside the signed 16-bit x of mouse messages.
+constexpr int32_t kMaxColumns = 1024;
+
+struct GridState {
+  // The bytes being edited. Invariant: holds exactly dataLength bytes.
+  std::unique_ptr<uint8_t[]> dataBuffer;
+  int32_t dataLength = 0;
+
+  // Caret and selection. Invariant: selStart <= caret <= selEnd <= dataLength - 1
+  // (all 0 when the buffer is empty); selAnchor lies within selStart..selEnd.
+  int32_t firstRow = 0;
+  int32_t selStart = 0;
+  int32_t selEnd = 0;
+  int32_t caret = 0;
+  int32_t prevCaret = 0;
+  int32_t selAnchor = 0;
+
+  // Typed editing: the byte before the edit (sign-extended; low byte counts) and the digit
+  // the next keystroke replaces (0 = most significant).
+  int32_t savedByte = 0;
+  int32_t digitIndex = 0;
+  int32_t digitsPerCell[kViewModeCount] = {2, 3, 8, 1};
+
+  Colour textNormal = 0x00000000;
+  Colour textSelected = 0x00FFFFFF;
+  Colour backNormal = 0x00FFFFFF;
+  Colour backSelected = 0x00800000;
+  Colour asciiTextNormal = 0x00FF0000;
+  Colour asciiTextSelected = 0x0000FFFF;
+  Colour asciiBackNormal = 0x00C8FFFF;
+  Colour asciiBackSelected = 0x00E40000;
+
+  // Invariant: columns == columnsByMode[viewMode], every entry >= 1.
+  int32_t columns = 16;
+  int32_t columnsByMode[kViewModeCount] = {16, 16, 8, 16};
+
+  // Metrics derived from the font (see Grid::SetFontMetrics).
+  int32_t addressWidth = 0;
+  int32_t charWidth = 0;
+  int32_t cellWidthByMode[kViewModeCount] = {};
+  int32_t rowHeight = 0;
+  int32_t atlasAsciiTop = 0;
+  int32_t atlasNumericTop = 0;
+  int32_t atlasCellX[kViewModeCount] = {};
+  int32_t textOffsetByMode[kViewModeCount] = {};
+
+  int32_t editPending = 0;
+  uint8_t viewMode = kHex;  // Invariant: 0..3
+  int32_t extendSelection = 0;
+  int32_t rowSelect = 0;
+  int32_t asciiPaneEnabled = 1;
+  int32_t caretInAscii = 0;
+  int32_t modified = 0;
+  int32_t asciiView = 0;
+  int32_t scrollTimer = 0;
+  int32_t scrollZone = 0;
+  char fileName[kPathSize] = {};  // Invariant: NUL within its 260 bytes
+
+  int32_t CellWidth() const { return cellWidthByMode[viewMode]; }
+  int32_t Digits() const { return digitsPerCell[viewMode]; }
+  // Row of the last cell; 0 for an empty buffer (division truncates toward zero).
+  int32_t LastRow() const { return (dataLength - 1) / columns; }
+  bool CaretInAsciiPane() const { return caretInAscii != 0 && asciiPaneEnabled != 0; }
+};
+
+}  // namespace orvel

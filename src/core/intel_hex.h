@@ -1,0 +1,29 @@
+// Intel HEX reader: 16-bit addresses; the end record ":00000001FF" ends the walk and every
+// other record is placed as data. No character past the text is ever read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orvel {
+
+constexpr size_t kMaxHexImage = 0xFFFF + 0xFF;  // 65,790 bytes
+
+uint8_t HexPairValue(char high, char low);
+
+// Length of the image the text describes: the largest address + count over the records.
+// Sets *truncated when a record runs past the end of the text.
+uint32_t MeasureHexImage(const char* text, size_t length, bool* truncated = nullptr);
+
+// Places the data of every record into image (at least MeasureHexImage bytes, pre-filled by
+// the caller). Returns false at the first record whose checksum is wrong, or that is cut
+// short by the end of the text.
+bool BuildHexImage(const char* text, size_t length, uint8_t* image);
+
+enum class HexResult { kOk, kBadFormat };
+
+// Both passes: on kOk, image holds the bytes (0xFF where no record wrote).
+HexResult ReadHexImage(const char* text, size_t length, std::vector<uint8_t>& image);
+
+}  // namespace orvel

@@ -1,0 +1,91 @@
+// Every resource and command id of Orvel. Used by the resource script and the C++ code.
+#pragma once
+
+// ---- Resources ----------------------------------------------------------------------
+#define IDD_ABOUT              103   // About dialog, also the start-up splash
+#define IDS_APP_TITLE          103   // "Orvel"
+#define IDS_CLASS_NAME         109   // "Orvel"
+#define IDR_MAIN_MENU          109
+#define IDR_ACCELERATORS       109
+#define IDI_SMALL              108   // named by the window class; no such icon exists
+#define IDR_CONTEXT_MENU       132
+#define IDD_SETTINGS           133
+#define IDD_NEW_SIZE           134
+#define IDD_FILL               135
+#define IDI_ORVEL              142   // main window icon
+#define IDI_ABOUT              143   // icon of the About dialog
+#define IDB_TOOLBAR            149   // 192 x 16, twelve 16 x 16 images
+
+// ---- Controls -------------------------------------------------------------------------
+#define IDC_STATUS_BAR         110
+#define IDC_TOOLBAR            139
+
+// Settings dialog
+#define IDC_NEW_FONT           1005
+#define IDC_FONT_TEXT          1006
+#define IDC_BACK_NORMAL        1007
+#define IDC_TEXT_NORMAL        1008
+#define IDC_SAMPLE_NORMAL      1009
+#define IDC_BACK_SELECTED      1010
+#define IDC_TEXT_SELECTED      1011
+#define IDC_SAMPLE_SELECTED    1012
+#define IDC_HEX_COLUMNS        1017
+#define IDC_ASCII_TEXT_NORMAL  1019
+#define IDC_ASCII_SAMPLE_NORMAL 1020
+#define IDC_ASCII_TEXT_SELECTED 1021
+#define IDC_ASCII_SAMPLE_SELECTED 1022
+#define IDC_ASCII_BACK_NORMAL  1023
+#define IDC_ASCII_BACK_SELECTED 1024
+#define IDC_DEC_COLUMNS        1027
+#define IDC_BIN_COLUMNS        1028
+
+// Fill selection dialog
+#define IDC_FILL_XOR           3
+#define IDC_FILL_OR            4
+#define IDC_FILL_AND           5
+#define IDC_FILL_AA            1000
+#define IDC_FILL_55            1001
+#define IDC_FILL_00            1002
+#define IDC_FILL_FF            1003
+#define IDC_FILL_VALUE         1004
+#define IDC_SWAP_BYTES         1005
+#define IDC_SWAP_NIBBLES       1006
+
+// New file size dialog
+#define IDC_NEW_SIZE           1018
+
+// ---- Commands -------------------------------------------------------------------------
+#define IDM_ABOUT              104
+#define IDM_EXIT               105
+#define IDM_OPEN               32771
+#define IDM_SAVE               32772
+#define IDM_NEW                32773
+#define IDM_SAVE_AS            32774
+#define IDM_UNDO               32775
+#define IDM_SELECT_ALL_MENU    32778   // the grayed "Select All" of the Edit menu
+#define IDM_SETTINGS           32780
+#define IDM_HEX_MODE           32781
+#define IDM_DEC_MODE           32782
+#define IDM_BIN_MODE           32783
+#define IDM_TOOLBAR            32785
+#define IDM_SET_BUF            32788
+#define IDM_FILL_SELECTION     32789
+#define IDM_RECENT_NULL        32790   // placeholder item of the "Recent files" popup
+#define IDM_ASCII_VIEW         32791
+#define IDM_BITMAP             32792
+#define IDM_RELOAD             32794
+#define IDM_SWAP_BYTES         32795
+#define IDM_SWAP_NIBBLES       32796
+#define IDM_TOGGLE_BOOKMARK    32797
+#define IDM_NEXT_BOOKMARK      32798
+#define IDM_PRIOR_BOOKMARK     32799
+#define IDM_CLEAR_ROW_BOOKMARKS 32800
+#define IDM_CLEAR_ALL_BOOKMARKS 32801
+#define IDM_GOTO_PREVIOUS      32802
+#define IDM_PASTE              32803
+#define IDM_SELECT_ALL         32804   // grid window: Select all
+#define IDM_OPEN_BIN           32804   // main window: "Open bin file..."
+#define IDM_COPY               32805
+#define IDM_CUT                32806
+#define IDM_RECENT_FIRST       0x4000  // recent entries 0x4000 + i
+#define IDM_RECENT_LAST        0x400F

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "core/grid.h"
+TEST(Smoke, Grid) { SUCCEED(); }
