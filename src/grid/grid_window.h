@@ -1,0 +1,84 @@
+// The grid control's Win32 side: the three windows (frame, header, grid window), the
+// GridHost implementation that the core Grid talks to, and the grid's platform resources
+// (font, glyph atlas, clipboard block). Other subsystems reach the grid through these calls.
+#pragma once
+
+#include <windows.h>
+
+#include "core/grid.h"
+
+namespace orvel {
+
+constexpr char kGridFrameClass[] = "OrvelGridFrameClass";
+constexpr char kGridTitleClass[] = "OrvelGridTitleClass";
+constexpr char kGridClass[] = "OrvelGridClass";
+constexpr UINT_PTR kAutoScrollTimerId = 1;
+constexpr UINT kAutoScrollPeriodMs = 5;
+
+// One per grid. Word 0 of all three grid windows holds its address.
+class GridWindow final : public GridHost {
+ public:
+  explicit GridWindow(HWND gridWindow);
+  ~GridWindow() override;
+
+  Grid grid{*this};
+  GridState& state() { return grid.state(); }
+
+  HWND window = nullptr;  // the grid window: cells, caret, scroll bar
+  HWND frame = nullptr;   // parent of header and grid window
+  HWND header = nullptr;  // column labels
+  HFONT font = nullptr;
+  HDC atlasDc = nullptr;
+  HBITMAP atlasBitmap = nullptr;
+  HANDLE clipboardBlock = nullptr;  // last block published; belongs to the clipboard
+
+  // GridHost
+  void Invalidate(const Rect* area, bool erase) override;
+  void InvalidateHeader() override;
+  Rect ClientRect() override;
+  bool IsRectVisible(const Rect& r) override;
+  void SetCaretPos(int32_t x, int32_t y) override;
+  void HideCaret() override;
+  void ShowCaret() override;
+  ScrollBarInfo GetScrollBar() override;
+  void SetScrollBar(int32_t nMin, int32_t nMax, int32_t nPage, int32_t nPos) override;
+  void SetScrollPos(int32_t pos) override;
+  bool GetScrollTrackPos(int32_t* pos) override;
+  void ScrollContent(int32_t dy) override;
+  bool IsShiftDown() override;
+  bool IsCtrlDown() override;
+  void SetStatusText(const char* text) override;  // the status bar (id 110) of the frame's parent
+  void FocusGrid() override;
+  void CaptureMouse() override;
+  void ReleaseMouse() override;
+  int32_t StartAutoScrollTimer() override;
+  void StopAutoScrollTimer() override;
+};
+
+// The id RegisterClipboardFormatA gave for "HexGridFormat"; 0 before registration.
+extern UINT gridClipboardFormat;
+
+// Registers "HexGridFormat" and the three classes; 0 when the format could not be registered.
+ATOM RegisterGridClasses(HINSTANCE instance);
+// Creates the frame, header and grid window; nullptr when the frame could not be made.
+HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, int height);
+// The grid of any of its three windows; nullptr for other windows or before creation.
+GridWindow* GridFromWindow(HWND anyGridWindow);
+
+// Metrics from the font, then the glyph atlas. Shows "Can not create bitmap..." on failure.
+void RebuildAtlas(GridWindow& g);
+// Painting on any DC, limited to the update rectangle (client coordinates of the grid window).
+void PaintGridContent(GridWindow& g, HDC dc, const RECT& update);
+void PaintHeaderContent(GridWindow& g, HDC dc);
+
+// Settings: key "Struct" (596-byte image) and "Font" (LOGFONTA) of section "Grid".
+void LoadGridSettings(GridWindow& g);
+void SaveGridSettings(GridWindow& g);
+
+// Clipboard.
+bool CanPaste();
+bool CopySelection(GridWindow& g);
+void CutSelection(GridWindow& g);
+void PasteClipboard(GridWindow& g);
+
+}  // namespace orvel

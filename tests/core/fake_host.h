@@ -1,0 +1,88 @@
+// A GridHost for core tests: records what the grid asks of its window and keeps a scroll
+// bar that clamps like the platform's (page at most the range, position within the range).
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/grid.h"
+
+namespace orvel::test {
+
+class FakeHost : public GridHost {
+ public:
+  // Client area of the grid window.
+  Rect client{0, 0, 640, 17 * 20};
+  bool shift = false;
+  bool ctrl = false;
+  // Everything outside visibleArea counts as not visible (IsRectVisible).
+  Rect visibleArea{0, 0, 1 << 20, 1 << 20};
+
+  ScrollBarInfo bar;
+  int caretX = -1, caretY = -1;
+  int caretHidden = 0;  // HideCaret minus ShowCaret
+  std::string status;
+  int statusWrites = 0;
+  std::vector<Rect> invalidated;  // whole-window invalidations are recorded as client
+  int headerInvalidations = 0;
+  std::vector<int32_t> scrolls;   // dy of every ScrollContent
+  int timerId = 0;
+  int timersStarted = 0;
+  bool captured = false;
+  int focusRequests = 0;
+
+  void Invalidate(const Rect* area, bool) override { invalidated.push_back(area ? *area : client); }
+  void InvalidateHeader() override { ++headerInvalidations; }
+  Rect ClientRect() override { return client; }
+  bool IsRectVisible(const Rect& r) override {
+    return r.left < visibleArea.right && visibleArea.left < r.right && r.top < visibleArea.bottom &&
+           visibleArea.top < r.bottom && r.left < client.right && r.top < client.bottom &&
+           r.right > client.left && r.bottom > client.top;
+  }
+  void SetCaretPos(int32_t x, int32_t y) override { caretX = x; caretY = y; }
+  void HideCaret() override { ++caretHidden; }
+  void ShowCaret() override { caretHidden = std::max(0, caretHidden - 1); }
+  ScrollBarInfo GetScrollBar() override { return bar; }
+  void SetScrollBar(int32_t nMin, int32_t nMax, int32_t nPage, int32_t nPos) override {
+    bar.nMin = nMin;
+    bar.nMax = std::max(nMax, nMin);
+    const int64_t range = int64_t(bar.nMax) - bar.nMin + 1;
+    // The platform takes the page as unsigned: a negative page is larger than any range.
+    bar.nPage = (nPage < 0 || nPage > range) ? int32_t(range) : nPage;
+    SetScrollPos(nPos);
+  }
+  void SetScrollPos(int32_t pos) override {
+    const int32_t maxPos = bar.nMax - std::max(bar.nPage - 1, 0);
+    bar.nPos = std::clamp(pos, bar.nMin, std::max(bar.nMin, maxPos));
+  }
+  bool GetScrollTrackPos(int32_t* pos) override { *pos = bar.nTrackPos; return true; }
+  void ScrollContent(int32_t dy) override { scrolls.push_back(dy); }
+  bool IsShiftDown() override { return shift; }
+  bool IsCtrlDown() override { return ctrl; }
+  void SetStatusText(const char* text) override { status = text; ++statusWrites; }
+  void FocusGrid() override { ++focusRequests; }
+  void CaptureMouse() override { captured = true; }
+  void ReleaseMouse() override { captured = false; }
+  int32_t StartAutoScrollTimer() override { ++timersStarted; timerId = 1; return 1; }
+  void StopAutoScrollTimer() override { timerId = 0; }
+};
+
+// A grid as a freshly created one: 32768 bytes of 0xFF, metrics of the reference font
+// (charWidth 8, rowHeight 17), scroll range set. Pass a smaller length for small fixtures.
+struct GridFixture {
+  explicit GridFixture(int32_t length = 32768, int32_t clientHeight = 17 * 20) {
+    host.client.bottom = clientHeight;
+    GridState& s = grid.state();
+    s.dataBuffer.reset(new uint8_t[length > 0 ? length : 1]);
+    std::fill_n(s.dataBuffer.get(), length, uint8_t{0xFF});
+    s.dataLength = length;
+    grid.SetFontMetrics(8, 15);
+    grid.UpdateScrollRange();
+  }
+  FakeHost host;
+  Grid grid{host};
+  GridState& s() { return grid.state(); }
+};
+
+}  // namespace orvel::test

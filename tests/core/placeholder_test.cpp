@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "core/grid.h"
-TEST(Smoke, Grid) { SUCCEED(); }

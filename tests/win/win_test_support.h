@@ -1,0 +1,47 @@
+// Helpers shared by the Win32 layer tests.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace orvel::test {
+
+// Dispatches every queued message of this thread.
+inline void PumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// Pumps for about ms milliseconds (timers fire in between).
+inline void PumpFor(DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  while (static_cast<LONG>(end - GetTickCount()) > 0) {
+    PumpMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
+// Sets what GetKeyState reports for Shift and Ctrl on this thread.
+inline void SetModifiers(bool shift, bool ctrl) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  keys[VK_LSHIFT] = keys[VK_SHIFT];
+  keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+  keys[VK_LCONTROL] = keys[VK_CONTROL];
+  SetKeyboardState(keys);
+}
+
+// Full path of the settings file as the profile functions resolve the bare name.
+inline std::string SettingsFilePath() {
+  char dir[MAX_PATH];
+  GetWindowsDirectoryA(dir, MAX_PATH);
+  return std::string(dir) + "\\Orvel.ini";
+}
+inline void DeleteSettingsFile() { DeleteFileA(SettingsFilePath().c_str()); }
+
+}  // namespace orvel::test
