@@ -45,3 +45,47 @@ inline std::string SettingsFilePath() {
 inline void DeleteSettingsFile() { DeleteFileA(SettingsFilePath().c_str()); }
 
 }  // namespace orvel::test
+
+#include <deque>
+#include <vector>
+
+#include "grid/user_message.h"
+
+namespace orvel::test {
+
+// Records the messages the program shows and answers them from a queue (IDOK/IDNO when empty).
+struct ShownMessage {
+  std::string text;
+  std::string caption;
+  UINT type;
+};
+inline std::vector<ShownMessage>& shownMessages() {
+  static std::vector<ShownMessage> v;
+  return v;
+}
+inline std::deque<int>& messageAnswers() {
+  static std::deque<int> q;
+  return q;
+}
+inline int RecordMessage(const char* text, const char* caption, UINT type) {
+  shownMessages().push_back({text, caption, type});
+  if (!messageAnswers().empty()) {
+    int a = messageAnswers().front();
+    messageAnswers().pop_front();
+    return a;
+  }
+  return (type & 0xF) == MB_OK ? IDOK : IDNO;
+}
+// Installs the recorder for the lifetime of the object.
+struct MessageRecorder {
+  MessageRecorder() {
+    shownMessages().clear();
+    messageAnswers().clear();
+    SetUserMessageHookForTesting(&RecordMessage);
+  }
+  ~MessageRecorder() { SetUserMessageHookForTesting(nullptr); }
+  void Answer(int id) { messageAnswers().push_back(id); }
+  const std::vector<ShownMessage>& shown() const { return shownMessages(); }
+};
+
+}  // namespace orvel::test

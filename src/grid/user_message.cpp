@@ -1,0 +1,16 @@
+#include "grid/user_message.h"
+
+namespace orvel {
+
+namespace {
+UserMessageHook userMessageHook = nullptr;
+}
+
+int ShowUserMessage(const char* text, const char* caption, UINT type) {
+  if (userMessageHook) return userMessageHook(text, caption, type);
+  return MessageBoxA(nullptr, text, caption, type);
+}
+
+void SetUserMessageHookForTesting(UserMessageHook hook) { userMessageHook = hook; }
+
+}  // namespace orvel
