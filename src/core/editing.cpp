@@ -1,5 +1,101 @@
-// Stub: typed editing (to be written).
+// Typed editing: each character that reaches the grid replaces one digit of the caret cell
+// in the numeric pane (in the current view mode), or the whole byte in the ASCII pane. A cell
+// is finished by its last digit or by Enter, which advance the caret through a Right key;
+// character 27 cancels a cell under edit and puts its old byte back.
+#include <cstdint>
+
 #include "core/grid.h"
+
 namespace orvel {
-void Grid::OnChar(uint8_t) {}
+
+namespace {
+
+constexpr int8_t kEnter = 13;
+constexpr int8_t kCancel = 27;
+
+// The byte that typing c over digit d of byte b gives in the numeric pane of mode, or -1
+// when the character is not taken there. Characters are compared as signed 8-bit values, so
+// codes 128..255 count as control characters.
+int NumericDigit(uint8_t mode, int8_t c, int32_t d, uint8_t b) {
+  switch (mode) {
+    case kHex: {
+      int v = -1;
+      if (c >= '0' && c <= '9') v = c - '0';
+      if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+      if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+      if (v < 0) return -1;
+      return d == 0 ? (v << 4) | (b & 0x0F) : (b & 0xF0) | v;
+    }
+    case kDec: {
+      if (c < '0' || c > '9' || d < 0 || d > 2) return -1;
+      int digits[3] = {b / 100, b / 10 % 10, b % 10};
+      digits[d] = c - '0';
+      const int n = digits[0] * 100 + digits[1] * 10 + digits[2];
+      return n > 255 ? -1 : n;  // a digit that would overflow the byte is dropped
+    }
+    case kBin: {
+      if ((c != '0' && c != '1') || d < 0 || d > 7) return -1;
+      const int bit = 1 << (7 - d);
+      return c == '1' ? (b | bit) : (b & ~bit);
+    }
+    case kChar:
+      return (c >= 32 && c <= 126) ? c : -1;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+void Grid::OnChar(uint8_t ch) {
+  const int32_t cell = s_.caret;
+  // No cell (an empty buffer): nothing to type into, and Enter does not advance either.
+  if (cell < 0 || cell >= s_.dataLength) return;
+  const int8_t c = static_cast<int8_t>(ch);
+  const Rect r = NumericCellRect(cell);
+  const Rect client = host_.ClientRect();
+  const Rect strip{client.left, r.top, client.right, r.bottom};
+  const bool inAscii = s_.CaretInAsciiPane();
+
+  // A character typed while the caret's row is out of view is dropped.
+  bool applied = false;
+  if (host_.IsRectVisible(r)) {
+    uint8_t& byte = s_.dataBuffer[cell];
+    const int value = inAscii ? ch : NumericDigit(s_.viewMode, c, s_.digitIndex, byte);
+    if (value >= 0) {
+      if (s_.editPending == 0 || editCell_ != cell) {
+        // The first character of an edit, at whatever digit it starts: keep the old byte.
+        s_.savedByte = static_cast<int8_t>(byte);
+        editCell_ = cell;
+      }
+      byte = static_cast<uint8_t>(value);
+      s_.editPending = 1;
+      s_.modified = 1;
+      ++s_.digitIndex;
+      host_.Invalidate(&strip, false);
+      PlaceCaret();
+      applied = true;
+    }
+  }
+
+  // Enter finishes the cell whether or not anything was typed; so do the last digit and, in
+  // the ASCII pane, every applied character.
+  if (c == kEnter || s_.digitIndex >= s_.Digits() || (inAscii && applied)) {
+    s_.digitIndex = 0;
+    s_.editPending = 0;
+    host_.Invalidate(&strip, false);
+    OnKeyDown(kKeyRight);  // reads the real Shift and Ctrl, as a Right key would
+    s_.modified = 1;
+    return;
+  }
+
+  if (c == kCancel && s_.editPending != 0) {
+    if (editCell_ == s_.caret) s_.dataBuffer[s_.caret] = static_cast<uint8_t>(s_.savedByte);
+    s_.digitIndex = 0;
+    s_.editPending = 0;
+    host_.Invalidate(&strip, false);
+    PlaceCaret();
+  }
+}
+
 }  // namespace orvel

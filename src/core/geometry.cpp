@@ -1,14 +1,128 @@
-// Stub: cell geometry (to be written).
+// Cell geometry: the metrics derived from the font, the cell rectangles of both panes, the
+// point-to-cell mapping, the scroll range, the view mode switch and the caret position.
+// Every division truncates toward zero, as the integer division of the language does.
+#include <algorithm>
+#include <limits>
+
 #include "core/grid.h"
+
 namespace orvel {
-void Grid::SetFontMetrics(int32_t, int32_t) {}
-ColumnRow Grid::CellToColumnRow(int32_t) const { return {}; }
-int32_t Grid::CellFromPoint(int32_t, int32_t) const { return -1; }
-Rect Grid::NumericCellRect(int32_t) const { return {}; }
-Rect Grid::AsciiCellRect(int32_t) const { return {}; }
-int32_t Grid::AsciiPaneLeft() const { return 0; }
-void Grid::SetViewMode(int) {}
-void Grid::UpdateScrollRange() {}
-void Grid::InvalidateCellRange(int32_t, int32_t) {}
-void Grid::PlaceCaret() {}
+namespace {
+
+// Row offsets of far-away cells can exceed 32 bits once multiplied by the row height;
+// such rectangles lie far outside the window either way, so they are pinned to the range.
+int32_t Pin(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
+  const int32_t cw = std::max(maxCharWidth, 1);
+  const int32_t th = std::max(textHeight, 1);
+  s_.charWidth = cw;
+  s_.addressWidth = 6 * cw + 8;
+  s_.cellWidthByMode[kHex] = 3 * cw;
+  s_.cellWidthByMode[kDec] = 4 * cw;
+  s_.cellWidthByMode[kBin] = 9 * cw;
+  s_.cellWidthByMode[kChar] = 3 * cw;
+  s_.rowHeight = th + 2;
+  for (int m = 0; m < kViewModeCount; ++m)
+    s_.textOffsetByMode[m] = (s_.cellWidthByMode[m] - s_.digitsPerCell[m] * cw + 1) / 2;
+
+  // Layout of the glyph atlas: two numeric strips below the address band, then two ASCII
+  // strips; the cell templates of Hex, Dec and Bin side by side (Char borrows Hex's).
+  const int32_t rh = s_.rowHeight;
+  s_.atlasNumericTop = rh + 2;
+  s_.atlasAsciiTop = 3 * rh + 2;
+  s_.atlasCellX[kHex] = 0;
+  s_.atlasCellX[kDec] = 9 * cw;
+  s_.atlasCellX[kBin] = 18 * cw;
+}
+
+ColumnRow Grid::CellToColumnRow(int32_t cell) const {
+  const int32_t row = cell / s_.columns;
+  return {cell - row * s_.columns, row};
+}
+
+int32_t Grid::CellFromPoint(int32_t x, int32_t y) const {
+  const int64_t row = std::clamp<int64_t>(int64_t{y / s_.rowHeight} + s_.firstRow, 0, s_.LastRow());
+  int32_t column = (x - s_.addressWidth) / s_.CellWidth();
+  column = std::clamp(column, 0, s_.columns - 1);
+  const int64_t cell = column + int64_t{s_.columns} * row;
+  return static_cast<int32_t>(std::min<int64_t>(cell, s_.dataLength - 1));
+}
+
+Rect Grid::NumericCellRect(int32_t cell) const {
+  const ColumnRow cr = CellToColumnRow(cell);
+  const int32_t left = s_.addressWidth + cr.column * s_.CellWidth();
+  const int64_t top = (int64_t{cr.row} - s_.firstRow) * s_.rowHeight;
+  return {left, Pin(top), left + s_.CellWidth(), Pin(top + s_.rowHeight + 1)};
+}
+
+int32_t Grid::AsciiPaneLeft() const { return s_.addressWidth + 5 + s_.columns * s_.CellWidth(); }
+
+Rect Grid::AsciiCellRect(int32_t cell) const {
+  Rect r = NumericCellRect(cell);
+  r.left = AsciiPaneLeft() + CellToColumnRow(cell).column * s_.charWidth;
+  r.right = r.left + s_.charWidth;
+  return r;
+}
+
+void Grid::SetViewMode(int mode) {
+  if (mode < 0 || mode >= kViewModeCount) return;
+  s_.viewMode = static_cast<uint8_t>(mode);
+  s_.columns = s_.columnsByMode[mode];
+  s_.digitIndex = 0;
+  UpdateScrollRange();
+  host_.Invalidate(nullptr, false);
+  host_.InvalidateHeader();
+}
+
+void Grid::UpdateScrollRange() {
+  const Rect client = host_.ClientRect();
+  const int32_t visibleRows = (client.bottom - client.top) / s_.rowHeight;
+  const int32_t nMax = std::max(s_.LastRow() - 1, 0);
+  const int32_t nPage = visibleRows - 1;  // -1 for a window lower than one row
+
+  const int32_t lastCell = s_.dataLength - 1;
+  if (s_.caret > lastCell || s_.selEnd > lastCell) {
+    s_.caret = s_.prevCaret = s_.selStart = s_.selEnd = s_.selAnchor = 0;
+    s_.digitIndex = 0;
+    s_.firstRow = 0;
+  } else {
+    const int64_t maxFirst = int64_t{nMax} - nPage + 1;
+    const int64_t f = std::min<int64_t>(s_.firstRow, maxFirst);
+    s_.firstRow = f < 0 ? 0 : static_cast<int32_t>(f);
+  }
+  host_.SetScrollBar(0, nMax, nPage, s_.firstRow);
+  host_.Invalidate(nullptr, false);
+}
+
+void Grid::InvalidateCellRange(int32_t first, int32_t last) {
+  const Rect a = NumericCellRect(first);
+  const Rect b = NumericCellRect(last);
+  Rect area;
+  area.left = s_.addressWidth;
+  area.right = s_.addressWidth + 6 + s_.columns * (s_.CellWidth() + s_.charWidth);
+  area.top = std::max(a.top, 0);
+  area.bottom = std::min(b.bottom, host_.ClientRect().bottom);
+  // A range whose first row follows its last, or that lies wholly outside the window,
+  // gives an empty area: nothing to repaint.
+  if (area.Empty()) return;
+  host_.Invalidate(&area, true);
+}
+
+void Grid::PlaceCaret() {
+  if (s_.CaretInAsciiPane()) {
+    const Rect r = AsciiCellRect(s_.caret);
+    host_.SetCaretPos(r.left, r.top);
+    return;
+  }
+  const Rect r = NumericCellRect(s_.caret);
+  host_.SetCaretPos(r.left + s_.charWidth * s_.digitIndex + s_.textOffsetByMode[s_.viewMode],
+                    r.top + 1);
+}
+
 }  // namespace orvel

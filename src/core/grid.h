@@ -109,12 +109,18 @@ class Grid {
  private:
   int32_t BookmarkRowOf(uint32_t cell) const;
   void ShapeSelection(int32_t target);
+  void EndDrag(bool releaseCapture);
 
   GridHost& host_;
   GridState s_;
   // Bookmarked cells, ordered as unsigned values. Rows are computed at each query with the
   // current view mode's column count.
   std::set<uint32_t> bookmarks_;
+  // A left-button drag is under way: the press hid the caret and took the capture.
+  bool dragging_ = false;
+  // The cell whose value savedByte holds while editPending is set. A cancel restores the byte
+  // only into that cell, whatever moved the caret without ending the edit.
+  int32_t editCell_ = -1;
 };
 
 }  // namespace orvel

@@ -1,13 +1,207 @@
-// Stub: mouse selection and scrolling (to be written).
+// Mouse selection and vertical scrolling: mapping a point to the caret cell and digit, the
+// left-button press, drag, release and double-click, the auto-scroll timer that runs while a
+// drag holds the pointer at or beyond the top or bottom edge, and every scroll request.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "core/grid.h"
+
 namespace orvel {
-int32_t Grid::CaretFromPoint(int32_t&, int32_t) { return -1; }
-bool Grid::UpdateScrollZone(int32_t) { return false; }
-void Grid::OnLButtonDown(int32_t, int32_t) {}
-void Grid::OnMouseMove(int32_t, int32_t, bool) {}
-void Grid::OnLButtonUp() {}
-void Grid::OnLButtonDblClk(int32_t, int32_t) {}
-void Grid::OnCaptureChanged() {}
-void Grid::AutoScrollTick() {}
-void Grid::OnVScroll(int) {}
+
+namespace {
+
+int32_t ClampToInt32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+int32_t Grid::CaretFromPoint(int32_t& x, int32_t y) {
+  s_.caretInAscii = 0;
+  int32_t cell = CellFromPoint(x, y);
+  if (cell < 0) return -1;  // empty buffer: no cell at all
+  x = std::max(x, 0);
+  // With the ASCII pane disabled every point maps into the numeric pane, as if the pane
+  // were absent: a point right of the cells gives the last column and its last digit.
+  const int32_t asciiLeft = AsciiPaneLeft();
+  if (s_.asciiPaneEnabled == 0 || x < asciiLeft) {
+    // Numeric pane, the address column included (it gives digit 0).
+    const Rect r = NumericCellRect(cell);
+    const int64_t offset =
+        int64_t{std::max(x, s_.addressWidth)} - s_.textOffsetByMode[s_.viewMode] - r.left;
+    const int64_t digit = offset / std::max(s_.charWidth, 1);
+    s_.digitIndex = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(digit, s_.Digits() - 1), 0));
+    return cell;
+  }
+  // ASCII pane: the character column under the pointer stands for the numeric cell of the
+  // same column, whose left edge replaces x. Columns past the last one are cut to it (the
+  // numeric mapping would give the last column anyway), which keeps the arithmetic small.
+  s_.digitIndex = 0;
+  const int32_t k = std::min((x - asciiLeft) / std::max(s_.charWidth, 1), s_.columns - 1);
+  x = ClampToInt32(int64_t{k} * s_.CellWidth() + s_.addressWidth);
+  cell = CellFromPoint(x, y);
+  s_.caretInAscii = 1;
+  return cell;
+}
+
+bool Grid::UpdateScrollZone(int32_t y) {
+  const int32_t h = s_.rowHeight / 2;
+  const int64_t bottom = host_.ClientRect().bottom;
+  int32_t zone = 0;
+  if (-h <= y && y < h) {
+    zone = 1;  // at the top edge
+  } else if (y < -h) {
+    zone = 2;  // above the window
+  } else if (bottom - h < y && y < bottom + h) {
+    zone = 3;  // at the bottom edge
+  } else if (y >= bottom + h) {
+    zone = 4;  // below the window
+  } else {
+    return false;  // inside, away from both edges: the zone is kept
+  }
+  s_.scrollZone = zone;
+  return true;
+}
+
+void Grid::OnLButtonDown(int32_t x, int32_t y) {
+  host_.FocusGrid();
+  // A second press without a release in between (the release went elsewhere) keeps the
+  // caret hidden once, so that the one release shows it again.
+  if (!dragging_) host_.HideCaret();
+  host_.CaptureMouse();
+  dragging_ = true;
+  const int32_t cell = CaretFromPoint(x, y);
+  s_.scrollTimer = 0;
+  s_.rowSelect = x < s_.addressWidth - 1 ? 1 : 0;
+  // With Shift down at the last key event the press extends the selection from the anchor;
+  // otherwise it collapses the selection to the cell.
+  if (cell >= 0) MoveCaret(cell);
+  s_.extendSelection = 1;
+}
+
+void Grid::OnMouseMove(int32_t x, int32_t y, bool leftButtonDown) {
+  // Leaving the address column ends the row-wise selection for the rest of the drag.
+  s_.rowSelect = (s_.rowSelect != 0 && x < s_.addressWidth - 1) ? 1 : 0;
+  if (!leftButtonDown || s_.extendSelection == 0) return;
+  const int32_t cell = CaretFromPoint(x, y);
+  if (!UpdateScrollZone(y)) {
+    host_.StopAutoScrollTimer();
+    s_.scrollTimer = 0;
+  } else if (s_.scrollTimer == 0 && dragging_) {
+    // Only a drag that holds the capture scrolls: without it the grid would see no further
+    // move or release once the pointer left, and the timer would never stop.
+    s_.scrollTimer = host_.StartAutoScrollTimer();
+  }
+  if (cell >= 0) MoveCaret(cell);
+}
+
+// Ends a drag: by the release (which also gives the capture back) or because another window
+// took the capture. The caret hidden by the press is shown again exactly once.
+void Grid::EndDrag(bool releaseCapture) {
+  const bool wasDragging = dragging_;
+  // Cleared before the capture goes, so the capture-changed notice that the release itself
+  // causes finds no drag to end.
+  dragging_ = false;
+  host_.StopAutoScrollTimer();
+  s_.scrollTimer = 0;
+  if (releaseCapture) host_.ReleaseMouse();
+  s_.extendSelection = host_.IsShiftDown() ? 0x8000 : 0;
+  if (wasDragging) host_.ShowCaret();
+}
+
+void Grid::OnLButtonUp() { EndDrag(true); }
+
+void Grid::OnCaptureChanged() {
+  if (dragging_) EndDrag(false);
+}
+
+void Grid::OnLButtonDblClk(int32_t x, int32_t y) {
+  // The press before the double-click has already placed the caret; mapping the point must
+  // not change the caret's digit or pane behind the shown caret.
+  const int32_t digitIndex = s_.digitIndex;
+  const int32_t caretInAscii = s_.caretInAscii;
+  const int32_t cell = CaretFromPoint(x, y);
+  s_.digitIndex = digitIndex;
+  s_.caretInAscii = caretInAscii;
+  if (cell < 0) return;
+  if (s_.rowSelect != 0) {
+    ClearRowBookmarks(cell);  // the press was in the address column and stayed there
+  } else {
+    ToggleBookmark(cell);
+  }
+}
+
+void Grid::AutoScrollTick() {
+  const int64_t page = int64_t{host_.GetScrollBar().nPage} + 1;
+  const int64_t c = s_.columns;
+  switch (s_.scrollZone) {
+    case 1:
+      if (s_.firstRow == 0) return;
+      OnVScroll(kLineUp);
+      MoveCaret(ClampToInt32(s_.caret - c));
+      break;
+    case 2:
+      if (s_.firstRow == 0) return;
+      OnVScroll(kPageUp);
+      MoveCaret(ClampToInt32(s_.caret - c * page));
+      break;
+    case 3:
+      OnVScroll(kLineDown);
+      MoveCaret(ClampToInt32(s_.caret + c));
+      break;
+    case 4:
+      OnVScroll(kPageDown);
+      MoveCaret(ClampToInt32(s_.caret + c * page));
+      break;
+    default:
+      break;
+  }
+}
+
+void Grid::OnVScroll(int requestCode) {
+  const ScrollBarInfo bar = host_.GetScrollBar();
+  const int64_t maxPos = int64_t{bar.nMax} - bar.nPage + 1;
+  const int64_t cur = bar.nPos;
+  const int64_t page = int64_t{bar.nPage} + 1;
+  int64_t p = 0;
+  switch (requestCode) {
+    case kLineUp:
+      p = cur > bar.nMin ? cur - 1 : cur;
+      break;
+    case kLineDown:
+      p = cur < maxPos ? cur + 1 : cur;
+      break;
+    case kPageUp:
+      p = std::max<int64_t>(cur - page, bar.nMin);
+      break;
+    case kPageDown:
+      p = std::min(cur + page, maxPos);
+      break;
+    case kThumbPosition:
+    case kThumbTrack: {
+      int32_t track = 0;
+      if (!host_.GetScrollTrackPos(&track)) return;
+      p = track;
+      break;
+    }
+    case kTop:
+      p = bar.nMin;
+      break;
+    case kBottom:
+      p = maxPos;
+      break;
+    case kEndScroll:
+      return;
+    default:
+      p = 0;
+      break;
+  }
+  const int32_t pos = ClampToInt32(p);
+  host_.SetScrollPos(pos);
+  host_.ScrollContent(ClampToInt32(-(int64_t{pos} - s_.firstRow) * s_.rowHeight));
+  s_.firstRow = pos;
+}
+
 }  // namespace orvel

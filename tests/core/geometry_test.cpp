@@ -1,0 +1,162 @@
+// Cell geometry with the reference font (tmMaxCharWidth 8, tmHeight 15).
+#include <gtest/gtest.h>
+
+#include "core/fake_host.h"
+
+namespace orvel::test {
+
+TEST(Geometry, MetricsOfTheReferenceFont) {
+  GridFixture f(16);
+  const GridState& s = f.s();
+  EXPECT_EQ(s.charWidth, 8);
+  EXPECT_EQ(s.rowHeight, 17);
+  EXPECT_EQ(s.addressWidth, 56);
+  EXPECT_EQ((std::vector<int32_t>(s.cellWidthByMode, s.cellWidthByMode + 4)),
+            (std::vector<int32_t>{24, 32, 72, 24}));
+  EXPECT_EQ((std::vector<int32_t>(s.textOffsetByMode, s.textOffsetByMode + 4)),
+            (std::vector<int32_t>{4, 4, 4, 8}));
+  EXPECT_EQ(s.atlasNumericTop, 19);
+  EXPECT_EQ(s.atlasAsciiTop, 53);
+  EXPECT_EQ((std::vector<int32_t>(s.atlasCellX, s.atlasCellX + 4)),
+            (std::vector<int32_t>{0, 72, 144, 0}));
+}
+
+TEST(Geometry, DegenerateFontIsRaisedToOnePixel) {
+  GridFixture f(16);
+  f.grid.SetFontMetrics(0, -4);
+  EXPECT_EQ(f.s().charWidth, 1);
+  EXPECT_EQ(f.s().rowHeight, 3);
+  EXPECT_GE(f.grid.CellFromPoint(100, 100), 0);  // no division by zero
+}
+
+TEST(Geometry, CellRectangles) {
+  GridFixture f;
+  EXPECT_EQ(f.grid.NumericCellRect(0x25), (Rect{176, 34, 200, 52}));
+  EXPECT_EQ(f.grid.AsciiCellRect(0x25), (Rect{485, 34, 493, 52}));
+  f.s().firstRow = 3;  // a row above the view has a negative top
+  EXPECT_EQ(f.grid.NumericCellRect(0x25).top, -17);
+
+  f.grid.SetViewMode(kBin);
+  EXPECT_EQ(f.s().columns, 8);
+  const Rect r = f.grid.NumericCellRect(7);
+  EXPECT_EQ(r.left, 560);
+  EXPECT_EQ(r.right, 632);
+  EXPECT_EQ(f.grid.AsciiPaneLeft(), 637);
+  EXPECT_EQ(f.grid.AsciiCellRect(0).left, 637);
+}
+
+TEST(Geometry, CellFromPoint) {
+  GridFixture f(0x25);  // last row (2) holds cells 0x20..0x24
+  struct Case { int32_t x, y, cell; } cases[] = {
+      {55, 0, 0},          // addressWidth - 1 truncates to column 0
+      {0, 0, 0},           // address column
+      {176, 17, 0x15},     // row 1, column 5
+      {2000, 17, 0x1F},    // right of the numeric pane: last column
+      {60, 1000, 0x20},    // below the last row: last row
+      {2000, 34, 0x24},    // past the short last row's end: last cell
+      {60, -40, 0},        // above the window
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(f.grid.CellFromPoint(c.x, c.y), c.cell) << c.x << "," << c.y;
+
+  GridFixture empty(0);
+  EXPECT_EQ(empty.grid.CellFromPoint(100, 10), -1);
+}
+
+TEST(Geometry, ScrollRange) {
+  // 100 rows of 16 cells, 20 visible rows.
+  GridFixture f(1600);
+  EXPECT_EQ(f.host.bar.nMax, 98);
+  EXPECT_EQ(f.host.bar.nPage, 19);
+
+  // A window taller than the remaining rows pulls firstRow back to lastRow - visible + 1.
+  f.s().firstRow = 90;
+  f.grid.UpdateScrollRange();
+  EXPECT_EQ(f.s().firstRow, 80);
+  EXPECT_EQ(f.host.bar.nPos, 80);
+  f.host.client.bottom = 17 * 200;
+  f.grid.UpdateScrollRange();
+  EXPECT_EQ(f.s().firstRow, 0);
+
+  // A window lower than one row: nPage -1 is handed on as is.
+  f.host.client.bottom = 10;
+  f.s().firstRow = 5;
+  f.grid.UpdateScrollRange();
+  EXPECT_EQ(f.s().firstRow, 5);
+  EXPECT_EQ(f.host.bar.nPage, 99);  // the platform reads -1 as huge and cuts it to the range
+}
+
+TEST(Geometry, ScrollRangeResetsPositionsBeyondTheBuffer) {
+  struct Case { int32_t newLength; bool reset; } cases[] = {
+      {0, true},      // empty buffer: caret (0) lies beyond the last cell (-1)
+      {30, true},     // shrunk below the caret
+      {45, true},     // shrunk below the selection end only
+      {1000, false},  // shrunk elsewhere: only firstRow is clamped
+  };
+  for (const Case& c : cases) {
+    GridFixture f(1600);
+    GridState& s = f.s();
+    s.caret = 40; s.prevCaret = 7; s.selStart = 35; s.selEnd = 50; s.selAnchor = 35;
+    s.digitIndex = 1; s.firstRow = 95;
+    s.dataLength = c.newLength;
+    f.grid.UpdateScrollRange();
+    if (c.reset) {
+      EXPECT_EQ((std::vector<int32_t>{s.caret, s.prevCaret, s.selStart, s.selEnd, s.selAnchor,
+                                      s.digitIndex, s.firstRow}),
+                std::vector<int32_t>(7, 0)) << c.newLength;
+    } else {
+      EXPECT_EQ(s.caret, 40);
+      EXPECT_EQ(s.selEnd, 50);
+      EXPECT_EQ(s.firstRow, 62 - 20 + 1);
+    }
+  }
+}
+
+TEST(Geometry, InvalidateCellRangeCoversWholeRowsOfBothPanes) {
+  GridFixture f;
+  f.host.invalidated.clear();
+  f.grid.InvalidateCellRange(0x25, 0x41);
+  ASSERT_EQ(f.host.invalidated.size(), 1u);
+  EXPECT_EQ(f.host.invalidated[0], (Rect{56, 34, 56 + 6 + 16 * 32, 5 * 17 + 1}));
+
+  f.host.invalidated.clear();
+  f.grid.InvalidateCellRange(0x40, 0x10);       // first in a later row than last
+  f.grid.InvalidateCellRange(0x10000, 0x10010);  // far below the window
+  EXPECT_TRUE(f.host.invalidated.empty());
+
+  f.s().firstRow = 2;  // rows above the view are clipped to the top
+  f.grid.InvalidateCellRange(0, 0x25);
+  ASSERT_EQ(f.host.invalidated.size(), 1u);
+  EXPECT_EQ(f.host.invalidated[0].top, 0);
+  EXPECT_EQ(f.host.invalidated[0].bottom, 18);
+}
+
+TEST(Geometry, SetViewModeAndPlaceCaret) {
+  GridFixture f;
+  f.s().digitIndex = 1;
+  f.s().caret = 0x25;
+  f.host.invalidated.clear();
+  f.grid.SetViewMode(kDec);
+  EXPECT_EQ(f.s().digitIndex, 0);
+  EXPECT_EQ(f.s().columns, 16);
+  EXPECT_EQ(f.host.headerInvalidations, 1);
+  EXPECT_FALSE(f.host.invalidated.empty());
+
+  f.grid.SetViewMode(kHex);
+  f.s().digitIndex = 1;
+  f.grid.PlaceCaret();
+  EXPECT_EQ(f.host.caretX, 176 + 8 + 4);
+  EXPECT_EQ(f.host.caretY, 35);
+  f.s().caretInAscii = 1;
+  f.grid.PlaceCaret();
+  EXPECT_EQ(f.host.caretX, 485);
+  EXPECT_EQ(f.host.caretY, 34);
+  f.s().asciiPaneEnabled = 0;  // a disabled ASCII pane keeps the caret in the numeric pane
+  f.grid.PlaceCaret();
+  EXPECT_EQ(f.host.caretX, 188);
+
+  f.grid.SetViewMode(7);  // not a view mode: ignored
+  EXPECT_EQ(f.s().viewMode, kHex);
+}
+
+}  // namespace orvel::test
