@@ -1,11 +1,117 @@
-// Stub: buffer operations (to be written).
+// Bulk byte operations on the buffer and changes of its length. The operations work in
+// place; the loops are kept simple (plain byte loops, or whole 64-bit words and a byte tail)
+// so that the compiler turns them into vector code.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
 #include "core/grid.h"
+
 namespace orvel {
-void Grid::FillBuffer(uint8_t) {}
-void Grid::ClearBuffer() {}
-void Grid::ApplyToSelection(uint8_t, int) {}
-void Grid::ApplyToBuffer(uint8_t, int) {}
-bool Grid::ResizeBuffer(uint64_t) { return false; }
-void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]>, int32_t) {}
-void Grid::ResetAfterLoad() {}
+namespace {
+
+// Runs op over the whole 64-bit words of the n bytes at p; returns how many bytes it covered.
+template <typename WordOp>
+size_t ForEachWord(uint8_t* p, size_t n, WordOp op) {
+  const size_t words = n & ~size_t{7};
+  for (size_t i = 0; i < words; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    w = op(w);
+    std::memcpy(p + i, &w, 8);
+  }
+  return words;
+}
+
+// Applies op with value to the n bytes at p. Returns false for an unknown op code.
+bool ApplyOp(uint8_t* p, size_t n, uint8_t value, int op) {
+  switch (op) {
+    case kFill:
+      std::memset(p, value, n);
+      return true;
+    case kXor:
+      for (size_t i = 0; i < n; ++i) p[i] ^= value;
+      return true;
+    case kOr:
+      for (size_t i = 0; i < n; ++i) p[i] |= value;
+      return true;
+    case kAnd:
+      for (size_t i = 0; i < n; ++i) p[i] &= value;
+      return true;
+    case kSwapBytes: {
+      // Pairs counted from the range's first byte; an odd last byte stays. In a word the
+      // pairs are its 16-bit lanes, whatever the address or byte order.
+      size_t i = ForEachWord(p, n, [](uint64_t w) {
+        return ((w & 0x00FF00FF00FF00FFull) << 8) | ((w >> 8) & 0x00FF00FF00FF00FFull);
+      });
+      for (; i + 1 < n; i += 2) std::swap(p[i], p[i + 1]);
+      return true;
+    }
+    case kSwapNibbles: {
+      size_t i = ForEachWord(p, n, [](uint64_t w) {
+        return ((w & 0x0F0F0F0F0F0F0F0Full) << 4) | ((w >> 4) & 0x0F0F0F0F0F0F0F0Full);
+      });
+      for (; i < n; ++i) p[i] = static_cast<uint8_t>((p[i] >> 4) | (p[i] << 4));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void Grid::FillBuffer(uint8_t value) {
+  if (s_.dataLength > 0) std::memset(s_.dataBuffer.get(), value, size_t(s_.dataLength));
+}
+
+void Grid::ClearBuffer() {
+  FillBuffer(kFreshByte);
+  host_.Invalidate(nullptr, false);
+}
+
+void Grid::ApplyToSelection(uint8_t value, int op) {
+  const int32_t first = std::max(s_.selStart, 0);
+  const int32_t last = std::min(s_.selEnd, s_.dataLength - 1);
+  if (last >= first && ApplyOp(s_.dataBuffer.get() + first, size_t(last - first) + 1, value, op))
+    s_.modified = 1;
+  host_.Invalidate(nullptr, false);
+}
+
+void Grid::ApplyToBuffer(uint8_t value, int op) {
+  if (s_.dataLength > 0 && ApplyOp(s_.dataBuffer.get(), size_t(s_.dataLength), value, op))
+    s_.modified = 1;
+  host_.Invalidate(nullptr, false);
+}
+
+bool Grid::ResizeBuffer(uint64_t newLength) {
+  if (newLength > uint64_t(std::numeric_limits<int32_t>::max())) return false;
+  // Allocate first: on failure the old block, its length and the bookmarks stay as they are.
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size_t(newLength)]);
+  if (!block) return false;
+  const size_t keep = std::min<size_t>(size_t(newLength), size_t(std::max(s_.dataLength, 0)));
+  if (keep > 0) std::memcpy(block.get(), s_.dataBuffer.get(), keep);
+  // The grown tail gets the fresh-buffer byte rather than whatever the allocator left.
+  std::memset(block.get() + keep, kFreshByte, size_t(newLength) - keep);
+  ReplaceBuffer(std::move(block), static_cast<int32_t>(newLength));
+  return true;
+}
+
+void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length) {
+  ClearAllBookmarks();
+  s_.dataBuffer = std::move(block);
+  s_.dataLength = s_.dataBuffer ? std::max(length, 0) : 0;
+  UpdateScrollRange();
+}
+
+void Grid::ResetAfterLoad() {
+  s_.modified = 0;
+  s_.digitIndex = s_.firstRow = 0;
+  s_.selEnd = s_.selStart = s_.selAnchor = 0;
+  s_.prevCaret = s_.caret = 0;
+  s_.editPending = 0;  // a typed edit of the old buffer must not be finished in the new one
+  UpdateScrollRange();
+}
+
 }  // namespace orvel

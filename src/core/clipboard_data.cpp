@@ -1,8 +1,50 @@
-// Stub (to be written).
+// The grid's clipboard data apart from the platform's clipboard calls.
 #include "core/clipboard_data.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace orvel {
-size_t PrivateBlockSize(size_t n) { return n + 8; }
-void WritePrivateBlock(const uint8_t*, size_t, uint8_t*) {}
-size_t PrivateBlockPasteCount(const uint8_t*, size_t, size_t) { return 0; }
-std::vector<uint8_t> HexTextToBytes(const char*, size_t) { return {}; }
+
+namespace {
+
+constexpr size_t kCountSize = 4;  // the 32-bit count in front of the bytes
+constexpr size_t kSpareSize = 4;  // never written, never read
+
+// The value of a character in a hex pair, by the rule pasted text has always followed:
+// c - '0' up to '9' (the character taken as signed, so bytes from 0x80 count as small),
+// c - 55 above it, modulo 256. Any character gives some value.
+uint8_t PairDigit(char c) {
+  const int v = static_cast<signed char>(c);
+  return static_cast<uint8_t>(v <= '9' ? v - 48 : v - 55);
+}
+
+}  // namespace
+
+size_t PrivateBlockSize(size_t n) { return n + kCountSize + kSpareSize; }
+
+void WritePrivateBlock(const uint8_t* bytes, size_t n, uint8_t* block) {
+  const uint32_t count = static_cast<uint32_t>(n);
+  for (size_t i = 0; i < kCountSize; ++i) block[i] = static_cast<uint8_t>(count >> (8 * i));
+  if (n > 0) std::memcpy(block + kCountSize, bytes, n);
+}
+
+size_t PrivateBlockPasteCount(const uint8_t* block, size_t blockSize, size_t room) {
+  if (blockSize < kCountSize) return 0;
+  uint32_t raw = 0;
+  for (size_t i = 0; i < kCountSize; ++i) raw |= static_cast<uint32_t>(block[i]) << (8 * i);
+  const int32_t count = static_cast<int32_t>(raw);
+  if (count <= 0) return 0;
+  return std::min({static_cast<size_t>(count), room, blockSize - kCountSize});
+}
+
+std::vector<uint8_t> HexTextToBytes(const char* text, size_t length) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(length / 2);
+  for (size_t i = 0; i + 1 < length; i += 2) {
+    bytes.push_back(static_cast<uint8_t>((PairDigit(text[i]) << 4) | PairDigit(text[i + 1])));
+  }
+  return bytes;
+}
+
 }  // namespace orvel

@@ -1,6 +1,63 @@
-// Stub (to be written).
+// Tokens of the program's command line. Only the space character separates tokens; a token
+// that starts with a double quote runs to the next double quote and may hold spaces.
 #include "core/command_line.h"
+
+#include <cstring>
+
+#include "core/grid_state.h"
+
 namespace orvel {
-int NextCommandToken(char*, char* token, size_t) { token[0] = 0; return 0; }
-void CommandLineFile(const char*, char* file, size_t) { file[0] = 0; }
+
+namespace {
+
+// Copies count characters into token, cut to fit tokenSize with its terminator.
+void CopyToken(const char* from, size_t count, char* token, size_t tokenSize) {
+  if (tokenSize == 0) return;
+  if (count > tokenSize - 1) count = tokenSize - 1;
+  std::memcpy(token, from, count);
+  token[count] = '\0';
+}
+
+// Skips the spaces at rest and moves what follows to the front of line.
+void ShiftRest(char* line, const char* rest) {
+  while (*rest == ' ') ++rest;
+  std::memmove(line, rest, std::strlen(rest) + 1);
+}
+
+}  // namespace
+
+int NextCommandToken(char* line, char* token, size_t tokenSize) {
+  if (tokenSize > 0) token[0] = '\0';
+  if (line[0] == '\0') return 0;
+  if (line[0] == '"') {
+    const char* close = std::strchr(line + 1, '"');
+    if (close == nullptr) return 0;  // unterminated quote: the line stays as it was
+    CopyToken(line + 1, static_cast<size_t>(close - line - 1), token, tokenSize);
+    ShiftRest(line, close + 1);
+    return 1;
+  }
+  const size_t length = std::strcspn(line, " ");
+  CopyToken(line, length, token, tokenSize);
+  ShiftRest(line, line + length);
+  return 1;
+}
+
+void CommandLineFile(const char* commandLine, char* file, size_t fileSize) {
+  if (fileSize == 0) return;
+  file[0] = '\0';
+  char line[kPathSize];
+  const bool cut = std::strlen(commandLine) >= sizeof line;
+  CopyToken(commandLine, std::strlen(commandLine), line, sizeof line);
+  char token[kPathSize];
+  NextCommandToken(line, token, sizeof token);  // the program's own path
+  bool runsToCut = false;
+  do {
+    // An unquoted token that runs to the end of a cut line has lost its tail.
+    runsToCut = cut && line[0] != '"' && line[std::strcspn(line, " ")] == '\0';
+  } while (NextCommandToken(line, token, sizeof token) == 1 && token[0] == '-');
+  // The loop also stops at an empty quoted token, or at an unterminated quote: no file then.
+  // A name cut short by the line's buffer is not opened: it could name another file.
+  if (token[0] != '\0' && !runsToCut) CopyToken(token, std::strlen(token), file, fileSize);
+}
+
 }  // namespace orvel

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
 
 #include "core/grid_host.h"
 #include "core/grid_state.h"
@@ -107,7 +108,9 @@ class Grid {
   void ClearAllBookmarks();
 
  private:
-  int32_t BookmarkRowOf(uint32_t cell) const;
+  using BookmarkIter = std::set<uint32_t>::const_iterator;
+  // The bookmarks of cell's row (rows of columnsByMode[viewMode] cells), as [first, last).
+  std::pair<BookmarkIter, BookmarkIter> RowBookmarks(int32_t cell) const;
   void ShapeSelection(int32_t target);
   void EndDrag(bool releaseCapture);
 

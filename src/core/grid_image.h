@@ -24,8 +24,9 @@ void DecodeGridImage(const GridImage& image, GridState& state);
 // Brings setting fields that break the grid's invariants back to sound values:
 // viewMode above 3 becomes Hex; a column count outside 1..kMaxColumns gets its mode's
 // default; digitsPerCell gets the fixed counts 2, 3, 8, 1; columns is set to
-// columnsByMode[viewMode]; asciiPaneEnabled becomes 0 or 1; a fileName without a NUL is
-// emptied. Returns true when anything was changed.
+// columnsByMode[viewMode]; asciiPaneEnabled and asciiView become 0 or 1 (any non-zero value
+// is on); a fileName without a NUL is emptied. Colours, derived and runtime fields are left
+// alone. Returns true when anything was changed.
 bool RepairGridSettings(GridState& state);
 
 }  // namespace orvel

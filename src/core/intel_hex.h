@@ -13,7 +13,8 @@ constexpr size_t kMaxHexImage = 0xFFFF + 0xFF;  // 65,790 bytes
 uint8_t HexPairValue(char high, char low);
 
 // Length of the image the text describes: the largest address + count over the records.
-// Sets *truncated when a record runs past the end of the text.
+// A record must lie wholly inside the text, from its mark through its checksum; the walk
+// stops at one that is cut short and sets *truncated (an empty text is cut short too).
 uint32_t MeasureHexImage(const char* text, size_t length, bool* truncated = nullptr);
 
 // Places the data of every record into image (at least MeasureHexImage bytes, pre-filled by

@@ -1,8 +1,57 @@
-// Stub (to be written).
+// The recent-files list, kept apart from the menu and the settings file that show and store it.
 #include "core/recent_files.h"
+
+#include <algorithm>
+
 namespace orvel {
-void RecentFiles::Load(std::vector<std::string>) {}
-bool RecentFiles::IsPlaceholderOnly() const { return true; }
-void RecentFiles::Add(const std::string&) {}
-std::string RecentFiles::MenuText(size_t, size_t) const { return {}; }
+
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when entry begins with prefix, ignoring the case of ASCII letters (the list box's
+// prefix search, which the list has always used).
+bool BeginsWithNoCase(const std::string& entry, const std::string& prefix) {
+  if (entry.size() < prefix.size()) return false;
+  return std::equal(prefix.begin(), prefix.end(), entry.begin(),
+                    [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
+}
+
+}  // namespace
+
+void RecentFiles::Load(std::vector<std::string> entries) {
+  entries_ = std::move(entries);
+  if (entries_.empty()) entries_.emplace_back(kRecentPlaceholder);
+}
+
+bool RecentFiles::IsPlaceholderOnly() const {
+  return entries_.size() == 1 && entries_[0] == kRecentPlaceholder;
+}
+
+void RecentFiles::Add(const std::string& path) {
+  if (!entries_.empty() && entries_[0] == kRecentPlaceholder) entries_.erase(entries_.begin());
+  // Only the first match goes, and it may be a longer path that merely begins with this one.
+  const auto match = std::find_if(entries_.begin(), entries_.end(),
+                                  [&](const std::string& e) { return BeginsWithNoCase(e, path); });
+  if (match != entries_.end()) entries_.erase(match);
+  entries_.insert(entries_.begin(), path);
+  if (entries_.size() > kRecentMax) entries_.resize(kRecentMax);
+}
+
+std::string RecentFiles::MenuText(size_t i, size_t maxLength) const {
+  if (i >= entries_.size()) return {};
+  const std::string& entry = entries_[i];
+  std::string text;
+  if (i == 0 && entry == kRecentPlaceholder) {
+    text = entry;
+  } else if (i == 0) {
+    const size_t slash = entry.rfind('\\');
+    text = "&0 " + (slash == std::string::npos ? entry : entry.substr(slash + 1));
+  } else {
+    text = "&" + std::to_string(i) + " " + entry;
+  }
+  if (text.size() > maxLength) text.resize(maxLength);
+  return text;
+}
+
 }  // namespace orvel

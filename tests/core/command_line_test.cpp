@@ -1,0 +1,121 @@
+#include "core/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orvel {
+namespace {
+
+// All tokens of a line, and what is left of it when the tokens run out.
+struct Split {
+  std::vector<std::string> tokens;
+  std::string rest;
+};
+
+Split Tokens(const std::string& text) {
+  std::vector<char> line(text.begin(), text.end());
+  line.push_back('\0');
+  Split split;
+  char token[260];
+  while (NextCommandToken(line.data(), token, sizeof token) == 1) split.tokens.emplace_back(token);
+  EXPECT_STREQ(token, "") << "a failed call leaves the token empty";
+  split.rest = line.data();
+  return split;
+}
+
+TEST(CommandToken, SplitsAtSpacesAndQuotes) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> tokens;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"", {}, ""},
+      {"a", {"a"}, ""},
+      {"prog   file.bin  ", {"prog", "file.bin"}, ""},
+      {"\"C:\\Program Files\\orvel.exe\" \"my file.bin\"",
+       {"C:\\Program Files\\orvel.exe", "my file.bin"}, ""},
+      // Only the space separates; a quote inside a token is an ordinary character.
+      {"a\tb c\"d e", {"a\tb", "c\"d", "e"}, ""},
+      // A closing quote ends the token even when text follows it directly.
+      {"\"ab\"cd", {"ab", "cd"}, ""},
+      {"\"\" x", {"", "x"}, ""},
+      // An unterminated quote stops the walk and leaves the line as it was.
+      {"prog \"open file", {"prog"}, "\"open file"},
+      {"   ", {""}, ""},  // a line of spaces holds one empty token
+  };
+  for (const Case& c : cases) {
+    const Split split = Tokens(c.line);
+    EXPECT_EQ(split.tokens, c.tokens) << "line [" << c.line << "]";
+    EXPECT_EQ(split.rest, c.rest) << "line [" << c.line << "]";
+  }
+}
+
+TEST(CommandToken, LongTokenIsCutToItsBuffer) {
+  char line[] = "abcdefghij rest";
+  char token[5];
+  ASSERT_EQ(NextCommandToken(line, token, sizeof token), 1);
+  EXPECT_STREQ(token, "abcd");
+  EXPECT_STREQ(line, "rest");
+}
+
+TEST(CommandLine, FileIsTheFirstNameAfterTheProgram) {
+  struct Case {
+    const char* line;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"\"C:\\Program Files\\Orvel\\orvel.exe\" \"C:\\My Data\\dump 1.bin\"", "C:\\My Data\\dump 1.bin"},
+      {"C:\\orvel\\orvel.exe C:\\data\\dump.bin", "C:\\data\\dump.bin"},
+      {"orvel.exe -x file.bin", "file.bin"},
+      {"orvel.exe -x -", ""},
+      {"orvel.exe -", ""},
+      {"orvel.exe", ""},
+      {"orvel.exe first.bin second.bin", "first.bin"},
+      {"orvel.exe \"first.bin", ""},
+      {"orvel.exe \"\" file.bin", ""},
+      {"orvel.exe   ", ""},
+  };
+  for (const Case& c : cases) {
+    char file[260] = "junk";
+    CommandLineFile(c.line, file, sizeof file);
+    EXPECT_STREQ(file, c.file) << "line [" << c.line << "]";
+  }
+}
+
+TEST(CommandLine, LongLineIsCutSafely) {
+  const std::string program = "C:\\orvel.exe ";
+  // A name that fits before the cut is kept, whatever follows it.
+  std::string line = program + "short.bin " + std::string(600, 'x');
+  char file[260];
+  CommandLineFile(line.c_str(), file, sizeof file);
+  EXPECT_STREQ(file, "short.bin");
+
+  // A name running into the cut would be a different file: none is taken.
+  line = program + std::string(400, 'n');
+  CommandLineFile(line.c_str(), file, sizeof file);
+  EXPECT_STREQ(file, "");
+
+  // A quoted name whose closing quote lies past the cut is an unterminated quote.
+  line = program + "\"" + std::string(300, 'q') + "\"";
+  CommandLineFile(line.c_str(), file, sizeof file);
+  EXPECT_STREQ(file, "");
+
+  // A name that ends exactly at the last character of the buffer is whole only when the line
+  // ends there too.
+  const std::string exact = program + std::string(259 - program.size(), 'e');
+  CommandLineFile(exact.c_str(), file, sizeof file);
+  EXPECT_EQ(std::string(file), exact.substr(program.size()));
+  CommandLineFile((exact + "e").c_str(), file, sizeof file);
+  EXPECT_STREQ(file, "");
+
+  // A smaller destination cuts the name safely.
+  char small[6];
+  CommandLineFile("orvel.exe longname.bin", small, sizeof small);
+  EXPECT_STREQ(small, "longn");
+}
+
+}  // namespace
+}  // namespace orvel
