@@ -15,19 +15,12 @@
 #include <vector>
 
 #include "core/fake_host.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using orvel::Grid;
 using orvel::GridState;
-
-#define GRID_CHECK(condition)                                                                \
-  do {                                                                                       \
-    if (!(condition)) {                                                                      \
-      std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                          \
-    }                                                                                        \
-  } while (0)
 
 // The fake host, with the platform's capture rule: giving the capture back notifies the
 // window that held it, synchronously, as ReleaseCapture sends WM_CAPTURECHANGED.
@@ -51,15 +44,15 @@ enum Event : uint8_t {
 void CheckInvariants(const Grid& grid, const FuzzHost& host) {
   const GridState& s = grid.state();
   if (s.dataLength == 0) {
-    GRID_CHECK(s.selStart == 0 && s.caret == 0 && s.selEnd == 0);
+    FUZZ_CHECK(s.selStart == 0 && s.caret == 0 && s.selEnd == 0);
   } else {
-    GRID_CHECK(0 <= s.selStart);
-    GRID_CHECK(s.selStart <= s.caret);
-    GRID_CHECK(s.caret <= s.selEnd);
-    GRID_CHECK(s.selEnd <= s.dataLength - 1);
-    GRID_CHECK(s.selStart <= s.selAnchor && s.selAnchor <= s.selEnd);
+    FUZZ_CHECK(0 <= s.selStart);
+    FUZZ_CHECK(s.selStart <= s.caret);
+    FUZZ_CHECK(s.caret <= s.selEnd);
+    FUZZ_CHECK(s.selEnd <= s.dataLength - 1);
+    FUZZ_CHECK(s.selStart <= s.selAnchor && s.selAnchor <= s.selEnd);
   }
-  GRID_CHECK(0 <= s.digitIndex && s.digitIndex < s.Digits());
+  FUZZ_CHECK(0 <= s.digitIndex && s.digitIndex < s.Digits());
   // The largest first row at which the last row of data is still the last whole row in view,
   // with the page as the scroll bar holds it. A window lower than one row is the exception:
   // the scroll range asks for a page of -1, which the platform turns into the whole range,
@@ -67,12 +60,12 @@ void CheckInvariants(const Grid& grid, const FuzzHost& host) {
   const bool lowerThanARow = host.client.bottom - host.client.top < s.rowHeight;
   const int32_t page = lowerThanARow ? -1 : host.bar.nPage;
   const int32_t maxFirst = std::max(0, host.bar.nMax - page + 1);
-  GRID_CHECK(0 <= s.firstRow && s.firstRow <= maxFirst);
-  GRID_CHECK(s.columns == s.columnsByMode[s.viewMode] && s.columns >= 1);
+  FUZZ_CHECK(0 <= s.firstRow && s.firstRow <= maxFirst);
+  FUZZ_CHECK(s.columns == s.columnsByMode[s.viewMode] && s.columns >= 1);
   // The auto-scroll timer runs only during a drag that holds the capture, and the caret is
   // hidden at most once.
-  GRID_CHECK(host.timerId == 0 || (s.scrollTimer != 0 && host.captured));
-  GRID_CHECK(host.caretHidden <= 1);
+  FUZZ_CHECK(host.timerId == 0 || (s.scrollTimer != 0 && host.captured));
+  FUZZ_CHECK(host.caretHidden <= 1);
 }
 
 // With GRID_EVENTS_TRACE set, every event and the state after it are printed, which turns a
@@ -155,14 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case kScroll: {
         // The platform's track position lies within the scroll range.
         const int32_t maxPos = host.bar.nMax - std::max(host.bar.nPage - 1, 0);
-        host.bar.nTrackPos = in.ConsumeIntegralInRange<int32_t>(host.bar.nMin, std::max(host.bar.nMin, maxPos));
+        const int32_t positions = std::max(maxPos - host.bar.nMin, 0) + 1;
+        host.bar.nTrackPos = host.bar.nMin + in.ConsumeIntegral<uint16_t>() % positions;
         grid.OnVScroll(in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(0, 9) : in.ConsumeIntegral<uint16_t>());
         break;
       }
       case kViewMode: {
         const int mode = in.ConsumeIntegralInRange<int>(0, 3);
         if (in.ConsumeBool()) s.columnsByMode[mode] = in.ConsumeIntegralInRange<int32_t>(1, 64);
-        grid.SetFontMetrics(in.ConsumeIntegralInRange<int32_t>(1, 40), in.ConsumeIntegralInRange<int32_t>(1, 60));
+        const int32_t charWidth = in.ConsumeIntegralInRange<int32_t>(1, 40);
+        const int32_t textHeight = in.ConsumeIntegralInRange<int32_t>(1, 60);
+        grid.SetFontMetrics(charWidth, textHeight);
         grid.SetViewMode(mode);
         break;
       }
@@ -191,9 +187,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Trace(event, grid, host);
     CheckInvariants(grid, host);
+    // Every byte but the typed one is as before (the common prefix after a resize).
     const size_t common = std::min<size_t>(before.size(), s.dataLength);
-    for (size_t i = 0; i < common; ++i)
-      GRID_CHECK(s.dataBuffer[i] == before[i] || static_cast<int32_t>(i) == typedCell);
+    const size_t skip = typedCell >= 0 ? static_cast<size_t>(typedCell) : common;
+    const auto same = [&](size_t from, size_t to) {
+      return from >= to || std::memcmp(s.dataBuffer.get() + from, before.data() + from, to - from) == 0;
+    };
+    FUZZ_CHECK(same(0, std::min(skip, common)));
+    FUZZ_CHECK(same(skip + 1, common));
   }
   return 0;
 }
