@@ -214,6 +214,12 @@ class DialogDriver {
   bool acted_ = false;
 };
 
+// A modal dialog that is still running keeps its owner disabled; EndDialog enables it again.
+inline bool StillOpen(HWND dialog) {
+  HWND owner = GetWindow(dialog, GW_OWNER);
+  return IsWindow(dialog) && owner && !IsWindowEnabled(owner);
+}
+
 inline void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 inline std::string ItemText(HWND dialog, int id) {
   char text[256] = {};
