@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/grid_image.h"
+#include "dialogs/dialogs.h"
+#include "files_dialogs_support.h"
 #include "grid_fixture.h"
 
 namespace orvel::test {
@@ -303,6 +305,34 @@ TEST_F(GridWindowTest, CtrlAThroughTheAcceleratorsSelectsAll) {
   EXPECT_EQ(s().selEnd, 32767);
   // The status text is not written by Select all.
   EXPECT_EQ(StatusText(), "Cell adress:      1 sel: 1-1");
+}
+
+// The Settings dialog returning OK with a larger font: the atlas, the header and the grid
+// window follow the new row height. Cancel changes nothing.
+TEST_F(GridWindowTest, SettingsDialogOkRelaysTheGridOut) {
+  SetFontChooserForTesting([](LPCHOOSEFONTA request) -> BOOL {
+    request->lpLogFont->lfHeight = -20;
+    return TRUE;
+  });
+  for (const int button : {IDCANCEL, IDOK}) {
+    DialogDriver driver("Dialog", [button](HWND dialog) {
+      SendMessageA(GetDlgItem(dialog, IDC_NEW_FONT), BM_CLICK, 0, 0);
+      SendMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+    });
+    Command(IDM_SETTINGS);
+    EXPECT_TRUE(driver.acted());
+    const int32_t rh = s().rowHeight;
+    EXPECT_EQ(rh > 17, button == IDOK);
+    EXPECT_EQ(ChildRect(g->header).bottom, rh + 1);
+    EXPECT_EQ(ChildRect(window()).top, rh + 1);
+    BITMAP bm{};
+    GetObjectA(g->atlasBitmap, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmHeight, 5 * rh + 5);
+    if (button == IDOK) {
+      EXPECT_EQ(GetFocus(), window());
+    }
+  }
+  SetFontChooserForTesting(nullptr);
 }
 
 TEST_F(GridWindowTest, FrameForwardsCommandsAndFocus) {
