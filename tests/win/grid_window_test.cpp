@@ -291,6 +291,28 @@ TEST_F(GridWindowTest, ContextMenuEnabling) {
   DestroyMenu(menu);
 }
 
+// The real context menu: menu 132 pops up on WM_CONTEXTMENU (from the keyboard: -1, -1),
+// with its items enabled by the grid's state when it opens.
+TEST_F(GridWindowTest, ContextMenuPopsUpWithItsEnabling) {
+  static UINT states[2];
+  static bool seen;
+  seen = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND popup = FindWindowA("#32768", nullptr);
+    if (!popup || seen) return;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+    states[0] = GetMenuState(menu, IDM_CLEAR_ALL_BOOKMARKS, MF_BYCOMMAND);
+    states[1] = GetMenuState(menu, IDM_SELECT_ALL, MF_BYCOMMAND);
+    seen = true;
+    EndMenu();
+  });
+  SendMessageA(window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window()), -1);
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(states[0] & MF_GRAYED);
+  EXPECT_FALSE(states[1] & MF_GRAYED);
+}
+
 TEST_F(GridWindowTest, CtrlAThroughTheAcceleratorsSelectsAll) {
   HACCEL accelerators =
       LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_ACCELERATORS));
