@@ -18,11 +18,6 @@ std::string FirstRecentItem() {
   return text;
 }
 
-void MarkModified(char firstByte) {
-  AppGrid()->state().dataBuffer[0] = static_cast<uint8_t>(firstByte);
-  AppGrid()->state().modified = 1;
-}
-
 DWORD FailingWriter(HANDLE, const BYTE*, DWORD) { return 0; }
 
 }  // namespace

@@ -79,6 +79,12 @@ inline std::string GridBytes() {
   return std::string(reinterpret_cast<const char*>(s.dataBuffer.get()), s.dataLength);
 }
 
+// An edit of the first byte, as typing makes it.
+inline void MarkModified(char firstByte) {
+  AppGrid()->state().dataBuffer[0] = static_cast<uint8_t>(firstByte);
+  AppGrid()->state().modified = 1;
+}
+
 // Runs the real start-up of the program in this process (the settings file deleted first
 // unless the test keeps it) and closes the program at the end of the test without questions.
 class AppTest : public testing::Test {
