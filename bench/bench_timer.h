@@ -21,7 +21,12 @@ double BestSeconds(int runs, F&& f) {
 // Keeps the compiler from dropping a computed value.
 template <typename T>
 inline void Keep(const T& value) {
+#if defined(_MSC_VER)
+  static volatile T sink;
+  sink = value;
+#else
   asm volatile("" : : "r,m"(value) : "memory");
+#endif
 }
 
 }  // namespace orvel::bench

@@ -45,10 +45,11 @@ std::string RecentFiles::MenuText(size_t i, size_t maxLength) const {
   if (i == 0 && entry == kRecentPlaceholder) {
     text = entry;
   } else if (i == 0) {
+    // The newest entry shows by its file part alone.
     const size_t slash = entry.rfind('\\');
-    text = "&0 " + (slash == std::string::npos ? entry : entry.substr(slash + 1));
+    text.append("&0 ").append(entry, slash == std::string::npos ? 0 : slash + 1);
   } else {
-    text = "&" + std::to_string(i) + " " + entry;
+    text.append("&").append(std::to_string(i)).append(" ").append(entry);
   }
   if (text.size() > maxLength) text.resize(maxLength);
   return text;
