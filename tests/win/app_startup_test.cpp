@@ -41,6 +41,7 @@ TEST_F(AppStartup, FirstRunStartsUnnamedWithDefaultsAndNoMessage) {
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   EXPECT_EQ(GetDlgCtrlID(statusBar), IDC_STATUS_BAR);
   EXPECT_EQ(GetDlgCtrlID(toolbar), IDC_TOOLBAR);
+  EXPECT_EQ(FindThreadDialog("About"), nullptr);  // the splash is gone
 }
 
 // The stored view mode and ASCII view come back with matching menu checks and buttons.
@@ -248,6 +249,59 @@ TEST_F(AppStartup, CtrlAGoesToTheWindowThatReceivedTheKey) {
   EXPECT_TRUE(driver.seen());
 }
 
+// The accelerator table: what each key does for the grid window and for the main window.
+TEST_F(AppStartup, AcceleratorsReachTheWindowThatReceivedTheKey) {
+  const std::string path = WriteTempFile("keys.bin", "keys");
+  Start(("C:\\Orvel.exe " + path).c_str());
+  auto send = [](HWND to, UINT message, WPARAM key, bool ctrl) {
+    const bool alt = message == WM_SYSCHAR;
+    SetModifiers(false, ctrl);
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_MENU] = alt ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG msg = {to, message, key, alt ? (1 << 29) : 1};
+    DispatchAppMessage(msg);
+    keys[VK_MENU] = 0;
+    SetKeyboardState(keys);
+    SetModifiers(false, false);
+  };
+  for (WPARAM key : {WPARAM('/'), WPARAM('?')}) {
+    DialogDriver about("About", [](HWND dialog) { ClickButton(dialog, IDOK); });
+    send(mainWindow, WM_SYSCHAR, key, false);
+    EXPECT_TRUE(about.seen()) << static_cast<char>(key);
+  }
+  MarkModified('K');
+  send(GridWindowHandle(), WM_KEYDOWN, 'R', true);  // ignored by the grid
+  EXPECT_EQ(GridBytes(), "Keys");
+  send(mainWindow, WM_KEYDOWN, 'R', true);  // Reload
+  EXPECT_EQ(GridBytes(), "keys");
+
+  send(GridWindowHandle(), WM_KEYDOWN, VK_F9, false);
+  EXPECT_EQ(Grid().grid.BookmarkCount(), 1);
+  send(mainWindow, WM_KEYDOWN, VK_F9, false);  // ignored by the main window
+  EXPECT_EQ(Grid().grid.BookmarkCount(), 1);
+
+  Grid().grid.GoToCell(3);
+  send(mainWindow, WM_KEYDOWN, VK_ESCAPE, false);  // forwarded: back to the previous cell
+  EXPECT_EQ(Grid().state().caret, 0);
+}
+
+TEST_F(AppStartup, JunkSettingsFileStartsWithDefaults) {
+  std::string junk = "[Window]\r\nPlacement=zz\r\n[Grid]\r\nStruct=1234\r\nFont=\r\n";
+  for (int i = 0; i < 2000; ++i) junk += static_cast<char>((i * 37) % 251 + 1);
+  HANDLE f = CreateFileA(SettingsFilePath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(f, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr);
+  CloseHandle(f);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+  EXPECT_TRUE(messages.shown().empty());
+  EXPECT_TRUE(IsWindowVisible(mainWindow));
+  EXPECT_EQ(Grid().state().dataLength, 32768);
+}
+
 TEST_F(AppStartup, CloseWritesPlacementAndStartDirectories) {
   WritePrivateProfileStringA("Grid param", "OpenInit", "Z:\\open\\", "Orvel.ini");
   WritePrivateProfileStringA("Grid param", "SaveInit", "Z:\\save\\", "Orvel.ini");
@@ -346,8 +400,7 @@ TEST_F(AppStartup, CloseAsksToSaveAModifiedBuffer) {
     SCOPED_TRACE(c.name);
     const std::string path = WriteTempFile("close.bin", "abcd");
     Start(("C:\\Orvel.exe " + path).c_str());
-    Grid().state().dataBuffer[0] = 'Z';
-    Grid().state().modified = 1;
+    MarkModified('Z');
     shownMessages().clear();
     messages.Answer(c.answer);
     if (c.failWrite) {
@@ -419,8 +472,7 @@ TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
     SCOPED_TRACE(c.answer);
     WriteTempFile("first.bin", "first");
     Start(("C:\\Orvel.exe " + first).c_str());
-    Grid().state().dataBuffer[0] = 'Z';
-    Grid().state().modified = 1;
+    MarkModified('Z');
     shownMessages().clear();
     messages.Answer(c.answer);
     if (c.failWrite) {

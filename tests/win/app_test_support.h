@@ -72,10 +72,17 @@ inline bool ButtonPressed(UINT id) {
 // Sends a command to the main window as its menu does.
 inline void Command(UINT id) { SendMessageA(mainWindow, WM_COMMAND, id, 0); }
 
-// The bytes of the grid's buffer.
+// The bytes of the grid's buffer; only the length for a large buffer, to keep failures short.
 inline std::string GridBytes() {
   GridState& s = AppGrid()->state();
+  if (s.dataLength > 256) return "<" + std::to_string(s.dataLength) + " bytes>";
   return std::string(reinterpret_cast<const char*>(s.dataBuffer.get()), s.dataLength);
+}
+
+// An edit of the first byte, as typing makes it.
+inline void MarkModified(char firstByte) {
+  AppGrid()->state().dataBuffer[0] = static_cast<uint8_t>(firstByte);
+  AppGrid()->state().modified = 1;
 }
 
 // Runs the real start-up of the program in this process (the settings file deleted first
