@@ -35,7 +35,7 @@ void OpenChosenFile(FileReader reader) {
 void OpenRecentFile(unsigned index) {
   const RecentFiles& recent = AppRecentFiles();
   if (index >= recent.entries().size()) return;
-  if (index == 0 && recent.entries()[0] == kRecentPlaceholder) return;  // not a file
+  if (index == 0 && recent.HasPlaceholder()) return;  // not a file
   char path[kPathSize];
   CopyPath(path, recent.entries()[index].c_str());
   if (!MayReplaceBuffer()) return;
