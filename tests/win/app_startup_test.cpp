@@ -24,7 +24,7 @@ int TopOf(HWND child) {
 using AppStartup = AppTest;
 
 TEST_F(AppStartup, FirstRunStartsUnnamedWithDefaultsAndNoMessage) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Start("\"C:\\Orvel.exe\"", true));
   EXPECT_TRUE(messages.shown().empty());
   EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
   EXPECT_STREQ(Grid().state().fileName, "New file");
@@ -399,13 +399,7 @@ TEST_F(AppStartup, CloseAsksToSaveAModifiedBuffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = TempFile("close.bin", "abcd");
-    Start(("C:\\Orvel.exe " + path).c_str());
-    MarkModified('Z');
-    shownMessages().clear();
-    messages.Answer(c.answer);
-    if (c.failWrite) {
-      SetFileWriterForTesting([](HANDLE, const BYTE*, DWORD) -> DWORD { return 0; });
-    }
+    StartEdited(path, c.answer, c.failWrite);
     SendMessageA(mainWindow, WM_CLOSE, 0, 0);
     SetFileWriterForTesting(nullptr);
     PumpMessages();
@@ -471,13 +465,7 @@ TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
   for (const Case c : {Case{IDNO, false, "dropped"}, Case{IDYES, true, "Zirst"}}) {
     SCOPED_TRACE(c.answer);
     TempFile("first.bin", "first");
-    Start(("C:\\Orvel.exe " + first).c_str());
-    MarkModified('Z');
-    shownMessages().clear();
-    messages.Answer(c.answer);
-    if (c.failWrite) {
-      SetFileWriterForTesting([](HANDLE, const BYTE*, DWORD) -> DWORD { return 0; });
-    }
+    StartEdited(first, c.answer, c.failWrite);
     Drop({dropped});
     SetFileWriterForTesting(nullptr);
     ASSERT_FALSE(messages.shown().empty());
