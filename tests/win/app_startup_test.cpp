@@ -475,13 +475,17 @@ TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
   }
 }
 
+// A name too long for the path buffer is refused rather than cut to some other name.
 TEST_F(AppStartup, DroppedFileThatCannotBeOpenedChangesNothing) {
   Start();
-  Drop({temp.File("no such file.bin")});
-  ASSERT_EQ(messages.shown().size(), 1u);
-  EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
-  EXPECT_EQ(Grid().state().dataLength, 32768);
+  for (const std::string& name : {temp.File("no such file.bin"), "C:\\" + std::string(300, 'x')}) {
+    shownMessages().clear();
+    Drop({name});
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
+    EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+    EXPECT_EQ(Grid().state().dataLength, 32768);
+  }
 }
 
 }  // namespace orvel::test
