@@ -357,6 +357,22 @@ TEST_F(GridWindowTest, SettingsDialogOkRelaysTheGridOut) {
   SetFontChooserForTesting(nullptr);
 }
 
+// No memory for the buffer: the grid window and with it the frame are not created, nothing
+// is left behind and nothing is written to the settings file.
+TEST_F(GridWindowTest, CreationFailsCleanlyWithoutMemory) {
+  DestroyGrid();
+  DeleteSettingsFile();
+  SetGridBufferAllocatorForTesting([](size_t) -> uint8_t* { return nullptr; });
+  HWND failed = CreateGridFrame(GetModuleHandleA(nullptr), parent, 0, 0, 300, 200);
+  SetGridBufferAllocatorForTesting(nullptr);
+  PumpMessages();
+  EXPECT_EQ(failed, nullptr);
+  EXPECT_EQ(FindWindowExA(parent, nullptr, kGridFrameClass, nullptr), nullptr);
+  EXPECT_EQ(GetFileAttributesA(SettingsFilePath().c_str()), INVALID_FILE_ATTRIBUTES);
+  CreateGrid();  // and the next grid is sound
+  EXPECT_EQ(s().dataLength, 32768);
+}
+
 TEST_F(GridWindowTest, FrameForwardsCommandsAndFocus) {
   SendMessageA(frame, WM_COMMAND, IDM_SELECT_ALL, 0);
   EXPECT_EQ(s().selEnd, 32767);
