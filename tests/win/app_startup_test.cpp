@@ -184,6 +184,8 @@ TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
       {"C:\\Orvel.exe " + plain + " " + spaced, plain, false},
       {"C:\\Orvel.exe \"\" " + plain, "New file", false},
       {"C:\\Orvel.exe " + missing, "New file", true},
+      // A name cut by the line's buffer is not taken: the stored file (none here) opens.
+      {"C:\\Orvel.exe C:\\" + std::string(1000, 'x'), "New file", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
