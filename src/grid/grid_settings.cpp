@@ -22,6 +22,9 @@ constexpr LONG kMaxFontHeight = 256;
 // A font from a description, or nullptr when it cannot be made or its metrics are unusable.
 HFONT MakeGridFont(LOGFONTA description) {
   description.lfFaceName[LF_FACESIZE - 1] = 0;
+  if (description.lfHeight < -kMaxFontHeight || description.lfHeight > kMaxFontHeight ||
+      description.lfWidth < -kMaxFontCharWidth || description.lfWidth > kMaxFontCharWidth)
+    return nullptr;
   HFONT font = CreateFontIndirectA(&description);
   if (!font) return nullptr;
   TEXTMETRICA tm{};

@@ -57,7 +57,11 @@ class FakeHost : public GridHost {
     bar.nPos = std::clamp(pos, bar.nMin, std::max(bar.nMin, maxPos));
   }
   bool GetScrollTrackPos(int32_t* pos) override { *pos = bar.nTrackPos; return true; }
-  void ScrollContent(int32_t dy) override { scrolls.push_back(dy); }
+  // ScrollWindow carries the caret along with the content.
+  void ScrollContent(int32_t dy) override {
+    scrolls.push_back(dy);
+    caretY += dy;
+  }
   bool IsShiftDown() override { return shift; }
   bool IsCtrlDown() override { return ctrl; }
   void SetStatusText(const char* text) override { status = text; ++statusWrites; }

@@ -89,7 +89,7 @@ class TempFolder {
 // A real grid (frame, header, grid window) inside a visible top-level window, made once per
 // test suite (destroying a grid writes the settings file, which is slow under Wine). Each test
 // starts with a fresh 32768-byte unnamed buffer.
-class GridTest : public testing::Test {
+class SharedGridTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     DeleteSettingsFile();

@@ -8,11 +8,11 @@ namespace orvel::test {
 
 namespace {
 
-class Files : public GridTest {
+class Files : public SharedGridTest {
  protected:
   void TearDown() override {
     SetFileWriterForTesting(nullptr);
-    GridTest::TearDown();
+    SharedGridTest::TearDown();
   }
   TempFolder folder;
   MessageRecorder messages;

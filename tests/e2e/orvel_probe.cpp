@@ -1,0 +1,82 @@
+// orvel_probe: reads the state of a running Orvel from outside, for end-to-end tests.
+//   orvel_probe title        the main window's caption
+//   orvel_probe status       the status bar's text
+//   orvel_probe grid         the grid window's client area in screen coordinates: x y width height
+//   orvel_probe dialog TITLE whether a top-level window with that caption exists (prints 1 or 0)
+//   orvel_probe command ID   posts WM_COMMAND ID to the main window (as a menu choice would)
+//   orvel_probe gridcommand ID  posts WM_COMMAND ID to the grid window (as its context menu would)
+// Exits 1 when the main window cannot be found.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+HWND FindMain() { return FindWindowA("Orvel", nullptr); }
+
+HWND FindChildOfClass(HWND parent, const char* cls) {
+  struct Search {
+    const char* cls;
+    HWND found;
+  } search{cls, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        char name[64];
+        GetClassNameA(w, name, sizeof name);
+        if (strcmp(name, s->cls) == 0) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void PrintText(HWND w) {
+  char text[1024] = {};
+  SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      2000, nullptr);
+  printf("%s\n", text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: orvel_probe title|status|grid|dialog TITLE\n");
+    return 2;
+  }
+  if (strcmp(argv[1], "dialog") == 0) {
+    printf("%d\n", argc > 2 && FindWindowA(nullptr, argv[2]) != nullptr ? 1 : 0);
+    return 0;
+  }
+  HWND main = FindMain();
+  if (!main) return 1;
+  if (strcmp(argv[1], "title") == 0) {
+    PrintText(main);
+  } else if (strcmp(argv[1], "status") == 0) {
+    HWND bar = GetDlgItem(main, 110);
+    if (!bar) return 1;
+    PrintText(bar);
+  } else if (strcmp(argv[1], "grid") == 0) {
+    HWND grid = FindChildOfClass(main, "OrvelGridClass");
+    if (!grid) return 1;
+    RECT r;
+    GetClientRect(grid, &r);
+    POINT p{0, 0};
+    ClientToScreen(grid, &p);
+    printf("%ld %ld %ld %ld\n", p.x, p.y, r.right, r.bottom);
+  } else if ((strcmp(argv[1], "command") == 0 || strcmp(argv[1], "gridcommand") == 0) && argc > 2) {
+    HWND target = strcmp(argv[1], "command") == 0 ? main : FindChildOfClass(main, "OrvelGridClass");
+    if (!target) return 1;
+    PostMessageA(target, WM_COMMAND, static_cast<WPARAM>(atoi(argv[2])), 0);
+  } else {
+    return 2;
+  }
+  return 0;
+}
