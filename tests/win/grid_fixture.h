@@ -96,7 +96,9 @@ class GridTest : public testing::Test {
     Mouse(WM_LBUTTONUP, x, y);
   }
   SCROLLINFO ScrollBar() {
-    SCROLLINFO si{sizeof si, SIF_ALL};
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
     GetScrollInfo(window(), SB_VERT, &si);
     return si;
   }
@@ -110,7 +112,7 @@ class GridTest : public testing::Test {
 // The grid's client area painted into a memory bitmap, read pixel by pixel.
 class PaintedGrid {
  public:
-  explicit PaintedGrid(GridWindow& g) {
+  explicit PaintedGrid(GridWindow& g, bool paint = true) {
     RECT client;
     GetClientRect(g.window, &client);
     width_ = client.right;
@@ -125,7 +127,7 @@ class PaintedGrid {
     HBRUSH marker = CreateSolidBrush(0x00123456);
     FillRect(dc_, &all, marker);
     DeleteObject(marker);
-    PaintGridContent(g, dc_, client);
+    if (paint) PaintGridContent(g, dc_, client);
   }
   ~PaintedGrid() {
     SelectObject(dc_, old_);
@@ -141,6 +143,13 @@ class PaintedGrid {
     for (int dy = 0; dy < h; ++dy)
       for (int dx = 0; dx < w; ++dx)
         if (At(x1 + dx, y1 + dy) != At(x2 + dx, y2 + dy)) return false;
+    return true;
+  }
+  // True when this painting and other have the same pixels in the block.
+  bool SameAs(const PaintedGrid& other, int x, int y, int w, int h) const {
+    for (int dy = 0; dy < h; ++dy)
+      for (int dx = 0; dx < w; ++dx)
+        if (At(x + dx, y + dy) != other.At(x + dx, y + dy)) return false;
     return true;
   }
   // True when every pixel of the block has colour c.
