@@ -60,7 +60,7 @@ void RebuildRecentMenu(HWND window) {
   const RecentFiles& recent = AppRecentFiles();
   HMENU popup = CreatePopupMenu();
   for (size_t i = 0; i < recent.entries().size(); ++i) {
-    const UINT grayed = (i == 0 && recent.entries()[0] == kRecentPlaceholder) ? MF_GRAYED : 0;
+    const UINT grayed = (i == 0 && recent.HasPlaceholder()) ? MF_GRAYED : 0;
     AppendMenuA(popup, MF_STRING | grayed, IDM_RECENT_FIRST + i,
                 recent.MenuText(i, kPathSize - 1).c_str());
   }

@@ -18,8 +18,6 @@ std::string FirstRecentItem() {
   return text;
 }
 
-DWORD FailingWriter(HANDLE, const BYTE*, DWORD) { return 0; }
-
 }  // namespace
 
 using AppCommands = AppTest;
@@ -41,10 +39,10 @@ TEST_F(AppCommands, OpenChoosesTheReaderByExtension) {
   Start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = WriteTempFile(c.name, kHexText);
-    DialogDriver driver("Open file", ChooseFileInDialog(path));
+    const std::string path = TempFile(c.name, kHexText);
+    DialogDriver driver("Open file", ChooseFileInDialog(path), DialogDriver::kWhenShown);
     Command(c.command);
-    EXPECT_TRUE(driver.seen());
+    EXPECT_TRUE(driver.acted());
     EXPECT_EQ(GridBytes(), c.hex ? std::string("\x01\x02\x03") : std::string(kHexText));
     EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
     EXPECT_EQ(FirstRecentItem(), std::string("&0 ") + c.name);
@@ -54,11 +52,11 @@ TEST_F(AppCommands, OpenChoosesTheReaderByExtension) {
 }
 
 TEST_F(AppCommands, FailedOpenKeepsTitleAndRecentFiles) {
-  const std::string bad = WriteTempFile("bad.hex", ":03000000010203F8\r\n:00000001FF\r\n");
+  const std::string bad = TempFile("bad.hex", ":03000000010203F8\r\n:00000001FF\r\n");
   Start();
-  DialogDriver driver("Open file", ChooseFileInDialog(bad));
+  DialogDriver driver("Open file", ChooseFileInDialog(bad), DialogDriver::kWhenShown);
   Command(IDM_OPEN);
-  ASSERT_TRUE(driver.seen());
+  ASSERT_TRUE(driver.acted());
   ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_EQ(messages.shown()[0].text, "Error in hex format");
   EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
@@ -69,75 +67,75 @@ TEST_F(AppCommands, FailedOpenKeepsTitleAndRecentFiles) {
 // A modified buffer is offered for saving first; a Yes whose save fails stops the command
 // before its dialog, so the edits stay.
 TEST_F(AppCommands, OpeningCommandsStopWhenTheSaveAfterYesFails) {
-  const std::string path = WriteTempFile("edited.bin", "edited");
-  for (UINT command : {IDM_OPEN, IDM_OPEN_BIN, IDM_NEW}) {
-    SCOPED_TRACE(command);
-    Start(("C:\\Orvel.exe " + path).c_str());
-    MarkModified('E');
-    shownMessages().clear();
-    messages.Answer(IDYES);
-    SetFileWriterForTesting(&FailingWriter);
-    DialogDriver open("Open file", CancelDialog());
-    DialogDriver size("Set new file size", CancelDialog());
-    Command(command);
+  const std::string path = TempFile("edited.bin", "edited");
+  struct Case {
+    UINT command;
+    const char* dialog;
+  };
+  for (const Case c : {Case{IDM_OPEN, "Open file"}, Case{IDM_OPEN_BIN, "Open file"},
+                       Case{IDM_NEW, "Set new file size"}}) {
+    SCOPED_TRACE(c.command);
+    StartEdited(path, IDYES, true);
+    DialogDriver dialog(c.dialog, CancelDialog(), DialogDriver::kWhenShown);
+    Command(c.command);
     SetFileWriterForTesting(nullptr);
     EXPECT_EQ(messages.shown()[0].text, "File modify\rDo you want save?");
-    EXPECT_FALSE(open.seen() || size.seen());
-    EXPECT_EQ(GridBytes(), "Edited");
+    EXPECT_FALSE(dialog.acted());
+    EXPECT_EQ(GridBytes(), "Zdited");
     EXPECT_EQ(Grid().state().modified, 1);
     Close();
   }
 }
 
 TEST_F(AppCommands, SaveWritesTheFileAndKeepsTheTitle) {
-  const std::string path = WriteTempFile("save.bin", "save");
+  const std::string path = TempFile("save.bin", "save");
   Start(("C:\\Orvel.exe " + path).c_str());
   MarkModified('S');
   Command(IDM_SAVE);
-  EXPECT_EQ(ReadWholeFile(path), "Save");
+  EXPECT_EQ(FileText(path), "Save");
   EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
   EXPECT_EQ(Grid().state().modified, 0);
   EXPECT_EQ(GetFocus(), GridWindowHandle());
 }
 
 TEST_F(AppCommands, SaveOfAnUnnamedBufferAsksForAName) {
-  const std::string path = TempFolder() + "unnamed.bin";
+  const std::string path = temp.File("unnamed.bin");
   DeleteFileA(path.c_str());
   Start();
   {
-    DialogDriver cancel("Save as file", CancelDialog());
+    DialogDriver cancel("Save as file", CancelDialog(), DialogDriver::kWhenShown);
     Command(IDM_SAVE);
-    EXPECT_TRUE(cancel.seen());
+    EXPECT_TRUE(cancel.acted());
   }
   EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
   {
-    DialogDriver choose("Save as file", ChooseFileInDialog(path));
+    DialogDriver choose("Save as file", ChooseFileInDialog(path), DialogDriver::kWhenShown);
     Command(IDM_SAVE);
-    EXPECT_TRUE(choose.seen());
+    EXPECT_TRUE(choose.acted());
   }
   EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
-  EXPECT_EQ(ReadWholeFile(path).size(), 32768u);
+  EXPECT_EQ(FileText(path).size(), 32768u);
 }
 
 // Save As names the buffer anew: the title changes, the recent files do not, and the next
 // start opens the new name.
 TEST_F(AppCommands, SaveAsRenamesTheBuffer) {
-  const std::string first = WriteTempFile("first.bin", "first");
-  const std::string copy = TempFolder() + "copy.bin";
+  const std::string first = TempFile("first.bin", "first");
+  const std::string copy = temp.File("copy.bin");
   DeleteFileA(copy.c_str());
   Start(("C:\\Orvel.exe " + first).c_str());
   {
-    DialogDriver choose("Save as file", ChooseFileInDialog(copy));
+    DialogDriver choose("Save as file", ChooseFileInDialog(copy), DialogDriver::kWhenShown);
     Command(IDM_SAVE_AS);
-    EXPECT_TRUE(choose.seen());
+    EXPECT_TRUE(choose.acted());
   }
   EXPECT_EQ(WindowText(mainWindow), "Orvel - " + copy);
-  EXPECT_EQ(ReadWholeFile(copy), "first");
+  EXPECT_EQ(FileText(copy), "first");
   EXPECT_TRUE(AppRecentFiles().IsPlaceholderOnly());
   {
-    DialogDriver cancel("Save as file", CancelDialog());
+    DialogDriver cancel("Save as file", CancelDialog(), DialogDriver::kWhenShown);
     Command(IDM_SAVE_AS);
-    EXPECT_TRUE(cancel.seen());
+    EXPECT_TRUE(cancel.acted());
   }
   EXPECT_EQ(WindowText(mainWindow), "Orvel - " + copy);
   Restart();
@@ -146,12 +144,12 @@ TEST_F(AppCommands, SaveAsRenamesTheBuffer) {
 }
 
 TEST_F(AppCommands, NewMakesABufferOfTheChosenSize) {
-  const std::string path = WriteTempFile("named.bin", "named");
+  const std::string path = TempFile("named.bin", "named");
   Start(("C:\\Orvel.exe " + path).c_str());
   {
     DialogDriver cancel("Set new file size", CancelDialog());
     Command(IDM_NEW);
-    EXPECT_TRUE(cancel.seen());
+    EXPECT_TRUE(cancel.acted());
   }
   EXPECT_EQ(GridBytes(), "named");
   EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
@@ -159,10 +157,10 @@ TEST_F(AppCommands, NewMakesABufferOfTheChosenSize) {
   {
     DialogDriver sixteen("Set new file size", [](HWND dialog) {
       SetDlgItemTextA(dialog, IDC_NEW_SIZE, "16");
-      ClickButton(dialog, IDOK);
+      Click(dialog, IDOK);
     });
     Command(IDM_NEW);
-    EXPECT_TRUE(sixteen.seen());
+    EXPECT_TRUE(sixteen.acted());
   }
   EXPECT_EQ(GridBytes(), std::string(16, '\xFF'));
   EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
@@ -171,7 +169,7 @@ TEST_F(AppCommands, NewMakesABufferOfTheChosenSize) {
 }
 
 TEST_F(AppCommands, ReloadDropsEditsWithoutAsking) {
-  const std::string path = WriteTempFile("reload.bin", "reload");
+  const std::string path = TempFile("reload.bin", "reload");
   Start(("C:\\Orvel.exe " + path).c_str());
   MarkModified('R');
   Command(IDM_RELOAD);
@@ -182,8 +180,8 @@ TEST_F(AppCommands, ReloadDropsEditsWithoutAsking) {
 }
 
 TEST_F(AppCommands, ReloadOfAnUnnamedBufferDoesNothing) {
-  WriteTempFile("New file", "not this one");  // a file of that name must not be read
-  SetCurrentDirectoryA(TempFolder().c_str());
+  TempFile("New file", "not this one");  // a file of that name must not be read
+  SetCurrentDirectoryA(temp.path().c_str());
   Start();
   Command(IDM_RELOAD);
   EXPECT_TRUE(messages.shown().empty());
@@ -192,7 +190,7 @@ TEST_F(AppCommands, ReloadOfAnUnnamedBufferDoesNothing) {
 
 // The swaps work on the whole buffer whatever the selection, and mark it modified.
 TEST_F(AppCommands, SwapsCoverTheWholeBuffer) {
-  const std::string path = WriteTempFile("swap.bin", "\x12\x34\x56");
+  const std::string path = TempFile("swap.bin", "\x12\x34\x56");
   Start(("C:\\Orvel.exe " + path).c_str());
   Grid().grid.SelectRange(1, 1);
   Command(IDM_SWAP_BYTES);
@@ -216,17 +214,17 @@ TEST_F(AppCommands, EditingCommandsAreForwardedToTheGrid) {
   EXPECT_TRUE(IsClipboardFormatAvailable(gridClipboardFormat));
 
   // Sent to the main window, 32804 is "Open bin file...", not Select all.
-  DialogDriver open("Open file", CancelDialog());
+  DialogDriver open("Open file", CancelDialog(), DialogDriver::kWhenShown);
   Command(IDM_OPEN_BIN);
-  EXPECT_TRUE(open.seen());
+  EXPECT_TRUE(open.acted());
   EXPECT_EQ(Grid().state().selEnd, 5);
 }
 
 TEST_F(AppCommands, AboutShowsDialog103) {
   Start();
-  DialogDriver about("About", [](HWND dialog) { ClickButton(dialog, IDOK); });
+  DialogDriver about("About", [](HWND dialog) { Click(dialog, IDOK); });
   Command(IDM_ABOUT);
-  EXPECT_TRUE(about.seen());
+  EXPECT_TRUE(about.acted());
 }
 
 // "Bitmap" copies the glyph atlas onto the frame at y 100.

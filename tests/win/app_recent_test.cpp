@@ -58,8 +58,8 @@ TEST_F(AppRecent, FirstRunShowsTheGrayedPlaceholder) {
 // Choosing an entry loads it raw and moves it to the top: the newest shows by its file name
 // with mnemonic 0, the others by their full paths.
 TEST_F(AppRecent, ChoosingAnEntryOpensItAndMovesItToTheTop) {
-  const std::string a = WriteTempFile("a.bin", "aaa");
-  const std::string b = WriteTempFile("b.hex", ":00000001FF");
+  const std::string a = TempFile("a.bin", "aaa");
+  const std::string b = TempFile("b.hex", ":00000001FF");
   StoreRecent({a, b}, 2);
   Start();
   Command(0x4001);
@@ -79,9 +79,9 @@ TEST_F(AppRecent, ChoosingAnEntryOpensItAndMovesItToTheTop) {
 }
 
 TEST_F(AppRecent, AMissingEntryShowsTheMessageAndStays) {
-  const std::string gone = TempFolder() + "gone.bin";
+  const std::string gone = temp.File("gone.bin");
   DeleteFileA(gone.c_str());
-  const std::string there = WriteTempFile("there.bin", "x");
+  const std::string there = TempFile("there.bin", "x");
   StoreRecent({there, gone}, 2);
   Start();
   Command(0x4001);
@@ -96,7 +96,7 @@ TEST_F(AppRecent, AMissingEntryShowsTheMessageAndStays) {
 TEST_F(AppRecent, StoredCountOfTwentyGivesTwentyItems) {
   std::vector<std::string> entries;
   for (int i = 0; i < 20; ++i) {
-    entries.push_back(WriteTempFile("r" + std::to_string(i) + ".bin", std::to_string(i)));
+    entries.push_back(TempFile("r" + std::to_string(i) + ".bin", std::to_string(i)));
   }
   StoreRecent(entries, 20);
   Start();
@@ -144,8 +144,8 @@ TEST_F(AppRecent, MenuTextsNeverOverflow) {
 
 // A file opened at start-up is not a recent file (dropped files: see AppStartup).
 TEST_F(AppRecent, StartupFileIsNotAdded) {
-  const std::string kept = WriteTempFile("kept.bin", "kept");
-  const std::string started = WriteTempFile("started.bin", "started");
+  const std::string kept = TempFile("kept.bin", "kept");
+  const std::string started = TempFile("started.bin", "started");
   StoreRecent({kept}, 1);
   Start(("C:\\Orvel.exe " + started).c_str());
   EXPECT_EQ(GridBytes(), "started");

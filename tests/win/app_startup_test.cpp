@@ -24,7 +24,7 @@ int TopOf(HWND child) {
 using AppStartup = AppTest;
 
 TEST_F(AppStartup, FirstRunStartsUnnamedWithDefaultsAndNoMessage) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Start("\"C:\\Orvel.exe\"", true));
   EXPECT_TRUE(messages.shown().empty());
   EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
   EXPECT_STREQ(Grid().state().fileName, "New file");
@@ -41,7 +41,7 @@ TEST_F(AppStartup, FirstRunStartsUnnamedWithDefaultsAndNoMessage) {
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   EXPECT_EQ(GetDlgCtrlID(statusBar), IDC_STATUS_BAR);
   EXPECT_EQ(GetDlgCtrlID(toolbar), IDC_TOOLBAR);
-  EXPECT_EQ(FindThreadDialog("About"), nullptr);  // the splash is gone
+  EXPECT_EQ(FindWindowA("#32770", "About"), nullptr);  // the splash is gone
 }
 
 // The stored view mode and ASCII view come back with matching menu checks and buttons.
@@ -167,9 +167,9 @@ TEST_F(AppStartup, AsciiViewTwiceReturnsToTheFirstState) {
 }
 
 TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
-  const std::string spaced = WriteTempFile("with space.bin", "abc");
-  const std::string plain = WriteTempFile("plain.bin", "0123");
-  const std::string missing = TempFolder() + "missing.bin";
+  const std::string spaced = TempFile("with space.bin", "abc");
+  const std::string plain = TempFile("plain.bin", "0123");
+  const std::string missing = temp.File("missing.bin");
   DeleteFileA(missing.c_str());
   struct Case {
     std::string line;
@@ -206,7 +206,7 @@ TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
 
 // An unterminated quote hides the file name: the stored file opens as without one.
 TEST_F(AppStartup, StoredFileOpensWhenTheCommandLineNamesNone) {
-  const std::string stored = WriteTempFile("stored.bin", "xyz");
+  const std::string stored = TempFile("stored.bin", "xyz");
   Start(("C:\\Orvel.exe " + stored).c_str());
   Restart("C:\\Orvel.exe \"unterminated");
   EXPECT_EQ(WindowText(mainWindow), "Orvel - " + stored);
@@ -242,16 +242,16 @@ TEST_F(AppStartup, CtrlAGoesToTheWindowThatReceivedTheKey) {
   EXPECT_EQ(Grid().state().selStart, 0);
   EXPECT_EQ(Grid().state().selEnd, Grid().state().dataLength - 1);
 
-  DialogDriver driver("Open file", CancelDialog());
+  DialogDriver driver("Open file", CancelDialog(), DialogDriver::kWhenShown);
   msg.hwnd = mainWindow;
   DispatchAppMessage(msg);
   SetModifiers(false, false);
-  EXPECT_TRUE(driver.seen());
+  EXPECT_TRUE(driver.acted());
 }
 
 // The accelerator table: what each key does for the grid window and for the main window.
 TEST_F(AppStartup, AcceleratorsReachTheWindowThatReceivedTheKey) {
-  const std::string path = WriteTempFile("keys.bin", "keys");
+  const std::string path = TempFile("keys.bin", "keys");
   Start(("C:\\Orvel.exe " + path).c_str());
   auto send = [](HWND to, UINT message, WPARAM key, bool ctrl) {
     const bool alt = message == WM_SYSCHAR;
@@ -267,9 +267,9 @@ TEST_F(AppStartup, AcceleratorsReachTheWindowThatReceivedTheKey) {
     SetModifiers(false, false);
   };
   for (WPARAM key : {WPARAM('/'), WPARAM('?')}) {
-    DialogDriver about("About", [](HWND dialog) { ClickButton(dialog, IDOK); });
+    DialogDriver about("About", [](HWND dialog) { Click(dialog, IDOK); });
     send(mainWindow, WM_SYSCHAR, key, false);
-    EXPECT_TRUE(about.seen()) << static_cast<char>(key);
+    EXPECT_TRUE(about.acted()) << static_cast<char>(key);
   }
   MarkModified('K');
   send(GridWindowHandle(), WM_KEYDOWN, 'R', true);  // ignored by the grid
@@ -398,14 +398,8 @@ TEST_F(AppStartup, CloseAsksToSaveAModifiedBuffer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = WriteTempFile("close.bin", "abcd");
-    Start(("C:\\Orvel.exe " + path).c_str());
-    MarkModified('Z');
-    shownMessages().clear();
-    messages.Answer(c.answer);
-    if (c.failWrite) {
-      SetFileWriterForTesting([](HANDLE, const BYTE*, DWORD) -> DWORD { return 0; });
-    }
+    const std::string path = TempFile("close.bin", "abcd");
+    StartEdited(path, c.answer, c.failWrite);
     SendMessageA(mainWindow, WM_CLOSE, 0, 0);
     SetFileWriterForTesting(nullptr);
     PumpMessages();
@@ -413,7 +407,7 @@ TEST_F(AppStartup, CloseAsksToSaveAModifiedBuffer) {
     EXPECT_EQ(messages.shown()[0].text, "File modify\rDo you want save?");
     EXPECT_EQ(messages.shown()[0].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
     EXPECT_EQ(IsWindow(mainWindow) == FALSE, c.closed);
-    EXPECT_EQ(ReadWholeFile(path), c.fileAfter);
+    EXPECT_EQ(FileText(path), c.fileAfter);
     Close();
   }
 }
@@ -449,8 +443,8 @@ void Drop(const std::vector<std::string>& names) {
 }  // namespace
 
 TEST_F(AppStartup, DropLoadsTheFirstFileRawAndLeavesRecentFiles) {
-  const std::string hex = WriteTempFile("dropped.hex", ":00000001FF\r\n");
-  const std::string other = WriteTempFile("other.bin", "other");
+  const std::string hex = TempFile("dropped.hex", ":00000001FF\r\n");
+  const std::string other = TempFile("other.bin", "other");
   Start();
   Drop({hex, other, other});
   EXPECT_TRUE(messages.shown().empty());
@@ -461,8 +455,8 @@ TEST_F(AppStartup, DropLoadsTheFirstFileRawAndLeavesRecentFiles) {
 }
 
 TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
-  const std::string first = WriteTempFile("first.bin", "first");
-  const std::string dropped = WriteTempFile("dropped.bin", "dropped");
+  const std::string first = TempFile("first.bin", "first");
+  const std::string dropped = TempFile("dropped.bin", "dropped");
   struct Case {
     int answer;
     bool failWrite;
@@ -470,14 +464,8 @@ TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
   };
   for (const Case c : {Case{IDNO, false, "dropped"}, Case{IDYES, true, "Zirst"}}) {
     SCOPED_TRACE(c.answer);
-    WriteTempFile("first.bin", "first");
-    Start(("C:\\Orvel.exe " + first).c_str());
-    MarkModified('Z');
-    shownMessages().clear();
-    messages.Answer(c.answer);
-    if (c.failWrite) {
-      SetFileWriterForTesting([](HANDLE, const BYTE*, DWORD) -> DWORD { return 0; });
-    }
+    TempFile("first.bin", "first");
+    StartEdited(first, c.answer, c.failWrite);
     Drop({dropped});
     SetFileWriterForTesting(nullptr);
     ASSERT_FALSE(messages.shown().empty());
@@ -487,13 +475,17 @@ TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
   }
 }
 
+// A name too long for the path buffer is refused rather than cut to some other name.
 TEST_F(AppStartup, DroppedFileThatCannotBeOpenedChangesNothing) {
   Start();
-  Drop({TempFolder() + "no such file.bin"});
-  ASSERT_EQ(messages.shown().size(), 1u);
-  EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
-  EXPECT_EQ(Grid().state().dataLength, 32768);
+  for (const std::string& name : {temp.File("no such file.bin"), "C:\\" + std::string(300, 'x')}) {
+    shownMessages().clear();
+    Drop({name});
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
+    EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+    EXPECT_EQ(Grid().state().dataLength, 32768);
+  }
 }
 
 }  // namespace orvel::test

@@ -7,7 +7,7 @@ namespace orvel::test {
 
 namespace {
 
-class FillDialog : public GridTest {
+class FillDialog : public SharedGridTest {
  protected:
   // Opens the dialog as the grid does, runs act in it, and gives the dialog's result.
   INT_PTR Run(std::function<void(HWND)> act) {
@@ -30,7 +30,7 @@ class FillDialog : public GridTest {
   }
   const std::vector<uint8_t> bytes{0x12, 0x34, 0xF0, 0x0F, 0xAB};
   void SetUp() override {
-    GridTest::SetUp();
+    SharedGridTest::SetUp();
     SetBuffer(bytes);
     g->grid.SelectRange(0, 3);  // the last byte stays outside
     s().modified = 0;

@@ -7,7 +7,7 @@ namespace orvel::test {
 
 namespace {
 
-class NewSizeDialog : public GridTest {
+class NewSizeDialog : public SharedGridTest {
  protected:
   INT_PTR Run(std::function<void(HWND)> act) {
     DialogDriver driver("Set new file size", std::move(act));
