@@ -30,10 +30,10 @@ struct Choosers {
   }
 };
 
-class SettingsDialog : public GridTest {
+class SettingsDialog : public SharedGridTest {
  protected:
   void SetUp() override {
-    GridTest::SetUp();
+    SharedGridTest::SetUp();
     SetColorChooserForTesting(&Choosers::Colour);
     SetFontChooserForTesting(&Choosers::Font);
   }
