@@ -13,7 +13,10 @@ namespace orvel {
 int NextCommandToken(char* line, char* token, size_t tokenSize);
 
 // The file named on a command line: the first token after the program path that does not
-// begin with '-'; empty when there is none. Works on a 260-character copy of the line.
+// begin with '-'; empty when there is none or when an empty quoted token comes first.
+// Works on a copy of the line cut to 260 characters; an unquoted name that runs into that
+// cut is not taken (its tail is lost, so it could name another file), and a quoted one
+// whose closing quote was cut off is an unterminated quote. The result is cut to fileSize.
 void CommandLineFile(const char* commandLine, char* file, size_t fileSize);
 
 }  // namespace orvel

@@ -1,16 +1,33 @@
 #include "dialogs/dialog_grid.h"
 
-#include "app/shell.h"
 #include "grid/grid_window.h"
 
 namespace orvel {
 
+namespace {
+
+BOOL CALLBACK FindGridWindow(HWND window, LPARAM found) {
+  char name[64];
+  if (GetClassNameA(window, name, sizeof name) && lstrcmpA(name, kGridClass) == 0) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
 GridWindow* AttachDialogGrid(HWND dialog, LPARAM initParam) {
   GridWindow* g = initParam ? GridFromWindow(reinterpret_cast<HWND>(initParam)) : nullptr;
-  // A dialog owned by a child window is really owned by its top-level window, so the owner
-  // is the grid only when the caller passed a top-level grid window; the shell knows the rest.
-  if (!g) g = GridFromWindow(GetParent(dialog));
-  if (!g) g = AppGrid();
+  // A dialog whose owner was given as a child window (the grid window or frame) is owned by
+  // that child's top-level window, so look for the grid among the owner's descendants too.
+  HWND owner = GetParent(dialog);
+  if (!g) g = GridFromWindow(owner);
+  if (!g && owner) {
+    HWND found = nullptr;
+    EnumChildWindows(owner, FindGridWindow, reinterpret_cast<LPARAM>(&found));
+    g = GridFromWindow(found);
+  }
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(g));
   return g;
 }

@@ -22,6 +22,9 @@ constexpr LONG kMaxFontHeight = 256;
 // A font from a description, or nullptr when it cannot be made or its metrics are unusable.
 HFONT MakeGridFont(LOGFONTA description) {
   description.lfFaceName[LF_FACESIZE - 1] = 0;
+  if (description.lfHeight < -kMaxFontHeight || description.lfHeight > kMaxFontHeight ||
+      description.lfWidth < -kMaxFontCharWidth || description.lfWidth > kMaxFontCharWidth)
+    return nullptr;
   HFONT font = CreateFontIndirectA(&description);
   if (!font) return nullptr;
   TEXTMETRICA tm{};
@@ -46,6 +49,9 @@ LOGFONTA FontDescription(HFONT font) {
   GetObjectA(font, sizeof lf, &lf);
   return lf;
 }
+
+uint8_t* AllocateBuffer(size_t length) { return new (std::nothrow) uint8_t[length]; }
+GridBufferAllocator allocateBuffer = &AllocateBuffer;
 
 void ClearGridWord(HWND window) {
   if (window) SetWindowLongPtrA(window, 0, 0);
@@ -72,7 +78,7 @@ GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance) {
   LoadGridSettings(*g);
 
   GridState& s = g->state();
-  s.dataBuffer.reset(new (std::nothrow) uint8_t[kFreshBufferLength]);
+  s.dataBuffer.reset(allocateBuffer(kFreshBufferLength));
   if (!s.dataBuffer) {
     DestroyGridState(g);
     return nullptr;
@@ -84,6 +90,10 @@ GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance) {
   RebuildAtlas(*g);
   g->grid.UpdateScrollRange();
   return g;
+}
+
+void SetGridBufferAllocatorForTesting(GridBufferAllocator allocate) {
+  allocateBuffer = allocate ? allocate : &AllocateBuffer;
 }
 
 void DestroyGridState(GridWindow* g) {

@@ -26,41 +26,48 @@ struct NavFixture : GridFixture {
 
 TEST(Navigation, KeyTable) {
   enum Kind { kMove, kSameCell, kJump, kNothing };  // how the selection follows with Shift
+  // firstRow is the view after the key, so it shows the scroll request the key made
+  // (nPage 9, largest position 7).
   struct Case {
     const char* name;
     int key;
     bool ctrl;
-    int32_t start, startDigit, caret, digit;
+    int32_t start, startDigit, caret, digit, firstRow;
     Kind kind = kMove;
+    int32_t startFirstRow = 0;
   } cases[] = {
-      {"Left", kKeyLeft, false, 0x10, 1, 0x0F, 0},
-      {"Left at 0", kKeyLeft, false, 0, 0, 0, 0},
-      {"Ctrl+Left inside cell", kKeyLeft, true, 0x10, 1, 0x10, 0, kSameCell},
-      {"Ctrl+Left to previous cell", kKeyLeft, true, 0x10, 0, 0x0F, 1},
-      {"Ctrl+Left at 0", kKeyLeft, true, 0, 0, 0, 1, kSameCell},
-      {"Right", kKeyRight, false, 0x10, 1, 0x11, 0},
-      {"Right at end", kKeyRight, false, kLast, 0, kLast, 0},
-      {"Ctrl+Right inside cell", kKeyRight, true, 0x10, 0, 0x10, 1, kSameCell},
-      {"Ctrl+Right to next cell", kKeyRight, true, 0x10, 1, 0x11, 0},
-      {"Up", kKeyUp, false, 0x25, 1, 0x15, 0},
-      {"Up on first row", kKeyUp, false, 5, 0, 0, 0},
-      {"Ctrl+Up", kKeyUp, true, 0x25, 0, 0x03, 0, kJump},
-      {"Down", kKeyDown, false, 0x25, 0, 0x35, 0},
-      {"Down onto short row", kKeyDown, false, 0xF8, 0, kLast, 0},
-      {"Ctrl+Down", kKeyDown, true, 0x25, 0, 0x50, 0, kJump},
-      {"Home", kKeyHome, false, 0x25, 1, 0x20, 0},
-      {"Ctrl+Home", kKeyHome, true, 0x25, 1, 0x20, 0},
-      {"End", kKeyEnd, false, 0x25, 1, 0x2F, 0},
-      {"End on short row", kKeyEnd, false, 0x101, 0, kLast, 0},
-      {"Ctrl+End", kKeyEnd, true, 0x101, 0, kLast, 0},
-      {"Page Up", kKeyPrior, false, 0xC5, 1, 0x25, 0},
-      {"Page Up near top", kKeyPrior, false, 0x25, 0, 0, 0},
-      {"Ctrl+Page Up", kKeyPrior, true, 0xC5, 0, 0, 0},
-      {"Page Down", kKeyNext, false, 0x25, 1, 0xC5, 0},
-      {"Page Down near end", kKeyNext, false, 0xC5, 0, kLast, 0},
-      {"Ctrl+Page Down", kKeyNext, true, 0x25, 0, kLast, 0},
-      {"Delete", kKeyDelete, false, 0x25, 1, 0x25, 1, kNothing},
-      {"Other key", 0x41, false, 0x25, 1, 0x25, 1, kNothing},
+      {"Left", kKeyLeft, false, 0x10, 1, 0x0F, 0, 0},
+      {"Left at 0", kKeyLeft, false, 0, 0, 0, 0, 0},
+      {"Left above the view", kKeyLeft, false, 0x50, 0, 0x4F, 0, 4, kMove, 5},
+      {"Ctrl+Left inside cell", kKeyLeft, true, 0x10, 1, 0x10, 0, 0, kSameCell},
+      {"Ctrl+Left to previous cell", kKeyLeft, true, 0x10, 0, 0x0F, 1, 0},
+      {"Ctrl+Left at 0", kKeyLeft, true, 0, 0, 0, 1, 0, kSameCell},
+      {"Right", kKeyRight, false, 0x10, 1, 0x11, 0, 0},
+      {"Right below the view", kKeyRight, false, 0x9F, 0, 0xA0, 0, 1},
+      {"Right at end", kKeyRight, false, kLast, 0, kLast, 0, 7},
+      {"Ctrl+Right inside cell", kKeyRight, true, 0x10, 0, 0x10, 1, 0, kSameCell},
+      {"Ctrl+Right to next cell", kKeyRight, true, 0x10, 1, 0x11, 0, 0},
+      {"Up", kKeyUp, false, 0x25, 1, 0x15, 0, 0},
+      {"Up above the view", kKeyUp, false, 0x55, 0, 0x45, 0, 4, kMove, 5},
+      {"Up on first row", kKeyUp, false, 5, 0, 0, 0, 0},
+      {"Ctrl+Up", kKeyUp, true, 0x25, 0, 0x03, 0, 0, kJump},
+      {"Down", kKeyDown, false, 0x25, 0, 0x35, 0, 0},
+      {"Down below the view", kKeyDown, false, 0x95, 0, 0xA5, 0, 1},
+      {"Down onto short row", kKeyDown, false, 0xF8, 0, kLast, 0, 7},
+      {"Ctrl+Down", kKeyDown, true, 0x25, 0, 0x50, 0, 0, kJump},
+      {"Home", kKeyHome, false, 0x25, 1, 0x20, 0, 0},
+      {"Ctrl+Home", kKeyHome, true, 0x25, 1, 0x20, 0, 0},
+      {"End", kKeyEnd, false, 0x25, 1, 0x2F, 0, 0},
+      {"End on short row", kKeyEnd, false, 0x101, 0, kLast, 0, 7},
+      {"Ctrl+End", kKeyEnd, true, 0x101, 0, kLast, 0, 7},
+      {"Page Up", kKeyPrior, false, 0xC5, 1, 0x25, 0, 0},
+      {"Page Up near top", kKeyPrior, false, 0x25, 0, 0, 0, 0},
+      {"Ctrl+Page Up", kKeyPrior, true, 0xC5, 0, 0, 0, 0},
+      {"Page Down", kKeyNext, false, 0x25, 1, 0xC5, 0, 7},
+      {"Page Down near end", kKeyNext, false, 0xC5, 0, kLast, 0, 7},
+      {"Ctrl+Page Down", kKeyNext, true, 0x25, 0, kLast, 0, 7},
+      {"Delete", kKeyDelete, false, 0x25, 1, 0x25, 1, 0, kNothing},
+      {"Other key", 0x41, false, 0x25, 1, 0x25, 1, 0, kNothing},
   };
   for (const bool shift : {false, true}) {
     for (const Case& c : cases) {
@@ -68,11 +75,15 @@ TEST(Navigation, KeyTable) {
       NavFixture f;
       f.grid.ToggleBookmark(0x03);
       f.grid.ToggleBookmark(0x50);
+      f.s().firstRow = c.startFirstRow;
+      f.host.SetScrollPos(c.startFirstRow);
       f.grid.GoToCell(c.start);
       f.s().digitIndex = c.startDigit;
       f.Key(c.key, shift, c.ctrl);
       EXPECT_EQ(f.s().caret, c.caret);
       EXPECT_EQ(f.s().digitIndex, c.digit);
+      EXPECT_EQ(f.s().firstRow, c.firstRow);
+      EXPECT_EQ(f.host.bar.nPos, c.firstRow);
       int32_t lo = c.caret, hi = c.caret;
       if (shift && c.kind == kMove) lo = std::min(c.start, c.caret), hi = std::max(c.start, c.caret);
       if (c.kind == kSameCell || c.kind == kNothing) lo = hi = c.start;
@@ -80,7 +91,7 @@ TEST(Navigation, KeyTable) {
       EXPECT_EQ(f.s().selEnd, hi);
       EXPECT_EQ(f.s().extendSelection, shift ? 0x8000 : 0);
       if (c.kind == kNothing) continue;
-      // The caret is shown at the digit it ended on.
+      // The caret is shown at the digit it ended on, in the row's current place.
       const Rect r = f.grid.NumericCellRect(f.s().caret);
       EXPECT_EQ(f.host.caretX, r.left + 4 + 8 * f.s().digitIndex);
       EXPECT_EQ(f.host.caretY, r.top + 1);
