@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "files/files.h"
-#include "grid_test_window.h"
+#include "grid_fixture.h"
 #include "gui_objects.h"
 #include "resources/resource.h"
 #include "win_test_support.h"
@@ -252,32 +252,32 @@ std::string WriteSampleFile(uint32_t seed) {
   return path;
 }
 
-TEST(Soak, RandomUserInputLeaksNothingAndChangesOnlyTypedCells) {
+using Soak = GridTest;
+
+TEST_F(Soak, RandomUserInputLeaksNothingAndChangesOnlyTypedCells) {
   const uint32_t seed = SeedFromEnvironment();
   std::printf("[soak] seed %u, %d messages\n", seed, kMessages);
-  DeleteSettingsFile();
   MessageRecorder messages;
   const std::string path = WriteSampleFile(seed);
-  // The first windows of a process fill the platform's lasting caches (system fonts,
-  // brushes, the DC cache); one grid made and closed first keeps them out of the figures.
-  GridTestWindow(800, 600).Destroy();
+  // The first grid of the process (made by the fixture) filled the platform's lasting caches
+  // (system fonts, brushes, the DC cache); the figures start after it is gone.
+  DestroyGrid();
   DeleteSettingsFile();  // which that grid wrote at its close
   const Figures beforeWindow = Measure();
 
-  GridTestWindow window(800, 600);
-  ASSERT_NE(window.grid(), nullptr);
-  GridWindow& g = *window.grid();
-  ASSERT_EQ(LoadBinaryFile(g, path.c_str()), 1);
-  const GridState& s = g.state();
+  CreateGrid();
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(LoadBinaryFile(*g, path.c_str()), 1);
+  const GridState& s = g->state();
   ASSERT_EQ(s.dataLength, kFileSize);
   const std::vector<uint8_t> original(s.dataBuffer.get(), s.dataBuffer.get() + kFileSize);
   std::vector<uint8_t> shadow = original;
   std::set<int32_t> typed;
-  SetFocus(g.window);
+  SetFocus(window());
   PumpMessages();
   const Figures loaded = Measure();
 
-  RandomUser user(seed, window.frame(), g.window, window.parent());
+  RandomUser user(seed, frame, window(), parent);
   Figures warm;
   for (int i = 0; i < kMessages; ++i) {
     if (i == kWarmUpMessages) {
@@ -304,7 +304,7 @@ TEST(Soak, RandomUserInputLeaksNothingAndChangesOnlyTypedCells) {
     if (typedChar) typed.insert(typedCell);
   }
   // End any drag the random input left open, then let everything settle.
-  SendMessageA(g.window, WM_LBUTTONUP, 0, 0);
+  SendMessageA(window(), WM_LBUTTONUP, 0, 0);
   SetModifiers(false, false);
   PumpFor(50);
   const Figures after = Measure();
@@ -326,14 +326,12 @@ TEST(Soak, RandomUserInputLeaksNothingAndChangesOnlyTypedCells) {
   EXPECT_NEAR(static_cast<double>(after.user), warm.user, kObjectMargin);
   EXPECT_LE(after.pagefile, warm.pagefile + kMemoryMargin);
 
-  window.Destroy();
-  PumpMessages();
+  DestroyGrid();
   const Figures closed = Measure();
   Print("window closed", closed);
   EXPECT_NEAR(static_cast<double>(closed.gdi), beforeWindow.gdi, kObjectMargin);
   EXPECT_NEAR(static_cast<double>(closed.user), beforeWindow.user, kObjectMargin);
   DeleteFileA(path.c_str());
-  DeleteSettingsFile();
 }
 
 }  // namespace
