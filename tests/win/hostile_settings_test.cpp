@@ -71,6 +71,7 @@ WINDOWPLACEMENT SoundPlacement() {
 
 // The value of every key, as raw bytes written into the file.
 struct Values {
+  std::string start;  // bytes before the first section
   std::string placement = [] {
     const WINDOWPLACEMENT p = SoundPlacement();
     return StructValue(&p, sizeof p);
@@ -90,7 +91,7 @@ struct Values {
 };
 
 void WriteSettingsFile(const Values& v) {
-  std::string text = "[Window]\r\nPlacement=" + v.placement + "\r\n[Grid param]\r\nOpenInit=" +
+  std::string text = v.start + "[Window]\r\nPlacement=" + v.placement + "\r\n[Grid param]\r\nOpenInit=" +
                      v.openInit + "\r\nSaveInit=" + v.saveInit +
                      "\r\n[FileManager]\r\nFileItemCount=" + v.fileItemCount + "\r\n";
   for (size_t i = 0; i < v.fileItems.size(); ++i)
@@ -237,6 +238,21 @@ std::vector<Case> Cases() {
          });
        },
        false, true},
+      {"largest column counts in Bin mode with a large font",
+       [](Values& v) {
+         v.gridStruct = JunkStruct([](GridImage& image) {
+           image[kViewModeAt] = kBin;
+           Put32(image, kColumnsAt, kMaxColumns);
+           for (int m = 0; m < kViewModeCount; ++m)
+             Put32(image, kColumnsByModeAt + 4 * m, kMaxColumns);
+         });
+         v.font = JunkFont([](LOGFONTA& lf) {
+           lf.lfHeight = -200;
+           lf.lfWidth = 100;
+         });
+       }},
+      {"file read as UTF-16 by its first two bytes",
+       [](Values& v) { v.start = "\xFF\xFE"; }, true, true},
       {"placement that hides the window",
        [](Values& v) {
          v.placement = JunkPlacement([](WINDOWPLACEMENT& p) {
@@ -359,7 +375,9 @@ TEST_F(HostileSettings, StartsWithDefaultsForWhatIsBrokenAndWritesACleanFile) {
     ExpectSoundRun(c, messages.shown());
     // Use it a little: keys, a paint and the File menu with the recent entries.
     SendMessageA(GridWindowHandle(), WM_KEYDOWN, VK_NEXT, 0);
-    SendMessageA(GridWindowHandle(), WM_CHAR, '7', 0);
+    SendMessageA(GridWindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30000, 40));
+    SendMessageA(GridWindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(30000, 40));
+    SendMessageA(GridWindowHandle(), WM_CHAR, '1', 0);
     SendMessageA(mainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(mainWindow)), 0);
     RedrawWindow(mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Close();
