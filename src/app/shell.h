@@ -28,9 +28,24 @@ HWND CreateMainWindow(HINSTANCE instance);
 // RunStartup does everything up to the message loop and returns the main window.
 HWND RunStartup(HINSTANCE instance, const char* commandLine);
 int RunMessageLoop();
+// One message of the loop: accelerator table 109 for the window the message is addressed to,
+// else TranslateMessage and DispatchMessageA.
+void DispatchAppMessage(MSG& msg);
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 void SetMainTitle(const char* name);
 void LayoutMainWindow();
+// SetFocus on the grid frame, which passes the focus on to the grid window.
+void FocusGridFrame();
+
+// The steps shared by every way of opening a file (menu, recent entry, drop).
+// Offers to save a modified buffer; false when the caller must stop (the user answered Yes
+// and the save failed or was cancelled).
+bool MayReplaceBuffer();
+enum class FileReader { kRaw, kByExtension };
+// Loads path (by its extension: Intel HEX or raw); on success shows it in the title, adds it
+// to the recent files when asked and gives the focus to the grid. False when the load failed.
+bool OpenFileIntoGrid(const char* path, FileReader reader, bool addToRecent);
 
 // Main-window command table (WM_COMMAND of the main window).
 LRESULT HandleMainCommand(HWND window, WPARAM wParam, LPARAM lParam);
@@ -40,6 +55,8 @@ HWND CreateToolbar(HWND window);
 void SelectViewMode(HWND window, WPARAM wParam, LPARAM lParam);
 
 // Recent files (kept in the core's RecentFiles) and their menu.
+// At most this many stored entries are read, whatever "FileItemCount" says.
+constexpr unsigned kRecentReadLimit = 1000;
 void ReadRecentFiles();
 void WriteRecentFiles();
 void AddRecentFile(const char* path);

@@ -1,5 +1,9 @@
-// The process-wide handles and buffers of the shell.
+// The process-wide handles and buffers of the shell, and the two ways into the grid and the
+// recent-files list.
 #include "app/shell.h"
+
+#include "core/recent_files.h"
+#include "grid/grid_window.h"
 
 namespace orvel {
 
@@ -12,5 +16,12 @@ char titleText[100] = {};
 char className[100] = {};
 char commandLineFile[260] = {};
 WINDOWPLACEMENT mainPlacement = {};
+
+GridWindow* AppGrid() { return gridFrame ? GridFromWindow(gridFrame) : nullptr; }
+
+RecentFiles& AppRecentFiles() {
+  static RecentFiles recent;
+  return recent;
+}
 
 }  // namespace orvel

@@ -1,6 +1,9 @@
+// Entry point: the start-up of the shell, then the message loop until the main window is gone.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  MessageBoxA(nullptr, "Orvel", "Orvel", MB_OK);
-  return 0;
+#include "app/shell.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  if (!orvel::RunStartup(instance, GetCommandLineA())) return 0;
+  return orvel::RunMessageLoop();
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <windows.h>
+#include <commdlg.h>
+
+#include <cstdint>
 
 namespace orvel {
 
@@ -13,5 +16,24 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 extern char fillValueText[4];        // "00" at start; the last value used with Fill/Xor/Or/And
 extern COLORREF customColors[16];    // the colour chooser's custom colours for the run
+extern LOGFONTA settingsFontDesc;    // the font description the Settings dialog edits
+
+// The value edit's replacement procedure in the Fill selection dialog: drops typed
+// characters other than hex digits and control characters.
+LRESULT CALLBACK FillValueEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The New file size dialog's reading of its text: decimal digits (spaces around allowed),
+// at most the largest buffer length. False for anything else.
+bool ParseBufferSize(const char* text, int32_t* size);
+
+// The largest column count of view mode 0..2 whose row, at a font of this character width,
+// stays within the 16-bit x of mouse messages (and within kMaxColumns).
+int32_t MaxColumnsForRow(int32_t charWidth, int mode);
+
+// Seams for tests: the common font and colour choosers (nullptr restores the real ones).
+using ChooseFontFn = BOOL(WINAPI*)(LPCHOOSEFONTA);
+using ChooseColorFn = BOOL(WINAPI*)(LPCHOOSECOLORA);
+void SetFontChooserForTesting(ChooseFontFn chooser);
+void SetColorChooserForTesting(ChooseColorFn chooser);
 
 }  // namespace orvel

@@ -12,8 +12,9 @@ class GridWindow;
 int LoadBinaryFile(GridWindow& g, const char* name);
 // Intel HEX load; "Error in hex format" for a bad record. 1 on success.
 int LoadHexFile(GridWindow& g, const char* path);
-// Writes the whole buffer to fileName (asking for a name when unnamed) through a temporary
-// file beside the target that replaces it only when every byte is written. 1 on success.
+// Writes the whole buffer to fileName through a temporary file beside the target that
+// replaces it only when every byte is written. Asks for a name first when the buffer is
+// unnamed or was read from an Intel HEX file. 1 on success.
 int SaveBinaryFile(GridWindow& g, HWND owner);
 
 enum class SaveAnswer { kNotModified, kSaved, kDiscard, kCancel };
@@ -33,6 +34,9 @@ extern char saveFileName[260];
 extern char saveStartDir[260];
 int ChooseOpenFile(HWND owner);  // non-zero when a file was chosen; path in openFileName
 int ChooseSaveFile(HWND owner);  // same, saveFileName
+// The extension of the last file chosen in the Open dialog, as the dialog reports it (the
+// text after the last dot of the file name); "" when it has none.
+const char* OpenFileExtension();
 
 // Seam for tests: the byte writer used by SaveBinaryFile. Returns bytes written.
 using FileWriteFn = DWORD (*)(HANDLE file, const BYTE* data, DWORD size);

@@ -14,16 +14,20 @@ constexpr char kGridTitleClass[] = "OrvelGridTitleClass";
 constexpr char kGridClass[] = "OrvelGridClass";
 constexpr UINT_PTR kAutoScrollTimerId = 1;
 constexpr UINT kAutoScrollPeriodMs = 5;
+constexpr char kGridClipboardFormatName[] = "HexGridFormat";
 
 // One per grid. Word 0 of all three grid windows holds its address.
 class GridWindow final : public GridHost {
  public:
   explicit GridWindow(HWND gridWindow);
-  ~GridWindow() override;
+  ~GridWindow() override;  // releases the atlas and the font
+  GridWindow(const GridWindow&) = delete;
+  GridWindow& operator=(const GridWindow&) = delete;
 
   Grid grid{*this};
   GridState& state() { return grid.state(); }
 
+  HINSTANCE instance = nullptr;  // module whose resources the grid loads (menu 132, dialogs)
   HWND window = nullptr;  // the grid window: cells, caret, scroll bar
   HWND frame = nullptr;   // parent of header and grid window
   HWND header = nullptr;  // column labels
@@ -60,10 +64,26 @@ extern UINT gridClipboardFormat;
 
 // Registers "HexGridFormat" and the three classes; 0 when the format could not be registered.
 ATOM RegisterGridClasses(HINSTANCE instance);
-// Creates the frame, header and grid window; nullptr when the frame could not be made.
+// Creates the frame, header and grid window; nullptr when the frame could not be made
+// (also when the grid window or its record could not be made).
 HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, int height);
 // The grid of any of its three windows; nullptr for other windows or before creation.
 GridWindow* GridFromWindow(HWND anyGridWindow);
+
+// The frame's WM_SIZE: header rowHeight + 1 high across the top, the grid window below it.
+void LayoutGridFrame(GridWindow& g, int width, int height);
+// The grid window's command table (WM_COMMAND).
+void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam);
+// Context menu 132 at a screen point given as two signed 16-bit values in lParam.
+void ShowContextMenu(GridWindow& g, LPARAM lParam);
+// Enables or grays Paste and the bookmark items of the popup by the grid's state.
+void InitContextMenu(GridWindow& g, HMENU popup);
+
+// The record of a new grid window: defaults, stored settings, a fresh 32768-byte buffer of
+// 0xFF, the atlas and the scroll range. nullptr when memory for it could not be had.
+GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance);
+// Frees the record, its buffer, atlas and font, and clears word 0 of the three windows.
+void DestroyGridState(GridWindow* g);
 
 // Metrics from the font, then the glyph atlas. Shows "Can not create bitmap..." on failure.
 void RebuildAtlas(GridWindow& g);
@@ -74,6 +94,8 @@ void PaintHeaderContent(GridWindow& g, HDC dc);
 // Settings: key "Struct" (596-byte image) and "Font" (LOGFONTA) of section "Grid".
 void LoadGridSettings(GridWindow& g);
 void SaveGridSettings(GridWindow& g);
+// The grid's default font description: all zero but height -13 and "Courier New".
+LOGFONTA DefaultGridFont();
 
 // Clipboard.
 bool CanPaste();

@@ -1,0 +1,196 @@
+// The main window: its class, its creation (toolbar, status bar, grid frame, stored settings,
+// start-up file), its layout, the title, and one handler per message.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/shell.h"
+#include "files/files.h"
+#include "grid/grid_window.h"
+#include "grid/user_message.h"
+#include "resources/resource.h"
+
+namespace orvel {
+
+namespace {
+
+// Copies text into a fixed buffer of size bytes, cut to fit and always terminated.
+void CopyText(char* dest, size_t size, const char* text) {
+  std::snprintf(dest, size, "%s", text);
+}
+
+// Re-issues the stored view mode and ASCII view as commands, so the menu checks and the
+// toolbar buttons show them.
+void ReissueViewState(HWND window, GridWindow& g) {
+  const uint8_t mode = g.state().viewMode;
+  if (mode <= kBin) SendMessageA(window, WM_COMMAND, IDM_HEX_MODE + mode, 0);
+  g.state().asciiView = !g.state().asciiView;
+  SendMessageA(window, WM_COMMAND, IDM_ASCII_VIEW, 0);
+}
+
+// The file named on the command line, else the stored one. An empty stored name (first run)
+// counts as no file. A file that cannot be opened leaves an unnamed buffer.
+void OpenStartupFile(GridWindow& g) {
+  char* name = g.state().fileName;
+  if (commandLineFile[0] != 0) CopyText(name, kPathSize, commandLineFile);
+  if (name[0] == 0) CopyText(name, kPathSize, kUnnamedFile);
+  if (std::strcmp(name, kUnnamedFile) == 0) return;
+  char path[kPathSize];
+  CopyText(path, sizeof path, name);
+  if (!LoadBinaryFile(g, path)) CopyText(name, kPathSize, kUnnamedFile);
+}
+
+LRESULT OnCreate(HWND window) {
+  mainWindow = window;
+  RECT client;
+  GetClientRect(window, &client);
+  ReadRecentFiles();
+  toolbar = CreateToolbar(window);
+  statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", window, IDC_STATUS_BAR);
+  gridFrame = CreateGridFrame(appInstance, window, client.left, client.top, client.right,
+                              client.bottom);
+  ReadShellSettings(window);
+  if (GridWindow* g = AppGrid()) {
+    ReissueViewState(window, *g);
+    OpenStartupFile(*g);
+  }
+  return 0;
+}
+
+// Closing offers to save a modified buffer first; Cancel, or a save that did not succeed,
+// keeps the program open.
+LRESULT OnClose(HWND window) {
+  if (GridWindow* g = AppGrid()) {
+    if (AskSaveChanges(*g, gridFrame, true) == SaveAnswer::kCancel) return 0;
+  }
+  WriteShellSettings(window);
+  WriteRecentFiles();
+  DestroyWindow(window);
+  return 0;
+}
+
+LRESULT OnDestroy() {
+  PostQuitMessage(0);
+  return 0;
+}
+
+LRESULT OnPaint(HWND window) {
+  PAINTSTRUCT ps;
+  BeginPaint(window, &ps);
+  EndPaint(window, &ps);
+  return 0;
+}
+
+// The keyboard belongs to the grid: when the main window is activated or given the focus,
+// the focus moves on to the grid, as it would return to the control that last had it.
+LRESULT OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && gridFrame) {
+    FocusGridFrame();
+    return 0;
+  }
+  return DefWindowProcA(window, WM_ACTIVATE, wParam, lParam);
+}
+
+LRESULT OnSetFocus() {
+  FocusGridFrame();
+  return 0;
+}
+
+// The first dropped file is loaded raw, after the save question; the drop handle is released
+// as soon as its name has been taken.
+LRESULT OnDropFiles(WPARAM wParam) {
+  HDROP drop = reinterpret_cast<HDROP>(wParam);
+  char name[kPathSize] = {};
+  const UINT needed = DragQueryFileA(drop, 0, nullptr, 0);
+  const bool fits = needed > 0 && needed < sizeof name;
+  if (fits) DragQueryFileA(drop, 0, name, sizeof name);
+  DragFinish(drop);
+  if (needed == 0) return 0;
+  if (!fits) {
+    // A cut name could open some other file: refuse it the way an unreadable file is refused.
+    ShowUserMessage("Can not open file!", "Error", MB_OK);
+    return 0;
+  }
+  if (!MayReplaceBuffer()) return 0;
+  OpenFileIntoGrid(name, FileReader::kRaw, false);
+  return 0;
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: return OnCreate(window);
+    case WM_SIZE: LayoutMainWindow(); return 0;
+    case WM_PAINT: return OnPaint(window);
+    case WM_CLOSE: return OnClose(window);
+    case WM_DESTROY: return OnDestroy();
+    case WM_ACTIVATE: return OnActivate(window, wParam, lParam);
+    case WM_SETFOCUS: return OnSetFocus();
+    case WM_COMMAND: return HandleMainCommand(window, wParam, lParam);
+    case WM_INITMENU: RebuildRecentMenu(window); return 0;
+    case WM_DROPFILES: return OnDropFiles(wParam);
+    default: return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+HWND CreateMainWindow(HINSTANCE instance) {
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = MainWindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_ORVEL));
+  wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SMALL));  // none: derived from 142
+  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszMenuName = MAKEINTRESOURCEA(IDR_MAIN_MENU);
+  wc.lpszClassName = className;
+  RegisterClassExA(&wc);  // a class left from an earlier start in this process stays usable
+  appInstance = instance;
+  return CreateWindowExA(WS_EX_ACCEPTFILES, className, titleText, WS_OVERLAPPEDWINDOW,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                         nullptr, instance, nullptr);
+}
+
+void SetMainTitle(const char* name) {
+  char title[kPathSize];
+  std::snprintf(title, sizeof title, "%s - %s", titleText, name);
+  SetWindowTextA(mainWindow, title);
+}
+
+void FocusGridFrame() {
+  if (gridFrame) SetFocus(gridFrame);
+}
+
+// Toolbar at the top and status bar at the bottom, each when shown; the grid frame between.
+void LayoutMainWindow() {
+  RECT client;
+  GetClientRect(mainWindow, &client);
+  RECT rest = client;
+  auto shown = [](HWND w) { return w && (GetWindowLongPtrA(w, GWL_STYLE) & WS_VISIBLE); };
+  auto height = [](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return static_cast<int>(r.bottom - r.top);
+  };
+  if (shown(toolbar)) {
+    const int h = height(toolbar);
+    MoveWindow(toolbar, 0, 0, client.right, h, TRUE);
+    rest.top += h;
+  }
+  if (shown(statusBar)) {
+    const int h = height(statusBar);
+    MoveWindow(statusBar, 0, rest.bottom - h, client.right, h, TRUE);
+    rest.bottom -= h;
+  }
+  if (gridFrame) {
+    const int h = rest.bottom > rest.top ? rest.bottom - rest.top : 0;
+    MoveWindow(gridFrame, rest.left, rest.top, rest.right - rest.left, h, TRUE);
+  }
+}
+
+}  // namespace orvel

@@ -1,0 +1,82 @@
+// The toolbar, and the view-mode commands that keep its buttons and the View menu's checks
+// in step with the grid.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "app/shell.h"
+#include "resources/resource.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int kImageCount = 12;
+// Labels in the order of the images; button i of kButtons with a label shows label i.
+constexpr const char* kLabels[kImageCount] = {"New",  "Open",     "Save", "Reload",
+                                              "Cut",  "Copy",     "Paste", "Settings",
+                                              "Hex",  "Dec",      "Bin",  "ASCII"};
+constexpr int kSeparator = -1;
+// Image index (and label index) of each record, kSeparator for a separator.
+constexpr int kLayout[] = {kSeparator, 0, 1, 2, 3, kSeparator, 4, 5, 6, kSeparator, 7,
+                           kSeparator, 8, 9, 10, kSeparator, 11};
+constexpr int kCommands[kImageCount] = {IDM_NEW,      IDM_OPEN,     IDM_SAVE,    IDM_RELOAD,
+                                        IDM_CUT,      IDM_COPY,     IDM_PASTE,   IDM_SETTINGS,
+                                        IDM_HEX_MODE, IDM_DEC_MODE, IDM_BIN_MODE, IDM_ASCII_VIEW};
+
+}  // namespace
+
+HWND CreateToolbar(HWND window) {
+  HWND tb = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
+                            WS_CHILD | TBSTYLE_TOOLTIPS | CCS_ADJUSTABLE, 0, 0, 0, 0, window,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TOOLBAR)),
+                            appInstance, nullptr);
+  if (!tb) return nullptr;
+  SendMessageA(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  TBADDBITMAP bitmap = {appInstance, IDB_TOOLBAR};
+  SendMessageA(tb, TB_ADDBITMAP, kImageCount, reinterpret_cast<LPARAM>(&bitmap));
+
+  INT_PTR stringIndex[kImageCount];
+  for (int i = 0; i < kImageCount; ++i) {
+    char text[16] = {};  // the label and two terminating zero bytes
+    std::memcpy(text, kLabels[i], std::strlen(kLabels[i]));
+    stringIndex[i] = SendMessageA(tb, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(text));
+  }
+
+  constexpr int kCount = sizeof kLayout / sizeof kLayout[0];
+  TBBUTTON buttons[kCount] = {};
+  for (int i = 0; i < kCount; ++i) {
+    const int image = kLayout[i];
+    buttons[i].fsState = TBSTATE_ENABLED;
+    if (image == kSeparator) {
+      buttons[i].fsStyle = TBSTYLE_SEP;
+      continue;
+    }
+    buttons[i].iBitmap = image;
+    buttons[i].idCommand = kCommands[image];
+    buttons[i].fsStyle = TBSTYLE_BUTTON;
+    buttons[i].iString = stringIndex[image];
+  }
+  SendMessageA(tb, TB_ADDBUTTONSA, kCount, reinterpret_cast<LPARAM>(buttons));
+  SendMessageA(tb, TB_AUTOSIZE, 0, 0);
+  ShowWindow(tb, SW_SHOWNORMAL);
+  return tb;
+}
+
+// Hex, Dec or Bin mode: one menu check and one pressed button, then the grid switches.
+void SelectViewMode(HWND window, WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  HMENU menu = GetMenu(window);
+  for (UINT mode : {IDM_HEX_MODE, IDM_DEC_MODE, IDM_BIN_MODE}) {
+    CheckMenuItem(menu, mode, MF_BYCOMMAND | MF_UNCHECKED);
+    SendMessageA(toolbar, TB_PRESSBUTTON, mode, MAKELPARAM(FALSE, 0));
+  }
+  CheckMenuItem(menu, id, MF_BYCOMMAND | MF_CHECKED);
+  SendMessageA(toolbar, TB_PRESSBUTTON, id, MAKELPARAM(TRUE, 0));
+  if (gridFrame) SendMessageA(gridFrame, WM_COMMAND, wParam, lParam);
+  FocusGridFrame();
+}
+
+}  // namespace orvel

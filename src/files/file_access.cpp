@@ -1,0 +1,93 @@
+#include "files/file_access.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "grid/grid_window.h"
+#include "grid/user_message.h"
+
+namespace orvel {
+
+bool bufferFromHexFile = false;
+
+namespace {
+
+constexpr DWORD kReadChunk = 64u << 20;  // ReadFile takes a DWORD count; stay far below it
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE h) : h_(h) {}
+  ~FileHandle() {
+    if (valid()) CloseHandle(h_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+}  // namespace
+
+bool FitsFileName(const char* name) { return std::strlen(name) < kPathSize; }
+
+ReadStatus ReadWholeFile(const char* name, FileBlock& out) {
+  FileHandle file(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return ReadStatus::kOpenFailed;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size)) return ReadStatus::kSizeFailed;
+  if (size.QuadPart < 0 || size.QuadPart > INT32_MAX) return ReadStatus::kTooLarge;
+  const auto length = static_cast<int32_t>(size.QuadPart);
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length]);
+  if (!bytes) return ReadStatus::kNoMemory;
+
+  int32_t done = 0;
+  while (done < length) {
+    const DWORD want = static_cast<DWORD>(std::min<int32_t>(length - done, kReadChunk));
+    DWORD got = 0;
+    if (!ReadFile(file.get(), bytes.get() + done, want, &got, nullptr) || got == 0) {
+      return ReadStatus::kReadFailed;  // an error, or the file shrank while we read it
+    }
+    done += static_cast<int32_t>(got);
+  }
+  out.bytes = std::move(bytes);
+  out.length = length;
+  return ReadStatus::kOk;
+}
+
+int ReportReadFailure(ReadStatus status) {
+  switch (status) {
+    case ReadStatus::kOpenFailed:
+      ShowUserMessage("Can not open file!", "Error", MB_OK);
+      break;
+    case ReadStatus::kTooLarge:
+      ShowUserMessage("The file is too large: files of 2 GB and more can not be opened.",
+                      "Error", MB_OK);
+      break;
+    case ReadStatus::kNoMemory:
+      ShowUserMessage("Not enough memory to load the file.", "Error", MB_OK);
+      break;
+    case ReadStatus::kReadFailed:
+      ShowUserMessage("Error reading file.", "Error", MB_OK);
+      break;
+    case ReadStatus::kSizeFailed:  // silent, as it always was
+    case ReadStatus::kOk:
+      break;
+  }
+  return 0;
+}
+
+void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name) {
+  g.grid.ReplaceBuffer(std::move(block.bytes), block.length);
+  GridState& s = g.state();
+  std::strncpy(s.fileName, name, kPathSize - 1);
+  s.fileName[kPathSize - 1] = '\0';
+  g.grid.ResetAfterLoad();
+  g.Invalidate(nullptr, false);
+}
+
+}  // namespace orvel

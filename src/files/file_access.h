@@ -1,0 +1,38 @@
+// Helpers shared by the raw and Intel HEX loaders: reading a whole file into a new block,
+// storing a path in fileName, and the mark of a buffer read through the HEX reader.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace orvel {
+
+class GridWindow;
+
+enum class ReadStatus { kOk, kOpenFailed, kSizeFailed, kTooLarge, kNoMemory, kReadFailed };
+
+struct FileBlock {
+  std::unique_ptr<uint8_t[]> bytes;
+  int32_t length = 0;
+};
+
+// Reads the whole named file into a new block. Files whose size does not fit a buffer
+// length (2 GiB and more) are refused before anything is allocated.
+ReadStatus ReadWholeFile(const char* name, FileBlock& out);
+// Shows the message that belongs to a failed read; returns 0 so callers can return it.
+int ReportReadFailure(ReadStatus status);
+
+// True when name (with its NUL) fits the grid's fileName.
+bool FitsFileName(const char* name);
+
+// Swaps block in as the grid's buffer, names it, resets the view to byte 0 and repaints.
+void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name);
+
+// Set after a successful Intel HEX load; cleared by a raw load and by a name chosen in the
+// Save dialog. Save of a marked buffer asks for a name, so the HEX text is never replaced
+// with raw bytes under its own name.
+extern bool bufferFromHexFile;
+
+}  // namespace orvel

@@ -1,0 +1,78 @@
+// The common Open and Save dialogs. Each keeps its last chosen path and a start directory
+// (the folder of that path) for the whole run; the shell stores the folders between runs.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstring>
+
+#include "files/file_access.h"
+#include "files/files.h"
+
+namespace orvel {
+
+char openFileName[260] = {};
+char openStartDir[260] = "C:\\";
+char saveFileName[260] = {};
+char saveStartDir[260] = "C:\\";
+
+namespace {
+
+OPENFILENAMEA openRequest;
+OPENFILENAMEA saveRequest;
+
+// Each description and pattern ends in a NUL; the literal's own NUL ends the list.
+constexpr char kOpenFilter[] = "All files\0*.*\0Bin files\0*.bin\0Hex files\0*.h8m;*.hex\0";
+constexpr char kSaveFilter[] = "All files\0*.*\0Bin files\0*.bin\0";
+
+struct DialogSetup {
+  OPENFILENAMEA& request;
+  char* fileName;
+  char* startDir;
+  const char* filter;
+  const char* title;
+  DWORD flags;
+  BOOL(WINAPI* run)(LPOPENFILENAMEA);
+};
+
+int RunFileDialog(const DialogSetup& d, HWND owner) {
+  OPENFILENAMEA& r = d.request;
+  std::memset(&r, 0, sizeof r);
+  r.lStructSize = sizeof(OPENFILENAMEA);
+  r.hwndOwner = owner;
+  r.lpstrFilter = d.filter;
+  r.lpstrFile = d.fileName;
+  r.nMaxFile = 260;
+  r.lpstrInitialDir = d.startDir;
+  r.lpstrTitle = d.title;
+  r.Flags = d.flags;
+  const BOOL chosen = d.run(&r);
+  if (chosen && r.nFileOffset < 260) {
+    // The folder of the chosen file, with its trailing backslash.
+    std::memcpy(d.startDir, d.fileName, r.nFileOffset);
+    d.startDir[r.nFileOffset] = '\0';
+  }
+  return chosen;
+}
+
+}  // namespace
+
+int ChooseOpenFile(HWND owner) {
+  return RunFileDialog({openRequest, openFileName, openStartDir, kOpenFilter, "Open file",
+                        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, &GetOpenFileNameA},
+                       owner);
+}
+
+int ChooseSaveFile(HWND owner) {
+  const int chosen = RunFileDialog({saveRequest, saveFileName, saveStartDir, kSaveFilter,
+                                    "Save as file", OFN_EXPLORER | OFN_OVERWRITEPROMPT,
+                                    &GetSaveFileNameA},
+                                   owner);
+  if (chosen) bufferFromHexFile = false;  // a name chosen for raw bytes, also by Save As
+  return chosen;
+}
+
+const char* OpenFileExtension() {
+  return openRequest.nFileExtension ? openFileName + openRequest.nFileExtension : "";
+}
+
+}  // namespace orvel

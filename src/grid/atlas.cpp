@@ -1,0 +1,112 @@
+// The glyph atlas: one off-screen bitmap with the address backgrounds, the bookmark marker,
+// and for each of four colour schemes the cell templates and the glyph of every byte value.
+// Painting builds every cell from rectangle copies out of it.
+#include "core/cell_text.h"
+#include "grid/grid_window.h"
+#include "grid/user_message.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr COLORREF kTemplatePen = 0x00C8C8C8;
+constexpr COLORREF kPressedFaceBrush = 0x00649696;
+constexpr COLORREF kMarkerColour = 0x000000FF;
+constexpr int kFirstPrintable = 32;
+constexpr int kLastPrintable = 126;
+
+void ReleaseAtlas(GridWindow& g) {
+  if (g.atlasDc) DeleteDC(g.atlasDc);
+  if (g.atlasBitmap) DeleteObject(g.atlasBitmap);
+  g.atlasDc = nullptr;
+  g.atlasBitmap = nullptr;
+}
+
+void DrawAddressBand(HDC dc, int32_t aw, int32_t rh) {
+  RECT plain{0, 0, aw, rh};
+  DrawFrameControl(dc, &plain, DFC_BUTTON, DFCS_BUTTONPUSH);
+  HBRUSH pressedBrush = CreateSolidBrush(kPressedFaceBrush);
+  HGDIOBJ oldBrush = SelectObject(dc, pressedBrush);
+  RECT pressed{aw, 0, 2 * aw, rh};
+  DrawFrameControl(dc, &pressed, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pressedBrush);
+  HBRUSH red = CreateSolidBrush(kMarkerColour);
+  RECT marker{2 * aw, 0, 3 * aw, rh};
+  FillRect(dc, &marker, red);
+  DeleteObject(red);
+}
+
+// One strip at top t: the three templates in templateBrush, then the 256 glyphs, each on the
+// background of its scheme. Strips 2 and 3 (ASCII) draw non-printable bytes in the numeric
+// scheme of the same selection state.
+void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[4],
+               const COLORREF texts[4]) {
+  const int32_t cw = s.charWidth;
+  const int32_t rh = s.rowHeight;
+  const int32_t t = rh + 2 + strip * rh;
+  HGDIOBJ oldBrush = SelectObject(dc, brushes[strip]);
+  for (int mode = kHex; mode <= kBin; ++mode) {
+    const int32_t x = s.atlasCellX[mode];
+    Rectangle(dc, x, t, x + s.cellWidthByMode[mode] + 1, t + rh + 1);
+  }
+  SelectObject(dc, oldBrush);
+
+  char text[16];
+  for (int b = 0; b < 256; ++b) {
+    const bool printable = b >= kFirstPrintable && b <= kLastPrintable;
+    const int scheme = (strip >= 2 && !printable) ? strip - 2 : strip;
+    const int32_t x = 27 * cw + 3 + b * cw;
+    RECT cell{x, t, x + cw + 1, t + rh + 1};
+    FillRect(dc, &cell, brushes[scheme]);
+    SetTextColor(dc, texts[scheme]);
+    FormatCellText(kChar, static_cast<uint8_t>(b), text);
+    TextOutA(dc, x, t + 1, text, 1);  // byte 0 draws the font's glyph for code 0
+  }
+}
+
+}  // namespace
+
+void RebuildAtlas(GridWindow& g) {
+  GridState& s = g.state();
+  HDC windowDc = GetDC(g.window);
+  HGDIOBJ oldFont = SelectObject(windowDc, g.font);
+  TEXTMETRICA tm{};
+  GetTextMetricsA(windowDc, &tm);
+  SelectObject(windowDc, oldFont);
+  g.grid.SetFontMetrics(tm.tmMaxCharWidth, tm.tmHeight);
+
+  const int32_t cw = s.charWidth;
+  const int32_t rh = s.rowHeight;
+  const int32_t width = 283 * cw + 4;
+  const int32_t height = 5 * rh + 5;
+  ReleaseAtlas(g);
+  g.atlasDc = CreateCompatibleDC(windowDc);
+  g.atlasBitmap = CreateCompatibleBitmap(windowDc, width, height);
+  if (!g.atlasBitmap) {
+    ShowUserMessage("Can not create bitmap\rNo enough memory", "Error", MB_OK);
+    if (HWND main = GetAncestor(g.frame, GA_ROOT)) CloseWindow(main);
+  }
+  HDC dc = g.atlasDc;
+  SelectObject(dc, g.atlasBitmap);
+  SelectObject(dc, g.font);
+  ReleaseDC(g.window, windowDc);
+
+  PatBlt(dc, 0, 0, width, height, PATCOPY);  // the default brush is white
+  HPEN pen = CreatePen(PS_SOLID, 1, kTemplatePen);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  DrawAddressBand(dc, s.addressWidth, rh);
+
+  const HBRUSH brushes[4] = {CreateSolidBrush(s.backNormal), CreateSolidBrush(s.backSelected),
+                             CreateSolidBrush(s.asciiBackNormal),
+                             CreateSolidBrush(s.asciiBackSelected)};
+  const COLORREF texts[4] = {s.textNormal, s.textSelected, s.asciiTextNormal,
+                             s.asciiTextSelected};
+  SetBkMode(dc, TRANSPARENT);
+  for (int strip = 0; strip < 4; ++strip) DrawStrip(dc, s, strip, brushes, texts);
+  for (HBRUSH b : brushes) DeleteObject(b);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+}
+
+}  // namespace orvel

@@ -1,0 +1,124 @@
+// Copy, cut and paste through the system clipboard: the private "HexGridFormat" block
+// (count, bytes, spare) for copy and paste, plain text for paste.
+#include <cstring>
+#include <string>
+
+#include "core/clipboard_data.h"
+#include "grid/grid_window.h"
+#include "grid/user_message.h"
+
+namespace orvel {
+
+namespace {
+
+// Locks a clipboard handle for the lifetime of the object.
+class LockedBlock {
+ public:
+  explicit LockedBlock(HANDLE h)
+      : h_(h), p_(static_cast<uint8_t*>(GlobalLock(h))), size_(p_ ? GlobalSize(h) : 0) {}
+  ~LockedBlock() {
+    if (p_) GlobalUnlock(h_);
+  }
+  LockedBlock(const LockedBlock&) = delete;
+  LockedBlock& operator=(const LockedBlock&) = delete;
+  uint8_t* data() const { return p_; }
+  size_t size() const { return size_; }
+
+ private:
+  HANDLE h_;
+  uint8_t* p_;
+  size_t size_;
+};
+
+// Bytes from selStart to the end of the buffer.
+size_t PasteRoom(const GridState& s) {
+  return s.selStart >= 0 && s.selStart < s.dataLength ? size_t(s.dataLength - s.selStart) : 0;
+}
+
+// Writes the private block's bytes at selStart; the number of bytes written.
+size_t PastePrivate(GridState& s) {
+  HANDLE h = GetClipboardData(gridClipboardFormat);
+  if (!h) return 0;
+  LockedBlock block(h);
+  if (!block.data()) return 0;
+  const size_t n = PrivateBlockPasteCount(block.data(), block.size(), PasteRoom(s));
+  std::memcpy(s.dataBuffer.get() + s.selStart, block.data() + 4, n);
+  return n;
+}
+
+// Writes the clipboard text at selStart, as hexadecimal pairs or as raw bytes as the user
+// chooses; the number of bytes written.
+size_t PasteText(GridState& s) {
+  HANDLE h = GetClipboardData(CF_TEXT);
+  if (!h) return 0;
+  LockedBlock block(h);
+  if (!block.data()) return 0;
+  const char* text = reinterpret_cast<const char*>(block.data());
+  // The text ends at its NUL, at the end of its block at the latest, and is cut to the room.
+  size_t length = strnlen(text, block.size());
+  if (length > PasteRoom(s)) length = PasteRoom(s);
+  uint8_t* target = s.dataBuffer.get() + s.selStart;
+  if (ShowUserMessage("Paste text as HEX?", "Confirm", MB_YESNO) == IDYES) {
+    std::string upper(text, length);  // upper-cased on a copy: the clipboard keeps its text
+    CharUpperBuffA(upper.data(), static_cast<DWORD>(length));
+    const std::vector<uint8_t> bytes = HexTextToBytes(upper.data(), length);
+    if (!bytes.empty()) std::memcpy(target, bytes.data(), bytes.size());
+    return bytes.size();
+  }
+  std::memcpy(target, text, length);
+  return length;
+}
+
+}  // namespace
+
+bool CanPaste() {
+  return (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat)) ||
+         IsClipboardFormatAvailable(CF_TEXT);
+}
+
+bool CopySelection(GridWindow& g) {
+  const GridState& s = g.state();
+  if (s.dataLength == 0) return false;  // no cell, nothing to publish
+  if (!OpenClipboard(g.window)) return false;
+  EmptyClipboard();  // the grid window becomes the owner and hears WM_DESTROYCLIPBOARD
+  const size_t n = size_t(s.selEnd - s.selStart + 1);
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, PrivateBlockSize(n));
+  g.clipboardBlock = h;
+  if (!h) {
+    CloseClipboard();
+    return false;
+  }
+  {
+    LockedBlock block(h);
+    if (block.data()) WritePrivateBlock(s.dataBuffer.get() + s.selStart, n, block.data());
+  }
+  const bool published = SetClipboardData(gridClipboardFormat, h) != nullptr;
+  if (!published) {
+    GlobalFree(h);  // the clipboard did not take it, so it is still ours
+    g.clipboardBlock = nullptr;
+  }
+  CloseClipboard();
+  return published;
+}
+
+void CutSelection(GridWindow& g) {
+  if (!CopySelection(g)) return;
+  GridState& s = g.state();
+  std::memset(s.dataBuffer.get() + s.selStart, kFreshByte, size_t(s.selEnd - s.selStart + 1));
+  s.modified = 1;
+  g.Invalidate(nullptr, false);
+}
+
+void PasteClipboard(GridWindow& g) {
+  GridState& s = g.state();
+  if (s.dataLength == 0) return;  // no byte to write to
+  if (!CanPaste() || !OpenClipboard(g.window)) return;
+  const size_t written = (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat))
+                             ? PastePrivate(s)
+                             : PasteText(s);
+  CloseClipboard();
+  if (written > 0) s.modified = 1;
+  g.Invalidate(nullptr, false);
+}
+
+}  // namespace orvel

@@ -1,0 +1,125 @@
+// The grid record's life: creation with defaults and the stored settings, the settings keys
+// "Struct" and "Font" of section "Grid" in "Orvel.ini", and destruction.
+#include <cstring>
+#include <new>
+
+#include "app/shell.h"
+#include "core/grid_image.h"
+#include "grid/grid_window.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr char kSection[] = "Grid";
+static_assert(sizeof(LOGFONTA) == 60, "the stored font description is 60 bytes");
+
+// Fonts whose cells the grid cannot lay out are refused: the widths and heights below keep
+// the atlas bitmap and every row within the platform's limits.
+constexpr LONG kMaxFontCharWidth = 128;
+constexpr LONG kMaxFontHeight = 256;
+
+// A font from a description, or nullptr when it cannot be made or its metrics are unusable.
+HFONT MakeGridFont(LOGFONTA description) {
+  description.lfFaceName[LF_FACESIZE - 1] = 0;
+  if (description.lfHeight < -kMaxFontHeight || description.lfHeight > kMaxFontHeight ||
+      description.lfWidth < -kMaxFontCharWidth || description.lfWidth > kMaxFontCharWidth)
+    return nullptr;
+  HFONT font = CreateFontIndirectA(&description);
+  if (!font) return nullptr;
+  TEXTMETRICA tm{};
+  bool usable = false;
+  if (HDC dc = GetDC(nullptr)) {
+    HGDIOBJ old = SelectObject(dc, font);
+    usable = GetTextMetricsA(dc, &tm) && tm.tmMaxCharWidth >= 1 &&
+             tm.tmMaxCharWidth <= kMaxFontCharWidth && tm.tmHeight >= 1 &&
+             tm.tmHeight <= kMaxFontHeight;
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+  }
+  if (!usable) {
+    DeleteObject(font);
+    return nullptr;
+  }
+  return font;
+}
+
+LOGFONTA FontDescription(HFONT font) {
+  LOGFONTA lf{};
+  GetObjectA(font, sizeof lf, &lf);
+  return lf;
+}
+
+void ClearGridWord(HWND window) {
+  if (window) SetWindowLongPtrA(window, 0, 0);
+}
+
+}  // namespace
+
+LOGFONTA DefaultGridFont() {
+  LOGFONTA lf{};
+  lf.lfHeight = -13;
+  lstrcpynA(lf.lfFaceName, "Courier New", LF_FACESIZE);
+  return lf;
+}
+
+GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance) {
+  // The record's defaults are its members' initial values.
+  GridWindow* g = new (std::nothrow) GridWindow(gridWindow);
+  if (!g) return nullptr;
+  g->instance = instance;
+  g->frame = GetParent(gridWindow);
+  const LOGFONTA defaultFont = DefaultGridFont();
+  g->font = CreateFontIndirectA(&defaultFont);
+  SetWindowLongPtrA(gridWindow, 0, reinterpret_cast<LONG_PTR>(g));
+  LoadGridSettings(*g);
+
+  GridState& s = g->state();
+  s.dataBuffer.reset(new (std::nothrow) uint8_t[kFreshBufferLength]);
+  if (!s.dataBuffer) {
+    DestroyGridState(g);
+    return nullptr;
+  }
+  s.dataLength = kFreshBufferLength;
+  std::memset(s.dataBuffer.get(), kFreshByte, kFreshBufferLength);
+  s.digitIndex = s.selEnd = s.selStart = s.firstRow = 0;
+  s.prevCaret = s.caret = s.selAnchor = s.editPending = 0;
+  RebuildAtlas(*g);
+  g->grid.UpdateScrollRange();
+  return g;
+}
+
+void DestroyGridState(GridWindow* g) {
+  if (!g) return;
+  ClearGridWord(g->header);
+  ClearGridWord(g->frame);
+  ClearGridWord(g->window);
+  delete g;  // the atlas, the font and the buffer go with it
+}
+
+void LoadGridSettings(GridWindow& g) {
+  // The platform's reader writes into its destination even when it fails: read into scratch
+  // copies and take them over only on success.
+  GridImage image{};
+  if (GetPrivateProfileStructA(kSection, "Struct", image.data(), kGridImageSize, kSettingsFile))
+    DecodeGridImage(image, g.state());
+
+  LOGFONTA description = FontDescription(g.font);
+  LOGFONTA stored = description;
+  if (GetPrivateProfileStructA(kSection, "Font", &stored, sizeof stored, kSettingsFile))
+    description = stored;
+  if (HFONT font = MakeGridFont(description)) {
+    if (g.font) DeleteObject(g.font);
+    g.font = font;
+  }
+  // Otherwise the default font made at creation stays.
+}
+
+void SaveGridSettings(GridWindow& g) {
+  GridImage image = EncodeGridImage(g.state());
+  WritePrivateProfileStructA(kSection, "Struct", image.data(), kGridImageSize, kSettingsFile);
+  LOGFONTA description = FontDescription(g.font);
+  WritePrivateProfileStructA(kSection, "Font", &description, sizeof description, kSettingsFile);
+}
+
+}  // namespace orvel

@@ -1,0 +1,356 @@
+// The three grid windows: class registration, creation, the frame layout, the message tables
+// of frame, header and grid window, the grid's command table and its context menu.
+#include <windowsx.h>
+
+#include "dialogs/dialogs.h"
+#include "grid/grid_window.h"
+#include "grid/user_message.h"
+#include "resources/resource.h"
+
+namespace orvel {
+
+UINT gridClipboardFormat = 0;
+
+namespace {
+
+void StoreGrid(HWND window, GridWindow* g) {
+  SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(g));
+}
+
+// Mouse coordinates are signed 16-bit values: negative or beyond the client area during capture.
+int32_t PointX(LPARAM lParam) { return GET_X_LPARAM(lParam); }
+int32_t PointY(LPARAM lParam) { return GET_Y_LPARAM(lParam); }
+
+// ---- Frame ------------------------------------------------------------------------------
+
+LRESULT OnFrameCreate(HWND frame, const CREATESTRUCTA* cs) {
+  HWND grid = CreateWindowExA(0, kGridClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame,
+                              nullptr, cs->hInstance, nullptr);
+  // Without its grid window the frame is of no use: its creation fails, so the caller sees
+  // that the grid does not exist.
+  if (!grid) return -1;
+  GridWindow* g = GridFromWindow(grid);
+  StoreGrid(frame, g);
+  g->header = CreateWindowExA(0, kGridTitleClass, "", WS_CHILD | WS_VISIBLE, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr,
+                              cs->hInstance, nullptr);
+  if (g->header) {
+    StoreGrid(g->header, g);
+    UpdateWindow(g->header);
+    UpdateWindow(grid);
+  }
+  return 0;
+}
+
+void OnFramePaint(HWND frame) {
+  PAINTSTRUCT ps;
+  BeginPaint(frame, &ps);
+  EndPaint(frame, &ps);
+}
+
+LRESULT CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+  GridWindow* g = GridFromWindow(frame);
+  switch (message) {
+    case WM_CREATE:
+      return OnFrameCreate(frame, reinterpret_cast<CREATESTRUCTA*>(lParam));
+    case WM_SIZE:
+      if (g) LayoutGridFrame(*g, LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_SETFOCUS:
+      if (g) SetFocus(g->window);
+      return 0;
+    case WM_PAINT:
+      OnFramePaint(frame);
+      return 0;
+    case WM_KEYDOWN:
+      return 0;
+    case WM_COMMAND:
+      return g ? SendMessageA(g->window, WM_COMMAND, wParam, lParam) : 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(frame, message, wParam, lParam);
+  }
+}
+
+// ---- Header -----------------------------------------------------------------------------
+
+void OnHeaderPaint(HWND header) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(header, &ps);
+  if (GridWindow* g = GridFromWindow(header)) PaintHeaderContent(*g, dc);
+  EndPaint(header, &ps);
+}
+
+LRESULT CALLBACK HeaderProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+    case WM_SIZE:
+      return 0;
+    case WM_PAINT:
+      OnHeaderPaint(header);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(header, message, wParam, lParam);
+  }
+}
+
+// ---- Grid window ------------------------------------------------------------------------
+
+LRESULT OnGridCreate(HWND window, const CREATESTRUCTA* cs) {
+  return CreateGridState(window, cs->hInstance) ? 0 : -1;
+}
+
+void OnGridDestroy(GridWindow* g) {
+  if (g) {
+    SaveGridSettings(*g);
+    DestroyGridState(g);
+  }
+  PostQuitMessage(0);
+}
+
+void OnGridSetFocus(GridWindow& g) {
+  const GridState& s = g.state();
+  CreateCaret(g.window, nullptr, s.charWidth, s.rowHeight);
+  g.grid.PlaceCaret();
+  ShowCaret(g.window);
+}
+
+void OnGridPaint(GridWindow& g) {
+  RECT update;
+  if (!GetUpdateRect(g.window, &update, TRUE)) return;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(g.window, &ps);
+  PaintGridContent(g, dc, update);
+  EndPaint(g.window, &ps);
+}
+
+void OnGridPrintClient(GridWindow& g, HDC dc) {
+  RECT client;
+  GetClientRect(g.window, &client);
+  PaintGridContent(g, dc, client);
+}
+
+void OnGridCaptureChanged(GridWindow& g, HWND newOwner) {
+  if (newOwner != g.window) g.grid.OnCaptureChanged();
+}
+
+LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) return OnGridCreate(window, reinterpret_cast<CREATESTRUCTA*>(lParam));
+  GridWindow* g = GridFromWindow(window);
+  if (message == WM_DESTROY) {
+    OnGridDestroy(g);
+    return 0;
+  }
+  if (!g) return DefWindowProcA(window, message, wParam, lParam);
+  switch (message) {
+    case WM_SIZE:
+      g->grid.UpdateScrollRange();
+      return 0;
+    case WM_ACTIVATE:
+      SetFocus(window);
+      return 0;
+    case WM_SETFOCUS:
+      OnGridSetFocus(*g);
+      return 0;
+    case WM_KILLFOCUS:
+      DestroyCaret();
+      return 0;
+    case WM_PAINT:
+      OnGridPaint(*g);
+      return 0;
+    case WM_PRINTCLIENT:
+      OnGridPrintClient(*g, reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_CONTEXTMENU:
+      ShowContextMenu(*g, lParam);
+      return 0;
+    case WM_KEYDOWN:
+      g->grid.OnKeyDown(static_cast<int>(wParam));
+      return 0;
+    case WM_KEYUP:
+      g->grid.OnKeyUp(static_cast<int>(wParam));
+      return 0;
+    case WM_CHAR:
+      g->grid.OnChar(static_cast<uint8_t>(wParam));
+      return 0;
+    case WM_COMMAND:
+      HandleGridCommand(*g, wParam, lParam);
+      return 0;
+    case WM_VSCROLL:
+      g->grid.OnVScroll(LOWORD(wParam));
+      return 0;
+    case WM_INITMENUPOPUP:
+      InitContextMenu(*g, reinterpret_cast<HMENU>(wParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      g->grid.OnMouseMove(PointX(lParam), PointY(lParam), (wParam & MK_LBUTTON) != 0);
+      return 0;
+    case WM_LBUTTONDOWN:
+      g->grid.OnLButtonDown(PointX(lParam), PointY(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+      g->grid.OnLButtonUp();
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      g->grid.OnLButtonDblClk(PointX(lParam), PointY(lParam));
+      return 0;
+    case WM_CAPTURECHANGED:
+      OnGridCaptureChanged(*g, reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_COPY:
+      CopySelection(*g);
+      return 0;
+    case WM_PASTE:
+      PasteClipboard(*g);
+      return 0;
+    case WM_DESTROYCLIPBOARD:
+      g->clipboardBlock = nullptr;  // the block belongs to the clipboard, which frees it
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+ATOM RegisterOne(HINSTANCE instance, const char* name, WNDPROC proc, UINT style, HBRUSH brush) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = 2 * sizeof(LONG_PTR);  // word 0: the GridWindow; word 1 unused
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = brush;
+  wc.lpszClassName = name;
+  return RegisterClassExA(&wc);
+}
+
+// Settings dialog, then everything that may follow a new font, colours or column counts.
+void RunSettingsDialog(GridWindow& g) {
+  if (DialogBoxParamA(g.instance, MAKEINTRESOURCEA(IDD_SETTINGS), g.window, SettingsDialogProc,
+                      0) != IDOK)
+    return;
+  RebuildAtlas(g);
+  g.grid.SetViewMode(g.state().viewMode);
+  RECT client;
+  GetClientRect(g.frame, &client);
+  SendMessageA(g.frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  InvalidateRect(g.window, nullptr, TRUE);
+  SetFocus(g.window);
+}
+
+void EnableItem(HMENU popup, UINT id, bool enabled) {
+  EnableMenuItem(popup, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+}  // namespace
+
+ATOM RegisterGridClasses(HINSTANCE instance) {
+  gridClipboardFormat = RegisterClipboardFormatA(kGridClipboardFormatName);
+  if (gridClipboardFormat == 0) {
+    ShowUserMessage("Can not regester clipboard format!", "Error", MB_OK);
+    return 0;
+  }
+  RegisterOne(instance, kGridFrameClass, FrameProc, CS_HREDRAW | CS_VREDRAW, nullptr);
+  RegisterOne(instance, kGridTitleClass, HeaderProc, CS_HREDRAW | CS_VREDRAW,
+              reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
+  return RegisterOne(instance, kGridClass, GridProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                     nullptr);
+}
+
+HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, int height) {
+  RegisterGridClasses(instance);
+  HWND frame = CreateWindowExA(WS_EX_CLIENTEDGE, kGridFrameClass, "", WS_CHILD | WS_VISIBLE, x,
+                               y, width, height, parent, nullptr, instance, nullptr);
+  if (!frame) return nullptr;
+  UpdateWindow(frame);
+  return frame;
+}
+
+void LayoutGridFrame(GridWindow& g, int width, int height) {
+  const int32_t rh = g.state().rowHeight;
+  if (g.header) MoveWindow(g.header, 0, 0, width, rh + 1, TRUE);
+  // The grid window reaches one pixel below the frame's client area.
+  MoveWindow(g.window, 0, rh + 1, width, height - rh, TRUE);
+}
+
+void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam) {
+  Grid& grid = g.grid;
+  const int32_t caret = g.state().caret;
+  switch (LOWORD(wParam)) {
+    case IDM_SETTINGS:
+      RunSettingsDialog(g);
+      break;
+    case IDM_HEX_MODE:
+    case IDM_DEC_MODE:
+    case IDM_BIN_MODE:
+      grid.SetViewMode(LOWORD(wParam) - IDM_HEX_MODE);
+      RebuildAtlas(g);
+      grid.PlaceCaret();
+      break;
+    case IDM_SET_BUF:
+      break;
+    case IDM_FILL_SELECTION:
+      DialogBoxParamA(g.instance, MAKEINTRESOURCEA(IDD_FILL), g.window, FillDialogProc, 0);
+      SetFocus(g.window);
+      break;
+    case IDM_TOGGLE_BOOKMARK:
+      grid.ToggleBookmark(caret);
+      break;
+    case IDM_NEXT_BOOKMARK:
+      grid.GoToNextBookmark(caret);
+      break;
+    case IDM_PRIOR_BOOKMARK:
+      grid.GoToPriorBookmark(caret);
+      break;
+    case IDM_CLEAR_ROW_BOOKMARKS:
+      grid.ClearRowBookmarks(caret);
+      break;
+    case IDM_CLEAR_ALL_BOOKMARKS:
+      grid.ClearAllBookmarks();
+      break;
+    case IDM_GOTO_PREVIOUS:
+      grid.GoToPreviousPosition();
+      break;
+    case IDM_PASTE:
+      PasteClipboard(g);
+      break;
+    case IDM_SELECT_ALL:
+      grid.SelectAll();
+      break;
+    case IDM_COPY:
+      CopySelection(g);
+      break;
+    case IDM_CUT:
+      CutSelection(g);
+      break;
+    default:
+      DefWindowProcA(g.window, WM_COMMAND, wParam, lParam);
+      break;
+  }
+}
+
+void ShowContextMenu(GridWindow& g, LPARAM lParam) {
+  HMENU menu = LoadMenuA(g.instance, MAKEINTRESOURCEA(IDR_CONTEXT_MENU));
+  if (!menu) return;
+  TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, PointX(lParam), PointY(lParam), 0,
+                 g.window, nullptr);
+  DestroyMenu(menu);
+}
+
+void InitContextMenu(GridWindow& g, HMENU popup) {
+  const Grid& grid = g.grid;
+  const int32_t caret = g.state().caret;
+  EnableItem(popup, IDM_PASTE, CanPaste());
+  EnableItem(popup, IDM_NEXT_BOOKMARK, grid.NextBookmark(caret) != -1);
+  EnableItem(popup, IDM_PRIOR_BOOKMARK, grid.PriorBookmark(caret) != -1);
+  EnableItem(popup, IDM_CLEAR_ROW_BOOKMARKS, grid.RowHasBookmark(caret));
+  EnableItem(popup, IDM_CLEAR_ALL_BOOKMARKS, grid.BookmarkCount() != 0);
+}
+
+}  // namespace orvel

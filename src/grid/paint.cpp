@@ -1,0 +1,142 @@
+// Painting of the grid window and the header. Cells are assembled from rectangle copies out of
+// the glyph atlas; only the row addresses and the header labels are drawn as text. Nothing
+// here allocates or touches a file: the scratch buffers live on the stack.
+#include <cstdio>
+
+#include "core/cell_text.h"
+#include "grid/grid_window.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr COLORREF kAddressText = 0x00000000;
+constexpr COLORREF kBookmarkedAddressText = 0x000014DC;
+constexpr UINT kLabelFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+
+bool Printable(uint8_t b) { return b >= 32 && b <= 126; }
+
+// Draws a push-button face with a centred label.
+void DrawLabel(HDC dc, RECT r, const char* text) {
+  DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
+  if (text) DrawTextA(dc, text, -1, &r, kLabelFormat);
+}
+
+// The cells of one row in both panes; y is the row's top.
+void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
+  const GridState& s = g.state();
+  const int32_t cw = s.charWidth;
+  const int32_t rh = s.rowHeight;
+  const int32_t cellW = s.CellWidth();
+  const int32_t glyphs = 27 * cw + 3;  // x of the glyph of byte 0
+  const int mode = s.viewMode;
+  int32_t x = s.addressWidth;
+  int32_t xA = s.addressWidth + 5 + s.columns * cellW;
+  char text[16];
+  for (int32_t c = 0; c < s.columns; ++c, x += cellW, xA += cw) {
+    const int64_t cell = int64_t(row) * s.columns + c;
+    if (cell >= s.dataLength) {
+      PatBlt(dc, x + 1, y + 1, cellW, rh, PATCOPY);
+      PatBlt(dc, xA + 1, y + 1, cw + 1, rh, PATCOPY);
+      continue;
+    }
+    const uint8_t b = s.dataBuffer[cell];
+    const bool selected = g.grid.IsCellSelectedAt(c, row);
+    const int32_t ya = s.atlasNumericTop + (selected ? rh : 0);
+    int32_t ys = ya;
+    int k = mode;
+    if (s.asciiView && cell != s.caret && Printable(b)) {
+      ys += 2 * rh;  // the ASCII strip of the same selection state
+      k = kChar;
+    }
+    const int length = FormatCellText(k, b, text);
+    BitBlt(dc, x, y, cellW + 1, rh + 1, g.atlasDc, s.atlasCellX[mode], ys, SRCCOPY);
+    for (int j = 0; j < length; ++j) {
+      const int v = static_cast<uint8_t>(text[j]);
+      BitBlt(dc, x + s.textOffsetByMode[k] + j * cw, y + 1, cw, rh - 1, g.atlasDc,
+             glyphs + v * cw, ys + 1, SRCCOPY);
+    }
+    const int v = Printable(b) ? b : '.';
+    BitBlt(dc, xA, y, cw + 1, rh, g.atlasDc, glyphs + v * cw, ya, SRCCOPY);
+  }
+}
+
+// The address column of one row: raised face and black text, or for a row with bookmarks the
+// pressed face, red text and a red mark in each bookmarked cell.
+void PaintRowAddress(GridWindow& g, HDC dc, int32_t row, int32_t y) {
+  const GridState& s = g.state();
+  const int32_t aw = s.addressWidth;
+  const int32_t rh = s.rowHeight;
+  const int32_t firstCell = row * s.columns;
+  if (g.grid.RowHasBookmark(firstCell)) {
+    BitBlt(dc, 0, y + 1, aw, rh, g.atlasDc, aw, 0, SRCCOPY);
+    SetTextColor(dc, kBookmarkedAddressText);
+    int32_t cells[kMaxColumns];
+    const int32_t capacity = s.columns < kMaxColumns ? s.columns : kMaxColumns;
+    const int32_t count = g.grid.ListRowBookmarks(firstCell, cells, capacity);
+    for (int32_t i = 0; i < count; ++i) {
+      const Rect r = g.grid.NumericCellRect(cells[i]);
+      BitBlt(dc, r.left + 1, r.top + 1, 3, 4, g.atlasDc, 2 * aw, 0, SRCCOPY);
+    }
+  } else {
+    BitBlt(dc, 0, y + 1, aw, rh, g.atlasDc, 0, 0, SRCCOPY);
+    SetTextColor(dc, kAddressText);
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(firstCell));
+  RECT r{0, y, aw, y + rh + 1};
+  DrawTextA(dc, text, -1, &r, kLabelFormat);
+}
+
+}  // namespace
+
+void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
+  const GridState& s = g.state();
+  const int32_t rh = s.rowHeight;
+  const int32_t cw = s.charWidth;
+  const int32_t cellW = s.CellWidth();
+  const int32_t aw = s.addressWidth;
+  const int32_t firstScreenRow = u.top / rh;
+  int32_t endScreenRow = (u.bottom - u.top) / rh + u.top / rh + 1;
+  const int32_t rowsLeft = s.LastRow() - s.firstRow + 1;
+  if (endScreenRow > rowsLeft) endScreenRow = rowsLeft;
+
+  HGDIOBJ oldFont = SelectObject(dc, g.font);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));  // blanks are white
+  SetBkMode(dc, TRANSPARENT);
+  for (int32_t sr = firstScreenRow; sr < endScreenRow; ++sr) {
+    const int32_t y = sr * rh;
+    const int32_t row = s.firstRow + sr;
+    PaintRowCells(g, dc, row, y);
+    PatBlt(dc, aw + 5 + s.columns * (cellW + cw), y, u.right, rh + 1, PATCOPY);  // right margin
+    PatBlt(dc, aw + s.columns * cellW + 1, y, 4, rh + 1, PATCOPY);              // gap
+    PaintRowAddress(g, dc, row, y);
+  }
+  if (endScreenRow * rh < u.bottom)
+    PatBlt(dc, u.left, endScreenRow * rh + 1, u.right, u.bottom, PATCOPY);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldFont);
+}
+
+void PaintHeaderContent(GridWindow& g, HDC dc) {
+  const GridState& s = g.state();
+  const int32_t aw = s.addressWidth;
+  const int32_t rh = s.rowHeight;
+  const int32_t cellW = s.CellWidth();
+  DrawLabel(dc, RECT{0, 0, aw, rh + 1}, nullptr);
+  HGDIOBJ oldFont = SelectObject(dc, g.font);
+  SetBkMode(dc, TRANSPARENT);
+  const int32_t n = s.columnsByMode[s.viewMode];
+  char text[16];
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t x = aw + 1 + i * cellW;
+    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(i & 0xFF));
+    DrawLabel(dc, RECT{x, 0, x + cellW, rh + 1}, text);
+  }
+  SelectObject(dc, oldFont);
+  // The "ASCII" label is drawn in the DC's own font.
+  const int32_t left = aw + 5 + n * cellW;
+  DrawLabel(dc, RECT{left, 0, left + n * s.charWidth, rh + 1}, "ASCII");
+}
+
+}  // namespace orvel

@@ -1,0 +1,143 @@
+// Painting of the grid into a memory DC, read back pixel by pixel. Hex mode with the
+// reference font: address column 56 wide, cells 24 wide, rows 17 high, ASCII pane at x 445.
+#include "grid_fixture.h"
+
+namespace orvel::test {
+
+namespace {
+
+constexpr int kAw = 56, kCw = 8, kRh = 17, kCellW = 24, kAsciiLeft = 445;
+int CellX(int column) { return kAw + column * kCellW; }
+int AsciiX(int column) { return kAsciiLeft + column * kCw; }
+int RowY(int screenRow) { return screenRow * kRh; }
+
+bool Reddish(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) < 110 && GetBValue(c) < 110; }
+
+}  // namespace
+
+class GridPaintTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    ASSERT_EQ(s().charWidth, kCw);
+    ASSERT_EQ(s().rowHeight, kRh);
+  }
+  int RedPixels(const PaintedGrid& p, int screenRow) {
+    int n = 0;
+    for (int y = RowY(screenRow) + 1; y < RowY(screenRow + 1); ++y)
+      for (int x = 0; x < kAw; ++x) n += Reddish(p.At(x, y));
+    return n;
+  }
+};
+
+TEST_F(GridPaintTest, SelectedCellsTakeTheSelectedColoursInBothPanes) {
+  grid().SelectRange(0x10, 0x12);
+  PaintedGrid p(*g);
+  for (int c = 0; c < 4; ++c) {
+    const COLORREF back = c < 3 ? s().backSelected : s().backNormal;
+    EXPECT_EQ(p.At(CellX(c) + 1, RowY(1) + 1), back) << c;
+    EXPECT_EQ(p.At(AsciiX(c) + 1, RowY(1)), back) << c;
+  }
+  // The digits of a selected cell are drawn in the selected text colour (white on blue).
+  EXPECT_GT(p.CountOf(CellX(0) + 4, RowY(1) + 2, 16, 14, s().textSelected), 5);
+  EXPECT_EQ(p.At(CellX(0), RowY(1)), 0xC8C8C8u);  // the template's grey outline
+  // The selection ends where it ends: the previous row is unselected.
+  EXPECT_EQ(p.At(CellX(0) + 1, RowY(0) + 1), s().backNormal);
+}
+
+TEST_F(GridPaintTest, AsciiPaneShowsADotForUnprintableBytes) {
+  const uint8_t bytes[] = {0x01, '.', 0x7F, 0x80, 0xFF, 'A', 0x1F, '~'};
+  for (int i = 0; i < 8; ++i) s().dataBuffer[0x20 + i] = bytes[i];
+  PaintedGrid p(*g);
+  for (int c : {0, 2, 3, 4, 6})
+    EXPECT_TRUE(p.SameBlock(AsciiX(c), RowY(2), AsciiX(1), RowY(2), kCw, kRh)) << c;
+  for (int c : {5, 7})
+    EXPECT_FALSE(p.SameBlock(AsciiX(c), RowY(2), AsciiX(1), RowY(2), kCw, kRh)) << c;
+}
+
+TEST_F(GridPaintTest, CellsPastAShortLastRowAreWhite) {
+  ASSERT_TRUE(grid().ResizeBuffer(20));  // row 1 holds cells 0x10..0x13
+  PaintedGrid p(*g);
+  EXPECT_EQ(p.At(CellX(3), RowY(1) + 5), 0xC8C8C8u);  // the last cell's outline is there
+  EXPECT_TRUE(p.AllOf(CellX(4) + 1, RowY(1) + 1, 12 * kCellW - 1, kRh - 1, kWhite));
+  EXPECT_TRUE(p.AllOf(AsciiX(4) + 1, RowY(1) + 1, 12 * kCw - 1, kRh - 1, kWhite));
+  EXPECT_FALSE(p.AllOf(0, RowY(1) + 1, kAw, kRh, kWhite));  // the row keeps its address
+  RECT client;
+  GetClientRect(window(), &client);
+  EXPECT_TRUE(p.AllOf(0, RowY(2) + 1, client.right, client.bottom - RowY(2) - 1, kWhite));
+}
+
+TEST_F(GridPaintTest, EmptyBufferShowsOneRowWithAddressZero) {
+  const PaintedGrid full(*g);
+  ASSERT_TRUE(grid().ResizeBuffer(0));
+  PaintedGrid p(*g);
+  EXPECT_TRUE(p.SameAs(full, 0, 0, kAw, kRh + 1));  // "000000" on the raised face
+  EXPECT_TRUE(p.AllOf(CellX(0) + 1, 1, 16 * kCellW, kRh, kWhite));
+  EXPECT_TRUE(p.AllOf(AsciiX(0) + 1, 1, 16 * kCw, kRh, kWhite));
+  EXPECT_TRUE(p.AllOf(0, RowY(1) + 1, 600, 5 * kRh, kWhite));
+}
+
+TEST_F(GridPaintTest, AsciiViewShowsPrintableBytesInTheAsciiColours) {
+  const uint8_t bytes[] = {'B', 'A', 0x01, 'C', 'D', 0x01};
+  for (int i = 0; i < 6; ++i) s().dataBuffer[i] = bytes[i];
+  s().asciiView = 1;
+  grid().SelectRange(0, 3);  // caret on cell 0
+  PaintedGrid p(*g);
+  struct Case {
+    int cell;
+    COLORREF back;
+  };
+  for (const Case c : {Case{0, s().backSelected},        // the caret cell keeps its digits
+                       Case{1, s().asciiBackSelected},   // printable, selected
+                       Case{2, s().backSelected},        // not printable
+                       Case{3, s().asciiBackSelected},
+                       Case{4, s().asciiBackNormal},     // printable, not selected
+                       Case{5, s().backNormal}})
+    EXPECT_EQ(p.At(CellX(c.cell) + 1, 1), c.back) << c.cell;
+
+  // 'A' stands one character width into its cell, copied from the selected ASCII strip.
+  int differing = 0;
+  for (int y = 1; y < kRh; ++y)
+    for (int x = 0; x < kCw; ++x)
+      differing += p.At(CellX(1) + kCw + x, y) != GetPixel(g->atlasDc, 739 + x, 4 * kRh + 2 + y);
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(GridPaintTest, BookmarkedRowsShowPressedFaceRedAddressAndMarks) {
+  grid().ToggleBookmark(0x13);
+  grid().ToggleBookmark(0x1F);
+  {
+    PaintedGrid p(*g);
+    for (int32_t cell : {0x13, 0x1F}) {
+      const Rect r = grid().NumericCellRect(cell);
+      EXPECT_TRUE(p.AllOf(r.left + 1, r.top + 1, 3, 4, 0x0000FF)) << cell;
+    }
+    EXPECT_NE(p.At(CellX(0) + 1, RowY(1) + 1), 0x0000FFu);
+    EXPECT_EQ(p.At(1, RowY(1) + 2), GetPixel(g->atlasDc, kAw + 1, 1));  // pressed face
+    EXPECT_EQ(p.At(1, RowY(0) + 2), GetPixel(g->atlasDc, 1, 1));        // raised face
+    EXPECT_GT(RedPixels(p, 1), 5);
+    EXPECT_EQ(RedPixels(p, 0), 0);
+  }
+  grid().ToggleBookmark(0x13);
+  grid().ToggleBookmark(0x1F);
+  PaintedGrid p(*g);
+  EXPECT_EQ(RedPixels(p, 1), 0);
+  EXPECT_EQ(p.At(1, RowY(1) + 2), GetPixel(g->atlasDc, 1, 1));
+}
+
+TEST_F(GridPaintTest, PrintClientAndRealPaintUseTheSameDrawing) {
+  grid().SelectRange(0, 2);
+  PaintedGrid direct(*g);
+  PaintedGrid printed(*g, /*paint=*/false);
+  SendMessageA(window(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(printed.dc()), PRF_CLIENT);
+  EXPECT_TRUE(printed.SameAs(direct, 0, 0, 600, 5 * kRh));
+
+  InvalidateRect(window(), nullptr, FALSE);
+  UpdateWindow(window());
+  HDC dc = GetDC(window());
+  EXPECT_EQ(GetPixel(dc, CellX(1) + 1, 1), s().backSelected);
+  EXPECT_EQ(GetPixel(dc, CellX(3) + 1, 1), s().backNormal);
+  ReleaseDC(window(), dc);
+}
+
+}  // namespace orvel::test

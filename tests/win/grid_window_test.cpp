@@ -1,0 +1,316 @@
+// The grid's windows and record on the real platform: creation defaults, layout, the stored
+// settings across a restart, broken stored values, the glyph atlas and the context menu.
+#include <cstring>
+
+#include "core/grid_image.h"
+#include "grid_fixture.h"
+
+namespace orvel::test {
+
+namespace {
+
+std::string StoredValue(const char* key) {
+  char text[2048] = {};
+  GetPrivateProfileStringA("Grid", key, "", text, sizeof text, "Orvel.ini");
+  return text;
+}
+
+void StoreImage(const GridImage& image) {
+  WritePrivateProfileStructA("Grid", "Struct", const_cast<uint8_t*>(image.data()),
+                             kGridImageSize, "Orvel.ini");
+}
+
+void StoreFont(LOGFONTA lf) { WritePrivateProfileStructA("Grid", "Font", &lf, sizeof lf, "Orvel.ini"); }
+
+LOGFONTA LiveFont(GridWindow& g) {
+  LOGFONTA lf{};
+  GetObjectA(g.font, sizeof lf, &lf);
+  return lf;
+}
+
+void PutInt(GridImage& image, size_t offset, int32_t v) { std::memcpy(&image[offset], &v, 4); }
+
+RECT ChildRect(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+}  // namespace
+
+using GridWindowTest = GridTest;
+
+TEST_F(GridWindowTest, FirstRunGivesTheDefaults) {
+  EXPECT_EQ(s().viewMode, kHex);
+  EXPECT_EQ(s().columns, 16);
+  EXPECT_EQ(s().columnsByMode[kBin], 8);
+  EXPECT_EQ(s().textNormal, 0x000000u);
+  EXPECT_EQ(s().backNormal, 0xFFFFFFu);
+  EXPECT_EQ(s().backSelected, 0x800000u);
+  EXPECT_STREQ(s().fileName, "");
+  ASSERT_EQ(s().dataLength, 32768);
+  for (int32_t i = 0; i < s().dataLength; ++i) ASSERT_EQ(s().dataBuffer[i], 0xFF) << i;
+  const LOGFONTA lf = LiveFont(*g);
+  EXPECT_STREQ(lf.lfFaceName, "Courier New");
+  EXPECT_EQ(lf.lfHeight, -13);
+  EXPECT_EQ(s().charWidth, 8);
+  EXPECT_EQ(s().rowHeight, 17);
+
+  // Layout: the header is rowHeight + 1 high, the grid window starts right below it and
+  // reaches one pixel below the frame's client area.
+  RECT client;
+  GetClientRect(frame, &client);
+  const RECT header = ChildRect(g->header);
+  const RECT cells = ChildRect(window());
+  EXPECT_EQ(header.bottom - header.top, 18);
+  EXPECT_EQ(cells.top, 18);
+  EXPECT_EQ(cells.bottom, client.bottom + 1);
+  EXPECT_EQ(cells.right, client.right);
+
+  // 2048 rows; the scroll bar's page is one less than the whole rows in view.
+  const SCROLLINFO si = ScrollBar();
+  EXPECT_EQ(si.nMax, 2046);
+  RECT gridClient;
+  GetClientRect(window(), &gridClient);
+  EXPECT_EQ(int(si.nPage), gridClient.bottom / 17 - 1);
+  EXPECT_EQ(si.nPos, 0);
+}
+
+TEST_F(GridWindowTest, SettingsSurviveARestartButResetFieldsDoNot) {
+  Command(IDM_BIN_MODE);
+  s().asciiView = 1;
+  s().backSelected = 0x00112233;
+  Key(VK_RIGHT);
+  Key(VK_RIGHT);
+  Char('0');  // starts a typed edit: digitIndex 1, editPending, modified
+  ASSERT_EQ(s().caret, 2);
+  ASSERT_EQ(s().editPending, 1);
+  DestroyGrid();
+
+  EXPECT_EQ(StoredValue("Struct").size(), 1194u);
+  EXPECT_EQ(StoredValue("Font").size(), 122u);
+
+  CreateGrid();
+  EXPECT_EQ(s().viewMode, kBin);
+  EXPECT_EQ(s().columns, 8);
+  EXPECT_EQ(s().asciiView, 1);
+  EXPECT_EQ(s().backSelected, 0x00112233u);
+  EXPECT_EQ(s().modified, 1);  // carried over: the last run ended with unsaved changes
+  EXPECT_EQ(s().caret, 0);
+  EXPECT_EQ(s().prevCaret, 0);
+  EXPECT_EQ(s().digitIndex, 0);
+  EXPECT_EQ(s().editPending, 0);
+  EXPECT_EQ(s().dataLength, 32768);
+  EXPECT_EQ(s().dataBuffer[2], 0xFF);  // the buffer is never stored
+  EXPECT_STREQ(LiveFont(*g).lfFaceName, "Courier New");
+}
+
+TEST_F(GridWindowTest, BrokenStoredImageGivesDefaultsOrRepairs) {
+  GridState reference;
+  reference.asciiView = 1;
+  const GridImage good = EncodeGridImage(reference);
+
+  // A wrong checksum: the whole value is refused.
+  DestroyGrid();
+  StoreImage(good);
+  std::string text = StoredValue("Struct");
+  text.back() = text.back() == '0' ? '1' : '0';
+  WritePrivateProfileStringA("Grid", "Struct", text.c_str(), "Orvel.ini");
+  CreateGrid();
+  EXPECT_EQ(s().asciiView, 0);
+
+  // A value of the wrong length is refused too.
+  DestroyGrid();
+  WritePrivateProfileStringA("Grid", "Struct", "00112233", "Orvel.ini");
+  CreateGrid();
+  EXPECT_EQ(s().columns, 16);
+
+  // Junk in the setting fields of a valid value: repaired, the sound fields kept.
+  DestroyGrid();
+  GridImage junk = good;
+  junk[292] = 9;                    // viewMode
+  PutInt(junk, 100, 0);             // columns
+  PutInt(junk, 104 + 2 * 4, -5);    // columnsByMode[Bin]
+  PutInt(junk, 40, 0);              // digitsPerCell[Hex]
+  std::memset(&junk[332], 'x', 260);  // fileName without its NUL
+  StoreImage(junk);
+  CreateGrid();
+  EXPECT_EQ(s().viewMode, kHex);
+  EXPECT_EQ(s().columns, 16);
+  EXPECT_EQ(s().columnsByMode[kBin], 8);
+  EXPECT_EQ(s().digitsPerCell[kHex], 2);
+  EXPECT_STREQ(s().fileName, "");
+  EXPECT_EQ(s().asciiView, 1);
+
+  // A stored Char mode starts in Char mode.
+  DestroyGrid();
+  GridImage charMode = good;
+  charMode[292] = kChar;
+  StoreImage(charMode);
+  CreateGrid();
+  EXPECT_EQ(s().viewMode, kChar);
+}
+
+TEST_F(GridWindowTest, StoredFontIsUsedUnlessItCannotBeMade) {
+  struct Case {
+    LONG height;
+    LONG expectedHeight;  // of the live font after creation
+  };
+  for (const Case c : {Case{-20, -20}, Case{-100000, -13}, Case{100000, -13}}) {
+    DestroyGrid();
+    LOGFONTA lf = DefaultGridFont();
+    lf.lfHeight = c.height;
+    StoreFont(lf);
+    CreateGrid();
+    EXPECT_EQ(LiveFont(*g).lfHeight, c.expectedHeight) << c.height;
+    EXPECT_STREQ(LiveFont(*g).lfFaceName, "Courier New");
+    // The atlas follows the metrics of the font in use.
+    BITMAP bm{};
+    GetObjectA(g->atlasBitmap, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 283 * s().charWidth + 4) << c.height;
+    EXPECT_EQ(bm.bmHeight, 5 * s().rowHeight + 5) << c.height;
+  }
+}
+
+TEST_F(GridWindowTest, AtlasLayoutAndColours) {
+  ASSERT_EQ(s().charWidth, 8);
+  ASSERT_EQ(s().rowHeight, 17);
+  BITMAP bm{};
+  ASSERT_TRUE(GetObjectA(g->atlasBitmap, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth, 2268);
+  EXPECT_EQ(bm.bmHeight, 90);
+  HDC atlas = g->atlasDc;
+  const int glyph0 = 27 * 8 + 3;
+
+  // Each strip starts with the grey outline of the Hex template, filled with the strip's
+  // template colour; glyph backgrounds of 'A' and of byte 127 (not printable) by strip.
+  struct Strip {
+    int top;
+    COLORREF fill, glyphA, glyphDel;
+  };
+  for (const Strip st : {Strip{19, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+                         Strip{36, 0x800000, 0x800000, 0x800000},
+                         Strip{53, 0xC8FFFF, 0xC8FFFF, 0xFFFFFF},
+                         Strip{70, 0xE40000, 0xE40000, 0x800000}}) {
+    EXPECT_EQ(GetPixel(atlas, 0, st.top), 0xC8C8C8u) << st.top;
+    EXPECT_EQ(GetPixel(atlas, 24, st.top + 5), 0xC8C8C8u) << st.top;  // right edge of Hex
+    EXPECT_EQ(GetPixel(atlas, 1, st.top + 1), st.fill) << st.top;
+    EXPECT_EQ(GetPixel(atlas, 9 * 8, st.top), 0xC8C8C8u) << st.top;   // Dec template
+    EXPECT_EQ(GetPixel(atlas, 18 * 8, st.top), 0xC8C8C8u) << st.top;  // Bin template
+    EXPECT_EQ(GetPixel(atlas, 739 + 1, st.top), st.glyphA) << st.top;
+    EXPECT_EQ(GetPixel(atlas, glyph0 + 127 * 8 + 1, st.top), st.glyphDel) << st.top;
+  }
+
+  // The glyph of 'A' starts at x 739: the same pixels as 'A' drawn alone in the grid font.
+  ASSERT_EQ(glyph0 + 'A' * 8, 739);
+  HDC ref = CreateCompatibleDC(atlas);
+  HBITMAP refBitmap = CreateCompatibleBitmap(atlas, 8, 17);
+  HGDIOBJ oldBitmap = SelectObject(ref, refBitmap);
+  HGDIOBJ oldFont = SelectObject(ref, g->font);
+  PatBlt(ref, 0, 0, 8, 17, WHITENESS);
+  SetBkMode(ref, TRANSPARENT);
+  TextOutA(ref, 0, 1, "A", 1);
+  int differing = 0, inked = 0;
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const COLORREF expected = GetPixel(ref, x, y);
+      differing += GetPixel(atlas, 739 + x, 19 + y) != expected;
+      inked += expected != 0xFFFFFF;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(inked, 10);
+  SelectObject(ref, oldFont);
+  SelectObject(ref, oldBitmap);
+  DeleteObject(refBitmap);
+  DeleteDC(ref);
+
+  // The bookmark marker spans x 112 to 167 of the address band.
+  EXPECT_EQ(GetPixel(atlas, 111, 5) == 0x0000FF, false);
+  EXPECT_EQ(GetPixel(atlas, 112, 5), 0x0000FFu);
+  EXPECT_EQ(GetPixel(atlas, 167, 16), 0x0000FFu);
+  EXPECT_EQ(GetPixel(atlas, 168, 5), 0xFFFFFFu);
+}
+
+TEST_F(GridWindowTest, ViewModeCommandsRebuildTheAtlasAndKeepTheCaretInStep) {
+  Key(VK_RIGHT);
+  Command(IDM_DEC_MODE);
+  EXPECT_EQ(s().viewMode, kDec);
+  EXPECT_EQ(s().columns, 16);
+  Command(IDM_BIN_MODE);
+  EXPECT_EQ(s().columns, 8);
+  POINT caret;
+  GetCaretPos(&caret);
+  EXPECT_EQ(caret.x, 56 + 72 + 4);  // cell 1 of Bin, first digit
+  EXPECT_EQ(caret.y, 1);
+  Command(IDM_SET_BUF);  // does nothing
+  EXPECT_EQ(s().columns, 8);
+}
+
+TEST_F(GridWindowTest, ContextMenuEnabling) {
+  HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_CONTEXT_MENU));
+  ASSERT_NE(menu, nullptr);
+  HMENU popup = GetSubMenu(menu, 0);
+  auto grayed = [&](UINT id) {
+    SendMessageA(window(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+    return (GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  };
+  OpenClipboard(window());
+  EmptyClipboard();
+  CloseClipboard();
+  // Nothing to paste, no bookmark.
+  for (UINT id : {IDM_PASTE, IDM_NEXT_BOOKMARK, IDM_PRIOR_BOOKMARK, IDM_CLEAR_ROW_BOOKMARKS,
+                  IDM_CLEAR_ALL_BOOKMARKS})
+    EXPECT_TRUE(grayed(id)) << id;
+  EXPECT_FALSE(grayed(IDM_TOGGLE_BOOKMARK));
+  EXPECT_FALSE(grayed(IDM_SELECT_ALL));
+
+  // A bookmark at 0x30 with the caret on 0x10 in row 1.
+  grid().ToggleBookmark(0x30);
+  grid().GoToCell(0x10);
+  EXPECT_FALSE(grayed(IDM_NEXT_BOOKMARK));
+  EXPECT_TRUE(grayed(IDM_PRIOR_BOOKMARK));
+  EXPECT_TRUE(grayed(IDM_CLEAR_ROW_BOOKMARKS));
+  EXPECT_FALSE(grayed(IDM_CLEAR_ALL_BOOKMARKS));
+  grid().GoToCell(0x3F);
+  EXPECT_TRUE(grayed(IDM_NEXT_BOOKMARK));
+  EXPECT_FALSE(grayed(IDM_PRIOR_BOOKMARK));
+  EXPECT_FALSE(grayed(IDM_CLEAR_ROW_BOOKMARKS));
+
+  // Text on the clipboard enables Paste.
+  OpenClipboard(window());
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 3);
+  std::memcpy(GlobalLock(h), "AB", 3);
+  GlobalUnlock(h);
+  SetClipboardData(CF_TEXT, h);
+  CloseClipboard();
+  EXPECT_FALSE(grayed(IDM_PASTE));
+  DestroyMenu(menu);
+}
+
+TEST_F(GridWindowTest, CtrlAThroughTheAcceleratorsSelectsAll) {
+  HACCEL accelerators =
+      LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_ACCELERATORS));
+  ASSERT_NE(accelerators, nullptr);
+  Key(VK_RIGHT);
+  SetModifiers(false, true);
+  MSG msg{window(), WM_KEYDOWN, 'A', 0, 0, {}};
+  EXPECT_TRUE(TranslateAcceleratorA(window(), accelerators, &msg));
+  SetModifiers(false, false);
+  EXPECT_EQ(s().caret, 0);
+  EXPECT_EQ(s().selStart, 0);
+  EXPECT_EQ(s().selEnd, 32767);
+  // The status text is not written by Select all.
+  EXPECT_EQ(StatusText(), "Cell adress:      1 sel: 1-1");
+}
+
+TEST_F(GridWindowTest, FrameForwardsCommandsAndFocus) {
+  SendMessageA(frame, WM_COMMAND, IDM_SELECT_ALL, 0);
+  EXPECT_EQ(s().selEnd, 32767);
+  SetFocus(parent);
+  SetFocus(frame);
+  EXPECT_EQ(GetFocus(), window());
+}
+
+}  // namespace orvel::test
