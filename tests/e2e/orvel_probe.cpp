@@ -3,6 +3,10 @@
 //   orvel_probe status       the status bar's text
 //   orvel_probe grid         the grid window's client area in screen coordinates: x y width height
 //   orvel_probe dialog TITLE whether a top-level window with that caption exists (prints 1 or 0)
+//   orvel_probe dialogtext TITLE ID  the text of control ID in that window (for a combo box
+//                            or ComboBoxEx, the text of its edit field)
+//   orvel_probe focus        the class name of the window that has the keyboard focus in
+//                            Orvel's thread (empty when none)
 //   orvel_probe command ID   posts WM_COMMAND ID to the main window (as a menu choice would)
 //   orvel_probe gridcommand ID  posts WM_COMMAND ID to the grid window (as its context menu would)
 // Exits 1 when the main window cannot be found.
@@ -37,6 +41,24 @@ HWND FindChildOfClass(HWND parent, const char* cls) {
   return search.found;
 }
 
+// The control with the given id among all descendants of parent (ids nest in ComboBoxEx).
+HWND FindDescendantWithId(HWND parent, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        if (GetDlgCtrlID(w) != s->id) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 void PrintText(HWND w) {
   char text[1024] = {};
   SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
@@ -48,11 +70,21 @@ void PrintText(HWND w) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: orvel_probe title|status|grid|dialog TITLE\n");
+    fprintf(stderr, "usage: orvel_probe title|status|grid|focus|dialog TITLE|dialogtext TITLE ID|"
+                    "command ID|gridcommand ID\n");
     return 2;
   }
   if (strcmp(argv[1], "dialog") == 0) {
     printf("%d\n", argc > 2 && FindWindowA(nullptr, argv[2]) != nullptr ? 1 : 0);
+    return 0;
+  }
+  if (strcmp(argv[1], "dialogtext") == 0 && argc > 3) {
+    HWND dialog = FindWindowA(nullptr, argv[2]);
+    HWND control = dialog ? FindDescendantWithId(dialog, atoi(argv[3])) : nullptr;
+    if (!control) return 1;
+    // The edit field inside a combo box holds the text the user typed.
+    if (HWND edit = FindChildOfClass(control, "Edit")) control = edit;
+    PrintText(control);
     return 0;
   }
   HWND main = FindMain();
@@ -71,6 +103,13 @@ int main(int argc, char** argv) {
     POINT p{0, 0};
     ClientToScreen(grid, &p);
     printf("%ld %ld %ld %ld\n", p.x, p.y, r.right, r.bottom);
+  } else if (strcmp(argv[1], "focus") == 0) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    char name[64] = {};
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) && info.hwndFocus)
+      GetClassNameA(info.hwndFocus, name, sizeof name);
+    printf("%s\n", name);
   } else if ((strcmp(argv[1], "command") == 0 || strcmp(argv[1], "gridcommand") == 0) && argc > 2) {
     HWND target = strcmp(argv[1], "command") == 0 ? main : FindChildOfClass(main, "OrvelGridClass");
     if (!target) return 1;
