@@ -4,7 +4,8 @@ set -euo pipefail
 
 : "${ORVEL_BUILD:?ORVEL_BUILD must name the Windows build tree}"
 : "${ORVEL_SOURCE:?ORVEL_SOURCE must name the source tree}"
-export WINEPREFIX="$ORVEL_BUILD/wineprefix" WINEDEBUG=-all
+# E2E_PREFIX may name another Wine prefix (the screenshot script keeps its own).
+export WINEPREFIX="${E2E_PREFIX:-$ORVEL_BUILD/wineprefix}" WINEDEBUG=-all
 "$ORVEL_SOURCE/scripts/wine-prefix.sh" "$WINEPREFIX"
 
 if [ -z "${DISPLAY:-}" ]; then

@@ -5,6 +5,8 @@
 //   orvel_probe dialog TITLE whether a top-level window with that caption exists (prints 1 or 0)
 //   orvel_probe dialogtext TITLE ID  the text of control ID in that window (for a combo box
 //                            or ComboBoxEx, the text of its edit field)
+//   orvel_probe window [TITLE]  the outer rectangle of the main window, or of the top-level
+//                            window with that caption, in screen coordinates: x y width height
 //   orvel_probe focus        the class name of the window that has the keyboard focus in
 //                            Orvel's thread (empty when none)
 //   orvel_probe command ID   posts WM_COMMAND ID to the main window (as a menu choice would)
@@ -70,12 +72,19 @@ void PrintText(HWND w) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: orvel_probe title|status|grid|focus|dialog TITLE|dialogtext TITLE ID|"
+    fprintf(stderr, "usage: orvel_probe title|status|grid|focus|window [TITLE]|dialog TITLE|dialogtext TITLE ID|"
                     "command ID|gridcommand ID\n");
     return 2;
   }
   if (strcmp(argv[1], "dialog") == 0) {
     printf("%d\n", argc > 2 && FindWindowA(nullptr, argv[2]) != nullptr ? 1 : 0);
+    return 0;
+  }
+  if (strcmp(argv[1], "window") == 0) {
+    HWND w = argc > 2 ? FindWindowA(nullptr, argv[2]) : FindMain();
+    RECT r;
+    if (!w || !GetWindowRect(w, &r)) return 1;
+    printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
     return 0;
   }
   if (strcmp(argv[1], "dialogtext") == 0 && argc > 3) {
