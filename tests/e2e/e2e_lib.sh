@@ -117,9 +117,12 @@ menu_item() {
   local moves=()
   for _ in $(seq "$2"); do moves+=(Down); done
   xdotool key "alt+$1"
-  sleep 0.3
+  wait_for_menu
   keys "${moves[@]}" Return
 }
+
+# wait_for_menu: waits until a popup menu is open, so the arrow keys reach it and not the grid.
+wait_for_menu() { wait_for_probe 1 "a menu is open" menu; }
 
 # Screen position of a cell's first digit in Hex mode with the default font and 16 columns:
 # the address column is 56 px wide, cells 24 px, rows 17 px, in the grid's client area.

@@ -7,6 +7,7 @@
 //                            or ComboBoxEx, the text of its edit field)
 //   orvel_probe window [TITLE]  the outer rectangle of the main window, or of the top-level
 //                            window with that caption, in screen coordinates: x y width height
+//   orvel_probe menu         whether a popup menu is open (prints 1 or 0)
 //   orvel_probe focus        the class name of the window that has the keyboard focus in
 //                            Orvel's thread (empty when none)
 //   orvel_probe command ID   posts WM_COMMAND ID to the main window (as a menu choice would)
@@ -22,38 +23,21 @@ namespace {
 
 HWND FindMain() { return FindWindowA("Orvel", nullptr); }
 
-HWND FindChildOfClass(HWND parent, const char* cls) {
+// The first descendant of parent (children, grandchildren...) of class cls, or, with cls null,
+// with the control id (ids nest: the Open dialog's file-name edit sits inside a ComboBoxEx).
+HWND FindDescendant(HWND parent, const char* cls, int id = 0) {
   struct Search {
     const char* cls;
-    HWND found;
-  } search{cls, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        char name[64];
-        GetClassNameA(w, name, sizeof name);
-        if (strcmp(name, s->cls) == 0) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// The control with the given id among all descendants of parent (ids nest in ComboBoxEx).
-HWND FindDescendantWithId(HWND parent, int id) {
-  struct Search {
     int id;
     HWND found;
-  } search{id, nullptr};
+  } search{cls, id, nullptr};
   EnumChildWindows(
       parent,
       [](HWND w, LPARAM p) -> BOOL {
         auto* s = reinterpret_cast<Search*>(p);
-        if (GetDlgCtrlID(w) != s->id) return TRUE;
+        char name[64] = {};
+        if (s->cls) GetClassNameA(w, name, sizeof name);
+        if (s->cls ? strcmp(name, s->cls) != 0 : GetDlgCtrlID(w) != s->id) return TRUE;
         s->found = w;
         return FALSE;
       },
@@ -72,12 +56,18 @@ void PrintText(HWND w) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: orvel_probe title|status|grid|focus|window [TITLE]|dialog TITLE|dialogtext TITLE ID|"
+    fprintf(stderr, "usage: orvel_probe title|status|grid|focus|menu|window [TITLE]|dialog TITLE|dialogtext TITLE ID|"
                     "command ID|gridcommand ID\n");
     return 2;
   }
   if (strcmp(argv[1], "dialog") == 0) {
     printf("%d\n", argc > 2 && FindWindowA(nullptr, argv[2]) != nullptr ? 1 : 0);
+    return 0;
+  }
+  if (strcmp(argv[1], "menu") == 0) {
+    // Popup menus are top-level windows of the system class "#32768" while they are shown.
+    HWND popup = FindWindowA("#32768", nullptr);
+    printf("%d\n", popup && IsWindowVisible(popup) ? 1 : 0);
     return 0;
   }
   if (strcmp(argv[1], "window") == 0) {
@@ -89,10 +79,10 @@ int main(int argc, char** argv) {
   }
   if (strcmp(argv[1], "dialogtext") == 0 && argc > 3) {
     HWND dialog = FindWindowA(nullptr, argv[2]);
-    HWND control = dialog ? FindDescendantWithId(dialog, atoi(argv[3])) : nullptr;
+    HWND control = dialog ? FindDescendant(dialog, nullptr, atoi(argv[3])) : nullptr;
     if (!control) return 1;
     // The edit field inside a combo box holds the text the user typed.
-    if (HWND edit = FindChildOfClass(control, "Edit")) control = edit;
+    if (HWND edit = FindDescendant(control, "Edit")) control = edit;
     PrintText(control);
     return 0;
   }
@@ -105,7 +95,7 @@ int main(int argc, char** argv) {
     if (!bar) return 1;
     PrintText(bar);
   } else if (strcmp(argv[1], "grid") == 0) {
-    HWND grid = FindChildOfClass(main, "OrvelGridClass");
+    HWND grid = FindDescendant(main, "OrvelGridClass");
     if (!grid) return 1;
     RECT r;
     GetClientRect(grid, &r);
@@ -120,7 +110,7 @@ int main(int argc, char** argv) {
       GetClassNameA(info.hwndFocus, name, sizeof name);
     printf("%s\n", name);
   } else if ((strcmp(argv[1], "command") == 0 || strcmp(argv[1], "gridcommand") == 0) && argc > 2) {
-    HWND target = strcmp(argv[1], "command") == 0 ? main : FindChildOfClass(main, "OrvelGridClass");
+    HWND target = strcmp(argv[1], "command") == 0 ? main : FindDescendant(main, "OrvelGridClass");
     if (!target) return 1;
     PostMessageA(target, WM_COMMAND, static_cast<WPARAM>(atoi(argv[2])), 0);
   } else {

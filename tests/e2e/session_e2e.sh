@@ -45,7 +45,7 @@ wait_for_text status "Cell adress:     13 sel: 10-13" "the mouse drag selected 1
 
 # Right-click on the selection: the context menu; "Fill selection" is its fifth item.
 xdotool click 3
-sleep 0.4
+wait_for_menu
 keys Down Down Down Down Down Return
 wait_for_dialog "Fill selection"
 type_into_dialog "Fill selection" 1004 "A5"
@@ -90,7 +90,7 @@ start_orvel "$(winpath "$e2e_work/other.bin")"
 wait_for_text title "Orvel - $(winpath "$e2e_work/other.bin")" "second run opens the command-line file"
 wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
 xdotool key alt+f
-sleep 0.3
+wait_for_menu
 keys Down Down Down Down Down Down Right Return
 wait_for_text title "Orvel - $file" "Recent files reopened the first file"
 keys End
