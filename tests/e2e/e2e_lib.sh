@@ -85,9 +85,7 @@ wait_for_text() { wait_for_probe "$2" "$3" "$1"; }
 wait_for_dialog() {
   wait_for_probe 1 "dialog \"$1\" is open" dialog "$1"
   for _ in $(seq 40); do
-    [ "$(probe dialog "$1")" == 1 ] && [ -n "$(probe focus)" ] && \
-      [ "$(probe focus)" != OrvelGridClass ] && return 0
-    sleep 0.1
+    case "$(probe focus)" in "" | OrvelGridClass) sleep 0.1 ;; *) return 0 ;; esac
   done
   fail "dialog \"$1\" never took the keyboard focus"
 }
