@@ -34,7 +34,8 @@ void OpenChosenFile(FileReader reader) {
 
 void OpenRecentFile(unsigned index) {
   const RecentFiles& recent = AppRecentFiles();
-  if (index >= recent.entries().size() || recent.IsPlaceholderOnly()) return;
+  if (index >= recent.entries().size()) return;
+  if (index == 0 && recent.HasPlaceholder()) return;  // not a file
   char path[kPathSize];
   CopyPath(path, recent.entries()[index].c_str());
   if (!MayReplaceBuffer()) return;

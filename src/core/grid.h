@@ -65,7 +65,7 @@ class Grid {
 
   // ---- Mouse and scrolling -------------------------------------------------------------
   // Returns the cell under (x, y) and sets caretInAscii and digitIndex; may replace x.
-  // -1 when there is no cell (empty buffer, or the ASCII pane disabled and x inside it).
+  // -1 for an empty buffer. With the ASCII pane disabled every point maps to the numeric pane.
   int32_t CaretFromPoint(int32_t& x, int32_t y);
   bool UpdateScrollZone(int32_t y);
   void OnLButtonDown(int32_t x, int32_t y);

@@ -73,6 +73,8 @@ void Grid::OnLButtonDown(int32_t x, int32_t y) {
   host_.CaptureMouse();
   dragging_ = true;
   const int32_t cell = CaretFromPoint(x, y);
+  // A new drag starts without a timer, even if the release of the last one never came.
+  host_.StopAutoScrollTimer();
   s_.scrollTimer = 0;
   s_.rowSelect = x < s_.addressWidth - 1 ? 1 : 0;
   // With Shift down at the last key event the press extends the selection from the anchor;

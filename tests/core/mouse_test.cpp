@@ -228,6 +228,19 @@ TEST(Mouse, CaptureLostEndsTheDrag) {
   EXPECT_EQ(f.host.caretHidden, 0);
 }
 
+TEST(Mouse, PressWhoseDragLostItsReleaseStopsTheOldTimer) {
+  GridFixture f;
+  f.grid.OnLButtonDown(HexX(3), RowY(5));
+  f.grid.OnMouseMove(HexX(3), 400, true);
+  ASSERT_EQ(f.host.timerId, 1);
+  f.grid.OnLButtonDown(HexX(3), RowY(5));  // the release went elsewhere
+  EXPECT_EQ(f.host.timerId, 0);
+  EXPECT_EQ(f.s().scrollTimer, 0);
+  EXPECT_EQ(f.host.caretHidden, 1);
+  f.grid.OnLButtonUp();
+  EXPECT_EQ(f.host.caretHidden, 0);
+}
+
 TEST(Mouse, ScrollRequests) {
   // 32768 bytes: 2048 rows, nMax 2046, nPage 19, last position 2028.
   struct Case { int code; int32_t from, to; } cases[] = {

@@ -89,7 +89,7 @@ class TempFolder {
 // A real grid (frame, header, grid window) inside a visible top-level window, made once per
 // test suite (destroying a grid writes the settings file, which is slow under Wine). Each test
 // starts with a fresh 32768-byte unnamed buffer.
-class GridTest : public testing::Test {
+class SharedGridTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     DeleteSettingsFile();
@@ -134,18 +134,30 @@ class GridTest : public testing::Test {
   static inline GridWindow* g = nullptr;
 };
 
-// Finds the top-level dialog with this caption and runs act on it once, from a timer that
-// fires inside the dialog's modal loop. Call before the code that runs the dialog.
+// Runs act once inside a modal dialog with this caption, from within the dialog's own message
+// loop; call it before the code that runs the dialog.
+//  - kBeforeShown: act runs on the first message the dialog's loop takes, before the dialog is
+//    ever shown. Closing a shown window costs about two seconds under Wine without a window
+//    manager, so this is the fast way for the program's own dialogs.
+//  - kWhenShown: act runs from a timer once the dialog is visible (common dialogs, pixels).
 class DialogDriver {
  public:
-  DialogDriver(const char* caption, std::function<void(HWND)> act) {
+  enum When { kBeforeShown, kWhenShown };
+  DialogDriver(const char* caption, std::function<void(HWND)> act, When when = kBeforeShown)
+      : caption_(caption), act_(std::move(act)) {
     Current() = this;
-    caption_ = caption;
-    act_ = std::move(act);
-    timer_ = SetTimer(nullptr, 0, 20, &Tick);
+    if (when == kWhenShown) {
+      timer_ = SetTimer(nullptr, 0, 20, &Tick);
+    } else {
+      const DWORD thread = GetCurrentThreadId();
+      afterCall_ = SetWindowsHookExA(WH_CALLWNDPROCRET, &AfterCall, nullptr, thread);
+      onGet_ = SetWindowsHookExA(WH_GETMESSAGE, &OnGet, nullptr, thread);
+    }
   }
   ~DialogDriver() {
-    KillTimer(nullptr, timer_);
+    if (timer_) KillTimer(nullptr, timer_);
+    if (afterCall_) UnhookWindowsHookEx(afterCall_);
+    if (onGet_) UnhookWindowsHookEx(onGet_);
     Current() = nullptr;
   }
   bool acted() const { return acted_; }
@@ -155,19 +167,58 @@ class DialogDriver {
     static DialogDriver* d = nullptr;
     return d;
   }
+  static UINT ActMessage() {
+    static const UINT m = RegisterWindowMessageA("OrvelTestDialogAct");
+    return m;
+  }
+  bool IsTarget(HWND window) const {
+    char cls[16] = {}, text[128] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    GetWindowTextA(window, text, sizeof text);
+    return std::strcmp(cls, "#32770") == 0 && std::strcmp(text, caption_) == 0;
+  }
+  void Act(HWND dialog) {
+    acted_ = true;
+    act_(dialog);
+  }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     DialogDriver* d = Current();
     if (!d || d->acted_) return;
     HWND dialog = FindWindowA("#32770", d->caption_);
-    if (!dialog || !IsWindowVisible(dialog)) return;
-    d->acted_ = true;
-    d->act_(dialog);
+    if (dialog && IsWindowVisible(dialog)) d->Act(dialog);
   }
-  const char* caption_ = nullptr;
+  static LRESULT CALLBACK AfterCall(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* c = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    DialogDriver* d = Current();
+    if (code == HC_ACTION && d && !d->posted_ && c->message == WM_INITDIALOG && d->IsTarget(c->hwnd)) {
+      d->posted_ = true;
+      PostMessageA(c->hwnd, ActMessage(), 0, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static LRESULT CALLBACK OnGet(int code, WPARAM wParam, LPARAM lParam) {
+    auto* m = reinterpret_cast<MSG*>(lParam);
+    DialogDriver* d = Current();
+    if (code == HC_ACTION && wParam == PM_REMOVE && d && m->message == ActMessage() && !d->acted_) {
+      m->message = WM_NULL;
+      d->Act(m->hwnd);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  const char* caption_;
   std::function<void(HWND)> act_;
   UINT_PTR timer_ = 0;
+  HHOOK afterCall_ = nullptr;
+  HHOOK onGet_ = nullptr;
+  bool posted_ = false;
   bool acted_ = false;
 };
+
+// A modal dialog that is still running keeps its owner disabled; EndDialog enables it again.
+inline bool StillOpen(HWND dialog) {
+  HWND owner = GetWindow(dialog, GW_OWNER);
+  return IsWindow(dialog) && owner && !IsWindowEnabled(owner);
+}
 
 inline void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 inline std::string ItemText(HWND dialog, int id) {

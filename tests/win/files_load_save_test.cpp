@@ -8,11 +8,11 @@ namespace orvel::test {
 
 namespace {
 
-class Files : public GridTest {
+class Files : public SharedGridTest {
  protected:
   void TearDown() override {
     SetFileWriterForTesting(nullptr);
-    GridTest::TearDown();
+    SharedGridTest::TearDown();
   }
   TempFolder folder;
   MessageRecorder messages;
@@ -167,7 +167,8 @@ TEST_F(Files, FailedSavesKeepTheOldFile) {
 TEST_F(Files, UnnamedSaveWithTheDialogCancelledWritesNothing) {
   std::strcpy(s().fileName, kUnnamedFile);
   s().modified = 1;
-  DialogDriver cancel("Save as file", [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); });
+  DialogDriver cancel("Save as file", [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); },
+                        DialogDriver::kWhenShown);
   EXPECT_EQ(SaveBinaryFile(*g, frame), 0);
   EXPECT_TRUE(cancel.acted());
   EXPECT_STREQ(s().fileName, kUnnamedFile);
@@ -178,7 +179,8 @@ TEST_F(Files, UnnamedSaveWithTheDialogCancelledWritesNothing) {
 TEST_F(Files, OpenDialogChoosesAFileAndRemembersItsFolder) {
   const std::string path = folder.File("pick.bin");
   WriteBytes(path, Pattern(3));
-  DialogDriver choose("Open file", [&](HWND d) { ChooseInFileDialog(d, path); });
+  DialogDriver choose("Open file", [&](HWND d) { ChooseInFileDialog(d, path); },
+                      DialogDriver::kWhenShown);
   ASSERT_NE(ChooseOpenFile(frame), 0);
   EXPECT_STREQ(openFileName, path.c_str());
   EXPECT_EQ(std::string(openStartDir), folder.path() + "\\");
@@ -276,14 +278,16 @@ TEST_F(Files, SaveOfAHexBufferAsksForAName) {
   s().modified = 1;
 
   {
-    DialogDriver cancel("Save as file", [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); });
+    DialogDriver cancel("Save as file", [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); },
+                        DialogDriver::kWhenShown);
     EXPECT_EQ(SaveBinaryFile(*g, frame), 0);
     EXPECT_TRUE(cancel.acted());
   }
   EXPECT_STREQ(s().fileName, hex.c_str());
   const std::string raw = folder.File("image.bin");
   {
-    DialogDriver choose("Save as file", [&](HWND d) { ChooseInFileDialog(d, raw); });
+    DialogDriver choose("Save as file", [&](HWND d) { ChooseInFileDialog(d, raw); },
+                        DialogDriver::kWhenShown);
     EXPECT_EQ(SaveBinaryFile(*g, frame), 1);
     EXPECT_TRUE(choose.acted());
   }

@@ -96,7 +96,9 @@ class GridTest : public testing::Test {
     Mouse(WM_LBUTTONUP, x, y);
   }
   SCROLLINFO ScrollBar() {
-    SCROLLINFO si{sizeof si, SIF_ALL};
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
     GetScrollInfo(window(), SB_VERT, &si);
     return si;
   }

@@ -1,0 +1,126 @@
+// Paint benchmark: the full client area of a 1920 x 1080 grid window painted off screen
+// (PaintGridContent into a memory DC) in Hex and in Bin mode, against one BitBlt of the same
+// area from a memory DC, and with 100,000 bookmarks spread over the file against none.
+// The cases of a comparison are timed in alternation, round after round, and each keeps its
+// best time, so that a busy machine slows all of them alike.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "grid/grid_window.h"
+#include "resources/resource.h"
+
+namespace {
+
+using orvel::GridWindow;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kRounds = 60;
+constexpr RECT kAll{0, 0, kWidth, kHeight};
+
+struct MemoryDc {
+  MemoryDc(int w, int h) {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, w, h, WHITENESS);
+  }
+  ~MemoryDc() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+};
+
+template <typename F>
+double Seconds(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  GdiFlush();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Best seconds of each case, timed in alternation.
+template <typename... F>
+std::vector<double> Compare(F&&... cases) {
+  std::vector<double> best(sizeof...(cases), 1e300);
+  for (int round = 0; round < kRounds; ++round) {
+    size_t i = 0;
+    ((best[i] = std::min(best[i], Seconds(cases)), ++i), ...);
+  }
+  return best;
+}
+
+// A hidden parent with a grid frame whose grid window has a 1920 x 1080 client area: the
+// frame's client edge takes 2 pixels a side, the header rowHeight + 1 (18 with the reference
+// font) of which the grid window gives one back, and the scroll bar its width.
+GridWindow* CreateBenchGrid(HINSTANCE instance) {
+  HWND parent = CreateWindowExA(0, "OrvelPaintBench", "", WS_OVERLAPPEDWINDOW, 0, 0, 2200, 1300,
+                                nullptr, nullptr, instance, nullptr);
+  const int frameWidth = kWidth + GetSystemMetrics(SM_CXVSCROLL) + 4;
+  const int frameHeight = kHeight + 17 + 4;
+  return orvel::GridFromWindow(
+      orvel::CreateGridFrame(instance, parent, 0, 0, frameWidth, frameHeight));
+}
+
+}  // namespace
+
+int main() {
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = instance;
+  wc.lpszClassName = "OrvelPaintBench";
+  RegisterClassA(&wc);
+  GridWindow* hex = CreateBenchGrid(instance);
+  GridWindow* bin = CreateBenchGrid(instance);
+  if (!hex || !bin) {
+    std::printf("could not create the grids\n");
+    return 1;
+  }
+  SendMessageA(bin->window, WM_COMMAND, IDM_BIN_MODE, 0);
+  RECT client;
+  GetClientRect(hex->window, &client);
+  std::printf("grid client area %ld x %ld, charWidth %d, rowHeight %d, %d rounds\n",
+              client.right, client.bottom, hex->state().charWidth, hex->state().rowHeight,
+              kRounds);
+
+  MemoryDc target(kWidth, kHeight);
+  MemoryDc source(kWidth, kHeight);
+  const std::vector<double> t = Compare(
+      [&] { BitBlt(target.dc, 0, 0, kWidth, kHeight, source.dc, 0, 0, SRCCOPY); },
+      [&] { orvel::PaintGridContent(*hex, target.dc, kAll); },
+      [&] { orvel::PaintGridContent(*bin, target.dc, kAll); });
+  std::printf("one BitBlt of %d x %d:  %7.3f ms\n", kWidth, kHeight, t[0] * 1e3);
+  std::printf("full repaint, Hex:        %7.3f ms  = %5.1f x BitBlt\n", t[1] * 1e3, t[1] / t[0]);
+  std::printf("full repaint, Bin:        %7.3f ms  = %5.1f x BitBlt\n", t[2] * 1e3, t[2] / t[0]);
+
+  // 100,000 bookmarks spread evenly over a 1,600,000-byte buffer: one in every Hex row (every
+  // second Bin row), at a different column from row to row. The same buffer without them.
+  constexpr int32_t kBookmarks = 100000;
+  constexpr int32_t kStride = 16;
+  hex->grid.ResizeBuffer(uint64_t{kBookmarks} * kStride);
+  GridWindow* plain = CreateBenchGrid(instance);
+  plain->grid.ResizeBuffer(uint64_t{kBookmarks} * kStride);
+  for (int32_t i = 0; i < kBookmarks; ++i) hex->grid.ToggleBookmark(i * kStride + i % 16);
+  std::printf("%d bookmarks:\n", hex->grid.BookmarkCount());
+  const char* places[2] = {"top of the file", "middle of the file"};
+  for (int place = 0; place < 2; ++place) {
+    const int32_t firstRow = place == 0 ? 0 : kBookmarks / 2;
+    hex->state().firstRow = plain->state().firstRow = firstRow;
+    const std::vector<double> b = Compare([&] { orvel::PaintGridContent(*plain, target.dc, kAll); },
+                                          [&] { orvel::PaintGridContent(*hex, target.dc, kAll); });
+    std::printf("  %-19s %7.3f ms without, %7.3f ms with: ratio %.3f (target <= 1.2)\n",
+                places[place], b[0] * 1e3, b[1] * 1e3, b[1] / b[0]);
+  }
+  return 0;
+}

@@ -1,0 +1,9 @@
+# Windows benchmarks, run under Wine (scripts/bench.sh): plain timing harnesses that print
+# their figures and the ratios between them, all measured in the same run.
+file(GLOB ORVEL_WIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_win.cpp)
+foreach(source ${ORVEL_WIN_BENCHES})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name}_bench ${source})
+  target_link_libraries(${name}_bench PRIVATE orvel_win)
+  target_include_directories(${name}_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench)
+endforeach()

@@ -1,0 +1,130 @@
+// Helpers of the application tests: the real start-up run in-process, and actions for the
+// common file dialogs (driven with the DialogDriver of files_dialogs_support.h).
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "grid/grid_window.h"
+#include "resources/resource.h"
+#include "files_dialogs_support.h"
+#include "win_test_support.h"
+
+namespace orvel::test {
+
+inline std::string IniString(const char* section, const char* key, const char* fallback = "") {
+  char text[2048] = {};
+  GetPrivateProfileStringA(section, key, fallback, text, sizeof text, "Orvel.ini");
+  return text;
+}
+
+inline std::string WindowText(HWND w) {
+  char text[512] = {};
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+inline bool MenuChecked(UINT id) {
+  return GetMenuState(GetMenu(mainWindow), id, MF_BYCOMMAND) & MF_CHECKED;
+}
+inline bool ButtonPressed(UINT id) {
+  return SendMessageA(toolbar, TB_ISBUTTONPRESSED, id, 0) != 0;
+}
+
+// Sends a command to the main window as its menu does.
+inline void Command(UINT id) { SendMessageA(mainWindow, WM_COMMAND, id, 0); }
+
+// The bytes of the grid's buffer; only the length for a large buffer, to keep failures short.
+inline std::string GridBytes() {
+  GridState& s = AppGrid()->state();
+  if (s.dataLength > 256) return "<" + std::to_string(s.dataLength) + " bytes>";
+  return std::string(reinterpret_cast<const char*>(s.dataBuffer.get()), s.dataLength);
+}
+
+// An edit of the first byte, as typing makes it.
+inline void MarkModified(char firstByte) {
+  AppGrid()->state().dataBuffer[0] = static_cast<uint8_t>(firstByte);
+  AppGrid()->state().modified = 1;
+}
+
+// Runs the real start-up of the program in this process (the settings file deleted first
+// unless the test keeps it) and closes the program at the end of the test without questions.
+class AppTest : public testing::Test {
+ protected:
+  void SetUp() override { DeleteSettingsFile(); }
+  void TearDown() override { Close(); }
+
+  HWND Start(const char* commandLine = "\"C:\\Orvel.exe\"") {
+    HWND w = RunStartup(GetModuleHandleA(nullptr), commandLine);
+    PumpMessages();
+    return w;
+  }
+  // Closes as the close box does, dropping any edits; the settings are written.
+  void Close() {
+    if (mainWindow && IsWindow(mainWindow)) {
+      if (GridWindow* g = AppGrid()) g->state().modified = 0;
+      SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+    }
+    PumpMessages();  // also takes the quit message off the queue
+  }
+  void Restart(const char* commandLine = "\"C:\\Orvel.exe\"") {
+    Close();
+    Start(commandLine);
+  }
+  GridWindow& Grid() { return *AppGrid(); }
+  HWND GridWindowHandle() { return AppGrid()->window; }
+
+  // A file of the test's own folder holding text; returns its path.
+  std::string TempFile(const std::string& name, const std::string& text) {
+    SetFileAttributesA(temp.File(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteText(temp.File(name), text);
+    return temp.File(name);
+  }
+  static std::string FileText(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  MessageRecorder messages;
+  TempFolder temp;
+};
+
+// The first Edit control inside a window, at any depth.
+inline HWND FindEdit(HWND parent) {
+  HWND found = nullptr;
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        char cls[16] = {};
+        GetClassNameA(w, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Edit") == 0) {
+          *reinterpret_cast<HWND*>(p) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Types a path into an Open or Save dialog's file-name field and presses its button.
+inline std::function<void(HWND)> ChooseFileInDialog(const std::string& path) {
+  return [path](HWND dialog) {
+    HWND combo = GetDlgItem(dialog, 1148);
+    HWND edit = FindEdit(combo ? combo : dialog);
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    Click(dialog, IDOK);
+  };
+}
+
+inline std::function<void(HWND)> CancelDialog() {
+  return [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); };
+}
+
+}  // namespace orvel::test

@@ -1,0 +1,209 @@
+// Copy, cut and paste with the real clipboard.
+#include <cstring>
+#include <vector>
+
+#include "files_dialogs_support.h"
+#include "grid_fixture.h"
+
+namespace orvel::test {
+
+namespace {
+
+// Puts one block of the given format on the clipboard, owned by window.
+void PutOnClipboard(HWND window, UINT format, const void* data, size_t size) {
+  ASSERT_TRUE(OpenClipboard(window));
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size);
+  std::memcpy(GlobalLock(h), data, size);
+  GlobalUnlock(h);
+  SetClipboardData(format, h);
+  CloseClipboard();
+}
+
+void PutText(HWND window, const char* text) { PutOnClipboard(window, CF_TEXT, text, strlen(text) + 1); }
+
+void EmptyTheClipboard(HWND window) {
+  OpenClipboard(window);
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+std::vector<uint8_t> PrivateBlock(HWND window) {
+  std::vector<uint8_t> bytes;
+  if (!OpenClipboard(window)) return bytes;
+  if (HANDLE h = GetClipboardData(gridClipboardFormat)) {
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(h));
+    bytes.assign(p, p + GlobalSize(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return bytes;
+}
+
+std::string ClipboardText(HWND window) {
+  std::string text;
+  OpenClipboard(window);
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    text = static_cast<const char*>(GlobalLock(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+}  // namespace
+
+class GridClipboardTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    ASSERT_NE(gridClipboardFormat, 0u);
+    EmptyTheClipboard(parent);
+  }
+  void TearDown() override {
+    EmptyTheClipboard(parent);
+    GridTest::TearDown();
+  }
+  std::vector<uint8_t> Bytes(int32_t from, int32_t count) {
+    return {s().dataBuffer.get() + from, s().dataBuffer.get() + from + count};
+  }
+  void Write(int32_t at, std::vector<uint8_t> bytes) {
+    std::memcpy(s().dataBuffer.get() + at, bytes.data(), bytes.size());
+  }
+};
+
+TEST_F(GridClipboardTest, CopyPublishesTheBlockAndPasteWritesItNearTheEnd) {
+  Write(0x10, {1, 2, 3, 4});
+  grid().SelectRange(0x10, 0x13);
+  Command(IDM_COPY);
+  const std::vector<uint8_t> block = PrivateBlock(window());
+  ASSERT_EQ(block.size(), 12u);
+  EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 8),
+            (std::vector<uint8_t>{4, 0, 0, 0, 1, 2, 3, 4}));
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));  // no text form is published
+  EXPECT_EQ(s().modified, 0);
+
+  // Three bytes before the end: 01 02 03 written, 04 dropped; caret and selection stay.
+  grid().GoToCell(32765);
+  SendMessageA(window(), WM_PASTE, 0, 0);
+  EXPECT_EQ(Bytes(32764, 4), (std::vector<uint8_t>{0xFF, 1, 2, 3}));
+  EXPECT_EQ(s().caret, 32765);
+  EXPECT_EQ(s().selStart, 32765);
+  EXPECT_EQ(s().selEnd, 32765);
+  EXPECT_EQ(s().modified, 1);
+}
+
+TEST_F(GridClipboardTest, PrivateBlocksWithBadCountsWriteOnlyWhatTheyHold) {
+  struct Case {
+    int32_t count;
+    size_t dataBytes;  // bytes after the count field
+    size_t written;
+  };
+  for (const Case c : {Case{-5, 4, 0}, Case{100, 3, 3}, Case{2, 6, 2}}) {
+    std::vector<uint8_t> block(4 + c.dataBytes, 0x11);
+    std::memcpy(block.data(), &c.count, 4);
+    PutOnClipboard(parent, gridClipboardFormat, block.data(), block.size());
+    std::memset(s().dataBuffer.get(), 0xFF, 16);
+    Command(IDM_PASTE);
+    size_t written = 0;
+    while (written < 16 && s().dataBuffer[written] == 0x11) ++written;
+    EXPECT_EQ(written, c.written) << c.count;
+  }
+}
+
+TEST_F(GridClipboardTest, TextPastedAsHexPairs) {
+  MessageRecorder recorder;
+  struct Case {
+    const char* text;
+    std::vector<uint8_t> bytes;  // what lands at selStart; the rest stays 0xFF
+  };
+  const Case cases[] = {
+      {"4a", {0x4A}},          {"00FF7f", {0x00, 0xFF, 0x7F}}, {"4A 4B", {0x4A, 0x04}},
+      {"1G", {0x10}},          {"G1", {0x01}},                 {"7", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::memset(s().dataBuffer.get(), 0xFF, 16);
+    PutText(parent, c.text);
+    recorder.Answer(IDYES);
+    Command(IDM_PASTE);
+    std::vector<uint8_t> expected = c.bytes;
+    expected.resize(4, 0xFF);
+    EXPECT_EQ(Bytes(0, 4), expected);
+    ASSERT_FALSE(recorder.shown().empty());
+    EXPECT_EQ(recorder.shown().back().text, "Paste text as HEX?");
+    EXPECT_EQ(recorder.shown().back().caption, "Confirm");
+    EXPECT_EQ(recorder.shown().back().type, UINT(MB_YESNO));
+    EXPECT_EQ(ClipboardText(parent), c.text);  // upper-cased on a copy only
+  }
+  EXPECT_EQ(recorder.shown().size(), std::size(cases));
+}
+
+TEST_F(GridClipboardTest, TextPastedRawWhenTheAnswerIsNo) {
+  MessageRecorder recorder;
+  recorder.Answer(IDNO);
+  grid().GoToCell(5);
+  PutText(parent, "AB");
+  Command(IDM_PASTE);
+  EXPECT_EQ(Bytes(4, 4), (std::vector<uint8_t>{0xFF, 0x41, 0x42, 0xFF}));
+  EXPECT_EQ(s().caret, 5);
+  EXPECT_EQ(s().modified, 1);
+}
+
+// The question through the real message box, answered Yes by clicking its button.
+TEST_F(GridClipboardTest, TheRealQuestionBox) {
+  PutText(parent, "4142");
+  DialogDriver driver("Confirm",
+                      [](HWND box) { SendMessageA(GetDlgItem(box, IDYES), BM_CLICK, 0, 0); });
+  Command(IDM_PASTE);
+  EXPECT_TRUE(driver.acted());
+  EXPECT_EQ(Bytes(0, 3), (std::vector<uint8_t>{0x41, 0x42, 0xFF}));
+}
+
+TEST_F(GridClipboardTest, CutOfOneCell) {
+  s().dataBuffer[7] = 0x5A;
+  grid().GoToCell(7);
+  Command(IDM_CUT);
+  EXPECT_EQ(s().dataBuffer[7], 0xFF);
+  EXPECT_EQ(s().dataLength, 32768);
+  EXPECT_EQ(s().modified, 1);
+  const std::vector<uint8_t> block = PrivateBlock(window());
+  ASSERT_GE(block.size(), 5u);
+  EXPECT_EQ(block[0], 1);
+  EXPECT_EQ(block[4], 0x5A);
+}
+
+TEST_F(GridClipboardTest, CanPasteExactlyWhenEitherFormatIsThere) {
+  EXPECT_FALSE(CanPaste());
+  PutText(parent, "x");
+  EXPECT_TRUE(CanPaste());
+  const uint8_t block[8] = {0, 0, 0, 0};
+  PutOnClipboard(parent, gridClipboardFormat, block, sizeof block);
+  EXPECT_TRUE(CanPaste());
+  PutOnClipboard(parent, CF_BITMAP + 100, block, sizeof block);  // some other format only
+  EXPECT_FALSE(CanPaste());
+  // Paste with nothing pasteable changes nothing and asks nothing.
+  MessageRecorder recorder;
+  Command(IDM_PASTE);
+  EXPECT_TRUE(recorder.shown().empty());
+  EXPECT_EQ(s().modified, 0);
+}
+
+TEST_F(GridClipboardTest, ASecondCopyReplacesTheFirst) {
+  grid().GoToCell(1);
+  Command(IDM_COPY);
+  const HANDLE first = g->clipboardBlock;
+  ASSERT_NE(first, nullptr);
+  s().dataBuffer[2] = 0x22;
+  grid().GoToCell(2);
+  Command(IDM_COPY);
+  EXPECT_NE(g->clipboardBlock, nullptr);
+  const std::vector<uint8_t> block = PrivateBlock(window());
+  ASSERT_GE(block.size(), 5u);
+  EXPECT_EQ(block[4], 0x22);
+  // Another owner empties the clipboard: the grid only forgets its block.
+  EmptyTheClipboard(parent);
+  EXPECT_EQ(g->clipboardBlock, nullptr);
+}
+
+}  // namespace orvel::test
