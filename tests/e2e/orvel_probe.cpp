@@ -21,7 +21,9 @@
 
 namespace {
 
-HWND FindMain() { return FindWindowA("Orvel", nullptr); }
+// The main window; with ORVEL_PROBE_TITLE set, the one with exactly that caption (for tests
+// that run two instances at once).
+HWND FindMain() { return FindWindowA("Orvel", getenv("ORVEL_PROBE_TITLE")); }
 
 // The first descendant of parent (children, grandchildren...) of class cls, or, with cls null,
 // with the control id (ids nest: the Open dialog's file-name edit sits inside a ComboBoxEx).
