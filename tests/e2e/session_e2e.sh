@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # One editing session with real input, as a user works: open a file through the File menu and
 # the Open dialog, type bytes, select with the mouse, fill through the context menu's dialog,
-# copy and paste, save, close (answering the save question), check the bytes on disk, then
-# start again and reopen the file from "Recent files".
+# copy and paste, save, set a bookmark with a double-click, close (answering the save
+# question), check the bytes on disk, then start again and reopen the file from "Recent files".
 source "$(dirname "$0")/e2e_lib.sh"
 
 rm -f "$settings_file"
@@ -71,9 +71,19 @@ cmp -s "$e2e_work/data.bin" "$e2e_work/expected.bin" ||
   fail "saved file differs: $(cmp "$e2e_work/data.bin" "$e2e_work/expected.bin" 2>&1 || true)"
 echo "ok: Save wrote the typed, filled and pasted bytes"
 
+# A real double-click (made by the system from two clicks) sets a bookmark on 0x35; from 0x30,
+# Ctrl+Down jumps there (no status text), and Right shows where the caret is.
+read -r x y <<<"$(cell_point 53)"
+xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+read -r x y <<<"$(cell_point 48)"
+xdotool mousemove "$x" "$y" click 1
+wait_for_text status "Cell adress:     30 sel: 30-30" "a click put the caret on 30"
+keys ctrl+Down Right
+wait_for_text status "Cell adress:     36 sel: 36-36" "the double-clicked cell holds a bookmark"
+
 # One more change, then Alt+F4: the program asks about it; No closes without saving.
 xdotool type --delay 60 77
-wait_for_text status "Cell adress:     29 sel: 29-29" "a typed cell after the save"
+wait_for_text status "Cell adress:     37 sel: 37-37" "a typed cell after the save"
 keys alt+F4
 wait_for_dialog "Confirm"
 keys n
