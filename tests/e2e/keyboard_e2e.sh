@@ -9,7 +9,8 @@ counting_bytes > "$e2e_work/k.bin"
 file="$(winpath "$e2e_work/k.bin")"
 
 start_orvel "$file"
-expect_eq "$(probe title)" "Orvel - $file" "title names the command-line file"
+wait_for_text title "Orvel - $file" "title names the command-line file"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
 
 keys 4 b                      # two hex digits finish cell 0 and advance
 wait_for_text status "Cell adress:      1 sel: 1-1" "typed cell advances the caret"
