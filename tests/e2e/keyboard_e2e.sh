@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Real key presses reach the grid through the message loop, the accelerator table and
-# TranslateMessage: typing hex digits, arrows, Shift selection and Escape.
+# TranslateMessage: typing hex digits, arrows, Home/End, the Page keys, Shift selection, Escape,
+# Ctrl+A, and the bookmark and digit moves with F9 and Ctrl.
 source "$(dirname "$0")/e2e_lib.sh"
 
 rm -f "$settings_file"
-counting_bytes() { for i in $(seq 0 63); do printf "\\x$(printf %02x "$i")"; done; }
-counting_bytes > "$e2e_work/k.bin"
+bytes_file "$e2e_work/k.bin" $(seq 0 63)
 file="$(winpath "$e2e_work/k.bin")"
 
 start_orvel "$file"
-expect_eq "$(probe title)" "Orvel - $file" "title names the command-line file"
+wait_for_text title "Orvel - $file" "title names the command-line file"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
 
 keys 4 b                      # two hex digits finish cell 0 and advance
 wait_for_text status "Cell adress:      1 sel: 1-1" "typed cell advances the caret"
