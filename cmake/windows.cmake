@@ -6,9 +6,11 @@ endif()
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 
 if(CMAKE_CROSSCOMPILING)
-  # ctest runs the Windows executables under Wine, in a prefix of this build tree.
-  set(ORVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${ORVEL_WINEPREFIX})
+  # ctest runs the Windows test executables under Wine, in a prefix of this build tree whose
+  # windows Wine manages itself (fast to destroy under Xvfb). The program itself and the
+  # end-to-end tests use the ordinary prefix build/win/wineprefix.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --unmanaged
+      ${CMAKE_BINARY_DIR}/wineprefix-tests)
 endif()
 
 # Everything but the entry point, so the tests can create the real windows.

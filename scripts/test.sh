@@ -8,6 +8,7 @@ scripts/setup.sh
 scripts/build.sh core-asan
 scripts/build.sh win
 scripts/wine-prefix.sh "$PWD/build/win/wineprefix"
+scripts/wine-prefix.sh "$PWD/build/win/wineprefix-tests" --unmanaged
 
 # One X server for all window tests of the run.
 if [ -z "${DISPLAY:-}" ]; then

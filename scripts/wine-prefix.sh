@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Prepares a Wine prefix for Orvel once: creates it, maps "Courier New" to Liberation Mono
-# (Wine ships no Courier New) and turns off the crash dialog so a crash cannot hang a run.
+# Prepares a Wine prefix for Orvel once: wine-prefix.sh PREFIX [--unmanaged]
+# Creates it, maps "Courier New" to Liberation Mono (Wine ships no Courier New) and turns off
+# the crash dialog so a crash cannot hang a run. With --unmanaged, Wine draws and manages its
+# windows itself instead of handing them to an X window manager: under a bare Xvfb a destroyed
+# top-level window then goes at once instead of after a two-second wait, which makes the window
+# tests many times faster. Only the test executables use such a prefix.
 set -euo pipefail
 prefix="$1"
+managed="Y"
+[ "${2:-}" == "--unmanaged" ] && managed="N"
 export WINEPREFIX="$prefix" WINEDEBUG=-all
-[ -f "$prefix/.orvel-ready" ] && exit 0
+ready="$prefix/.orvel-ready-managed-$managed"
+[ -f "$ready" ] && exit 0
 mkdir -p "$prefix"
 wineboot -i >/dev/null 2>&1 || true
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1
 wineserver -w
-touch "$prefix/.orvel-ready"
+rm -f "$prefix"/.orvel-ready*
+touch "$ready"
