@@ -34,6 +34,8 @@ if(ORVEL_TESTS)
   target_link_libraries(win_tests PRIVATE orvel_win GTest::gtest)
   target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME win_tests COMMAND win_tests)
+  # A test that leaves a modal dialog open would otherwise block the run for good.
+  set_tests_properties(win_tests PROPERTIES TIMEOUT 900)
   if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cmake)
     include(${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cmake)
   endif()

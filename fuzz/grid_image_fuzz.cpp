@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/fake_host.h"
 #include "core/grid_image.h"
 #include "fuzz_check.h"
 
@@ -53,5 +54,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.dataLength = 0x1234;
   DecodeGridImage(stored, again);
   FUZZ_CHECK(EncodeGridImage(again) == stored);
+
+  // A grid created over the loaded record (fresh buffer, reset fields, metrics of some font)
+  // answers its geometry for every corner of the window and the last cell.
+  test::FakeHost host;
+  Grid grid(host);
+  DecodeGridImage(image, grid.state());
+  GridState& g = grid.state();
+  const int32_t length = image[4] | (image[5] & 0x1F) << 8;  // 0 to 8191 bytes
+  g.dataBuffer.reset(new uint8_t[length > 0 ? length : 1]);
+  std::fill_n(g.dataBuffer.get(), length, kFreshByte);
+  g.dataLength = length;
+  g.firstRow = g.selStart = g.selEnd = g.caret = g.prevCaret = g.selAnchor = 0;
+  g.digitIndex = g.editPending = 0;
+  grid.SetFontMetrics(1 + image[140] % 40, 1 + image[180] % 60);
+  grid.UpdateScrollRange();
+  grid.SetViewMode(g.viewMode);
+  CheckInvariants(g);
+  const Rect client = host.ClientRect();
+  for (int32_t x : {client.left, client.right - 1, client.right * 4})
+    for (int32_t y : {client.top, client.bottom - 1}) {
+      const int32_t cell = grid.CellFromPoint(x, y);
+      FUZZ_CHECK(cell >= -1 && cell < std::max(length, 1));
+    }
+  const int32_t last = std::max(length - 1, 0);
+  const Rect numeric = grid.NumericCellRect(last);
+  FUZZ_CHECK(numeric.left < numeric.right && numeric.top < numeric.bottom);
+  grid.AsciiCellRect(last);
+  grid.MoveCaret(last);
+  grid.PlaceCaret();
+  FUZZ_CHECK(g.caret == last && g.selStart <= g.caret && g.caret <= g.selEnd);
   return 0;
 }

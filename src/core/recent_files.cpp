@@ -24,12 +24,14 @@ void RecentFiles::Load(std::vector<std::string> entries) {
   if (entries_.empty()) entries_.emplace_back(kRecentPlaceholder);
 }
 
-bool RecentFiles::IsPlaceholderOnly() const {
-  return entries_.size() == 1 && entries_[0] == kRecentPlaceholder;
+bool RecentFiles::HasPlaceholder() const {
+  return !entries_.empty() && entries_[0] == kRecentPlaceholder;
 }
 
+bool RecentFiles::IsPlaceholderOnly() const { return entries_.size() == 1 && HasPlaceholder(); }
+
 void RecentFiles::Add(const std::string& path) {
-  if (!entries_.empty() && entries_[0] == kRecentPlaceholder) entries_.erase(entries_.begin());
+  if (HasPlaceholder()) entries_.erase(entries_.begin());
   // Only the first match goes, and it may be a longer path that merely begins with this one.
   const auto match = std::find_if(entries_.begin(), entries_.end(),
                                   [&](const std::string& e) { return BeginsWithNoCase(e, path); });
@@ -42,7 +44,7 @@ std::string RecentFiles::MenuText(size_t i, size_t maxLength) const {
   if (i >= entries_.size()) return {};
   const std::string& entry = entries_[i];
   std::string text;
-  if (i == 0 && entry == kRecentPlaceholder) {
+  if (i == 0 && HasPlaceholder()) {
     text = entry;
   } else if (i == 0) {
     // The newest entry shows by its file part alone.

@@ -18,6 +18,8 @@ class RecentFiles {
   void Load(std::vector<std::string> entries);
   const std::vector<std::string>& entries() const { return entries_; }
   bool IsPlaceholderOnly() const;
+  // Entry 0 is the placeholder (exact text; only entry 0 counts): its menu item is grayed.
+  bool HasPlaceholder() const;
   // Drops the placeholder, removes the first entry that begins with path (case-insensitive),
   // inserts path at the top and trims the list to 15 entries.
   void Add(const std::string& path);

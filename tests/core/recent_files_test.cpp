@@ -26,7 +26,11 @@ TEST(RecentFiles, FirstRunShowsThePlaceholderUntilAFileIsOpened) {
   EXPECT_TRUE(recent.IsPlaceholderOnly());
   // Only entry 0 and only the exact text count as the placeholder.
   recent.Load({"a.bin", "( null )"});
+  EXPECT_FALSE(recent.HasPlaceholder());
   EXPECT_EQ(recent.MenuText(1), "&1 ( null )");
+  recent.Load({"( null )", "a.bin"});  // a hand-edited list: entry 0 still shows grayed
+  EXPECT_TRUE(recent.HasPlaceholder());
+  EXPECT_EQ(recent.MenuText(0), "( null )");
   recent.Load({"( NULL )"});
   EXPECT_FALSE(recent.IsPlaceholderOnly());
 }
