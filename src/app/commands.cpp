@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "app/shell.h"
@@ -16,8 +15,6 @@
 namespace orvel {
 
 namespace {
-
-void CopyPath(char* dest, const char* text) { std::snprintf(dest, kPathSize, "%s", text); }
 
 LRESULT ForwardToGrid(WPARAM wParam, LPARAM lParam) {
   if (gridFrame) SendMessageA(gridFrame, WM_COMMAND, wParam, lParam);
@@ -35,7 +32,7 @@ void OpenChosenFile(FileReader reader) {
 void OpenRecentFile(unsigned index) {
   const RecentFiles& recent = AppRecentFiles();
   if (index >= recent.entries().size()) return;
-  if (index == 0 && recent.entries()[0] == kRecentPlaceholder) return;  // not a file
+  if (index == 0 && recent.HasPlaceholder()) return;  // not a file
   char path[kPathSize];
   CopyPath(path, recent.entries()[index].c_str());
   if (!MayReplaceBuffer()) return;

@@ -23,10 +23,11 @@ void ItemKey(char (&key)[32], unsigned i) { std::snprintf(key, sizeof key, "File
 }  // namespace
 
 // A count of 0 (or none stored) gives the placeholder; a count above the usual 15 gives that
-// many entries until the next addition trims the list, up to kRecentReadLimit.
+// many entries until the next addition trims the list, up to kRecentReadLimit. A negative
+// count is junk and counts as 0.
 void ReadRecentFiles() {
-  const unsigned count =
-      std::min(GetPrivateProfileIntA(kSection, kCountKey, 0, kSettingsFile), kRecentReadLimit);
+  const int stored = static_cast<int>(GetPrivateProfileIntA(kSection, kCountKey, 0, kSettingsFile));
+  const unsigned count = stored < 0 ? 0 : std::min(static_cast<unsigned>(stored), kRecentReadLimit);
   std::vector<std::string> entries;
   entries.reserve(count);
   for (unsigned i = 0; i < count; ++i) {
@@ -59,7 +60,7 @@ void RebuildRecentMenu(HWND window) {
   const RecentFiles& recent = AppRecentFiles();
   HMENU popup = CreatePopupMenu();
   for (size_t i = 0; i < recent.entries().size(); ++i) {
-    const UINT grayed = (i == 0 && recent.entries()[0] == kRecentPlaceholder) ? MF_GRAYED : 0;
+    const UINT grayed = (i == 0 && recent.HasPlaceholder()) ? MF_GRAYED : 0;
     AppendMenuA(popup, MF_STRING | grayed, IDM_RECENT_FIRST + i,
                 recent.MenuText(i, kPathSize - 1).c_str());
   }

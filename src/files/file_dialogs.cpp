@@ -71,8 +71,4 @@ int ChooseSaveFile(HWND owner) {
   return chosen;
 }
 
-const char* OpenFileExtension() {
-  return openRequest.nFileExtension ? openFileName + openRequest.nFileExtension : "";
-}
-
 }  // namespace orvel

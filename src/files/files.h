@@ -34,9 +34,6 @@ extern char saveFileName[260];
 extern char saveStartDir[260];
 int ChooseOpenFile(HWND owner);  // non-zero when a file was chosen; path in openFileName
 int ChooseSaveFile(HWND owner);  // same, saveFileName
-// The extension of the last file chosen in the Open dialog, as the dialog reports it (the
-// text after the last dot of the file name); "" when it has none.
-const char* OpenFileExtension();
 
 // Seam for tests: the byte writer used by SaveBinaryFile. Returns bytes written.
 using FileWriteFn = DWORD (*)(HANDLE file, const BYTE* data, DWORD size);

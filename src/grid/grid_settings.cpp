@@ -50,6 +50,9 @@ LOGFONTA FontDescription(HFONT font) {
   return lf;
 }
 
+uint8_t* AllocateBuffer(size_t length) { return new (std::nothrow) uint8_t[length]; }
+GridBufferAllocator allocateBuffer = &AllocateBuffer;
+
 void ClearGridWord(HWND window) {
   if (window) SetWindowLongPtrA(window, 0, 0);
 }
@@ -75,7 +78,7 @@ GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance) {
   LoadGridSettings(*g);
 
   GridState& s = g->state();
-  s.dataBuffer.reset(new (std::nothrow) uint8_t[kFreshBufferLength]);
+  s.dataBuffer.reset(allocateBuffer(kFreshBufferLength));
   if (!s.dataBuffer) {
     DestroyGridState(g);
     return nullptr;
@@ -87,6 +90,10 @@ GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance) {
   RebuildAtlas(*g);
   g->grid.UpdateScrollRange();
   return g;
+}
+
+void SetGridBufferAllocatorForTesting(GridBufferAllocator allocate) {
+  allocateBuffer = allocate ? allocate : &AllocateBuffer;
 }
 
 void DestroyGridState(GridWindow* g) {

@@ -84,6 +84,10 @@ void InitContextMenu(GridWindow& g, HMENU popup);
 GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance);
 // Frees the record, its buffer, atlas and font, and clears word 0 of the three windows.
 void DestroyGridState(GridWindow* g);
+// How a new grid gets its buffer: new[] without exceptions, nullptr when memory is short.
+// Tests replace it to see a creation fail cleanly; nullptr restores the default.
+using GridBufferAllocator = uint8_t* (*)(size_t length);
+void SetGridBufferAllocatorForTesting(GridBufferAllocator allocate);
 
 // Metrics from the font, then the glyph atlas. Shows "Can not create bitmap..." on failure.
 void RebuildAtlas(GridWindow& g);

@@ -24,7 +24,7 @@ int TopOf(HWND child) {
 using AppStartup = AppTest;
 
 TEST_F(AppStartup, FirstRunStartsUnnamedWithDefaultsAndNoMessage) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Start("\"C:\\Orvel.exe\"", true));
   EXPECT_TRUE(messages.shown().empty());
   EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
   EXPECT_STREQ(Grid().state().fileName, "New file");
@@ -41,6 +41,7 @@ TEST_F(AppStartup, FirstRunStartsUnnamedWithDefaultsAndNoMessage) {
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   EXPECT_EQ(GetDlgCtrlID(statusBar), IDC_STATUS_BAR);
   EXPECT_EQ(GetDlgCtrlID(toolbar), IDC_TOOLBAR);
+  EXPECT_EQ(FindWindowA("#32770", "About"), nullptr);  // the splash is gone
 }
 
 // The stored view mode and ASCII view come back with matching menu checks and buttons.
@@ -166,9 +167,9 @@ TEST_F(AppStartup, AsciiViewTwiceReturnsToTheFirstState) {
 }
 
 TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
-  const std::string spaced = WriteTempFile("with space.bin", "abc");
-  const std::string plain = WriteTempFile("plain.bin", "0123");
-  const std::string missing = TempFolder() + "missing.bin";
+  const std::string spaced = TempFile("with space.bin", "abc");
+  const std::string plain = TempFile("plain.bin", "0123");
+  const std::string missing = temp.File("missing.bin");
   DeleteFileA(missing.c_str());
   struct Case {
     std::string line;
@@ -183,6 +184,8 @@ TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
       {"C:\\Orvel.exe " + plain + " " + spaced, plain, false},
       {"C:\\Orvel.exe \"\" " + plain, "New file", false},
       {"C:\\Orvel.exe " + missing, "New file", true},
+      // A name cut by the line's buffer is not taken: the stored file (none here) opens.
+      {"C:\\Orvel.exe C:\\" + std::string(1000, 'x'), "New file", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -205,7 +208,7 @@ TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
 
 // An unterminated quote hides the file name: the stored file opens as without one.
 TEST_F(AppStartup, StoredFileOpensWhenTheCommandLineNamesNone) {
-  const std::string stored = WriteTempFile("stored.bin", "xyz");
+  const std::string stored = TempFile("stored.bin", "xyz");
   Start(("C:\\Orvel.exe " + stored).c_str());
   Restart("C:\\Orvel.exe \"unterminated");
   EXPECT_EQ(WindowText(mainWindow), "Orvel - " + stored);
@@ -230,6 +233,10 @@ TEST_F(AppStartup, FocusReturnsToTheGridWhenTheMainWindowIsActivated) {
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   SetFocus(mainWindow);  // WM_SETFOCUS passes it on
   EXPECT_EQ(GetFocus(), GridWindowHandle());
+  // Typing reaches the grid again.
+  SendMessageA(GetFocus(), WM_CHAR, '4', 1);
+  EXPECT_EQ(Grid().state().dataBuffer[0], 0x4F);
+  EXPECT_EQ(Grid().state().modified, 1);
 }
 
 // Ctrl+A selects all in the grid, but means "Open bin file..." for the main window.
@@ -241,11 +248,64 @@ TEST_F(AppStartup, CtrlAGoesToTheWindowThatReceivedTheKey) {
   EXPECT_EQ(Grid().state().selStart, 0);
   EXPECT_EQ(Grid().state().selEnd, Grid().state().dataLength - 1);
 
-  DialogDriver driver("Open file", CancelDialog());
+  DialogDriver driver("Open file", CancelDialog(), DialogDriver::kWhenShown);
   msg.hwnd = mainWindow;
   DispatchAppMessage(msg);
   SetModifiers(false, false);
-  EXPECT_TRUE(driver.seen());
+  EXPECT_TRUE(driver.acted());
+}
+
+// The accelerator table: what each key does for the grid window and for the main window.
+TEST_F(AppStartup, AcceleratorsReachTheWindowThatReceivedTheKey) {
+  const std::string path = TempFile("keys.bin", "keys");
+  Start(("C:\\Orvel.exe " + path).c_str());
+  auto send = [](HWND to, UINT message, WPARAM key, bool ctrl) {
+    const bool alt = message == WM_SYSCHAR;
+    SetModifiers(false, ctrl);
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_MENU] = alt ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG msg = {to, message, key, alt ? (1 << 29) : 1};
+    DispatchAppMessage(msg);
+    keys[VK_MENU] = 0;
+    SetKeyboardState(keys);
+    SetModifiers(false, false);
+  };
+  for (WPARAM key : {WPARAM('/'), WPARAM('?')}) {
+    DialogDriver about("About", [](HWND dialog) { Click(dialog, IDOK); });
+    send(mainWindow, WM_SYSCHAR, key, false);
+    EXPECT_TRUE(about.acted()) << static_cast<char>(key);
+  }
+  MarkModified('K');
+  send(GridWindowHandle(), WM_KEYDOWN, 'R', true);  // ignored by the grid
+  EXPECT_EQ(GridBytes(), "Keys");
+  send(mainWindow, WM_KEYDOWN, 'R', true);  // Reload
+  EXPECT_EQ(GridBytes(), "keys");
+
+  send(GridWindowHandle(), WM_KEYDOWN, VK_F9, false);
+  EXPECT_EQ(Grid().grid.BookmarkCount(), 1);
+  send(mainWindow, WM_KEYDOWN, VK_F9, false);  // ignored by the main window
+  EXPECT_EQ(Grid().grid.BookmarkCount(), 1);
+
+  Grid().grid.GoToCell(3);
+  send(mainWindow, WM_KEYDOWN, VK_ESCAPE, false);  // forwarded: back to the previous cell
+  EXPECT_EQ(Grid().state().caret, 0);
+}
+
+TEST_F(AppStartup, JunkSettingsFileStartsWithDefaults) {
+  std::string junk = "[Window]\r\nPlacement=zz\r\n[Grid]\r\nStruct=1234\r\nFont=\r\n";
+  for (int i = 0; i < 2000; ++i) junk += static_cast<char>((i * 37) % 251 + 1);
+  HANDLE f = CreateFileA(SettingsFilePath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(f, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr);
+  CloseHandle(f);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+  EXPECT_TRUE(messages.shown().empty());
+  EXPECT_TRUE(IsWindowVisible(mainWindow));
+  EXPECT_EQ(Grid().state().dataLength, 32768);
 }
 
 TEST_F(AppStartup, CloseWritesPlacementAndStartDirectories) {
@@ -317,13 +377,23 @@ TEST_F(AppStartup, StoredPlacementIsAppliedOnlyWhenValid) {
   }
 }
 
-TEST_F(AppStartup, WindowClosedMaximizedComesBackMaximized) {
-  Start();
-  ShowWindow(mainWindow, SW_MAXIMIZE);
-  PumpMessages();
-  ASSERT_TRUE(IsZoomed(mainWindow));
-  Restart();
-  EXPECT_TRUE(IsZoomed(mainWindow));
+// The placement is stored as the platform reports it, show state included.
+TEST_F(AppStartup, WindowClosedMaximizedOrMinimizedComesBackSo) {
+  struct Case {
+    int show;
+    BOOL (*inState)(HWND);
+  };
+  for (const Case c : {Case{SW_MAXIMIZE, &IsZoomed}, Case{SW_MINIMIZE, &IsIconic}}) {
+    SCOPED_TRACE(c.show);
+    DeleteSettingsFile();
+    Start();
+    ShowWindow(mainWindow, c.show);
+    PumpMessages();
+    ASSERT_TRUE(c.inState(mainWindow));
+    Restart();
+    EXPECT_TRUE(c.inState(mainWindow));
+    Close();
+  }
 }
 
 // Closing a modified buffer asks Yes/No/Cancel: Yes saves and closes only when the save
@@ -344,15 +414,8 @@ TEST_F(AppStartup, CloseAsksToSaveAModifiedBuffer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = WriteTempFile("close.bin", "abcd");
-    Start(("C:\\Orvel.exe " + path).c_str());
-    Grid().state().dataBuffer[0] = 'Z';
-    Grid().state().modified = 1;
-    shownMessages().clear();
-    messages.Answer(c.answer);
-    if (c.failWrite) {
-      SetFileWriterForTesting([](HANDLE, const BYTE*, DWORD) -> DWORD { return 0; });
-    }
+    const std::string path = TempFile("close.bin", "abcd");
+    StartEdited(path, c.answer, c.failWrite);
     SendMessageA(mainWindow, WM_CLOSE, 0, 0);
     SetFileWriterForTesting(nullptr);
     PumpMessages();
@@ -360,7 +423,7 @@ TEST_F(AppStartup, CloseAsksToSaveAModifiedBuffer) {
     EXPECT_EQ(messages.shown()[0].text, "File modify\rDo you want save?");
     EXPECT_EQ(messages.shown()[0].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
     EXPECT_EQ(IsWindow(mainWindow) == FALSE, c.closed);
-    EXPECT_EQ(ReadWholeFile(path), c.fileAfter);
+    EXPECT_EQ(FileText(path), c.fileAfter);
     Close();
   }
 }
@@ -396,8 +459,8 @@ void Drop(const std::vector<std::string>& names) {
 }  // namespace
 
 TEST_F(AppStartup, DropLoadsTheFirstFileRawAndLeavesRecentFiles) {
-  const std::string hex = WriteTempFile("dropped.hex", ":00000001FF\r\n");
-  const std::string other = WriteTempFile("other.bin", "other");
+  const std::string hex = TempFile("dropped.hex", ":00000001FF\r\n");
+  const std::string other = TempFile("other.bin", "other");
   Start();
   Drop({hex, other, other});
   EXPECT_TRUE(messages.shown().empty());
@@ -408,8 +471,8 @@ TEST_F(AppStartup, DropLoadsTheFirstFileRawAndLeavesRecentFiles) {
 }
 
 TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
-  const std::string first = WriteTempFile("first.bin", "first");
-  const std::string dropped = WriteTempFile("dropped.bin", "dropped");
+  const std::string first = TempFile("first.bin", "first");
+  const std::string dropped = TempFile("dropped.bin", "dropped");
   struct Case {
     int answer;
     bool failWrite;
@@ -417,15 +480,8 @@ TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
   };
   for (const Case c : {Case{IDNO, false, "dropped"}, Case{IDYES, true, "Zirst"}}) {
     SCOPED_TRACE(c.answer);
-    WriteTempFile("first.bin", "first");
-    Start(("C:\\Orvel.exe " + first).c_str());
-    Grid().state().dataBuffer[0] = 'Z';
-    Grid().state().modified = 1;
-    shownMessages().clear();
-    messages.Answer(c.answer);
-    if (c.failWrite) {
-      SetFileWriterForTesting([](HANDLE, const BYTE*, DWORD) -> DWORD { return 0; });
-    }
+    TempFile("first.bin", "first");
+    StartEdited(first, c.answer, c.failWrite);
     Drop({dropped});
     SetFileWriterForTesting(nullptr);
     ASSERT_FALSE(messages.shown().empty());
@@ -435,13 +491,17 @@ TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
   }
 }
 
+// A name too long for the path buffer is refused rather than cut to some other name.
 TEST_F(AppStartup, DroppedFileThatCannotBeOpenedChangesNothing) {
   Start();
-  Drop({TempFolder() + "no such file.bin"});
-  ASSERT_EQ(messages.shown().size(), 1u);
-  EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
-  EXPECT_EQ(Grid().state().dataLength, 32768);
+  for (const std::string& name : {temp.File("no such file.bin"), "C:\\" + std::string(300, 'x')}) {
+    shownMessages().clear();
+    Drop({name});
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
+    EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+    EXPECT_EQ(Grid().state().dataLength, 32768);
+  }
 }
 
 }  // namespace orvel::test

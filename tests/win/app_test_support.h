@@ -1,5 +1,5 @@
-// Helpers of the application tests: the real start-up run in-process, files in a temporary
-// folder, and a driver for modal dialogs that the code under test opens.
+// Helpers of the application tests: the real start-up run in-process, and actions for the
+// common file dialogs (driven with the DialogDriver of files_dialogs_support.h).
 #pragma once
 
 #include <windows.h>
@@ -11,44 +11,13 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "files/files.h"
 #include "grid/grid_window.h"
 #include "resources/resource.h"
+#include "files_dialogs_support.h"
 #include "win_test_support.h"
 
 namespace orvel::test {
-
-inline std::string TempFolder() {
-  char dir[MAX_PATH];
-  GetTempPathA(MAX_PATH, dir);
-  std::string folder = std::string(dir) + "orvel-app-tests\\";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder;
-}
-
-inline std::string WriteTempFile(const std::string& name, const std::string& bytes) {
-  const std::string path = TempFolder() + name;
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  if (f != INVALID_HANDLE_VALUE) {
-    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(f);
-  }
-  return path;
-}
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::string bytes;
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (f == INVALID_HANDLE_VALUE) return bytes;
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-  CloseHandle(f);
-  return bytes;
-}
 
 inline std::string IniString(const char* section, const char* key, const char* fallback = "") {
   char text[2048] = {};
@@ -72,10 +41,17 @@ inline bool ButtonPressed(UINT id) {
 // Sends a command to the main window as its menu does.
 inline void Command(UINT id) { SendMessageA(mainWindow, WM_COMMAND, id, 0); }
 
-// The bytes of the grid's buffer.
+// The bytes of the grid's buffer; only the length for a large buffer, to keep failures short.
 inline std::string GridBytes() {
   GridState& s = AppGrid()->state();
+  if (s.dataLength > 256) return "<" + std::to_string(s.dataLength) + " bytes>";
   return std::string(reinterpret_cast<const char*>(s.dataBuffer.get()), s.dataLength);
+}
+
+// An edit of the first byte, as typing makes it.
+inline void MarkModified(char firstByte) {
+  AppGrid()->state().dataBuffer[0] = static_cast<uint8_t>(firstByte);
+  AppGrid()->state().modified = 1;
 }
 
 // Runs the real start-up of the program in this process (the settings file deleted first
@@ -83,10 +59,13 @@ inline std::string GridBytes() {
 class AppTest : public testing::Test {
  protected:
   void SetUp() override { DeleteSettingsFile(); }
-  void TearDown() override { Close(); }
+  void TearDown() override {
+    SetFileWriterForTesting(nullptr);
+    Close();
+  }
 
-  HWND Start(const char* commandLine = "\"C:\\Orvel.exe\"") {
-    HWND w = RunStartup(GetModuleHandleA(nullptr), commandLine);
+  HWND Start(const char* commandLine = "\"C:\\Orvel.exe\"", bool splash = false) {
+    HWND w = RunStartup(GetModuleHandleA(nullptr), commandLine, splash);
     PumpMessages();
     return w;
   }
@@ -98,6 +77,16 @@ class AppTest : public testing::Test {
     }
     PumpMessages();  // also takes the quit message off the queue
   }
+  // Starts on the file with an unsaved edit ('Z' over its first byte). The next question is
+  // answered with answer; with failSave every save fails at its first write.
+  void StartEdited(const std::string& path, int answer, bool failSave) {
+    Start(("C:\\Orvel.exe " + path).c_str());
+    MarkModified('Z');
+    shownMessages().clear();
+    messages.Answer(answer);
+    const FileWriteFn failing = [](HANDLE, const BYTE*, DWORD) -> DWORD { return 0; };
+    SetFileWriterForTesting(failSave ? failing : nullptr);
+  }
   void Restart(const char* commandLine = "\"C:\\Orvel.exe\"") {
     Close();
     Start(commandLine);
@@ -105,72 +94,20 @@ class AppTest : public testing::Test {
   GridWindow& Grid() { return *AppGrid(); }
   HWND GridWindowHandle() { return AppGrid()->window; }
 
+  // A file of the test's own folder holding text; returns its path.
+  std::string TempFile(const std::string& name, const std::string& text) {
+    SetFileAttributesA(temp.File(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteText(temp.File(name), text);
+    return temp.File(name);
+  }
+  static std::string FileText(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
   MessageRecorder messages;
+  TempFolder temp;
 };
-
-// Finds a visible dialog of this thread with the caption, or nullptr.
-inline HWND FindThreadDialog(const std::string& caption) {
-  struct Search {
-    const std::string* caption;
-    HWND found;
-  } search{&caption, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        char cls[32] = {};
-        GetClassNameA(w, cls, sizeof cls);
-        if (std::string(cls) == "#32770" && IsWindowVisible(w) && WindowText(w) == *s->caption) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// While alive, watches (from a thread timer, which the modal loops dispatch) for a dialog
-// with the caption and runs the action on it once. Should the dialog still be open a second
-// later, it is cancelled, so a test fails instead of hanging.
-class DialogDriver {
- public:
-  DialogDriver(std::string caption, std::function<void(HWND)> action) {
-    State& s = state();
-    s = State{std::move(caption), std::move(action), false, 0};
-    timer_ = SetTimer(nullptr, 0, 50, &Tick);
-  }
-  ~DialogDriver() { KillTimer(nullptr, timer_); }
-  bool seen() const { return state().seen; }
-
- private:
-  struct State {
-    std::string caption;
-    std::function<void(HWND)> action;
-    bool seen;
-    int ticksAfter;
-  };
-  static State& state() {
-    static State s;
-    return s;
-  }
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    State& s = state();
-    HWND dialog = FindThreadDialog(s.caption);
-    if (!dialog) return;
-    if (!s.seen) {
-      s.seen = true;
-      s.action(dialog);
-    } else if (++s.ticksAfter > 20) {
-      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    }
-  }
-  UINT_PTR timer_ = 0;
-};
-
-inline void ClickButton(HWND dialog, int id) {
-  PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-}
 
 // The first Edit control inside a window, at any depth.
 inline HWND FindEdit(HWND parent) {
@@ -196,7 +133,7 @@ inline std::function<void(HWND)> ChooseFileInDialog(const std::string& path) {
     HWND combo = GetDlgItem(dialog, 1148);
     HWND edit = FindEdit(combo ? combo : dialog);
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    ClickButton(dialog, IDOK);
+    Click(dialog, IDOK);
   };
 }
 

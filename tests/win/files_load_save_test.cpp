@@ -184,7 +184,6 @@ TEST_F(Files, OpenDialogChoosesAFileAndRemembersItsFolder) {
   ASSERT_NE(ChooseOpenFile(frame), 0);
   EXPECT_STREQ(openFileName, path.c_str());
   EXPECT_EQ(std::string(openStartDir), folder.path() + "\\");
-  EXPECT_STREQ(OpenFileExtension(), "bin");
 }
 
 TEST_F(Files, SaveQuestion) {

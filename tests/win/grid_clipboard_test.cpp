@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files_dialogs_support.h"
 #include "grid_fixture.h"
 
 namespace orvel::test {
@@ -149,22 +150,13 @@ TEST_F(GridClipboardTest, TextPastedRawWhenTheAnswerIsNo) {
   EXPECT_EQ(s().modified, 1);
 }
 
-// The question through the real message box: a timer finds it and clicks Yes.
+// The question through the real message box, answered Yes by clicking its button.
 TEST_F(GridClipboardTest, TheRealQuestionBox) {
   PutText(parent, "4142");
-  static bool clicked = false;
-  clicked = false;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
-    if (HWND box = FindWindowA("#32770", "Confirm")) {
-      if (HWND yes = GetDlgItem(box, IDYES)) {
-        SendMessageA(yes, BM_CLICK, 0, 0);
-        clicked = true;
-      }
-    }
-  });
+  DialogDriver driver("Confirm",
+                      [](HWND box) { SendMessageA(GetDlgItem(box, IDYES), BM_CLICK, 0, 0); });
   Command(IDM_PASTE);
-  KillTimer(nullptr, timer);
-  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(driver.acted());
   EXPECT_EQ(Bytes(0, 3), (std::vector<uint8_t>{0x41, 0x42, 0xFF}));
 }
 

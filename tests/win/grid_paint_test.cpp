@@ -125,6 +125,39 @@ TEST_F(GridPaintTest, BookmarkedRowsShowPressedFaceRedAddressAndMarks) {
   EXPECT_EQ(p.At(1, RowY(1) + 2), GetPixel(g->atlasDc, 1, 1));
 }
 
+// The header labels columnsByMode[viewMode] columns: a button face over each, then the gap
+// before the "ASCII" button, which nothing paints.
+TEST_F(GridPaintTest, HeaderHasOneButtonPerColumn) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const COLORREF unpainted = 0x00123456;
+  struct Case {
+    int command, columns, cellW;
+  };
+  for (const Case c : {Case{IDM_HEX_MODE, 16, 24}, Case{IDM_BIN_MODE, 8, 72}}) {
+    Command(c.command);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 800, kRh + 1);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 800, kRh + 1};
+    HBRUSH marker = CreateSolidBrush(unpainted);
+    FillRect(dc, &all, marker);
+    DeleteObject(marker);
+    PaintHeaderContent(*g, dc);
+    const int lastLeft = kAw + 1 + (c.columns - 1) * c.cellW;
+    EXPECT_EQ(GetPixel(dc, lastLeft + 2, kRh / 2), face) << c.columns;
+    EXPECT_EQ(GetPixel(dc, lastLeft + c.cellW + 1, kRh / 2), unpainted) << c.columns;
+    const int asciiLeft = kAw + 5 + c.columns * c.cellW;
+    EXPECT_EQ(GetPixel(dc, asciiLeft - 1, kRh / 2), unpainted) << c.columns;
+    EXPECT_EQ(GetPixel(dc, asciiLeft + 2, kRh / 2), face) << c.columns;
+    EXPECT_EQ(GetPixel(dc, asciiLeft + c.columns * kCw + 1, kRh / 2), unpainted) << c.columns;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+}
+
 TEST_F(GridPaintTest, PrintClientAndRealPaintUseTheSameDrawing) {
   grid().SelectRange(0, 2);
   PaintedGrid direct(*g);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/grid_image.h"
+#include "dialogs/dialogs.h"
+#include "files_dialogs_support.h"
 #include "grid_fixture.h"
 
 namespace orvel::test {
@@ -289,6 +291,28 @@ TEST_F(GridWindowTest, ContextMenuEnabling) {
   DestroyMenu(menu);
 }
 
+// The real context menu: menu 132 pops up on WM_CONTEXTMENU (from the keyboard: -1, -1),
+// with its items enabled by the grid's state when it opens.
+TEST_F(GridWindowTest, ContextMenuPopsUpWithItsEnabling) {
+  static UINT states[2];
+  static bool seen;
+  seen = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND popup = FindWindowA("#32768", nullptr);
+    if (!popup || seen) return;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+    states[0] = GetMenuState(menu, IDM_CLEAR_ALL_BOOKMARKS, MF_BYCOMMAND);
+    states[1] = GetMenuState(menu, IDM_SELECT_ALL, MF_BYCOMMAND);
+    seen = true;
+    EndMenu();
+  });
+  SendMessageA(window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window()), -1);
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(states[0] & MF_GRAYED);
+  EXPECT_FALSE(states[1] & MF_GRAYED);
+}
+
 TEST_F(GridWindowTest, CtrlAThroughTheAcceleratorsSelectsAll) {
   HACCEL accelerators =
       LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_ACCELERATORS));
@@ -303,6 +327,50 @@ TEST_F(GridWindowTest, CtrlAThroughTheAcceleratorsSelectsAll) {
   EXPECT_EQ(s().selEnd, 32767);
   // The status text is not written by Select all.
   EXPECT_EQ(StatusText(), "Cell adress:      1 sel: 1-1");
+}
+
+// The Settings dialog returning OK with a larger font: the atlas, the header and the grid
+// window follow the new row height. Cancel changes nothing.
+TEST_F(GridWindowTest, SettingsDialogOkRelaysTheGridOut) {
+  SetFontChooserForTesting([](LPCHOOSEFONTA request) -> BOOL {
+    request->lpLogFont->lfHeight = -20;
+    return TRUE;
+  });
+  for (const int button : {IDCANCEL, IDOK}) {
+    DialogDriver driver("Dialog", [button](HWND dialog) {
+      SendMessageA(GetDlgItem(dialog, IDC_NEW_FONT), BM_CLICK, 0, 0);
+      SendMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+    });
+    Command(IDM_SETTINGS);
+    EXPECT_TRUE(driver.acted());
+    const int32_t rh = s().rowHeight;
+    EXPECT_EQ(rh > 17, button == IDOK);
+    EXPECT_EQ(ChildRect(g->header).bottom, rh + 1);
+    EXPECT_EQ(ChildRect(window()).top, rh + 1);
+    BITMAP bm{};
+    GetObjectA(g->atlasBitmap, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmHeight, 5 * rh + 5);
+    if (button == IDOK) {
+      EXPECT_EQ(GetFocus(), window());
+    }
+  }
+  SetFontChooserForTesting(nullptr);
+}
+
+// No memory for the buffer: the grid window and with it the frame are not created, nothing
+// is left behind and nothing is written to the settings file.
+TEST_F(GridWindowTest, CreationFailsCleanlyWithoutMemory) {
+  DestroyGrid();
+  DeleteSettingsFile();
+  SetGridBufferAllocatorForTesting([](size_t) -> uint8_t* { return nullptr; });
+  HWND failed = CreateGridFrame(GetModuleHandleA(nullptr), parent, 0, 0, 300, 200);
+  SetGridBufferAllocatorForTesting(nullptr);
+  PumpMessages();
+  EXPECT_EQ(failed, nullptr);
+  EXPECT_EQ(FindWindowExA(parent, nullptr, kGridFrameClass, nullptr), nullptr);
+  EXPECT_EQ(GetFileAttributesA(SettingsFilePath().c_str()), INVALID_FILE_ATTRIBUTES);
+  CreateGrid();  // and the next grid is sound
+  EXPECT_EQ(s().dataLength, 32768);
 }
 
 TEST_F(GridWindowTest, FrameForwardsCommandsAndFocus) {

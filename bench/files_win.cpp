@@ -1,0 +1,153 @@
+// File benchmarks: loading and saving a 1 GiB file through the editor against the plain
+// platform calls on the same bytes, and the memory the process holds after the load. The
+// cases of a comparison are timed in alternation, round after round, and each keeps its best
+// time, so that a busy machine slows all of them alike. The files live in a temporary folder
+// that is removed at the end.
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/files.h"
+#include "grid/grid_window.h"
+
+namespace {
+
+using orvel::GridWindow;
+
+constexpr DWORD kChunk = 64u << 20;
+constexpr int64_t kFileSize = int64_t{1} << 30;
+constexpr int kRounds = 3;
+
+template <typename F>
+double Seconds(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Best seconds of each case, timed in alternation; prepare runs untimed before each case.
+template <typename Prepare, typename... F>
+std::vector<double> Compare(Prepare&& prepare, F&&... cases) {
+  std::vector<double> best(sizeof...(cases), 1e300);
+  for (int round = 0; round < kRounds; ++round) {
+    size_t i = 0;
+    ((prepare(), best[i] = std::min(best[i], Seconds(cases)), ++i), ...);
+  }
+  return best;
+}
+
+bool WriteWhole(HANDLE f, const uint8_t* data, int64_t size) {
+  for (int64_t done = 0; done < size;) {
+    DWORD wrote = 0;
+    const DWORD want = static_cast<DWORD>(std::min<int64_t>(size - done, kChunk));
+    if (!WriteFile(f, data + done, want, &wrote, nullptr) || wrote == 0) return false;
+    done += wrote;
+  }
+  return true;
+}
+
+bool MakeFile(const std::string& path, int64_t size) {
+  std::vector<uint8_t> chunk(kChunk);
+  for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 31 + (i >> 12));
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  for (int64_t done = 0; ok && done < size; done += kChunk) ok = WriteWhole(f, chunk.data(), kChunk);
+  CloseHandle(f);
+  return ok;
+}
+
+// The plain read: one ReadFile of the whole file into a fresh block.
+void PlainRead(const std::string& path) {
+  std::unique_ptr<uint8_t[]> block(new uint8_t[kFileSize]);
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD got = 0;
+  ReadFile(f, block.get(), static_cast<DWORD>(kFileSize), &got, nullptr);
+  CloseHandle(f);
+  if (got != kFileSize) std::printf("short plain read: %lu bytes\n", got);
+}
+
+// The plain write: create, one WriteFile of all bytes, optionally flushed, close.
+void PlainWrite(const std::string& path, const uint8_t* data, bool flush) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD wrote = 0;
+  WriteFile(f, data, static_cast<DWORD>(kFileSize), &wrote, nullptr);
+  if (flush) FlushFileBuffers(f);
+  CloseHandle(f);
+}
+
+double MiB(SIZE_T bytes) { return static_cast<double>(bytes) / (1 << 20); }
+
+}  // namespace
+
+int main() {
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = instance;
+  wc.lpszClassName = "OrvelFilesBench";
+  RegisterClassA(&wc);
+  HWND parent = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
+                                nullptr, nullptr, instance, nullptr);
+  GridWindow* g = orvel::GridFromWindow(orvel::CreateGridFrame(instance, parent, 0, 0, 780, 560));
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "orvel-files-bench";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string source = folder + "\\source.bin";
+  const std::string saved = folder + "\\saved.bin";
+  const std::string plain = folder + "\\plain.bin";
+  if (!g || !MakeFile(source, kFileSize)) {
+    std::printf("could not create the grid or the %lld-byte file in %s\n",
+                static_cast<long long>(kFileSize), folder.c_str());
+    return 1;
+  }
+
+  // Memory first, in a process that has not yet held any other large block.
+  PROCESS_MEMORY_COUNTERS before{}, after{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+  if (orvel::LoadBinaryFile(*g, source.c_str()) != 1) {
+    std::printf("load failed\n");
+    return 1;
+  }
+  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+  std::printf("memory after loading 1 GiB: working set %.1f MiB (%.1f before), private %.1f MiB"
+              " (%.1f before); peak working set %.1f MiB; limit %.1f MiB\n",
+              MiB(after.WorkingSetSize), MiB(before.WorkingSetSize), MiB(after.PagefileUsage),
+              MiB(before.PagefileUsage), MiB(after.PeakWorkingSetSize),
+              MiB(static_cast<SIZE_T>(kFileSize) + (SIZE_T{64} << 20)));
+
+  // Load: the grid goes back to a small buffer before each load, so the old 1 GiB block is
+  // not freed inside the timing (nor is the plain read's block kept).
+  const std::vector<double> load = Compare([&] { g->grid.ResizeBuffer(16); },
+                                           [&] { PlainRead(source); },
+                                           [&] { orvel::LoadBinaryFile(*g, source.c_str()); });
+  std::printf("load 1 GiB: plain ReadFile %.3f s, LoadBinaryFile %.3f s: ratio %.3f (target <= 1.15)\n",
+              load[0], load[1], load[1] / load[0]);
+
+  // Save: the editor writes a new file, flushes it and moves it over the old one.
+  orvel::LoadBinaryFile(*g, source.c_str());
+  std::strcpy(g->state().fileName, saved.c_str());
+  const uint8_t* bytes = g->state().dataBuffer.get();
+  const std::vector<double> save = Compare([] {}, [&] { PlainWrite(plain, bytes, false); },
+                                           [&] { PlainWrite(plain, bytes, true); },
+                                           [&] { orvel::SaveBinaryFile(*g, nullptr); });
+  std::printf("save 1 GiB: plain WriteFile %.3f s, with FlushFileBuffers %.3f s, SaveBinaryFile"
+              " %.3f s: ratio %.3f to the plain write (target <= 1.25), %.3f to the flushed one\n",
+              save[0], save[1], save[2], save[2] / save[0], save[2] / save[1]);
+
+  for (const std::string& p : {source, saved, plain}) DeleteFileA(p.c_str());
+  RemoveDirectoryA(folder.c_str());
+  DestroyWindow(parent);
+  return 0;
+}
