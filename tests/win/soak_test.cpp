@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/grid_image.h"
 #include "files/files.h"
 #include "grid_fixture.h"
 #include "gui_objects.h"
@@ -99,8 +100,9 @@ std::string BrokenInvariant(const GridState& s) {
 // The user's input, drawn from a seeded generator so a failing run can be replayed.
 class RandomUser {
  public:
-  RandomUser(uint32_t seed, HWND frame, HWND grid, HWND parent)
-      : rng_(seed), frame_(frame), grid_(grid), parent_(parent) {}
+  RandomUser(uint32_t seed, HWND frame, HWND grid, HWND parent, bool viewModeCommands)
+      : rng_(seed), frame_(frame), grid_(grid), parent_(parent),
+        viewModeCommands_(viewModeCommands) {}
 
   enum Kind { kKey, kChar, kMouse, kScroll, kCommand, kResize, kFocus, kKinds };
   static constexpr const char* kKindNames[kKinds] = {"key", "char", "mouse", "scroll",
@@ -225,6 +227,7 @@ class RandomUser {
         IDM_CLEAR_ALL_BOOKMARKS, IDM_GOTO_PREVIOUS, IDM_SELECT_ALL,       IDM_COPY,
         IDM_SET_BUF};
     const WORD id = kCommands[Below(std::size(kCommands))];
+    if (!viewModeCommands_ && id >= IDM_HEX_MODE && id <= IDM_BIN_MODE) return;
     // Half through the frame, as the main window's menu does, half straight to the grid.
     SendMessageA(Below(2) ? frame_ : grid_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
   }
@@ -235,6 +238,7 @@ class RandomUser {
   HWND frame_;
   HWND grid_;
   HWND parent_;
+  bool viewModeCommands_;
 };
 
 std::string WriteSampleFile(uint32_t seed, int size) {
@@ -257,7 +261,7 @@ class Soak : public GridTest {
   // Loads a file of fileSize random bytes into the fixture's grid and feeds it the messages,
   // checking the state invariants and the bytes after every one. With figures, the object
   // counts and memory are measured too (which takes a few seconds under Wine).
-  void Run(int fileSize, int messageCount, bool figures) {
+  void Run(int fileSize, int messageCount, bool figures, bool viewModeCommands = true) {
     const uint32_t seed = SeedFromEnvironment();
     std::printf("[soak] seed %u, %d messages on %d bytes\n", seed, messageCount, fileSize);
     MessageRecorder messages;
@@ -284,7 +288,7 @@ class Soak : public GridTest {
     PumpMessages();
     const Figures loaded = figures ? Measure() : Figures{};
 
-    RandomUser user(seed, frame, window(), parent);
+    RandomUser user(seed, frame, window(), parent, viewModeCommands);
     Figures warm;
     for (int i = 0; i < messageCount; ++i) {
       if (figures && i == kWarmUpMessages) {
@@ -346,6 +350,26 @@ class Soak : public GridTest {
 
 TEST_F(Soak, RandomUserInputLeaksNothingAndChangesOnlyTypedCells) {
   Run(kFileSize, kMessages, true);
+}
+
+// Char mode (only a stored record leads there) with printable bytes shown in the numeric
+// pane and the caret starting in the ASCII pane; the view-mode commands are left out so the
+// grid stays in that mode.
+TEST_F(Soak, RandomUserInputInCharModeFromStoredSettings) {
+  DestroyGrid();
+  GridState stored;
+  stored.viewMode = kChar;
+  stored.columns = stored.columnsByMode[kChar] = 5;
+  stored.asciiView = 1;
+  stored.caretInAscii = 1;
+  GridImage image = EncodeGridImage(stored);
+  ASSERT_TRUE(WritePrivateProfileStructA("Grid", "Struct", image.data(), kGridImageSize,
+                                         "Orvel.ini"));
+  CreateGrid();
+  ASSERT_EQ(s().viewMode, kChar);
+  ASSERT_EQ(s().columns, 5);
+  Run(333, 15000, false, false);
+  EXPECT_EQ(s().viewMode, kChar);
 }
 
 // Buffers with no cell, one cell and less than one row: every caret move, selection, click,
