@@ -5,6 +5,7 @@ if(ORVEL_TESTS AND NOT ORVEL_FUZZ)
   target_link_libraries(core_tests PRIVATE orvel_core GTest::gtest_main)
   target_include_directories(core_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME core_tests COMMAND core_tests)
+  set_tests_properties(core_tests PROPERTIES TIMEOUT 600)
 endif()
 
 if(ORVEL_BENCH AND EXISTS ${CMAKE_SOURCE_DIR}/bench/native.cmake)

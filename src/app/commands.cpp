@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "app/shell.h"
@@ -16,8 +15,6 @@
 namespace orvel {
 
 namespace {
-
-void CopyPath(char* dest, const char* text) { std::snprintf(dest, kPathSize, "%s", text); }
 
 LRESULT ForwardToGrid(WPARAM wParam, LPARAM lParam) {
   if (gridFrame) SendMessageA(gridFrame, WM_COMMAND, wParam, lParam);

@@ -17,11 +17,6 @@ namespace orvel {
 
 namespace {
 
-// Copies text into a fixed buffer of size bytes, cut to fit and always terminated.
-void CopyText(char* dest, size_t size, const char* text) {
-  std::snprintf(dest, size, "%s", text);
-}
-
 // Re-issues the stored view mode and ASCII view as commands, so the menu checks and the
 // toolbar buttons show them.
 void ReissueViewState(HWND window, GridWindow& g) {
@@ -35,12 +30,12 @@ void ReissueViewState(HWND window, GridWindow& g) {
 // counts as no file. A file that cannot be opened leaves an unnamed buffer.
 void OpenStartupFile(GridWindow& g) {
   char* name = g.state().fileName;
-  if (commandLineFile[0] != 0) CopyText(name, kPathSize, commandLineFile);
-  if (name[0] == 0) CopyText(name, kPathSize, kUnnamedFile);
+  if (commandLineFile[0] != 0) CopyPath(name, commandLineFile);
+  if (name[0] == 0) CopyPath(name, kUnnamedFile);
   if (std::strcmp(name, kUnnamedFile) == 0) return;
   char path[kPathSize];
-  CopyText(path, sizeof path, name);
-  if (!LoadBinaryFile(g, path)) CopyText(name, kPathSize, kUnnamedFile);
+  CopyPath(path, name);
+  if (!LoadBinaryFile(g, path)) CopyPath(name, kUnnamedFile);
 }
 
 LRESULT OnCreate(HWND window) {
@@ -155,6 +150,8 @@ HWND CreateMainWindow(HINSTANCE instance) {
                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                          nullptr, instance, nullptr);
 }
+
+void CopyPath(char* dest, const char* text) { std::snprintf(dest, kPathSize, "%s", text); }
 
 void SetMainTitle(const char* name) {
   char title[kPathSize];

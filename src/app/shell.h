@@ -25,8 +25,10 @@ RecentFiles& AppRecentFiles();
 // Registers the main window class and creates the main window; returns it or nullptr.
 HWND CreateMainWindow(HINSTANCE instance);
 // Start-up steps of the entry point, split so tests can run the real program in-process:
-// RunStartup does everything up to the message loop and returns the main window.
-HWND RunStartup(HINSTANCE instance, const char* commandLine);
+// RunStartup does everything up to the message loop and returns the main window. Tests may
+// leave out the splash: under Wine without a window manager, closing a shown window costs
+// about two seconds.
+HWND RunStartup(HINSTANCE instance, const char* commandLine, bool showSplash = true);
 int RunMessageLoop();
 // One message of the loop: accelerator table 109 for the window the message is addressed to,
 // else TranslateMessage and DispatchMessageA.
@@ -34,6 +36,8 @@ void DispatchAppMessage(MSG& msg);
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 void SetMainTitle(const char* name);
+// Copies text into a path buffer of 260 characters, cut to fit and always terminated.
+void CopyPath(char* dest, const char* text);
 void LayoutMainWindow();
 // SetFocus on the grid frame, which passes the focus on to the grid window.
 void FocusGridFrame();

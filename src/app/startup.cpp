@@ -14,13 +14,14 @@ namespace {
 HACCEL accelerators = nullptr;
 }  // namespace
 
-HWND RunStartup(HINSTANCE instance, const char* commandLine) {
+HWND RunStartup(HINSTANCE instance, const char* commandLine, bool showSplash) {
   mainWindow = gridFrame = toolbar = statusBar = nullptr;
   mainPlacement = {};
 
   // The About dialog stands as a splash until the main window is up.
-  HWND splash = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_ABOUT), GetDesktopWindow(),
-                                   AboutDialogProc, 0);
+  HWND splash = showSplash ? CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_ABOUT),
+                                                GetDesktopWindow(), AboutDialogProc, 0)
+                           : nullptr;
   if (splash) {
     ShowWindow(splash, SW_SHOW);
     UpdateWindow(splash);

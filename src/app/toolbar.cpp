@@ -13,18 +13,22 @@ namespace orvel {
 
 namespace {
 
-constexpr int kImageCount = 12;
-// Labels in the order of the images; button i of kButtons with a label shows label i.
-constexpr const char* kLabels[kImageCount] = {"New",  "Open",     "Save", "Reload",
-                                              "Cut",  "Copy",     "Paste", "Settings",
-                                              "Hex",  "Dec",      "Bin",  "ASCII"};
+// The twelve pictures of bitmap 149 in order, with the label and command of their button.
+struct ToolButton {
+  const char* label;
+  int command;
+};
+constexpr ToolButton kButtons[] = {
+    {"New", IDM_NEW},         {"Open", IDM_OPEN},         {"Save", IDM_SAVE},
+    {"Reload", IDM_RELOAD},   {"Cut", IDM_CUT},           {"Copy", IDM_COPY},
+    {"Paste", IDM_PASTE},     {"Settings", IDM_SETTINGS}, {"Hex", IDM_HEX_MODE},
+    {"Dec", IDM_DEC_MODE},    {"Bin", IDM_BIN_MODE},      {"ASCII", IDM_ASCII_VIEW},
+};
+constexpr int kImageCount = sizeof kButtons / sizeof kButtons[0];
 constexpr int kSeparator = -1;
-// Image index (and label index) of each record, kSeparator for a separator.
+// The toolbar's records: the picture of each button, or kSeparator.
 constexpr int kLayout[] = {kSeparator, 0, 1, 2, 3, kSeparator, 4, 5, 6, kSeparator, 7,
                            kSeparator, 8, 9, 10, kSeparator, 11};
-constexpr int kCommands[kImageCount] = {IDM_NEW,      IDM_OPEN,     IDM_SAVE,    IDM_RELOAD,
-                                        IDM_CUT,      IDM_COPY,     IDM_PASTE,   IDM_SETTINGS,
-                                        IDM_HEX_MODE, IDM_DEC_MODE, IDM_BIN_MODE, IDM_ASCII_VIEW};
 
 }  // namespace
 
@@ -41,7 +45,7 @@ HWND CreateToolbar(HWND window) {
   INT_PTR stringIndex[kImageCount];
   for (int i = 0; i < kImageCount; ++i) {
     char text[16] = {};  // the label and two terminating zero bytes
-    std::memcpy(text, kLabels[i], std::strlen(kLabels[i]));
+    std::memcpy(text, kButtons[i].label, std::strlen(kButtons[i].label));
     stringIndex[i] = SendMessageA(tb, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(text));
   }
 
@@ -55,7 +59,7 @@ HWND CreateToolbar(HWND window) {
       continue;
     }
     buttons[i].iBitmap = image;
-    buttons[i].idCommand = kCommands[image];
+    buttons[i].idCommand = kButtons[image].command;
     buttons[i].fsStyle = TBSTYLE_BUTTON;
     buttons[i].iString = stringIndex[image];
   }

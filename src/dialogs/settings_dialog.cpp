@@ -155,6 +155,9 @@ INT_PTR OnSettingsOk(HWND dialog) {
     }
   }
   if (newFont) {
+    // The atlas context still holds the old font; a selected font cannot be deleted. The
+    // atlas is rebuilt with the new font after OK.
+    if (g.atlasDc) SelectObject(g.atlasDc, GetStockObject(SYSTEM_FIXED_FONT));
     DeleteObject(g.font);
     g.font = newFont;
   }

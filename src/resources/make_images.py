@@ -311,6 +311,14 @@ class Canvas:
             for x in range(x0, x1 + 1):
                 self.set(x, y, c)
 
+    def frame(self, x0, y0, x1, y1, c):  # a one-pixel outline, inclusive corners
+        for x in range(x0, x1 + 1):
+            self.set(x, y0, c)
+            self.set(x, y1, c)
+        for y in range(y0, y1 + 1):
+            self.set(x0, y, c)
+            self.set(x1, y, c)
+
     def text(self, x, y, s, c):
         for ch in s:
             for gy, row in enumerate(SMALL_DIGITS[ch]):
@@ -397,18 +405,13 @@ def about_icon(size):
                     cv.text(x, y + 1, v, DIGIT)
         for x in (x0 + 6, x0 + 15, x0 + 24):  # column lines
             for y in range(y0, y1 + 1):
-                if cv.px[y][x] not in (SELECT,):
+                if cv.px[y][x] != SELECT:
                     cv.set(x, y, GRID)
         for y in range(y0 + 7, y1, 6):
             for x in range(x0, x1 + 1):
-                if cv.px[y][x] is not SELECT:
+                if cv.px[y][x] != SELECT:
                     cv.set(x, y, GRID)
-        for x in range(x0, x1 + 1):
-            cv.set(x, y0, INK)
-            cv.set(x, y1, INK)
-        for y in range(y0, y1 + 1):
-            cv.set(x0, y, INK)
-            cv.set(x1, y, INK)
+        cv.frame(x0, y0, x1, y1, INK)
         return cv
     x0, y0, x1, y1 = 0, 1, 15, 14
     cv.rect(x0, y0, x1, y1, PAPER)
@@ -424,12 +427,7 @@ def about_icon(size):
                 cv.rect(x, y + 1, x + 2, y + 1, SELECT_INK)
             else:
                 cv.rect(x, y + 1, x + 2, y + 1, DIGIT)
-    for x in range(x0, x1 + 1):
-        cv.set(x, y0, INK)
-        cv.set(x, y1, INK)
-    for y in range(y0, y1 + 1):
-        cv.set(x0, y, INK)
-        cv.set(x1, y, INK)
+    cv.frame(x0, y0, x1, y1, INK)
     return cv
 
 
@@ -441,7 +439,6 @@ def icon_image(cv):
     mask = bytearray()
     mask_stride = ((n + 31) // 32) * 4
     for y in range(n - 1, -1, -1):
-        bits = 0
         line = bytearray(mask_stride)
         for x in range(n):
             c = cv.px[y][x]

@@ -129,8 +129,7 @@ TEST(Editing, CancelAfterTheCaretWasResetElsewhereWritesNothing) {
   t.grid.MoveCaret(50);
   t.Type("1");
   ASSERT_EQ(t.s().editPending, 1);
-  t.s().dataLength = 40;  // the buffer shrank below the caret: caret back on cell 0
-  t.grid.UpdateScrollRange();
+  ASSERT_TRUE(t.grid.ResizeBuffer(40));  // shrunk below the caret: caret back on cell 0
   ASSERT_EQ(t.s().caret, 0);
   t.Type("\x1B");
   EXPECT_EQ(t.s().dataBuffer[0], 0xFF);

@@ -18,8 +18,6 @@ std::string FirstRecentItem() {
   return text;
 }
 
-DWORD FailingWriter(HANDLE, const BYTE*, DWORD) { return 0; }
-
 }  // namespace
 
 using AppCommands = AppTest;
@@ -77,17 +75,13 @@ TEST_F(AppCommands, OpeningCommandsStopWhenTheSaveAfterYesFails) {
   for (const Case c : {Case{IDM_OPEN, "Open file"}, Case{IDM_OPEN_BIN, "Open file"},
                        Case{IDM_NEW, "Set new file size"}}) {
     SCOPED_TRACE(c.command);
-    Start(("C:\\Orvel.exe " + path).c_str());
-    MarkModified('E');
-    shownMessages().clear();
-    messages.Answer(IDYES);
-    SetFileWriterForTesting(&FailingWriter);
+    StartEdited(path, IDYES, true);
     DialogDriver dialog(c.dialog, CancelDialog(), DialogDriver::kWhenShown);
     Command(c.command);
     SetFileWriterForTesting(nullptr);
     EXPECT_EQ(messages.shown()[0].text, "File modify\rDo you want save?");
     EXPECT_FALSE(dialog.acted());
-    EXPECT_EQ(GridBytes(), "Edited");
+    EXPECT_EQ(GridBytes(), "Zdited");
     EXPECT_EQ(Grid().state().modified, 1);
     Close();
   }

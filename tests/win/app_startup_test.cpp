@@ -24,7 +24,7 @@ int TopOf(HWND child) {
 using AppStartup = AppTest;
 
 TEST_F(AppStartup, FirstRunStartsUnnamedWithDefaultsAndNoMessage) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Start("\"C:\\Orvel.exe\"", true));
   EXPECT_TRUE(messages.shown().empty());
   EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
   EXPECT_STREQ(Grid().state().fileName, "New file");
@@ -184,6 +184,8 @@ TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
       {"C:\\Orvel.exe " + plain + " " + spaced, plain, false},
       {"C:\\Orvel.exe \"\" " + plain, "New file", false},
       {"C:\\Orvel.exe " + missing, "New file", true},
+      // A name cut by the line's buffer is not taken: the stored file (none here) opens.
+      {"C:\\Orvel.exe C:\\" + std::string(1000, 'x'), "New file", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -231,6 +233,10 @@ TEST_F(AppStartup, FocusReturnsToTheGridWhenTheMainWindowIsActivated) {
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   SetFocus(mainWindow);  // WM_SETFOCUS passes it on
   EXPECT_EQ(GetFocus(), GridWindowHandle());
+  // Typing reaches the grid again.
+  SendMessageA(GetFocus(), WM_CHAR, '4', 1);
+  EXPECT_EQ(Grid().state().dataBuffer[0], 0x4F);
+  EXPECT_EQ(Grid().state().modified, 1);
 }
 
 // Ctrl+A selects all in the grid, but means "Open bin file..." for the main window.
@@ -371,13 +377,23 @@ TEST_F(AppStartup, StoredPlacementIsAppliedOnlyWhenValid) {
   }
 }
 
-TEST_F(AppStartup, WindowClosedMaximizedComesBackMaximized) {
-  Start();
-  ShowWindow(mainWindow, SW_MAXIMIZE);
-  PumpMessages();
-  ASSERT_TRUE(IsZoomed(mainWindow));
-  Restart();
-  EXPECT_TRUE(IsZoomed(mainWindow));
+// The placement is stored as the platform reports it, show state included.
+TEST_F(AppStartup, WindowClosedMaximizedOrMinimizedComesBackSo) {
+  struct Case {
+    int show;
+    BOOL (*inState)(HWND);
+  };
+  for (const Case c : {Case{SW_MAXIMIZE, &IsZoomed}, Case{SW_MINIMIZE, &IsIconic}}) {
+    SCOPED_TRACE(c.show);
+    DeleteSettingsFile();
+    Start();
+    ShowWindow(mainWindow, c.show);
+    PumpMessages();
+    ASSERT_TRUE(c.inState(mainWindow));
+    Restart();
+    EXPECT_TRUE(c.inState(mainWindow));
+    Close();
+  }
 }
 
 // Closing a modified buffer asks Yes/No/Cancel: Yes saves and closes only when the save
@@ -399,13 +415,7 @@ TEST_F(AppStartup, CloseAsksToSaveAModifiedBuffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = TempFile("close.bin", "abcd");
-    Start(("C:\\Orvel.exe " + path).c_str());
-    MarkModified('Z');
-    shownMessages().clear();
-    messages.Answer(c.answer);
-    if (c.failWrite) {
-      SetFileWriterForTesting([](HANDLE, const BYTE*, DWORD) -> DWORD { return 0; });
-    }
+    StartEdited(path, c.answer, c.failWrite);
     SendMessageA(mainWindow, WM_CLOSE, 0, 0);
     SetFileWriterForTesting(nullptr);
     PumpMessages();
@@ -471,13 +481,7 @@ TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
   for (const Case c : {Case{IDNO, false, "dropped"}, Case{IDYES, true, "Zirst"}}) {
     SCOPED_TRACE(c.answer);
     TempFile("first.bin", "first");
-    Start(("C:\\Orvel.exe " + first).c_str());
-    MarkModified('Z');
-    shownMessages().clear();
-    messages.Answer(c.answer);
-    if (c.failWrite) {
-      SetFileWriterForTesting([](HANDLE, const BYTE*, DWORD) -> DWORD { return 0; });
-    }
+    StartEdited(first, c.answer, c.failWrite);
     Drop({dropped});
     SetFileWriterForTesting(nullptr);
     ASSERT_FALSE(messages.shown().empty());
@@ -487,13 +491,17 @@ TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
   }
 }
 
+// A name too long for the path buffer is refused rather than cut to some other name.
 TEST_F(AppStartup, DroppedFileThatCannotBeOpenedChangesNothing) {
   Start();
-  Drop({temp.File("no such file.bin")});
-  ASSERT_EQ(messages.shown().size(), 1u);
-  EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
-  EXPECT_EQ(Grid().state().dataLength, 32768);
+  for (const std::string& name : {temp.File("no such file.bin"), "C:\\" + std::string(300, 'x')}) {
+    shownMessages().clear();
+    Drop({name});
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
+    EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+    EXPECT_EQ(Grid().state().dataLength, 32768);
+  }
 }
 
 }  // namespace orvel::test

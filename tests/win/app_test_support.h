@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "files/files.h"
 #include "grid/grid_window.h"
 #include "resources/resource.h"
 #include "files_dialogs_support.h"
@@ -58,10 +59,13 @@ inline void MarkModified(char firstByte) {
 class AppTest : public testing::Test {
  protected:
   void SetUp() override { DeleteSettingsFile(); }
-  void TearDown() override { Close(); }
+  void TearDown() override {
+    SetFileWriterForTesting(nullptr);
+    Close();
+  }
 
-  HWND Start(const char* commandLine = "\"C:\\Orvel.exe\"") {
-    HWND w = RunStartup(GetModuleHandleA(nullptr), commandLine);
+  HWND Start(const char* commandLine = "\"C:\\Orvel.exe\"", bool splash = false) {
+    HWND w = RunStartup(GetModuleHandleA(nullptr), commandLine, splash);
     PumpMessages();
     return w;
   }
@@ -72,6 +76,16 @@ class AppTest : public testing::Test {
       SendMessageA(mainWindow, WM_CLOSE, 0, 0);
     }
     PumpMessages();  // also takes the quit message off the queue
+  }
+  // Starts on the file with an unsaved edit ('Z' over its first byte). The next question is
+  // answered with answer; with failSave every save fails at its first write.
+  void StartEdited(const std::string& path, int answer, bool failSave) {
+    Start(("C:\\Orvel.exe " + path).c_str());
+    MarkModified('Z');
+    shownMessages().clear();
+    messages.Answer(answer);
+    const FileWriteFn failing = [](HANDLE, const BYTE*, DWORD) -> DWORD { return 0; };
+    SetFileWriterForTesting(failSave ? failing : nullptr);
   }
   void Restart(const char* commandLine = "\"C:\\Orvel.exe\"") {
     Close();
