@@ -398,5 +398,22 @@ TEST_F(HostileSettings, FileWrittenAfterRandomBytesStartsTheNextRunSilently) {
   ExpectSoundRun(junk, messages.shown());
 }
 
+// A folder where the file should be: nothing can be read or written, and nothing is said.
+TEST_F(HostileSettings, FolderInPlaceOfTheFileGivesDefaultsSilently) {
+  const std::string path = SettingsFilePath();
+  RemoveDirectoryA(path.c_str());  // left by an interrupted run
+  ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+  // The folder goes whatever happens, or every later test would lose its settings file.
+  struct RemoveFolder {
+    const std::string& path;
+    ~RemoveFolder() { RemoveDirectoryA(path.c_str()); }
+  } removeFolder{path};
+  Start();
+  ExpectSoundRun(Case{"folder", nullptr, true, true}, messages.shown());
+  Close();
+  EXPECT_TRUE(messages.shown().empty());
+  EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
 }  // namespace
 }  // namespace orvel::test

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/grid_image.h"
 #include "files/files.h"
 #include "grid_fixture.h"
 #include "gui_objects.h"
@@ -99,8 +100,9 @@ std::string BrokenInvariant(const GridState& s) {
 // The user's input, drawn from a seeded generator so a failing run can be replayed.
 class RandomUser {
  public:
-  RandomUser(uint32_t seed, HWND frame, HWND grid, HWND parent)
-      : rng_(seed), frame_(frame), grid_(grid), parent_(parent) {}
+  RandomUser(uint32_t seed, HWND frame, HWND grid, HWND parent, bool viewModeCommands)
+      : rng_(seed), frame_(frame), grid_(grid), parent_(parent),
+        viewModeCommands_(viewModeCommands) {}
 
   enum Kind { kKey, kChar, kMouse, kScroll, kCommand, kResize, kFocus, kKinds };
   static constexpr const char* kKindNames[kKinds] = {"key", "char", "mouse", "scroll",
@@ -225,6 +227,7 @@ class RandomUser {
         IDM_CLEAR_ALL_BOOKMARKS, IDM_GOTO_PREVIOUS, IDM_SELECT_ALL,       IDM_COPY,
         IDM_SET_BUF};
     const WORD id = kCommands[Below(std::size(kCommands))];
+    if (!viewModeCommands_ && id >= IDM_HEX_MODE && id <= IDM_BIN_MODE) return;
     // Half through the frame, as the main window's menu does, half straight to the grid.
     SendMessageA(Below(2) ? frame_ : grid_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
   }
@@ -235,103 +238,148 @@ class RandomUser {
   HWND frame_;
   HWND grid_;
   HWND parent_;
+  bool viewModeCommands_;
 };
 
-std::string WriteSampleFile(uint32_t seed) {
+std::string WriteSampleFile(uint32_t seed, int size) {
   char dir[MAX_PATH];
   GetTempPathA(MAX_PATH, dir);
   const std::string path = std::string(dir) + "orvel_soak.bin";
   std::mt19937 rng(seed ^ 0x5A5A5A5A);
-  std::vector<char> bytes(kFileSize);
+  std::vector<char> bytes(size);
   for (char& b : bytes) b = static_cast<char>(rng());
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
-  WriteFile(file, bytes.data(), kFileSize, &written, nullptr);
+  WriteFile(file, bytes.data(), static_cast<DWORD>(size), &written, nullptr);
   CloseHandle(file);
   return path;
 }
 
-using Soak = GridTest;
-
-TEST_F(Soak, RandomUserInputLeaksNothingAndChangesOnlyTypedCells) {
-  const uint32_t seed = SeedFromEnvironment();
-  std::printf("[soak] seed %u, %d messages\n", seed, kMessages);
-  MessageRecorder messages;
-  const std::string path = WriteSampleFile(seed);
-  // The first grid of the process (made by the fixture) filled the platform's lasting caches
-  // (system fonts, brushes, the DC cache); the figures start after it is gone.
-  DestroyGrid();
-  DeleteSettingsFile();  // which that grid wrote at its close
-  const Figures beforeWindow = Measure();
-
-  CreateGrid();
-  ASSERT_NE(g, nullptr);
-  ASSERT_EQ(LoadBinaryFile(*g, path.c_str()), 1);
-  const GridState& s = g->state();
-  ASSERT_EQ(s.dataLength, kFileSize);
-  const std::vector<uint8_t> original(s.dataBuffer.get(), s.dataBuffer.get() + kFileSize);
-  std::vector<uint8_t> shadow = original;
-  std::set<int32_t> typed;
-  SetFocus(window());
-  PumpMessages();
-  const Figures loaded = Measure();
-
-  RandomUser user(seed, frame, window(), parent);
-  Figures warm;
-  for (int i = 0; i < kMessages; ++i) {
-    if (i == kWarmUpMessages) {
-      PumpMessages();
-      warm = Measure();
+class Soak : public GridTest {
+ protected:
+  // Loads a file of fileSize random bytes into the fixture's grid and feeds it the messages,
+  // checking the state invariants and the bytes after every one. With figures, the object
+  // counts and memory are measured too (which takes a few seconds under Wine).
+  void Run(int fileSize, int messageCount, bool figures, bool viewModeCommands = true) {
+    const uint32_t seed = SeedFromEnvironment();
+    std::printf("[soak] seed %u, %d messages on %d bytes\n", seed, messageCount, fileSize);
+    MessageRecorder messages;
+    const std::string path = WriteSampleFile(seed, fileSize);
+    Figures beforeWindow;
+    if (figures) {
+      // The first grid of the process (made by the fixture) filled the platform's lasting
+      // caches (system fonts, brushes, the DC cache); the figures start after it is gone.
+      DestroyGrid();
+      DeleteSettingsFile();  // which that grid wrote at its close
+      beforeWindow = Measure();
+      CreateGrid();
     }
-    int32_t typedCell = -1;
-    const bool typedChar = user.Step(s, &typedCell);
-    if (i % 200 == 199) PumpMessages();  // paints
-    if (i % 2000 == 1999) PumpFor(8);  // lets a running auto-scroll timer tick
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(LoadBinaryFile(*g, path.c_str()), 1);
+    DeleteFileA(path.c_str());
+    const GridState& s = g->state();
+    ASSERT_EQ(s.dataLength, fileSize);
+    const uint8_t* bytes = s.dataBuffer.get();
+    const std::vector<uint8_t> original(bytes, bytes + fileSize);
+    std::vector<uint8_t> shadow = original;
+    std::set<int32_t> typed;
+    SetFocus(window());
+    PumpMessages();
+    const Figures loaded = figures ? Measure() : Figures{};
 
-    const std::string broken = BrokenInvariant(s);
-    ASSERT_TRUE(broken.empty()) << "after message " << i << " (seed " << seed << "): " << broken;
-    ASSERT_EQ(s.dataLength, kFileSize) << "after message " << i;
-    if (std::memcmp(shadow.data(), s.dataBuffer.get(), kFileSize) != 0) {
-      for (int32_t c = 0; c < kFileSize; ++c) {
-        if (shadow[c] == s.dataBuffer[c]) continue;
-        ASSERT_TRUE(typedChar && c == typedCell)
-            << "cell " << c << " changed by message " << i << " (seed " << seed
-            << "), typed cell " << typedCell;
-        shadow[c] = s.dataBuffer[c];
+    RandomUser user(seed, frame, window(), parent, viewModeCommands);
+    Figures warm;
+    for (int i = 0; i < messageCount; ++i) {
+      if (figures && i == kWarmUpMessages) {
+        PumpMessages();
+        warm = Measure();
+      }
+      int32_t typedCell = -1;
+      const bool typedChar = user.Step(s, &typedCell);
+      if (i % 200 == 199) PumpMessages();  // paints
+      if (i % 2000 == 1999) PumpFor(8);    // lets a running auto-scroll timer tick
+
+      const std::string broken = BrokenInvariant(s);
+      ASSERT_TRUE(broken.empty()) << "after message " << i << " (seed " << seed << "): "
+                                  << broken;
+      ASSERT_EQ(s.dataLength, fileSize) << "after message " << i;
+      ASSERT_EQ(s.dataBuffer.get(), bytes) << "buffer replaced by message " << i;
+      if (std::memcmp(shadow.data(), bytes, fileSize) != 0) {
+        for (int32_t c = 0; c < fileSize; ++c) {
+          if (shadow[c] == bytes[c]) continue;
+          ASSERT_TRUE(typedChar && c == typedCell)
+              << "cell " << c << " changed by message " << i << " (seed " << seed
+              << "), typed cell " << typedCell;
+          shadow[c] = bytes[c];
+        }
+      }
+      if (typedChar) typed.insert(typedCell);
+    }
+    // End any drag the random input left open, then let everything settle.
+    SendMessageA(window(), WM_LBUTTONUP, 0, 0);
+    SetModifiers(false, false);
+    PumpFor(50);
+    user.PrintMix();
+
+    for (int32_t c = 0; c < fileSize; ++c) {
+      if (!typed.count(c)) {
+        ASSERT_EQ(bytes[c], original[c]) << "untyped cell " << c;
       }
     }
-    if (typedChar) typed.insert(typedCell);
+    std::printf("[soak] characters reached %zu cells\n", typed.size());
+    EXPECT_TRUE(messages.shown().empty()) << messages.shown().front().text;
+    if (!figures) return;
+
+    const Figures after = Measure();
+    Print("before window", beforeWindow);
+    Print("file loaded", loaded);
+    Print("after warm-up", warm);
+    Print("after soak", after);
+    EXPECT_NEAR(static_cast<double>(after.gdi), warm.gdi, kObjectMargin);
+    EXPECT_NEAR(static_cast<double>(after.user), warm.user, kObjectMargin);
+    EXPECT_LE(after.pagefile, warm.pagefile + kMemoryMargin);
+
+    DestroyGrid();
+    const Figures closed = Measure();
+    Print("window closed", closed);
+    EXPECT_NEAR(static_cast<double>(closed.gdi), beforeWindow.gdi, kObjectMargin);
+    EXPECT_NEAR(static_cast<double>(closed.user), beforeWindow.user, kObjectMargin);
   }
-  // End any drag the random input left open, then let everything settle.
-  SendMessageA(window(), WM_LBUTTONUP, 0, 0);
-  SetModifiers(false, false);
-  PumpFor(50);
-  const Figures after = Measure();
-  user.PrintMix();
+};
 
-  for (int32_t c = 0; c < kFileSize; ++c) {
-    if (!typed.count(c)) {
-      ASSERT_EQ(s.dataBuffer[c], original[c]) << "untyped cell " << c;
-    }
-  }
-  std::printf("[soak] characters reached %zu cells\n", typed.size());
-  EXPECT_TRUE(messages.shown().empty()) << messages.shown().front().text;
+TEST_F(Soak, RandomUserInputLeaksNothingAndChangesOnlyTypedCells) {
+  Run(kFileSize, kMessages, true);
+}
 
-  Print("before window", beforeWindow);
-  Print("file loaded", loaded);
-  Print("after warm-up", warm);
-  Print("after soak", after);
-  EXPECT_NEAR(static_cast<double>(after.gdi), warm.gdi, kObjectMargin);
-  EXPECT_NEAR(static_cast<double>(after.user), warm.user, kObjectMargin);
-  EXPECT_LE(after.pagefile, warm.pagefile + kMemoryMargin);
-
+// Char mode (only a stored record leads there) with printable bytes shown in the numeric
+// pane and the caret starting in the ASCII pane; the view-mode commands are left out so the
+// grid stays in that mode.
+TEST_F(Soak, RandomUserInputInCharModeFromStoredSettings) {
   DestroyGrid();
-  const Figures closed = Measure();
-  Print("window closed", closed);
-  EXPECT_NEAR(static_cast<double>(closed.gdi), beforeWindow.gdi, kObjectMargin);
-  EXPECT_NEAR(static_cast<double>(closed.user), beforeWindow.user, kObjectMargin);
-  DeleteFileA(path.c_str());
+  GridState stored;
+  stored.viewMode = kChar;
+  stored.columns = stored.columnsByMode[kChar] = 5;
+  stored.asciiView = 1;
+  stored.caretInAscii = 1;
+  GridImage image = EncodeGridImage(stored);
+  ASSERT_TRUE(WritePrivateProfileStructA("Grid", "Struct", image.data(), kGridImageSize,
+                                         "Orvel.ini"));
+  CreateGrid();
+  ASSERT_EQ(s().viewMode, kChar);
+  ASSERT_EQ(s().columns, 5);
+  Run(333, 15000, false, false);
+  EXPECT_EQ(s().viewMode, kChar);
+}
+
+// Buffers with no cell, one cell and less than one row: every caret move, selection, click,
+// copy and bookmark meets the ends of the buffer.
+TEST_F(Soak, RandomUserInputOnTinyBuffers) {
+  for (int size : {0, 1, 7}) {
+    SCOPED_TRACE(size);
+    Run(size, 15000, false);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
