@@ -2,21 +2,13 @@
 // point-to-cell mapping, the scroll range, the view mode switch and the caret position.
 // Every division truncates toward zero, as the integer division of the language does.
 #include <algorithm>
-#include <limits>
 
 #include "core/grid.h"
+#include "core/int32.h"
 
 namespace orvel {
-namespace {
-
-// Row offsets of far-away cells can exceed 32 bits once multiplied by the row height;
-// such rectangles lie far outside the window either way, so they are pinned to the range.
-int32_t Pin(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
-}  // namespace
+// Row offsets of far-away cells can exceed 32 bits once multiplied by the row height; such
+// rectangles lie far outside the window either way, so they are pinned to the range.
 
 void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
   const int32_t cw = std::max(maxCharWidth, 1);
@@ -58,7 +50,7 @@ Rect Grid::NumericCellRect(int32_t cell) const {
   const ColumnRow cr = CellToColumnRow(cell);
   const int32_t left = s_.addressWidth + cr.column * s_.CellWidth();
   const int64_t top = (int64_t{cr.row} - s_.firstRow) * s_.rowHeight;
-  return {left, Pin(top), left + s_.CellWidth(), Pin(top + s_.rowHeight + 1)};
+  return {left, ClampToInt32(top), left + s_.CellWidth(), ClampToInt32(top + s_.rowHeight + 1)};
 }
 
 int32_t Grid::AsciiPaneLeft() const { return s_.addressWidth + 5 + s_.columns * s_.CellWidth(); }

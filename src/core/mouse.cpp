@@ -3,20 +3,11 @@
 // drag holds the pointer at or beyond the top or bottom edge, and every scroll request.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "core/grid.h"
+#include "core/int32.h"
 
 namespace orvel {
-
-namespace {
-
-int32_t ClampToInt32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
-}  // namespace
 
 int32_t Grid::CaretFromPoint(int32_t& x, int32_t y) {
   s_.caretInAscii = 0;

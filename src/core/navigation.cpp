@@ -2,21 +2,18 @@
 // selection shaping and status text, and the key-down and key-up handlers.
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "core/grid.h"
+#include "core/int32.h"
 
 namespace orvel {
 namespace {
 
 constexpr int32_t kShiftDown = 0x8000;  // extendSelection while Shift is held
 
-// Targets are computed in 64 bits (a caret near the end of a 2 GiB buffer plus a page
-// must not wrap) and handed to MoveCaret, which clamps them to the buffer, in 32 bits.
-int32_t ToCell(int64_t t) {
-  return static_cast<int32_t>(std::clamp<int64_t>(t, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
+// Targets are computed in 64 bits (a caret near the end of a 2 GiB buffer plus a page must
+// not wrap) and handed to MoveCaret, which clamps them to the buffer, in 32 bits.
+int32_t ToCell(int64_t t) { return ClampToInt32(t); }
 
 }  // namespace
 
