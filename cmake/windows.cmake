@@ -23,6 +23,11 @@ target_link_libraries(orvel_win PUBLIC orvel_core comctl32 comdlg32 gdi32 user32
 target_include_directories(orvel_win PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
 set(ORVEL_RC ${CMAKE_SOURCE_DIR}/src/resources/orvel.rc)
+# windres reports no dependencies: name what the script includes, so a change rebuilds it.
+file(GLOB ORVEL_RC_PARTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/resources/*.rc
+  ${CMAKE_SOURCE_DIR}/src/resources/*.h ${CMAKE_SOURCE_DIR}/src/resources/*.ico
+  ${CMAKE_SOURCE_DIR}/src/resources/*.bmp)
+set_source_files_properties(${ORVEL_RC} PROPERTIES OBJECT_DEPENDS "${ORVEL_RC_PARTS}")
 add_executable(orvel WIN32 ${CMAKE_SOURCE_DIR}/src/app/win_main.cpp ${ORVEL_RC})
 target_link_libraries(orvel PRIVATE orvel_win)
 set_target_properties(orvel PROPERTIES OUTPUT_NAME Orvel)

@@ -4,7 +4,8 @@ set -euo pipefail
 
 : "${ORVEL_BUILD:?ORVEL_BUILD must name the Windows build tree}"
 : "${ORVEL_SOURCE:?ORVEL_SOURCE must name the source tree}"
-export WINEPREFIX="$ORVEL_BUILD/wineprefix" WINEDEBUG=-all
+# E2E_PREFIX may name another Wine prefix (the screenshot script keeps its own).
+export WINEPREFIX="${E2E_PREFIX:-$ORVEL_BUILD/wineprefix}" WINEDEBUG=-all
 "$ORVEL_SOURCE/scripts/wine-prefix.sh" "$WINEPREFIX"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -63,15 +64,77 @@ wait_exit() {
 # expect_eq ACTUAL EXPECTED WHAT
 expect_eq() { [ "$1" == "$2" ] || fail "$3: expected '$2', got '$1'"; echo "ok: $3"; }
 
-# wait_for_text KIND EXPECTED WHAT: polls probe KIND until it prints EXPECTED.
-wait_for_text() {
-  local got=""
-  for _ in $(seq 50); do
-    got="$(probe "$1" || true)"
-    [ "$got" == "$2" ] && { echo "ok: $3"; return 0; }
+# wait_for_probe EXPECTED WHAT PROBE-ARGS...: polls the probe until it prints EXPECTED.
+# Each probe is a Wine process start (a few tenths of a second), so 40 polls are ample.
+wait_for_probe() {
+  local expected="$1" what="$2" got=""
+  shift 2
+  for _ in $(seq 40); do
+    got="$(probe "$@" || true)"
+    [ "$got" == "$expected" ] && { echo "ok: $what"; return 0; }
     sleep 0.1
   done
-  fail "$3: expected '$2', got '$got'"
+  fail "$what: expected '$expected', got '$got'"
 }
 
+# wait_for_text KIND EXPECTED WHAT: polls probe KIND (title, status, focus) until it prints EXPECTED.
+wait_for_text() { wait_for_probe "$2" "$3" "$1"; }
+
+# wait_for_dialog TITLE: waits until a window with that caption is up and holds the keyboard focus
+# (keys typed before that would go elsewhere or be lost while it builds its controls).
+wait_for_dialog() {
+  wait_for_probe 1 "dialog \"$1\" is open" dialog "$1"
+  for _ in $(seq 40); do
+    case "$(probe focus)" in "" | OrvelGridClass) sleep 0.1 ;; *) return 0 ;; esac
+  done
+  fail "dialog \"$1\" never took the keyboard focus"
+}
+
+wait_for_no_dialog() { wait_for_probe 0 "dialog \"$1\" is closed" dialog "$1"; }
+
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
+
+# type_into_dialog TITLE ID TEXT: types TEXT with the real keyboard into the focused field of the
+# dialog and checks that control ID holds exactly that text; a field that lost keys is cleared
+# and typed again.
+type_into_dialog() {
+  local got=""
+  for _ in 1 2 3; do
+    xdotool type --delay 40 "$3"
+    sleep 0.2
+    got="$(probe dialogtext "$1" "$2" || true)"
+    [ "$got" == "$3" ] && return 0
+    xdotool key --delay 30 End $(printf 'BackSpace %.0s' $(seq $(( ${#got} + 1 ))))
+  done
+  fail "typing into \"$1\": the field holds '$got', not '$3'"
+}
+
+# menu_item MENU-KEY N: opens a popup of the menu bar with Alt+MENU-KEY and chooses its item N
+# (0-based, separators skipped) with the arrow keys and Enter.
+menu_item() {
+  local moves=()
+  for _ in $(seq "$2"); do moves+=(Down); done
+  xdotool key "alt+$1"
+  wait_for_menu
+  keys "${moves[@]}" Return
+}
+
+# wait_for_menu: waits until a popup menu is open, so the arrow keys reach it and not the grid.
+wait_for_menu() { wait_for_probe 1 "a menu is open" menu; }
+
+# Screen position of a cell's first digit in Hex mode with the default font and 16 columns:
+# the address column is 56 px wide, cells 24 px, rows 17 px, in the grid's client area.
+cell_point() {
+  local grid
+  read -r -a grid <<<"$(probe grid)"
+  [ "${#grid[@]}" -eq 4 ] || fail "grid window not found"
+  echo "$(( grid[0] + 56 + ($1 % 16) * 24 + 6 )) $(( grid[1] + ($1 / 16) * 17 + 8 ))"
+}
+
+# bytes_file PATH BYTE...: writes the bytes (decimal values) to PATH.
+bytes_file() {
+  local path="$1" b out=""
+  shift
+  for b in "$@"; do out+="$(printf '\\x%02x' "$b")"; done
+  printf "$out" >"$path"
+}

@@ -3,6 +3,13 @@
 //   orvel_probe status       the status bar's text
 //   orvel_probe grid         the grid window's client area in screen coordinates: x y width height
 //   orvel_probe dialog TITLE whether a top-level window with that caption exists (prints 1 or 0)
+//   orvel_probe dialogtext TITLE ID  the text of control ID in that window (for a combo box
+//                            or ComboBoxEx, the text of its edit field)
+//   orvel_probe window [TITLE]  the outer rectangle of the main window, or of the top-level
+//                            window with that caption, in screen coordinates: x y width height
+//   orvel_probe menu         whether a popup menu is open (prints 1 or 0)
+//   orvel_probe focus        the class name of the window that has the keyboard focus in
+//                            Orvel's thread (empty when none)
 //   orvel_probe command ID   posts WM_COMMAND ID to the main window (as a menu choice would)
 //   orvel_probe gridcommand ID  posts WM_COMMAND ID to the grid window (as its context menu would)
 // Exits 1 when the main window cannot be found.
@@ -14,24 +21,27 @@
 
 namespace {
 
-HWND FindMain() { return FindWindowA("Orvel", nullptr); }
+// The main window; with ORVEL_PROBE_TITLE set, the one with exactly that caption (for tests
+// that run two instances at once).
+HWND FindMain() { return FindWindowA("Orvel", getenv("ORVEL_PROBE_TITLE")); }
 
-HWND FindChildOfClass(HWND parent, const char* cls) {
+// The first descendant of parent (children, grandchildren...) of class cls, or, with cls null,
+// with the control id (ids nest: the Open dialog's file-name edit sits inside a ComboBoxEx).
+HWND FindDescendant(HWND parent, const char* cls, int id = 0) {
   struct Search {
     const char* cls;
+    int id;
     HWND found;
-  } search{cls, nullptr};
+  } search{cls, id, nullptr};
   EnumChildWindows(
       parent,
       [](HWND w, LPARAM p) -> BOOL {
         auto* s = reinterpret_cast<Search*>(p);
-        char name[64];
-        GetClassNameA(w, name, sizeof name);
-        if (strcmp(name, s->cls) == 0) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
+        char name[64] = {};
+        if (s->cls) GetClassNameA(w, name, sizeof name);
+        if (s->cls ? strcmp(name, s->cls) != 0 : GetDlgCtrlID(w) != s->id) return TRUE;
+        s->found = w;
+        return FALSE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
@@ -48,11 +58,34 @@ void PrintText(HWND w) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: orvel_probe title|status|grid|dialog TITLE\n");
+    fprintf(stderr, "usage: orvel_probe title|status|grid|focus|menu|window [TITLE]|dialog TITLE|dialogtext TITLE ID|"
+                    "command ID|gridcommand ID\n");
     return 2;
   }
   if (strcmp(argv[1], "dialog") == 0) {
     printf("%d\n", argc > 2 && FindWindowA(nullptr, argv[2]) != nullptr ? 1 : 0);
+    return 0;
+  }
+  if (strcmp(argv[1], "menu") == 0) {
+    // Popup menus are top-level windows of the system class "#32768" while they are shown.
+    HWND popup = FindWindowA("#32768", nullptr);
+    printf("%d\n", popup && IsWindowVisible(popup) ? 1 : 0);
+    return 0;
+  }
+  if (strcmp(argv[1], "window") == 0) {
+    HWND w = argc > 2 ? FindWindowA(nullptr, argv[2]) : FindMain();
+    RECT r;
+    if (!w || !GetWindowRect(w, &r)) return 1;
+    printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return 0;
+  }
+  if (strcmp(argv[1], "dialogtext") == 0 && argc > 3) {
+    HWND dialog = FindWindowA(nullptr, argv[2]);
+    HWND control = dialog ? FindDescendant(dialog, nullptr, atoi(argv[3])) : nullptr;
+    if (!control) return 1;
+    // The edit field inside a combo box holds the text the user typed.
+    if (HWND edit = FindDescendant(control, "Edit")) control = edit;
+    PrintText(control);
     return 0;
   }
   HWND main = FindMain();
@@ -64,15 +97,22 @@ int main(int argc, char** argv) {
     if (!bar) return 1;
     PrintText(bar);
   } else if (strcmp(argv[1], "grid") == 0) {
-    HWND grid = FindChildOfClass(main, "OrvelGridClass");
+    HWND grid = FindDescendant(main, "OrvelGridClass");
     if (!grid) return 1;
     RECT r;
     GetClientRect(grid, &r);
     POINT p{0, 0};
     ClientToScreen(grid, &p);
     printf("%ld %ld %ld %ld\n", p.x, p.y, r.right, r.bottom);
+  } else if (strcmp(argv[1], "focus") == 0) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    char name[64] = {};
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) && info.hwndFocus)
+      GetClassNameA(info.hwndFocus, name, sizeof name);
+    printf("%s\n", name);
   } else if ((strcmp(argv[1], "command") == 0 || strcmp(argv[1], "gridcommand") == 0) && argc > 2) {
-    HWND target = strcmp(argv[1], "command") == 0 ? main : FindChildOfClass(main, "OrvelGridClass");
+    HWND target = strcmp(argv[1], "command") == 0 ? main : FindDescendant(main, "OrvelGridClass");
     if (!target) return 1;
     PostMessageA(target, WM_COMMAND, static_cast<WPARAM>(atoi(argv[2])), 0);
   } else {

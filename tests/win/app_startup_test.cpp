@@ -184,6 +184,8 @@ TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
       {"C:\\Orvel.exe " + plain + " " + spaced, plain, false},
       {"C:\\Orvel.exe \"\" " + plain, "New file", false},
       {"C:\\Orvel.exe " + missing, "New file", true},
+      // A name cut by the line's buffer is not taken: the stored file (none here) opens.
+      {"C:\\Orvel.exe C:\\" + std::string(1000, 'x'), "New file", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -231,6 +233,10 @@ TEST_F(AppStartup, FocusReturnsToTheGridWhenTheMainWindowIsActivated) {
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   SetFocus(mainWindow);  // WM_SETFOCUS passes it on
   EXPECT_EQ(GetFocus(), GridWindowHandle());
+  // Typing reaches the grid again.
+  SendMessageA(GetFocus(), WM_CHAR, '4', 1);
+  EXPECT_EQ(Grid().state().dataBuffer[0], 0x4F);
+  EXPECT_EQ(Grid().state().modified, 1);
 }
 
 // Ctrl+A selects all in the grid, but means "Open bin file..." for the main window.
@@ -371,13 +377,23 @@ TEST_F(AppStartup, StoredPlacementIsAppliedOnlyWhenValid) {
   }
 }
 
-TEST_F(AppStartup, WindowClosedMaximizedComesBackMaximized) {
-  Start();
-  ShowWindow(mainWindow, SW_MAXIMIZE);
-  PumpMessages();
-  ASSERT_TRUE(IsZoomed(mainWindow));
-  Restart();
-  EXPECT_TRUE(IsZoomed(mainWindow));
+// The placement is stored as the platform reports it, show state included.
+TEST_F(AppStartup, WindowClosedMaximizedOrMinimizedComesBackSo) {
+  struct Case {
+    int show;
+    BOOL (*inState)(HWND);
+  };
+  for (const Case c : {Case{SW_MAXIMIZE, &IsZoomed}, Case{SW_MINIMIZE, &IsIconic}}) {
+    SCOPED_TRACE(c.show);
+    DeleteSettingsFile();
+    Start();
+    ShowWindow(mainWindow, c.show);
+    PumpMessages();
+    ASSERT_TRUE(c.inState(mainWindow));
+    Restart();
+    EXPECT_TRUE(c.inState(mainWindow));
+    Close();
+  }
 }
 
 // Closing a modified buffer asks Yes/No/Cancel: Yes saves and closes only when the save

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Makes the pictures of docs/: the main window with a sample file, a selection and bookmarks
+# (docs/main-window.png) and one picture of each dialog (docs/dialog-*.png). Runs the built
+# program on a private Xvfb of 1280x1024 in a Wine prefix of its own, where Wine draws the
+# window frames and captions itself, as Windows would.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh win >/dev/null
+export ORVEL_SOURCE="$PWD" ORVEL_BUILD="$PWD/build/win" E2E_PREFIX="$PWD/build/win/shots-prefix"
+unset DISPLAY
+source tests/e2e/e2e_lib.sh
+docs="$ORVEL_SOURCE/docs"
+
+# Frames drawn by Wine (there is no window manager on Xvfb), with Wine's Marlett font for the
+# caption buttons, and a caret that does not blink, so every run gives the same pictures.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+wine reg add 'HKCU\Control Panel\Desktop' /v CursorBlinkRate /d -1 /f >/dev/null 2>&1
+marlett="$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
+if [ ! -f "$marlett" ]; then
+  if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    cp /usr/share/wine/fonts/marlett.ttf "$marlett"
+  elif (cd "$e2e_work" && apt-get download fonts-wine >/dev/null 2>&1); then
+    dpkg-deb -x "$e2e_work"/fonts-wine_*.deb "$e2e_work/fonts-wine"
+    cp "$e2e_work/fonts-wine/usr/share/wine/fonts/marlett.ttf" "$marlett"
+  else
+    echo "screenshot: Wine's Marlett font is missing; caption buttons will show letters" >&2
+  fi
+fi
+
+# A window of 700 x 600 at the top left: a WINDOWPLACEMENT stored the way the program reads it
+# (little-endian words, then a checksum byte of their sum).
+placement() {
+  local words=(44 0 1 -1 -1 -1 -1 0 0 "$1" "$2") hex="" sum=0 w i b
+  for w in "${words[@]}"; do
+    for i in 0 1 2 3; do
+      b=$(( (w >> (8 * i)) & 255 ))
+      hex+="$(printf %02X "$b")"
+      sum=$(( sum + b ))
+    done
+  done
+  echo "$hex$(printf %02X $(( sum & 255 )))"
+}
+printf '[Window]\r\nPlacement=%s\r\n' "$(placement 700 600)" >"$settings_file"
+
+# The sample: a paragraph of text, the 256 byte values in order, then 2.5 KiB of varied bytes
+# from a fixed pseudo-random sequence.
+sample_dir="$WINEPREFIX/drive_c/samples"
+mkdir -p "$sample_dir"
+sample=(); text="Orvel shows every byte of a file: its address, its value in hex, decimal or binary, \
+and its character. Move with the arrow keys, select with Shift or the mouse, type over bytes, \
+fill a selection, copy and paste, and mark places with bookmarks (F9, Ctrl+Up, Ctrl+Down). "
+for ((i = 0; i < ${#text}; i++)); do sample+=("$(printf %d "'${text:i:1}")"); done
+for i in $(seq 0 255); do sample+=("$i"); done
+x=12345
+for _ in $(seq 2560); do x=$(( (x * 1103515245 + 12345) & 0x7fffffff )); sample+=($(( x >> 16 & 255 ))); done
+bytes_file "$sample_dir/sample.bin" "${sample[@]}"
+
+# shoot NAME [TITLE]: saves the main window, or the window with that caption, as docs/NAME.png.
+shoot() {
+  local rect
+  read -r -a rect <<<"$(probe window "${@:2}")"
+  [ "${#rect[@]}" -eq 4 ] || fail "no window to photograph for $1"
+  sleep 0.5
+  import -window root "$e2e_work/root.png"
+  convert "$e2e_work/root.png" -crop "${rect[2]}x${rect[3]}+${rect[0]}+${rect[1]}" +repage \
+    -strip "$docs/$1.png"
+  echo "wrote docs/$1.png"
+}
+
+start_orvel 'C:\samples\sample.bin'
+wait_for_text title 'Orvel - C:\samples\sample.bin' "the sample is loaded"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+# Bookmarks on 0x20 and 0x25, then a selection from 0x45 over a row and a half.
+keys Down Down F9 Right Right Right Right Right F9 Down Down
+keys shift+Down shift+Down shift+Right shift+Right shift+Right shift+Right
+wait_for_text status "Cell adress:     69 sel: 45-69" "selection made"
+shoot main-window
+
+# dialog NAME TITLE COMMAND-KIND ID: opens a dialog by its command, photographs it, closes it.
+dialog() {
+  probe "$3" "$4"
+  wait_for_dialog "$2"
+  shoot "$1" "$2"
+  keys Escape
+  wait_for_no_dialog "$2"
+}
+dialog dialog-about "About" command 104
+dialog dialog-settings "Dialog" command 32780
+dialog dialog-fill "Fill selection" gridcommand 32789
+dialog dialog-new-size "Set new file size" command 32773
+keys alt+F4
+wait_exit

@@ -1,0 +1,338 @@
+// A long run of the real grid window under random user input: keys with Shift and Ctrl,
+// characters, mouse presses, drags and double-clicks anywhere (also outside the window),
+// scroll requests, grid commands that open no dialog, resizes and focus changes, with the
+// message loop pumped now and then so paints and the auto-scroll timer run. Afterwards the
+// process must hold as many GDI and USER objects and about as much memory as before, and
+// the loaded bytes must be unchanged outside the cells that characters were typed into.
+#include <windows.h>
+#include <psapi.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/files.h"
+#include "grid_fixture.h"
+#include "gui_objects.h"
+#include "resources/resource.h"
+#include "win_test_support.h"
+
+namespace orvel::test {
+namespace {
+
+constexpr uint32_t kDefaultSeed = 20261222;
+constexpr int kMessages = 200000;
+constexpr int kWarmUpMessages = 2000;  // first uses create caches (caret, scroll bar, clipboard)
+constexpr int kFileSize = 5000;        // not a multiple of any column count
+constexpr int kObjectMargin = 2;
+constexpr SIZE_T kMemoryMargin = 1u << 20;
+
+struct Figures {
+  DWORD gdi = 0;
+  DWORD user = 0;
+  SIZE_T pagefile = 0;
+  SIZE_T workingSet = 0;
+};
+
+Figures Measure() {
+  Figures f;
+  f.gdi = GdiObjectCount();
+  f.user = UserObjectCount();
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) {
+    f.pagefile = pmc.PagefileUsage;
+    f.workingSet = pmc.WorkingSetSize;
+  }
+  return f;
+}
+
+void Print(const char* when, const Figures& f) {
+  std::printf("[soak] %-14s GDI %lu  USER %lu  pagefile %zu KiB  working set %zu KiB\n", when,
+              static_cast<unsigned long>(f.gdi), static_cast<unsigned long>(f.user),
+              f.pagefile / 1024, f.workingSet / 1024);
+}
+
+uint32_t SeedFromEnvironment() {
+  // ORVEL_SOAK_SEED reruns the soak with another sequence; the printed seed reproduces a run.
+  if (const char* text = std::getenv("ORVEL_SOAK_SEED")) return std::strtoul(text, nullptr, 0);
+  return kDefaultSeed;
+}
+
+// The state invariants every grid operation relies on; empty when they hold.
+std::string BrokenInvariant(const GridState& s) {
+  char text[200];
+  const int32_t last = s.dataLength - 1;
+  if (s.dataLength == 0) {
+    if (s.selStart || s.caret || s.selEnd) return "empty buffer with a selection";
+    return {};
+  }
+  if (!(0 <= s.selStart && s.selStart <= s.caret && s.caret <= s.selEnd && s.selEnd <= last)) {
+    std::snprintf(text, sizeof text, "selection %d..%d caret %d of %d", s.selStart, s.selEnd,
+                  s.caret, s.dataLength);
+    return text;
+  }
+  if (s.selAnchor < s.selStart || s.selAnchor > s.selEnd) {
+    std::snprintf(text, sizeof text, "anchor %d outside %d..%d", s.selAnchor, s.selStart,
+                  s.selEnd);
+    return text;
+  }
+  if (s.digitIndex < 0 || s.digitIndex >= s.Digits()) {
+    std::snprintf(text, sizeof text, "digitIndex %d of %d", s.digitIndex, s.Digits());
+    return text;
+  }
+  // A window lower than one row has a page of -1, which lets the position run one row past
+  // the last row; nothing is in view then anyway.
+  if (s.firstRow < 0 || s.firstRow > s.LastRow() + 1) {
+    std::snprintf(text, sizeof text, "firstRow %d, last row %d", s.firstRow, s.LastRow());
+    return text;
+  }
+  if (s.viewMode > kChar || s.columns != s.columnsByMode[s.viewMode]) return "view mode/columns";
+  return {};
+}
+
+// The user's input, drawn from a seeded generator so a failing run can be replayed.
+class RandomUser {
+ public:
+  RandomUser(uint32_t seed, HWND frame, HWND grid, HWND parent)
+      : rng_(seed), frame_(frame), grid_(grid), parent_(parent) {}
+
+  enum Kind { kKey, kChar, kMouse, kScroll, kCommand, kResize, kFocus, kKinds };
+  static constexpr const char* kKindNames[kKinds] = {"key", "char", "mouse", "scroll",
+                                                     "command", "resize", "focus"};
+
+  // Sends one message; returns true when it was a character (which may change the caret
+  // cell) and stores in typedCell the caret at that moment. Under Wine a scroll, a resize or
+  // a view-mode change costs some milliseconds (redrawing the scroll bar alone takes about
+  // 3 ms) and a caret move about half of one, so the mix leans on the cheaper messages to
+  // keep the run within a minute.
+  bool Step(const GridState& s, int32_t* typedCell) {
+    const uint32_t roll = Below(1000);
+    const Kind kind = roll < 70    ? kKey
+                      : roll < 400 ? kChar
+                      : roll < 975 ? kMouse
+                      : roll < 982 ? kScroll
+                      : roll < 994 ? kCommand
+                      : roll < 997 ? kResize
+                                   : kFocus;
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    switch (kind) {
+      case kKey:
+        Key();
+        break;
+      case kChar:
+        *typedCell = s.caret;
+        SendMessageA(grid_, WM_CHAR, Char(), 1);
+        break;
+      case kMouse:
+        Mouse();
+        break;
+      case kScroll:
+        SendMessageA(grid_, WM_VSCROLL, MAKEWPARAM(Below(10), Below(400)), 0);
+        break;
+      case kCommand:
+        Command();
+        break;
+      case kResize:
+        // Sizes from nothing up to larger than the parent, also less than one row high.
+        MoveWindow(frame_, 0, 0, static_cast<int>(Below(1100)), static_cast<int>(Below(850)),
+                   TRUE);
+        break;
+      default:
+        SetFocus(parent_);
+        SetFocus(grid_);
+        break;
+    }
+    QueryPerformanceCounter(&end);
+    ++count_[kind];
+    ticks_[kind] += end.QuadPart - start.QuadPart;
+    return kind == kChar;
+  }
+
+  void PrintMix() const {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    for (int k = 0; k < kKinds; ++k)
+      std::printf("[soak] %-8s %7d messages %7lld ms\n", kKindNames[k], count_[k],
+                  ticks_[k] * 1000 / frequency.QuadPart);
+  }
+
+ private:
+  uint32_t Below(uint32_t n) { return rng_() % n; }
+
+  // Shift and Ctrl change now and then, as a user presses and releases them.
+  void MaybeChangeModifiers(uint32_t shiftPercent, uint32_t ctrlPercent) {
+    if (Below(4) == 0) SetModifiers(Below(100) < shiftPercent, Below(100) < ctrlPercent);
+  }
+
+  void Key() {
+    static constexpr WPARAM kKeys[] = {VK_LEFT,  VK_RIGHT,  VK_UP,     VK_DOWN,    VK_HOME,
+                                       VK_END,   VK_PRIOR,  VK_NEXT,   VK_DELETE,  VK_SHIFT,
+                                       VK_CONTROL, VK_F9,   VK_ESCAPE, VK_RETURN,  'A',
+                                       'C',      'V',       'X',       VK_TAB,     VK_INSERT,
+                                       VK_LEFT,  VK_RIGHT,  VK_SHIFT,  VK_CONTROL};
+    MaybeChangeModifiers(30, 15);
+    const WPARAM vk = kKeys[Below(std::size(kKeys))];
+    SendMessageA(grid_, WM_KEYDOWN, vk, 1);
+    if (Below(2)) SendMessageA(grid_, WM_KEYUP, vk, 0xC0000001);
+  }
+
+  WPARAM Char() {
+    static constexpr char kTyped[] = "0123456789abcdefABCDEF01";
+    switch (Below(4)) {
+      case 0: return static_cast<unsigned char>(kTyped[Below(sizeof kTyped - 1)]);
+      case 1: return Below(2) ? 13 : 27;  // Enter finishes a cell, Esc puts it back
+      case 2: return 32 + Below(95);      // printable
+      default: return Below(256);         // anything, also the codes above 127
+    }
+  }
+
+  void Mouse() {
+    RECT client;
+    GetClientRect(grid_, &client);
+    const int w = client.right + 1;
+    const int h = client.bottom + 1;
+    int x, y;
+    if (Below(100) < 70) {
+      x = static_cast<int>(Below(w));
+      y = static_cast<int>(Below(h));
+    } else {  // outside, as during a drag with the mouse captured
+      x = static_cast<int>(Below(w + 600)) - 300;
+      y = static_cast<int>(Below(h + 600)) - 300;
+    }
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+    MaybeChangeModifiers(20, 10);
+    switch (Below(8)) {
+      case 0: SendMessageA(grid_, WM_LBUTTONDOWN, MK_LBUTTON, at); break;
+      case 1: case 2: SendMessageA(grid_, WM_MOUSEMOVE, MK_LBUTTON, at); break;
+      case 3: case 4: case 5: SendMessageA(grid_, WM_MOUSEMOVE, 0, at); break;
+      case 6: SendMessageA(grid_, WM_LBUTTONUP, 0, at); break;
+      default: SendMessageA(grid_, WM_LBUTTONDBLCLK, MK_LBUTTON, at); break;
+    }
+  }
+
+  void Command() {
+    // Commands that open no dialog and change no bytes; Copy publishes to the clipboard.
+    static constexpr WORD kCommands[] = {
+        IDM_HEX_MODE,         IDM_DEC_MODE,        IDM_BIN_MODE,          IDM_TOGGLE_BOOKMARK,
+        IDM_TOGGLE_BOOKMARK,  IDM_NEXT_BOOKMARK,   IDM_PRIOR_BOOKMARK,    IDM_CLEAR_ROW_BOOKMARKS,
+        IDM_CLEAR_ALL_BOOKMARKS, IDM_GOTO_PREVIOUS, IDM_SELECT_ALL,       IDM_COPY,
+        IDM_SET_BUF};
+    const WORD id = kCommands[Below(std::size(kCommands))];
+    // Half through the frame, as the main window's menu does, half straight to the grid.
+    SendMessageA(Below(2) ? frame_ : grid_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  }
+
+  std::mt19937 rng_;
+  int count_[kKinds] = {};
+  long long ticks_[kKinds] = {};
+  HWND frame_;
+  HWND grid_;
+  HWND parent_;
+};
+
+std::string WriteSampleFile(uint32_t seed) {
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  const std::string path = std::string(dir) + "orvel_soak.bin";
+  std::mt19937 rng(seed ^ 0x5A5A5A5A);
+  std::vector<char> bytes(kFileSize);
+  for (char& b : bytes) b = static_cast<char>(rng());
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), kFileSize, &written, nullptr);
+  CloseHandle(file);
+  return path;
+}
+
+using Soak = GridTest;
+
+TEST_F(Soak, RandomUserInputLeaksNothingAndChangesOnlyTypedCells) {
+  const uint32_t seed = SeedFromEnvironment();
+  std::printf("[soak] seed %u, %d messages\n", seed, kMessages);
+  MessageRecorder messages;
+  const std::string path = WriteSampleFile(seed);
+  // The first grid of the process (made by the fixture) filled the platform's lasting caches
+  // (system fonts, brushes, the DC cache); the figures start after it is gone.
+  DestroyGrid();
+  DeleteSettingsFile();  // which that grid wrote at its close
+  const Figures beforeWindow = Measure();
+
+  CreateGrid();
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(LoadBinaryFile(*g, path.c_str()), 1);
+  const GridState& s = g->state();
+  ASSERT_EQ(s.dataLength, kFileSize);
+  const std::vector<uint8_t> original(s.dataBuffer.get(), s.dataBuffer.get() + kFileSize);
+  std::vector<uint8_t> shadow = original;
+  std::set<int32_t> typed;
+  SetFocus(window());
+  PumpMessages();
+  const Figures loaded = Measure();
+
+  RandomUser user(seed, frame, window(), parent);
+  Figures warm;
+  for (int i = 0; i < kMessages; ++i) {
+    if (i == kWarmUpMessages) {
+      PumpMessages();
+      warm = Measure();
+    }
+    int32_t typedCell = -1;
+    const bool typedChar = user.Step(s, &typedCell);
+    if (i % 200 == 199) PumpMessages();  // paints
+    if (i % 2000 == 1999) PumpFor(8);  // lets a running auto-scroll timer tick
+
+    const std::string broken = BrokenInvariant(s);
+    ASSERT_TRUE(broken.empty()) << "after message " << i << " (seed " << seed << "): " << broken;
+    ASSERT_EQ(s.dataLength, kFileSize) << "after message " << i;
+    if (std::memcmp(shadow.data(), s.dataBuffer.get(), kFileSize) != 0) {
+      for (int32_t c = 0; c < kFileSize; ++c) {
+        if (shadow[c] == s.dataBuffer[c]) continue;
+        ASSERT_TRUE(typedChar && c == typedCell)
+            << "cell " << c << " changed by message " << i << " (seed " << seed
+            << "), typed cell " << typedCell;
+        shadow[c] = s.dataBuffer[c];
+      }
+    }
+    if (typedChar) typed.insert(typedCell);
+  }
+  // End any drag the random input left open, then let everything settle.
+  SendMessageA(window(), WM_LBUTTONUP, 0, 0);
+  SetModifiers(false, false);
+  PumpFor(50);
+  const Figures after = Measure();
+  user.PrintMix();
+
+  for (int32_t c = 0; c < kFileSize; ++c) {
+    if (!typed.count(c)) {
+      ASSERT_EQ(s.dataBuffer[c], original[c]) << "untyped cell " << c;
+    }
+  }
+  std::printf("[soak] characters reached %zu cells\n", typed.size());
+  EXPECT_TRUE(messages.shown().empty()) << messages.shown().front().text;
+
+  Print("before window", beforeWindow);
+  Print("file loaded", loaded);
+  Print("after warm-up", warm);
+  Print("after soak", after);
+  EXPECT_NEAR(static_cast<double>(after.gdi), warm.gdi, kObjectMargin);
+  EXPECT_NEAR(static_cast<double>(after.user), warm.user, kObjectMargin);
+  EXPECT_LE(after.pagefile, warm.pagefile + kMemoryMargin);
+
+  DestroyGrid();
+  const Figures closed = Measure();
+  Print("window closed", closed);
+  EXPECT_NEAR(static_cast<double>(closed.gdi), beforeWindow.gdi, kObjectMargin);
+  EXPECT_NEAR(static_cast<double>(closed.user), beforeWindow.user, kObjectMargin);
+  DeleteFileA(path.c_str());
+}
+
+}  // namespace
+}  // namespace orvel::test
