@@ -241,6 +241,16 @@ TEST(Mouse, PressWhoseDragLostItsReleaseStopsTheOldTimer) {
   EXPECT_EQ(f.host.caretHidden, 0);
 }
 
+TEST(Mouse, MoveWithTheButtonButNoPressOnTheGridStartsNoTimer) {
+  GridFixture f;  // the press went to another window, which did not take the capture
+  f.host.shift = true;
+  f.grid.OnKeyDown(0x10);
+  f.grid.OnMouseMove(HexX(2), 335, true);  // bottom edge zone, Shift held: extends only
+  EXPECT_EQ(Sel(f), (Selection{0, 19 * 16 + 2, 19 * 16 + 2}));
+  EXPECT_EQ(f.host.timersStarted, 0);
+  EXPECT_EQ(f.s().scrollTimer, 0);
+}
+
 TEST(Mouse, ScrollRequests) {
   // 32768 bytes: 2048 rows, nMax 2046, nPage 19, last position 2028.
   struct Case { int code; int32_t from, to; } cases[] = {
