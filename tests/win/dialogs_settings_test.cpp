@@ -16,6 +16,7 @@ struct Choosers {
   static inline std::vector<COLORREF> customSeen;
   static inline BOOL fontResult = FALSE;
   static inline LONG fontHeight = 0;
+  static inline CHOOSEFONTA lastFontRequest = {};
 
   static BOOL WINAPI Colour(LPCHOOSECOLORA r) {
     lastColourRequest = *r;
@@ -25,6 +26,7 @@ struct Choosers {
     return colourResult;
   }
   static BOOL WINAPI Font(LPCHOOSEFONTA r) {
+    lastFontRequest = *r;
     if (fontResult) r->lpLogFont->lfHeight = fontHeight;
     return fontResult;
   }
@@ -198,6 +200,12 @@ TEST_F(SettingsDialog, NewFontAppliesWithOk) {
     EXPECT_EQ(ItemText(d, IDC_FONT_TEXT), "Font - Courier New\rSize - -13");
     Click(d, IDCANCEL);
   });
+  const CHOOSEFONTA& r = Choosers::lastFontRequest;
+  EXPECT_EQ(r.lStructSize, sizeof(CHOOSEFONTA));
+  EXPECT_EQ(r.hwndOwner, nullptr);  // the font chooser has no owner
+  EXPECT_EQ(r.lpLogFont, &settingsFontDesc);
+  EXPECT_EQ(r.Flags, DWORD(CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_FIXEDPITCHONLY));
+  EXPECT_EQ(r.nFontType, SCREEN_FONTTYPE);
   Choosers::fontResult = TRUE;
   Choosers::fontHeight = -20;
   Run([&](HWND d) {
