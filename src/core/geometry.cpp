@@ -10,6 +10,15 @@ namespace orvel {
 // Row offsets of far-away cells can exceed 32 bits once multiplied by the row height; such
 // rectangles lie far outside the window either way, so they are pinned to the range.
 
+int32_t MaxColumnsForRow(int32_t charWidth, int mode) {
+  constexpr int32_t kCellChars[kViewModeCount] = {3, 4, 9, 3};  // cell widths in characters
+  const int32_t cw = std::max(charWidth, 1);
+  if (mode < 0 || mode >= kViewModeCount) return 1;
+  const int32_t room = 32767 - (6 * cw + 8) - 5;  // right of the address column and the gap
+  const int32_t perColumn = (kCellChars[mode] + 1) * cw;  // a cell and its ASCII character
+  return std::clamp(room / perColumn, 1, kMaxColumns);
+}
+
 void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
   const int32_t cw = std::max(maxCharWidth, 1);
   const int32_t th = std::max(textHeight, 1);
@@ -31,6 +40,14 @@ void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
   s_.atlasCellX[kHex] = 0;
   s_.atlasCellX[kDec] = 9 * cw;
   s_.atlasCellX[kBin] = 18 * cw;
+
+  // A count that a stored record brought in may not fit this font's rows.
+  constexpr int32_t kDefaultColumns[kViewModeCount] = {16, 16, 8, 16};
+  for (int m = 0; m < kViewModeCount; ++m) {
+    const int32_t most = MaxColumnsForRow(cw, m);
+    if (s_.columnsByMode[m] > most) s_.columnsByMode[m] = std::min(kDefaultColumns[m], most);
+  }
+  s_.columns = s_.columnsByMode[s_.viewMode];
 }
 
 ColumnRow Grid::CellToColumnRow(int32_t cell) const {

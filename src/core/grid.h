@@ -25,6 +25,11 @@ struct ColumnRow {
   int32_t row = 0;
 };
 
+// The most cells a row of the given view mode may hold with a font charWidth pixels wide, so
+// that the row's right edge (address column, gap, cells and ASCII pane) stays within the
+// signed 16-bit x of mouse messages. Never above kMaxColumns.
+int32_t MaxColumnsForRow(int32_t charWidth, int mode);
+
 class Grid {
  public:
   explicit Grid(GridHost& host);
@@ -38,7 +43,8 @@ class Grid {
   // ---- Cell geometry --------------------------------------------------------------
   // Metrics phase of the atlas rebuild: charWidth, addressWidth, cell widths, rowHeight,
   // text offsets, and the atlas layout fields (atlasNumericTop, atlasAsciiTop, atlasCellX).
-  // Values below 1 are raised to 1 so that no division by zero can follow.
+  // Values below 1 are raised to 1 so that no division by zero can follow. A column count
+  // too large for the new width (MaxColumnsForRow) falls back to its mode's default.
   void SetFontMetrics(int32_t maxCharWidth, int32_t textHeight);
   ColumnRow CellToColumnRow(int32_t cell) const;
   int32_t CellFromPoint(int32_t x, int32_t y) const;  // -1 for an empty buffer

@@ -26,9 +26,6 @@ LRESULT CALLBACK FillValueEditProc(HWND edit, UINT message, WPARAM wParam, LPARA
 // at most the largest buffer length. False for anything else.
 bool ParseBufferSize(const char* text, int32_t* size);
 
-// The largest column count of view mode 0..2 whose row, at a font of this character width,
-// stays within the 16-bit x of mouse messages (and within kMaxColumns).
-int32_t MaxColumnsForRow(int32_t charWidth, int mode);
 
 // Seams for tests: the common font and colour choosers (nullptr restores the real ones).
 using ChooseFontFn = BOOL(WINAPI*)(LPCHOOSEFONTA);

@@ -201,18 +201,6 @@ INT_PTR OnSampleColour(HWND dialog, HDC dc, HWND control) {
 
 }  // namespace
 
-int32_t MaxColumnsForRow(int32_t charWidth, int mode) {
-  // Cell widths in characters per view mode, as the grid lays them out.
-  constexpr int32_t kCellChars[kViewModeCount] = {3, 4, 9, 3};
-  if (charWidth < 1) charWidth = 1;
-  // Right edge of a row: address column (6 characters + 8), a 5-pixel gap, the cells and
-  // the ASCII pane (one character per cell). It must stay within a mouse message's x.
-  const int32_t room = 32767 - (6 * charWidth + 8) - 5;
-  const int32_t perColumn = (kCellChars[mode] + 1) * charWidth;
-  const int32_t most = room / perColumn;
-  return most < kMaxColumns ? most : kMaxColumns;
-}
-
 void SetFontChooserForTesting(ChooseFontFn chooser) {
   chooseFont = chooser ? chooser : &ChooseFontA;
 }

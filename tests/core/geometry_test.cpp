@@ -29,6 +29,30 @@ TEST(Geometry, DegenerateFontIsRaisedToOnePixel) {
   EXPECT_GE(f.grid.CellFromPoint(100, 100), 0);  // no division by zero
 }
 
+// A row's right edge must stay within the 16-bit x of mouse messages: counts that a stored
+// record brings in are held to what the font allows, and stay in force when they fit.
+TEST(Geometry, ColumnCountsAreHeldToTheMouseCoordinateRange) {
+  EXPECT_EQ(MaxColumnsForRow(8, kHex), 1022);
+  EXPECT_EQ(MaxColumnsForRow(8, kDec), 817);
+  EXPECT_EQ(MaxColumnsForRow(8, kBin), 408);
+  EXPECT_EQ(MaxColumnsForRow(1, kHex), kMaxColumns);
+
+  GridFixture f(16);
+  GridState& s = f.s();
+  s.viewMode = kBin;
+  s.columnsByMode[kHex] = 1022;
+  s.columnsByMode[kBin] = 409;
+  f.grid.SetFontMetrics(8, 15);
+  EXPECT_EQ(s.columnsByMode[kHex], 1022);
+  EXPECT_EQ(s.columnsByMode[kBin], 8);
+  EXPECT_EQ(s.columns, 8);
+  const Rect last = f.grid.AsciiCellRect(s.columns - 1);
+  EXPECT_LE(last.right, 32767);
+
+  f.grid.SetFontMetrics(64, 15);  // a wide font shrinks what fits
+  EXPECT_EQ(s.columnsByMode[kHex], 16);
+}
+
 TEST(Geometry, CellRectangles) {
   GridFixture f;
   EXPECT_EQ(f.grid.NumericCellRect(0x25), (Rect{176, 34, 200, 52}));

@@ -181,11 +181,17 @@ class DialogDriver {
     acted_ = true;
     act_(dialog);
   }
+  // A shown dialog may still be setting itself up and ignore the first action (Wine's file
+  // dialogs do, now and then): while it stays open the action is repeated every half second.
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     DialogDriver* d = Current();
-    if (!d || d->acted_) return;
+    if (!d) return;
     HWND dialog = FindWindowA("#32770", d->caption_);
-    if (dialog && IsWindowVisible(dialog)) d->Act(dialog);
+    if (!dialog || !IsWindowVisible(dialog)) return;
+    const DWORD now = GetTickCount();
+    if (d->acted_ && now - d->lastAct_ < 500) return;
+    d->lastAct_ = now;
+    d->Act(dialog);
   }
   static LRESULT CALLBACK AfterCall(int code, WPARAM wParam, LPARAM lParam) {
     const auto* c = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
@@ -212,6 +218,7 @@ class DialogDriver {
   HHOOK onGet_ = nullptr;
   bool posted_ = false;
   bool acted_ = false;
+  DWORD lastAct_ = 0;
 };
 
 // A modal dialog that is still running keeps its owner disabled; EndDialog enables it again.

@@ -42,7 +42,11 @@ inline std::string SettingsFilePath() {
   GetWindowsDirectoryA(dir, MAX_PATH);
   return std::string(dir) + "\\Orvel.ini";
 }
-inline void DeleteSettingsFile() { DeleteFileA(SettingsFilePath().c_str()); }
+// Also removes a folder of that name that an interrupted run of the hostile-settings tests left.
+inline void DeleteSettingsFile() {
+  DeleteFileA(SettingsFilePath().c_str());
+  RemoveDirectoryA(SettingsFilePath().c_str());
+}
 
 }  // namespace orvel::test
 
