@@ -3,6 +3,7 @@
 # Wine when the project has them. Each prints its figures and ratios from one run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh
 scripts/build.sh bench-native
 for exe in build/bench-native/*_bench; do
   [ -x "$exe" ] || continue
