@@ -54,12 +54,8 @@ void CheckInvariants(const Grid& grid, const FuzzHost& host) {
   }
   FUZZ_CHECK(0 <= s.digitIndex && s.digitIndex < s.Digits());
   // The largest first row at which the last row of data is still the last whole row in view,
-  // with the page as the scroll bar holds it. A window lower than one row is the exception:
-  // the scroll range asks for a page of -1, which the platform turns into the whole range,
-  // yet clamps the first row with the page it asked for, up to one row past the data.
-  const bool lowerThanARow = host.client.bottom - host.client.top < s.rowHeight;
-  const int32_t page = lowerThanARow ? -1 : host.bar.nPage;
-  const int32_t maxFirst = std::max(0, host.bar.nMax - page + 1);
+  // with the page as the scroll bar holds it.
+  const int32_t maxFirst = std::max(0, host.bar.nMax - host.bar.nPage + 1);
   FUZZ_CHECK(0 <= s.firstRow && s.firstRow <= maxFirst);
   FUZZ_CHECK(s.columns == s.columnsByMode[s.viewMode] && s.columns >= 1);
   // The auto-scroll timer runs only during a drag that holds the capture, and the caret is

@@ -99,6 +99,11 @@ void Grid::UpdateScrollRange() {
   if (s_.caret > lastCell || s_.selEnd > lastCell) {
     s_.caret = s_.prevCaret = s_.selStart = s_.selEnd = s_.selAnchor = 0;
     s_.digitIndex = 0;
+    s_.editPending = 0;  // the cell of an edit under way may be gone
+    s_.firstRow = 0;
+  } else if (nPage < 0) {
+    // The platform takes a page of -1 as larger than the range: the bar then allows
+    // position 0 only, and the first row follows the bar.
     s_.firstRow = 0;
   } else {
     const int64_t maxFirst = int64_t{nMax} - nPage + 1;

@@ -102,12 +102,14 @@ TEST(Geometry, ScrollRange) {
   f.grid.UpdateScrollRange();
   EXPECT_EQ(f.s().firstRow, 0);
 
-  // A window lower than one row: nPage -1 is handed on as is.
+  // A window lower than one row: nPage -1 is handed on as is; the platform reads it as
+  // huge and cuts it to the range, so the bar and the first row can only be at 0.
   f.host.client.bottom = 10;
   f.s().firstRow = 5;
   f.grid.UpdateScrollRange();
-  EXPECT_EQ(f.s().firstRow, 5);
-  EXPECT_EQ(f.host.bar.nPage, 99);  // the platform reads -1 as huge and cuts it to the range
+  EXPECT_EQ(f.host.bar.nPage, 99);
+  EXPECT_EQ(f.host.bar.nPos, 0);
+  EXPECT_EQ(f.s().firstRow, 0);
 }
 
 TEST(Geometry, ScrollRangeResetsPositionsBeyondTheBuffer) {

@@ -87,9 +87,7 @@ std::string BrokenInvariant(const GridState& s) {
     std::snprintf(text, sizeof text, "digitIndex %d of %d", s.digitIndex, s.Digits());
     return text;
   }
-  // A window lower than one row has a page of -1, which lets the position run one row past
-  // the last row; nothing is in view then anyway.
-  if (s.firstRow < 0 || s.firstRow > s.LastRow() + 1) {
+  if (s.firstRow < 0 || s.firstRow > s.LastRow()) {
     std::snprintf(text, sizeof text, "firstRow %d, last row %d", s.firstRow, s.LastRow());
     return text;
   }
