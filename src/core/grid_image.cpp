@@ -14,9 +14,6 @@ constexpr size_t kDataLengthOffset = 4;
 constexpr size_t kViewModeOffset = 292;
 constexpr size_t kFileNameOffset = 332;
 
-constexpr int32_t kDefaultColumns[kViewModeCount] = {16, 16, 8, 16};
-constexpr int32_t kFixedDigits[kViewModeCount] = {2, 3, 8, 1};
-
 void Put32(GridImage& image, size_t offset, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) image[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -124,8 +121,8 @@ bool RepairGridSettings(GridState& state) {
   }
   // Editing and painting rely on exactly these digit counts; a stored set that differs
   // anywhere is replaced whole.
-  if (std::memcmp(state.digitsPerCell, kFixedDigits, sizeof kFixedDigits) != 0) {
-    std::memcpy(state.digitsPerCell, kFixedDigits, sizeof kFixedDigits);
+  if (std::memcmp(state.digitsPerCell, kDigitsPerCell, sizeof kDigitsPerCell) != 0) {
+    std::memcpy(state.digitsPerCell, kDigitsPerCell, sizeof kDigitsPerCell);
     changed = true;
   }
   changed |= Assign(state.columns, state.columnsByMode[state.viewMode]);

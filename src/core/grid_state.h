@@ -33,6 +33,11 @@ constexpr char kUnnamedFile[] = "New file";  // fileName of a buffer that has no
 // Bin cells at the widest font we allow must stay inside the signed 16-bit x of mouse messages.
 constexpr int32_t kMaxColumns = 1024;
 
+// Per view mode: the cells-per-row count a fresh grid starts with (and a broken or unfitting
+// one falls back to), and the digits of a cell, which editing and painting rely on.
+constexpr int32_t kDefaultColumns[kViewModeCount] = {16, 16, 8, 16};
+constexpr int32_t kDigitsPerCell[kViewModeCount] = {2, 3, 8, 1};
+
 struct GridState {
   // The bytes being edited. Invariant: holds exactly dataLength bytes.
   std::unique_ptr<uint8_t[]> dataBuffer;
@@ -51,7 +56,7 @@ struct GridState {
   // the next keystroke replaces (0 = most significant).
   int32_t savedByte = 0;
   int32_t digitIndex = 0;
-  int32_t digitsPerCell[kViewModeCount] = {2, 3, 8, 1};
+  int32_t digitsPerCell[kViewModeCount] = {2, 3, 8, 1};  // kDigitsPerCell
 
   Colour textNormal = 0x00000000;
   Colour textSelected = 0x00FFFFFF;
@@ -64,7 +69,7 @@ struct GridState {
 
   // Invariant: columns == columnsByMode[viewMode], every entry >= 1.
   int32_t columns = 16;
-  int32_t columnsByMode[kViewModeCount] = {16, 16, 8, 16};
+  int32_t columnsByMode[kViewModeCount] = {16, 16, 8, 16};  // kDefaultColumns
 
   // Metrics derived from the font (see Grid::SetFontMetrics).
   int32_t addressWidth = 0;
