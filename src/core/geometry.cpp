@@ -7,14 +7,19 @@
 #include "core/int32.h"
 
 namespace orvel {
-// Row offsets of far-away cells can exceed 32 bits once multiplied by the row height; such
-// rectangles lie far outside the window either way, so they are pinned to the range.
+namespace {
+
+constexpr int32_t kCellChars[kViewModeCount] = {3, 4, 9, 3};  // cell widths in characters
+
+// Six address digits and a margin.
+constexpr int32_t AddressWidth(int32_t charWidth) { return 6 * charWidth + 8; }
+
+}  // namespace
 
 int32_t MaxColumnsForRow(int32_t charWidth, int mode) {
-  constexpr int32_t kCellChars[kViewModeCount] = {3, 4, 9, 3};  // cell widths in characters
   const int32_t cw = std::max(charWidth, 1);
   if (mode < 0 || mode >= kViewModeCount) return 1;
-  const int32_t room = 32767 - (6 * cw + 8) - 5;  // right of the address column and the gap
+  const int32_t room = 32767 - AddressWidth(cw) - 5;  // right of the address column and the gap
   const int32_t perColumn = (kCellChars[mode] + 1) * cw;  // a cell and its ASCII character
   return std::clamp(room / perColumn, 1, kMaxColumns);
 }
@@ -23,14 +28,12 @@ void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
   const int32_t cw = std::max(maxCharWidth, 1);
   const int32_t th = std::max(textHeight, 1);
   s_.charWidth = cw;
-  s_.addressWidth = 6 * cw + 8;
-  s_.cellWidthByMode[kHex] = 3 * cw;
-  s_.cellWidthByMode[kDec] = 4 * cw;
-  s_.cellWidthByMode[kBin] = 9 * cw;
-  s_.cellWidthByMode[kChar] = 3 * cw;
+  s_.addressWidth = AddressWidth(cw);
   s_.rowHeight = th + 2;
-  for (int m = 0; m < kViewModeCount; ++m)
+  for (int m = 0; m < kViewModeCount; ++m) {
+    s_.cellWidthByMode[m] = kCellChars[m] * cw;
     s_.textOffsetByMode[m] = (s_.cellWidthByMode[m] - s_.digitsPerCell[m] * cw + 1) / 2;
+  }
 
   // Layout of the glyph atlas: two numeric strips below the address band, then two ASCII
   // strips; the cell templates of Hex, Dec and Bin side by side (Char borrows Hex's).
@@ -42,7 +45,6 @@ void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
   s_.atlasCellX[kBin] = 18 * cw;
 
   // A count that a stored record brought in may not fit this font's rows.
-  constexpr int32_t kDefaultColumns[kViewModeCount] = {16, 16, 8, 16};
   for (int m = 0; m < kViewModeCount; ++m) {
     const int32_t most = MaxColumnsForRow(cw, m);
     if (s_.columnsByMode[m] > most) s_.columnsByMode[m] = std::min(kDefaultColumns[m], most);
@@ -63,6 +65,8 @@ int32_t Grid::CellFromPoint(int32_t x, int32_t y) const {
   return static_cast<int32_t>(std::min<int64_t>(cell, s_.dataLength - 1));
 }
 
+// Row offsets of far-away cells can exceed 32 bits once multiplied by the row height; such
+// rectangles lie far outside the window either way, so they are pinned to the range.
 Rect Grid::NumericCellRect(int32_t cell) const {
   const ColumnRow cr = CellToColumnRow(cell);
   const int32_t left = s_.addressWidth + cr.column * s_.CellWidth();
