@@ -118,6 +118,7 @@ class Grid {
   // The bookmarks of cell's row (rows of columnsByMode[viewMode] cells), as [first, last).
   std::pair<BookmarkIter, BookmarkIter> RowBookmarks(int32_t cell) const;
   void ShapeSelection(int32_t target);
+  void FollowShiftKey();  // extendSelection from the Shift key's state
   void EndDrag(bool releaseCapture);
 
   GridHost& host_;

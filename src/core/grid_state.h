@@ -38,6 +38,8 @@ constexpr int32_t kMaxColumns = 1024;
 constexpr int32_t kDefaultColumns[kViewModeCount] = {16, 16, 8, 16};
 constexpr int32_t kDigitsPerCell[kViewModeCount] = {2, 3, 8, 1};
 
+constexpr int32_t kShiftDown = 0x8000;  // extendSelection while Shift is held
+
 struct GridState {
   // The bytes being edited. Invariant: holds exactly dataLength bytes.
   std::unique_ptr<uint8_t[]> dataBuffer;
@@ -83,6 +85,8 @@ struct GridState {
 
   int32_t editPending = 0;
   uint8_t viewMode = kHex;  // Invariant: 0..3
+  // Caret moves extend the selection from the anchor: kShiftDown while Shift is held at the
+  // last key event, 1 during a mouse drag, 0 otherwise.
   int32_t extendSelection = 0;
   int32_t rowSelect = 0;
   int32_t asciiPaneEnabled = 1;

@@ -100,7 +100,7 @@ void Grid::EndDrag(bool releaseCapture) {
   host_.StopAutoScrollTimer();
   s_.scrollTimer = 0;
   if (releaseCapture) host_.ReleaseMouse();
-  s_.extendSelection = host_.IsShiftDown() ? 0x8000 : 0;
+  FollowShiftKey();
   if (wasDragging) host_.ShowCaret();
 }
 

@@ -9,13 +9,13 @@
 namespace orvel {
 namespace {
 
-constexpr int32_t kShiftDown = 0x8000;  // extendSelection while Shift is held
-
 // Targets are computed in 64 bits (a caret near the end of a 2 GiB buffer plus a page must
 // not wrap) and handed to MoveCaret, which clamps them to the buffer, in 32 bits.
 int32_t ToCell(int64_t t) { return ClampToInt32(t); }
 
 }  // namespace
+
+void Grid::FollowShiftKey() { s_.extendSelection = host_.IsShiftDown() ? kShiftDown : 0; }
 
 void Grid::GoToCell(int32_t cell) {
   if (cell < 0 || cell >= s_.dataLength) return;
@@ -139,7 +139,7 @@ void Grid::ShapeSelection(int32_t t) {
 void Grid::OnKeyDown(int virtualKey) {
   const int32_t nPage = host_.GetScrollBar().nPage;
   const int64_t lastVisible = int64_t{s_.firstRow} + nPage;  // L
-  s_.extendSelection = host_.IsShiftDown() ? kShiftDown : 0;
+  FollowShiftKey();
   const bool ctrl = host_.IsCtrlDown();
   const int32_t c = s_.caret;
   const int32_t cols = s_.columns;
@@ -238,6 +238,6 @@ void Grid::OnKeyDown(int virtualKey) {
   }
 }
 
-void Grid::OnKeyUp(int) { s_.extendSelection = host_.IsShiftDown() ? kShiftDown : 0; }
+void Grid::OnKeyUp(int) { FollowShiftKey(); }
 
 }  // namespace orvel
