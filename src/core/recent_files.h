@@ -9,8 +9,6 @@ namespace orvel {
 
 constexpr char kRecentPlaceholder[] = "( null )";
 constexpr size_t kRecentMax = 15;
-constexpr unsigned kRecentFirstCommand = 0x4000;
-constexpr unsigned kRecentLastCommand = 0x400F;
 
 class RecentFiles {
  public:
