@@ -155,7 +155,9 @@ void Grid::AutoScrollTick() {
 
 void Grid::OnVScroll(int requestCode) {
   const ScrollBarInfo bar = host_.GetScrollBar();
-  const int64_t maxPos = int64_t{bar.nMax} - bar.nPage + 1;
+  // The last row is as far as the first row can go, also where the bar's range (at least one
+  // position, with a page of 0 one more than the platform allows) would let it pass.
+  const int64_t maxPos = std::min<int64_t>(int64_t{bar.nMax} - bar.nPage + 1, s_.LastRow());
   const int64_t cur = bar.nPos;
   const int64_t page = int64_t{bar.nPage} + 1;
   int64_t p = 0;

@@ -299,6 +299,23 @@ TEST(Mouse, ScrollRequestsThatDoNothing) {
   EXPECT_EQ(host.scrolls.size(), 1u);
 }
 
+// A window one row high has a page of 0; a buffer of one row has a range of one position.
+// No request, and no shrinking of the buffer, may put the first row past the last row.
+TEST(Mouse, ScrollingNeverPassesTheLastRow) {
+  for (int code : {kLineDown, kPageDown, kBottom}) {
+    GridFixture f(7, 17 + 5);
+    ASSERT_EQ(f.host.bar.nPage, 0);
+    f.grid.OnVScroll(code);
+    EXPECT_EQ(f.s().firstRow, 0) << code;
+    EXPECT_EQ(f.host.bar.nPos, 0) << code;
+  }
+  GridFixture f(1600, 17 + 5);
+  f.grid.OnVScroll(kBottom);
+  EXPECT_EQ(f.s().firstRow, 99);  // the last row, at the top of the window
+  ASSERT_TRUE(f.grid.ResizeBuffer(1));
+  EXPECT_EQ(f.s().firstRow, 0);
+}
+
 TEST(Mouse, EmptyBufferSurvivesEveryHandler) {
   GridFixture f(0);
   f.grid.OnLButtonDown(HexX(3), RowY(2));
