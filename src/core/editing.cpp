@@ -4,6 +4,7 @@
 // character 27 cancels a cell under edit and puts its old byte back.
 #include <cstdint>
 
+#include "core/cell_text.h"
 #include "core/grid.h"
 
 namespace orvel {
@@ -39,7 +40,7 @@ int NumericDigit(uint8_t mode, int8_t c, int32_t d, uint8_t b) {
       return c == '1' ? (b | bit) : (b & ~bit);
     }
     case kChar:
-      return (c >= 32 && c <= 126) ? c : -1;
+      return IsPrintable(static_cast<uint8_t>(c)) ? c : -1;
     default:
       return -1;
   }

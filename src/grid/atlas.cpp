@@ -12,8 +12,6 @@ namespace {
 constexpr COLORREF kTemplatePen = 0x00C8C8C8;
 constexpr COLORREF kPressedFaceBrush = 0x00649696;
 constexpr COLORREF kMarkerColour = 0x000000FF;
-constexpr int kFirstPrintable = 32;
-constexpr int kLastPrintable = 126;
 
 void ReleaseAtlas(GridWindow& g) {
   if (g.atlasDc) DeleteDC(g.atlasDc);
@@ -44,7 +42,7 @@ void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[4],
                const COLORREF texts[4]) {
   const int32_t cw = s.charWidth;
   const int32_t rh = s.rowHeight;
-  const int32_t t = rh + 2 + strip * rh;
+  const int32_t t = s.atlasNumericTop + strip * rh;
   HGDIOBJ oldBrush = SelectObject(dc, brushes[strip]);
   for (int mode = kHex; mode <= kBin; ++mode) {
     const int32_t x = s.atlasCellX[mode];
@@ -54,9 +52,8 @@ void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[4],
 
   char text[16];
   for (int b = 0; b < 256; ++b) {
-    const bool printable = b >= kFirstPrintable && b <= kLastPrintable;
-    const int scheme = (strip >= 2 && !printable) ? strip - 2 : strip;
-    const int32_t x = 27 * cw + 3 + b * cw;
+    const int scheme = (strip >= 2 && !IsPrintable(static_cast<uint8_t>(b))) ? strip - 2 : strip;
+    const int32_t x = AtlasGlyphX(s, b);
     RECT cell{x, t, x + cw + 1, t + rh + 1};
     FillRect(dc, &cell, brushes[scheme]);
     SetTextColor(dc, texts[scheme]);
@@ -76,9 +73,8 @@ void RebuildAtlas(GridWindow& g) {
   SelectObject(windowDc, oldFont);
   g.grid.SetFontMetrics(tm.tmMaxCharWidth, tm.tmHeight);
 
-  const int32_t cw = s.charWidth;
   const int32_t rh = s.rowHeight;
-  const int32_t width = 283 * cw + 4;
+  const int32_t width = AtlasGlyphX(s, 256) + 1;  // the right edge of the last glyph
   const int32_t height = 5 * rh + 5;
   ReleaseAtlas(g);
   g.atlasDc = CreateCompatibleDC(windowDc);

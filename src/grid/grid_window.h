@@ -91,6 +91,10 @@ void SetGridBufferAllocatorForTesting(GridBufferAllocator allocate);
 
 // Metrics from the font, then the glyph atlas. Shows "Can not create bitmap..." on failure.
 void RebuildAtlas(GridWindow& g);
+// x of the glyph of byte in the atlas: the 256 glyphs of a strip follow its cell templates.
+inline int32_t AtlasGlyphX(const GridState& s, int byte) {
+  return 27 * s.charWidth + 3 + byte * s.charWidth;
+}
 // Painting on any DC, limited to the update rectangle (client coordinates of the grid window).
 void PaintGridContent(GridWindow& g, HDC dc, const RECT& update);
 void PaintHeaderContent(GridWindow& g, HDC dc);

@@ -14,8 +14,6 @@ constexpr COLORREF kAddressText = 0x00000000;
 constexpr COLORREF kBookmarkedAddressText = 0x000014DC;
 constexpr UINT kLabelFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
 
-bool Printable(uint8_t b) { return b >= 32 && b <= 126; }
-
 // Draws a push-button face with a centred label.
 void DrawLabel(HDC dc, RECT r, const char* text) {
   DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
@@ -28,10 +26,9 @@ void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
   const int32_t cw = s.charWidth;
   const int32_t rh = s.rowHeight;
   const int32_t cellW = s.CellWidth();
-  const int32_t glyphs = 27 * cw + 3;  // x of the glyph of byte 0
   const int mode = s.viewMode;
   int32_t x = s.addressWidth;
-  int32_t xA = s.addressWidth + 5 + s.columns * cellW;
+  int32_t xA = g.grid.AsciiPaneLeft();
   char text[16];
   for (int32_t c = 0; c < s.columns; ++c, x += cellW, xA += cw) {
     const int64_t cell = int64_t(row) * s.columns + c;
@@ -45,7 +42,7 @@ void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
     const int32_t ya = s.atlasNumericTop + (selected ? rh : 0);
     int32_t ys = ya;
     int k = mode;
-    if (s.asciiView && cell != s.caret && Printable(b)) {
+    if (s.asciiView && cell != s.caret && IsPrintable(b)) {
       ys += 2 * rh;  // the ASCII strip of the same selection state
       k = kChar;
     }
@@ -54,10 +51,10 @@ void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
     for (int j = 0; j < length; ++j) {
       const int v = static_cast<uint8_t>(text[j]);
       BitBlt(dc, x + s.textOffsetByMode[k] + j * cw, y + 1, cw, rh - 1, g.atlasDc,
-             glyphs + v * cw, ys + 1, SRCCOPY);
+             AtlasGlyphX(s, v), ys + 1, SRCCOPY);
     }
-    const int v = Printable(b) ? b : '.';
-    BitBlt(dc, xA, y, cw + 1, rh, g.atlasDc, glyphs + v * cw, ya, SRCCOPY);
+    const int v = IsPrintable(b) ? b : '.';
+    BitBlt(dc, xA, y, cw + 1, rh, g.atlasDc, AtlasGlyphX(s, v), ya, SRCCOPY);
   }
 }
 
