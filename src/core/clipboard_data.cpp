@@ -8,7 +8,6 @@ namespace orvel {
 
 namespace {
 
-constexpr size_t kCountSize = 4;  // the 32-bit count in front of the bytes
 constexpr size_t kSpareSize = 4;  // never written, never read
 
 // The value of a character in a hex pair, by the rule pasted text has always followed:
@@ -21,21 +20,23 @@ uint8_t PairDigit(char c) {
 
 }  // namespace
 
-size_t PrivateBlockSize(size_t n) { return n + kCountSize + kSpareSize; }
+size_t PrivateBlockSize(size_t n) { return n + kPrivateBlockCountSize + kSpareSize; }
 
 void WritePrivateBlock(const uint8_t* bytes, size_t n, uint8_t* block) {
   const uint32_t count = static_cast<uint32_t>(n);
-  for (size_t i = 0; i < kCountSize; ++i) block[i] = static_cast<uint8_t>(count >> (8 * i));
-  if (n > 0) std::memcpy(block + kCountSize, bytes, n);
+  for (size_t i = 0; i < kPrivateBlockCountSize; ++i)
+    block[i] = static_cast<uint8_t>(count >> (8 * i));
+  if (n > 0) std::memcpy(block + kPrivateBlockCountSize, bytes, n);
 }
 
 size_t PrivateBlockPasteCount(const uint8_t* block, size_t blockSize, size_t room) {
-  if (blockSize < kCountSize) return 0;
+  if (blockSize < kPrivateBlockCountSize) return 0;
   uint32_t raw = 0;
-  for (size_t i = 0; i < kCountSize; ++i) raw |= static_cast<uint32_t>(block[i]) << (8 * i);
+  for (size_t i = 0; i < kPrivateBlockCountSize; ++i)
+    raw |= static_cast<uint32_t>(block[i]) << (8 * i);
   const int32_t count = static_cast<int32_t>(raw);
   if (count <= 0) return 0;
-  return std::min({static_cast<size_t>(count), room, blockSize - kCountSize});
+  return std::min({static_cast<size_t>(count), room, blockSize - kPrivateBlockCountSize});
 }
 
 std::vector<uint8_t> HexTextToBytes(const char* text, size_t length) {

@@ -9,6 +9,8 @@
 
 namespace orvel {
 
+constexpr size_t kPrivateBlockCountSize = 4;  // the 32-bit count in front of the bytes
+
 // Size of the block for n bytes: n + 8.
 size_t PrivateBlockSize(size_t n);
 // Writes the count and the bytes into block (PrivateBlockSize(n) bytes); spare bytes untouched.

@@ -42,7 +42,7 @@ size_t PastePrivate(GridState& s) {
   LockedBlock block(h);
   if (!block.data()) return 0;
   const size_t n = PrivateBlockPasteCount(block.data(), block.size(), PasteRoom(s));
-  std::memcpy(s.dataBuffer.get() + s.selStart, block.data() + 4, n);
+  std::memcpy(s.dataBuffer.get() + s.selStart, block.data() + kPrivateBlockCountSize, n);
   return n;
 }
 
@@ -102,11 +102,8 @@ bool CopySelection(GridWindow& g) {
 }
 
 void CutSelection(GridWindow& g) {
-  if (!CopySelection(g)) return;
-  GridState& s = g.state();
-  std::memset(s.dataBuffer.get() + s.selStart, kFreshByte, size_t(s.selEnd - s.selStart + 1));
-  s.modified = 1;
-  g.Invalidate(nullptr, false);
+  // What was cut reads as fresh bytes.
+  if (CopySelection(g)) g.grid.ApplyToSelection(kFreshByte, kFill);
 }
 
 void PasteClipboard(GridWindow& g) {
