@@ -89,10 +89,8 @@ void SetFileWriterForTesting(FileWriteFn writer) {
 }
 
 int LoadBinaryFile(GridWindow& g, const char* name) {
-  g.grid.ClearAllBookmarks();
-  if (!FitsFileName(name)) return ReportReadFailure(ReadStatus::kOpenFailed);
   FileBlock block;
-  const ReadStatus status = ReadWholeFile(name, block);
+  const ReadStatus status = ReadFileToLoad(g, name, block);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
   InstallLoadedBuffer(g, std::move(block), name);
   bufferFromHexFile = false;

@@ -1,3 +1,5 @@
+// Reading whole files into new blocks for the loaders, the messages of a failed read, and
+// the swap of a loaded block into the grid.
 #include "files/file_access.h"
 
 #include <algorithm>
@@ -30,9 +32,10 @@ class FileHandle {
   HANDLE h_;
 };
 
-}  // namespace
-
+// True when name (with its NUL) fits the grid's fileName.
 bool FitsFileName(const char* name) { return std::strlen(name) < kPathSize; }
+
+}  // namespace
 
 ReadStatus ReadWholeFile(const char* name, FileBlock& out) {
   FileHandle file(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -57,6 +60,12 @@ ReadStatus ReadWholeFile(const char* name, FileBlock& out) {
   out.bytes = std::move(bytes);
   out.length = length;
   return ReadStatus::kOk;
+}
+
+ReadStatus ReadFileToLoad(GridWindow& g, const char* name, FileBlock& out) {
+  g.grid.ClearAllBookmarks();
+  if (!FitsFileName(name)) return ReadStatus::kOpenFailed;
+  return ReadWholeFile(name, out);
 }
 
 int ReportReadFailure(ReadStatus status) {

@@ -2,8 +2,6 @@
 // storing a path in fileName, and the mark of a buffer read through the HEX reader.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 #include <memory>
 
@@ -21,11 +19,11 @@ struct FileBlock {
 // Reads the whole named file into a new block. Files whose size does not fit a buffer
 // length (2 GiB and more) are refused before anything is allocated.
 ReadStatus ReadWholeFile(const char* name, FileBlock& out);
+// The first steps of every load: the grid's bookmarks go, a name too long for fileName
+// counts as a file that cannot be opened, then the whole file is read.
+ReadStatus ReadFileToLoad(GridWindow& g, const char* name, FileBlock& out);
 // Shows the message that belongs to a failed read; returns 0 so callers can return it.
 int ReportReadFailure(ReadStatus status);
-
-// True when name (with its NUL) fits the grid's fileName.
-bool FitsFileName(const char* name);
 
 // Swaps block in as the grid's buffer, names it, resets the view to byte 0 and repaints.
 void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name);

@@ -13,14 +13,11 @@
 namespace orvel {
 
 int LoadHexFile(GridWindow& g, const char* path) {
-  g.grid.ClearAllBookmarks();
-  if (!FitsFileName(path)) return ReportReadFailure(ReadStatus::kOpenFailed);
   FileBlock text;
-  const ReadStatus status = ReadWholeFile(path, text);
+  const ReadStatus status = ReadFileToLoad(g, path, text);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
 
   std::vector<uint8_t> image;
-  FileBlock block;
   try {
     if (ReadHexImage(reinterpret_cast<const char*>(text.bytes.get()),
                      static_cast<size_t>(text.length), image) != HexResult::kOk) {
@@ -31,6 +28,7 @@ int LoadHexFile(GridWindow& g, const char* path) {
     return ReportReadFailure(ReadStatus::kNoMemory);
   }
   text = {};
+  FileBlock block;
   block.length = static_cast<int32_t>(image.size());  // at most 65,790 bytes
   block.bytes.reset(new (std::nothrow) uint8_t[image.size()]);
   if (!block.bytes) return ReportReadFailure(ReadStatus::kNoMemory);
