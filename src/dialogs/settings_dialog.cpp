@@ -79,12 +79,8 @@ void FreeDialogObjects() {
 }
 
 int32_t MaxCharWidth(HWND dialog, HFONT font) {
-  HDC dc = GetDC(dialog);
-  HGDIOBJ old = SelectObject(dc, font);
   TEXTMETRICA tm = {};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(dialog, dc);
+  MeasureFont(dialog, font, &tm);
   return tm.tmMaxCharWidth;
 }
 

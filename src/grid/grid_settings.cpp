@@ -28,15 +28,9 @@ HFONT MakeGridFont(LOGFONTA description) {
   HFONT font = CreateFontIndirectA(&description);
   if (!font) return nullptr;
   TEXTMETRICA tm{};
-  bool usable = false;
-  if (HDC dc = GetDC(nullptr)) {
-    HGDIOBJ old = SelectObject(dc, font);
-    usable = GetTextMetricsA(dc, &tm) && tm.tmMaxCharWidth >= 1 &&
-             tm.tmMaxCharWidth <= kMaxFontCharWidth && tm.tmHeight >= 1 &&
-             tm.tmHeight <= kMaxFontHeight;
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-  }
+  const bool usable = MeasureFont(nullptr, font, &tm) && tm.tmMaxCharWidth >= 1 &&
+                      tm.tmMaxCharWidth <= kMaxFontCharWidth && tm.tmHeight >= 1 &&
+                      tm.tmHeight <= kMaxFontHeight;
   if (!usable) {
     DeleteObject(font);
     return nullptr;
@@ -58,6 +52,16 @@ void ClearGridWord(HWND window) {
 }
 
 }  // namespace
+
+bool MeasureFont(HWND window, HFONT font, TEXTMETRICA* tm) {
+  HDC dc = GetDC(window);
+  if (!dc) return false;
+  HGDIOBJ old = SelectObject(dc, font);
+  const bool measured = GetTextMetricsA(dc, tm) != FALSE;
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return measured;
+}
 
 LOGFONTA DefaultGridFont() {
   LOGFONTA lf{};

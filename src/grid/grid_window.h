@@ -104,6 +104,9 @@ void LoadGridSettings(GridWindow& g);
 void SaveGridSettings(GridWindow& g);
 // The grid's default font description: all zero but height -13 and "Courier New".
 LOGFONTA DefaultGridFont();
+// The metrics of font selected into a DC of window (nullptr: the screen); false when they
+// cannot be read.
+bool MeasureFont(HWND window, HFONT font, TEXTMETRICA* tm);
 
 // Clipboard.
 bool CanPaste();
