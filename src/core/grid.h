@@ -32,7 +32,7 @@ int32_t MaxColumnsForRow(int32_t charWidth, int mode);
 
 class Grid {
  public:
-  explicit Grid(GridHost& host);
+  explicit Grid(GridHost& host) : host_(host) {}
   Grid(const Grid&) = delete;
   Grid& operator=(const Grid&) = delete;
 

@@ -1,7 +1,0 @@
-#include "core/grid.h"
-
-namespace orvel {
-
-Grid::Grid(GridHost& host) : host_(host) {}
-
-}  // namespace orvel
