@@ -1,3 +1,5 @@
+// How the dialogs that edit the grid find it: from their parameter, their owner, or the
+// owner's child windows, remembered in the dialog's user word.
 #include "dialogs/dialog_grid.h"
 
 #include "grid/grid_window.h"

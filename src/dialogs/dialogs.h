@@ -26,7 +26,6 @@ LRESULT CALLBACK FillValueEditProc(HWND edit, UINT message, WPARAM wParam, LPARA
 // at most the largest buffer length. False for anything else.
 bool ParseBufferSize(const char* text, int32_t* size);
 
-
 // Seams for tests: the common font and colour choosers (nullptr restores the real ones).
 using ChooseFontFn = BOOL(WINAPI*)(LPCHOOSEFONTA);
 using ChooseColorFn = BOOL(WINAPI*)(LPCHOOSECOLORA);

@@ -1,3 +1,4 @@
+// Every message box of the program goes through here, so tests can answer in its place.
 #include "grid/user_message.h"
 
 namespace orvel {
