@@ -8,6 +8,17 @@
 #include "core/int32.h"
 
 namespace orvel {
+namespace {
+
+// Where a drag holds the pointer (GridState::scrollZone): how the auto-scroll timer scrolls.
+enum ScrollZone : int32_t {
+  kTopEdge = 1,     // a line up
+  kAbove = 2,       // a page up
+  kBottomEdge = 3,  // a line down
+  kBelow = 4,       // a page down
+};
+
+}  // namespace
 
 int32_t Grid::CaretFromPoint(int32_t& x, int32_t y) {
   s_.caretInAscii = 0;
@@ -42,13 +53,13 @@ bool Grid::UpdateScrollZone(int32_t y) {
   const int64_t bottom = host_.ClientRect().bottom;
   int32_t zone = 0;
   if (-h <= y && y < h) {
-    zone = 1;  // at the top edge
+    zone = kTopEdge;
   } else if (y < -h) {
-    zone = 2;  // above the window
+    zone = kAbove;
   } else if (bottom - h < y && y < bottom + h) {
-    zone = 3;  // at the bottom edge
+    zone = kBottomEdge;
   } else if (y >= bottom + h) {
-    zone = 4;  // below the window
+    zone = kBelow;
   } else {
     return false;  // inside, away from both edges: the zone is kept
   }
@@ -130,21 +141,21 @@ void Grid::AutoScrollTick() {
   const int64_t page = int64_t{host_.GetScrollBar().nPage} + 1;
   const int64_t c = s_.columns;
   switch (s_.scrollZone) {
-    case 1:
+    case kTopEdge:
       if (s_.firstRow == 0) return;
       OnVScroll(kLineUp);
       MoveCaret(ClampToInt32(s_.caret - c));
       break;
-    case 2:
+    case kAbove:
       if (s_.firstRow == 0) return;
       OnVScroll(kPageUp);
       MoveCaret(ClampToInt32(s_.caret - c * page));
       break;
-    case 3:
+    case kBottomEdge:
       OnVScroll(kLineDown);
       MoveCaret(ClampToInt32(s_.caret + c));
       break;
-    case 4:
+    case kBelow:
       OnVScroll(kPageDown);
       MoveCaret(ClampToInt32(s_.caret + c * page));
       break;
