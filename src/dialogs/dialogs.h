@@ -5,8 +5,6 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include <cstdint>
-
 namespace orvel {
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -21,10 +19,6 @@ extern LOGFONTA settingsFontDesc;    // the font description the Settings dialog
 // The value edit's replacement procedure in the Fill selection dialog: drops typed
 // characters other than hex digits and control characters.
 LRESULT CALLBACK FillValueEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The New file size dialog's reading of its text: decimal digits (spaces around allowed),
-// at most the largest buffer length. False for anything else.
-bool ParseBufferSize(const char* text, int32_t* size);
 
 // Seams for tests: the common font and colour choosers (nullptr restores the real ones).
 using ChooseFontFn = BOOL(WINAPI*)(LPCHOOSEFONTA);

@@ -1,6 +1,7 @@
 // New file size dialog (134): replaces the buffer with the chosen number of 0xFF bytes.
 #include <cstdint>
 
+#include "core/buffer_size.h"
 #include "dialogs/dialog_grid.h"
 #include "dialogs/dialogs.h"
 #include "grid/grid_window.h"
@@ -8,20 +9,6 @@
 #include "resources/resource.h"
 
 namespace orvel {
-
-bool ParseBufferSize(const char* text, int32_t* size) {
-  while (*text == ' ') ++text;
-  if (*text < '0' || *text > '9') return false;
-  int64_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > INT32_MAX) return false;  // larger than any buffer length
-  }
-  while (*text == ' ') ++text;
-  if (*text != '\0') return false;
-  *size = static_cast<int32_t>(value);
-  return true;
-}
 
 namespace {
 

@@ -76,18 +76,6 @@ TEST_F(NewSizeDialog, RefusedSizesKeepTheDialogAndTheBuffer) {
   }
 }
 
-TEST(NewSizeText, Parsing) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"0", 0}, {"16", 16}, {" 42 ", 42}, {"2147483647", INT32_MAX}, {"007", 7},
-      {"", -1}, {" ", -1}, {"2147483648", -1}, {"-1", -1}, {"12a", -1}, {"1 2", -1},
-  };
-  for (const auto& [text, expected] : cases) {
-    int32_t size = -1;
-    EXPECT_EQ(ParseBufferSize(text, &size), expected >= 0) << text;
-    if (expected >= 0) EXPECT_EQ(size, expected) << text;
-  }
-}
-
 TEST(AboutDialog, ClosesWithOkEnterAndEscape) {
   const std::pair<std::function<void(HWND)>, INT_PTR> cases[] = {
       {[](HWND d) { Click(d, IDOK); }, IDOK},
