@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "core/grid_state.h"
+
 namespace orvel {
 
 class GridWindow;
@@ -15,7 +17,7 @@ extern HWND toolbar;
 extern HWND statusBar;
 extern char titleText[100];        // string 103
 extern char className[100];        // string 109
-extern char commandLineFile[260];
+extern char commandLineFile[kPathSize];
 extern WINDOWPLACEMENT mainPlacement;
 
 // The one grid of the program (through the grid frame); nullptr before it exists.
@@ -36,7 +38,7 @@ void DispatchAppMessage(MSG& msg);
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 void SetMainTitle(const char* name);
-// Copies text into a path buffer of 260 characters, cut to fit and always terminated.
+// Copies text into a path buffer of kPathSize characters, cut to fit and always terminated.
 void CopyPath(char* dest, const char* text);
 void LayoutMainWindow();
 // SetFocus on the grid frame, which passes the focus on to the grid window.

@@ -14,7 +14,7 @@ HWND toolbar = nullptr;
 HWND statusBar = nullptr;
 char titleText[100] = {};
 char className[100] = {};
-char commandLineFile[260] = {};
+char commandLineFile[kPathSize] = {};
 WINDOWPLACEMENT mainPlacement = {};
 
 GridWindow* AppGrid() { return gridFrame ? GridFromWindow(gridFrame) : nullptr; }

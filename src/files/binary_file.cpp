@@ -101,7 +101,8 @@ int SaveBinaryFile(GridWindow& g, HWND owner) {
   GridState& s = g.state();
   if (bufferFromHexFile || std::strcmp(s.fileName, kUnnamedFile) == 0) {
     if (!ChooseSaveFile(owner)) return 0;
-    std::strcpy(s.fileName, saveFileName);  // both are 260-character buffers
+    static_assert(sizeof saveFileName == sizeof s.fileName);
+    std::strcpy(s.fileName, saveFileName);
   }
   switch (WriteReplacing(s.fileName, s.dataBuffer.get(), s.dataLength)) {
     case WriteStatus::kCannotCreate:

@@ -10,10 +10,10 @@
 
 namespace orvel {
 
-char openFileName[260] = {};
-char openStartDir[260] = "C:\\";
-char saveFileName[260] = {};
-char saveStartDir[260] = "C:\\";
+char openFileName[kPathSize] = {};
+char openStartDir[kPathSize] = "C:\\";
+char saveFileName[kPathSize] = {};
+char saveStartDir[kPathSize] = "C:\\";
 
 namespace {
 
@@ -41,12 +41,12 @@ int RunFileDialog(const DialogSetup& d, HWND owner) {
   r.hwndOwner = owner;
   r.lpstrFilter = d.filter;
   r.lpstrFile = d.fileName;
-  r.nMaxFile = 260;
+  r.nMaxFile = kPathSize;
   r.lpstrInitialDir = d.startDir;
   r.lpstrTitle = d.title;
   r.Flags = d.flags;
   const BOOL chosen = d.run(&r);
-  if (chosen && r.nFileOffset < 260) {
+  if (chosen && r.nFileOffset < kPathSize) {
     // The folder of the chosen file, with its trailing backslash.
     std::memcpy(d.startDir, d.fileName, r.nFileOffset);
     d.startDir[r.nFileOffset] = '\0';

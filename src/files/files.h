@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "core/grid_state.h"
+
 namespace orvel {
 
 class GridWindow;
@@ -28,10 +30,10 @@ inline bool MayDiscardBuffer(SaveAnswer a) { return a != SaveAnswer::kCancel; }
 bool IsHexFileName(const char* path);
 
 // Common Open/Save dialogs with their remembered names and start directories.
-extern char openFileName[260];
-extern char openStartDir[260];
-extern char saveFileName[260];
-extern char saveStartDir[260];
+extern char openFileName[kPathSize];
+extern char openStartDir[kPathSize];
+extern char saveFileName[kPathSize];
+extern char saveStartDir[kPathSize];
 int ChooseOpenFile(HWND owner);  // non-zero when a file was chosen; path in openFileName
 int ChooseSaveFile(HWND owner);  // same, saveFileName
 
