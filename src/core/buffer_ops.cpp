@@ -85,6 +85,16 @@ void Grid::ApplyToBuffer(uint8_t value, int op) {
   host_.Invalidate(nullptr, false);
 }
 
+size_t Grid::PasteRoom() const {
+  return s_.selStart >= 0 && s_.selStart < s_.dataLength ? size_t(s_.dataLength - s_.selStart) : 0;
+}
+
+size_t Grid::WriteAtSelection(const uint8_t* bytes, size_t n) {
+  n = std::min(n, PasteRoom());
+  if (n > 0) std::memcpy(s_.dataBuffer.get() + s_.selStart, bytes, n);
+  return n;
+}
+
 bool Grid::ResizeBuffer(uint64_t newLength) {
   if (newLength > uint64_t(std::numeric_limits<int32_t>::max())) return false;
   // Allocate first: on failure the old block, its length and the bookmarks stay as they are.

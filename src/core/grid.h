@@ -90,6 +90,11 @@ class Grid {
   void ClearBuffer();              // every byte 0xFF, repaint
   void ApplyToSelection(uint8_t value, int op);
   void ApplyToBuffer(uint8_t value, int op);
+  // Bytes from selStart to the end of the buffer: how much a paste may write.
+  size_t PasteRoom() const;
+  // Copies at most PasteRoom() of the n bytes over the buffer from selStart; the number
+  // copied. No flag and no repaint: the paste does those once for all its writes.
+  size_t WriteAtSelection(const uint8_t* bytes, size_t n);
   // Gives the buffer a new length, keeping the common prefix. False (nothing changed) when
   // the length does not fit dataLength or the block cannot be allocated.
   bool ResizeBuffer(uint64_t newLength);

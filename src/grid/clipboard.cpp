@@ -30,25 +30,19 @@ class LockedBlock {
   size_t size_;
 };
 
-// Bytes from selStart to the end of the buffer.
-size_t PasteRoom(const GridState& s) {
-  return s.selStart >= 0 && s.selStart < s.dataLength ? size_t(s.dataLength - s.selStart) : 0;
-}
-
 // Writes the private block's bytes at selStart; the number of bytes written.
-size_t PastePrivate(GridState& s) {
+size_t PastePrivate(Grid& grid) {
   HANDLE h = GetClipboardData(gridClipboardFormat);
   if (!h) return 0;
   LockedBlock block(h);
   if (!block.data()) return 0;
-  const size_t n = PrivateBlockPasteCount(block.data(), block.size(), PasteRoom(s));
-  std::memcpy(s.dataBuffer.get() + s.selStart, block.data() + kPrivateBlockCountSize, n);
-  return n;
+  const size_t n = PrivateBlockPasteCount(block.data(), block.size(), grid.PasteRoom());
+  return grid.WriteAtSelection(block.data() + kPrivateBlockCountSize, n);
 }
 
 // Writes the clipboard text at selStart, as hexadecimal pairs or as raw bytes as the user
 // chooses; the number of bytes written.
-size_t PasteText(GridState& s) {
+size_t PasteText(Grid& grid) {
   HANDLE h = GetClipboardData(CF_TEXT);
   if (!h) return 0;
   LockedBlock block(h);
@@ -56,17 +50,14 @@ size_t PasteText(GridState& s) {
   const char* text = reinterpret_cast<const char*>(block.data());
   // The text ends at its NUL, at the end of its block at the latest, and is cut to the room.
   size_t length = strnlen(text, block.size());
-  if (length > PasteRoom(s)) length = PasteRoom(s);
-  uint8_t* target = s.dataBuffer.get() + s.selStart;
+  if (length > grid.PasteRoom()) length = grid.PasteRoom();
   if (ShowUserMessage("Paste text as HEX?", "Confirm", MB_YESNO) == IDYES) {
     std::string upper(text, length);  // upper-cased on a copy: the clipboard keeps its text
     CharUpperBuffA(upper.data(), static_cast<DWORD>(length));
     const std::vector<uint8_t> bytes = HexTextToBytes(upper.data(), length);
-    if (!bytes.empty()) std::memcpy(target, bytes.data(), bytes.size());
-    return bytes.size();
+    return grid.WriteAtSelection(bytes.data(), bytes.size());
   }
-  std::memcpy(target, text, length);
-  return length;
+  return grid.WriteAtSelection(reinterpret_cast<const uint8_t*>(text), length);
 }
 
 }  // namespace
@@ -111,8 +102,8 @@ void PasteClipboard(GridWindow& g) {
   if (s.dataLength == 0) return;  // no byte to write to
   if (!CanPaste() || !OpenClipboard(g.window)) return;
   const size_t written = (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat))
-                             ? PastePrivate(s)
-                             : PasteText(s);
+                             ? PastePrivate(g.grid)
+                             : PasteText(g.grid);
   CloseClipboard();
   if (written > 0) s.modified = 1;
   g.Invalidate(nullptr, false);

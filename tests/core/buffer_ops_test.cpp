@@ -21,6 +21,24 @@ struct OpsFixture : GridFixture {
 
 }  // namespace
 
+// A paste writes from selStart and stops at the end of the buffer.
+TEST(BufferOps, WriteAtSelection) {
+  const uint8_t bytes[] = {0xA0, 0xA1, 0xA2, 0xA3};
+  OpsFixture f(6);
+  f.Select(4, 5);
+  EXPECT_EQ(f.grid.PasteRoom(), 2u);
+  EXPECT_EQ(f.grid.WriteAtSelection(bytes, 4), 2u);
+  EXPECT_EQ(f.Data(), (Bytes{0, 1, 2, 3, 0xA0, 0xA1}));
+  f.Select(1, 1);
+  EXPECT_EQ(f.grid.WriteAtSelection(bytes, 3), 3u);
+  EXPECT_EQ(f.Data(), (Bytes{0, 0xA0, 0xA1, 0xA2, 0xA0, 0xA1}));
+  EXPECT_EQ(f.s().modified, 0);  // the paste sets it once for all its writes
+
+  OpsFixture empty(0);
+  EXPECT_EQ(empty.grid.PasteRoom(), 0u);
+  EXPECT_EQ(empty.grid.WriteAtSelection(bytes, 4), 0u);
+}
+
 TEST(BufferOps, SelectionOperations) {
   struct Case {
     const char* name;
