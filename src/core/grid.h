@@ -7,7 +7,7 @@
 //   navigation.cpp  GoToCell, MoveCaret, SelectRange, key-down and key-up
 //   mouse.cpp       CaretFromPoint, press/move/release/double-click, auto-scroll, WM_VSCROLL
 //   editing.cpp     typed editing (WM_CHAR)
-//   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, ResizeBuffer, ReplaceBuffer
+//   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, paste writes, ResizeBuffer, ReplaceBuffer
 //   bookmarks.cpp   the bookmark operations
 #pragma once
 
