@@ -275,6 +275,19 @@ TEST(Mouse, ScrollRequests) {
   }
 }
 
+// A one-row window over a one-row buffer: the page arithmetic would allow position 1, a row
+// past the data (found by the soak of the real grid).
+TEST(Mouse, ScrollingNeverPassesTheLastRow) {
+  GridFixture f(16, 17);  // one row of data, one whole row in view
+  for (int code : {kLineDown, kPageDown, kBottom}) {
+    f.grid.OnVScroll(code);
+    EXPECT_EQ(f.s().firstRow, 0) << code;
+  }
+  f.s().firstRow = 1;
+  f.grid.UpdateScrollRange();
+  EXPECT_EQ(f.s().firstRow, 0);
+}
+
 TEST(Mouse, ScrollRequestsThatDoNothing) {
   struct NoTrackHost : FakeHost {
     bool GetScrollTrackPos(int32_t*) override { return false; }
