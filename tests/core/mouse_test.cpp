@@ -286,6 +286,11 @@ TEST(Mouse, ScrollingNeverPassesTheLastRow) {
   f.s().firstRow = 1;
   f.grid.UpdateScrollRange();
   EXPECT_EQ(f.s().firstRow, 0);
+
+  GridFixture empty(0);  // with one column the last row of an empty buffer is still row 0
+  empty.s().columns = empty.s().columnsByMode[kHex] = 1;
+  empty.grid.OnVScroll(kBottom);
+  EXPECT_EQ(empty.s().firstRow, 0);
 }
 
 TEST(Mouse, ScrollRequestsThatDoNothing) {
