@@ -110,6 +110,7 @@ void Grid::UpdateScrollRange() {
     // position 0 only, and the first row follows the bar.
     s_.firstRow = 0;
   } else {
+    // Never past the last row of data (a one-row buffer under a one-row window would allow it).
     const int64_t maxFirst = std::min<int64_t>(int64_t{nMax} - nPage + 1, s_.LastRow());
     const int64_t f = std::min<int64_t>(s_.firstRow, maxFirst);
     s_.firstRow = f < 0 ? 0 : static_cast<int32_t>(f);

@@ -99,8 +99,9 @@ struct GridState {
 
   int32_t CellWidth() const { return cellWidthByMode[viewMode]; }
   int32_t Digits() const { return digitsPerCell[viewMode]; }
-  // Row of the last cell; 0 for an empty buffer (division truncates toward zero).
-  int32_t LastRow() const { return (dataLength - 1) / columns; }
+  // Row of the last cell; 0 for an empty buffer (also with one column, where the truncating
+  // division of -1 would give -1).
+  int32_t LastRow() const { return dataLength > 0 ? (dataLength - 1) / columns : 0; }
   bool CaretInAsciiPane() const { return caretInAscii != 0 && asciiPaneEnabled != 0; }
 };
 

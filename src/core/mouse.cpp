@@ -166,9 +166,7 @@ void Grid::AutoScrollTick() {
 
 void Grid::OnVScroll(int requestCode) {
   const ScrollBarInfo bar = host_.GetScrollBar();
-  // The last row is as far as the first row can go, also where the bar's range (at least one
-  // position, with a page of 0 one more than the platform allows) would let it pass.
-  const int64_t maxPos = std::min<int64_t>(int64_t{bar.nMax} - bar.nPage + 1, s_.LastRow());
+  const int64_t maxPos = int64_t{bar.nMax} - bar.nPage + 1;
   const int64_t cur = bar.nPos;
   const int64_t page = int64_t{bar.nPage} + 1;
   int64_t p = 0;
@@ -204,7 +202,9 @@ void Grid::OnVScroll(int requestCode) {
       p = 0;
       break;
   }
-  const int32_t pos = ClampToInt32(p);
+  // With a one-row window over a one-row buffer the page arithmetic allows position 1, a row
+  // past the data; the view never scrolls beyond the last row.
+  const int32_t pos = ClampToInt32(std::min<int64_t>(p, s_.LastRow()));
   host_.SetScrollPos(pos);
   host_.ScrollContent(ClampToInt32(-(int64_t{pos} - s_.firstRow) * s_.rowHeight));
   s_.firstRow = pos;

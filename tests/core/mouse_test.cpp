@@ -275,6 +275,30 @@ TEST(Mouse, ScrollRequests) {
   }
 }
 
+// A one-row window over a one-row buffer: the page arithmetic would allow position 1, a row
+// past the data (found by the soak of the real grid).
+TEST(Mouse, ScrollingNeverPassesTheLastRow) {
+  GridFixture f(16, 17);  // one row of data, one whole row in view
+  for (int code : {kLineDown, kPageDown, kBottom}) {
+    f.grid.OnVScroll(code);
+    EXPECT_EQ(f.s().firstRow, 0) << code;
+  }
+  f.s().firstRow = 1;
+  f.grid.UpdateScrollRange();
+  EXPECT_EQ(f.s().firstRow, 0);
+
+  GridFixture empty(0);  // with one column the last row of an empty buffer is still row 0
+  empty.s().columns = empty.s().columnsByMode[kHex] = 1;
+  empty.grid.OnVScroll(kBottom);
+  EXPECT_EQ(empty.s().firstRow, 0);
+
+  GridFixture tall(1600, 17);  // a buffer shrunk to one row takes the first row back to 0
+  tall.grid.OnVScroll(kBottom);
+  EXPECT_EQ(tall.s().firstRow, 99);
+  ASSERT_TRUE(tall.grid.ResizeBuffer(1));
+  EXPECT_EQ(tall.s().firstRow, 0);
+}
+
 TEST(Mouse, ScrollRequestsThatDoNothing) {
   struct NoTrackHost : FakeHost {
     bool GetScrollTrackPos(int32_t*) override { return false; }
@@ -297,23 +321,6 @@ TEST(Mouse, ScrollRequestsThatDoNothing) {
   g.OnVScroll(kThumbPosition);  // the track position cannot be read
   EXPECT_EQ(g.state().firstRow, 1);
   EXPECT_EQ(host.scrolls.size(), 1u);
-}
-
-// A window one row high has a page of 0; a buffer of one row has a range of one position.
-// No request, and no shrinking of the buffer, may put the first row past the last row.
-TEST(Mouse, ScrollingNeverPassesTheLastRow) {
-  for (int code : {kLineDown, kPageDown, kBottom}) {
-    GridFixture f(7, 17 + 5);
-    ASSERT_EQ(f.host.bar.nPage, 0);
-    f.grid.OnVScroll(code);
-    EXPECT_EQ(f.s().firstRow, 0) << code;
-    EXPECT_EQ(f.host.bar.nPos, 0) << code;
-  }
-  GridFixture f(1600, 17 + 5);
-  f.grid.OnVScroll(kBottom);
-  EXPECT_EQ(f.s().firstRow, 99);  // the last row, at the top of the window
-  ASSERT_TRUE(f.grid.ResizeBuffer(1));
-  EXPECT_EQ(f.s().firstRow, 0);
 }
 
 TEST(Mouse, EmptyBufferSurvivesEveryHandler) {
