@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_window.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
 
@@ -92,13 +93,7 @@ double MiB(SIZE_T bytes) { return static_cast<double>(bytes) / (1 << 20); }
 
 int main() {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = instance;
-  wc.lpszClassName = "OrvelFilesBench";
-  RegisterClassA(&wc);
-  HWND parent = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
-                                nullptr, nullptr, instance, nullptr);
+  HWND parent = CreateBenchParent(instance, 800, 600);
   GridWindow* g = orvel::GridFromWindow(orvel::CreateGridFrame(instance, parent, 0, 0, 780, 560));
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_window.h"
 #include "grid/grid_window.h"
 #include "resources/resource.h"
 
@@ -64,8 +65,7 @@ std::vector<double> Compare(F&&... cases) {
 // frame's client edge takes 2 pixels a side, the header rowHeight + 1 (18 with the reference
 // font) of which the grid window gives one back, and the scroll bar its width.
 GridWindow* CreateBenchGrid(HINSTANCE instance) {
-  HWND parent = CreateWindowExA(0, "OrvelPaintBench", "", WS_OVERLAPPEDWINDOW, 0, 0, 2200, 1300,
-                                nullptr, nullptr, instance, nullptr);
+  HWND parent = CreateBenchParent(instance, 2200, 1300);
   const int frameWidth = kWidth + GetSystemMetrics(SM_CXVSCROLL) + 4;
   const int frameHeight = kHeight + 17 + 4;
   return orvel::GridFromWindow(
@@ -76,11 +76,6 @@ GridWindow* CreateBenchGrid(HINSTANCE instance) {
 
 int main() {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = instance;
-  wc.lpszClassName = "OrvelPaintBench";
-  RegisterClassA(&wc);
   GridWindow* hex = CreateBenchGrid(instance);
   GridWindow* bin = CreateBenchGrid(instance);
   if (!hex || !bin) {
