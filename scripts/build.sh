@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="$1"
-jobs="$(nproc)"
+jobs="${ORVEL_JOBS:-$(nproc)}"  # ORVEL_JOBS caps parallel compiles on a shared machine
 case "$kind" in
   win)          cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null ;;
   core)         cmake -S . -B build/core -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null ;;
