@@ -66,6 +66,9 @@ class Grid {
   void MoveCaret(int32_t target);
   void OnKeyDown(int virtualKey);
   void OnKeyUp(int virtualKey);
+  // The status text "Cell adress: %6X sel: %X-%X" for the caret and the selection, with note
+  // (may be null) after it.
+  void WriteStatusText(const char* note = nullptr);
   void GoToPreviousPosition() { GoToCell(s_.prevCaret); }  // command 32802
   void SelectAll() { SelectRange(0, s_.dataLength - 1); }  // command 32804
 
@@ -103,6 +106,9 @@ class Grid {
   void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length);
   // Resets caret, selection, digit, first row and modified after a load.
   void ResetAfterLoad();
+  // Overwrites n bytes at offset as one change: sets modified and repaints the range. False,
+  // with nothing written, when the range is not inside the buffer.
+  bool ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n);
 
   // ---- Bookmarks ---------------------------------------------------------------------
   int32_t BookmarkCount() const { return static_cast<int32_t>(bookmarks_.size()); }

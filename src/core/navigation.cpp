@@ -57,10 +57,14 @@ void Grid::MoveCaret(int32_t target) {
   s_.editPending = 0;
   PlaceCaret();
   ShapeSelection(t);
+  WriteStatusText();
+}
 
-  char text[64];
-  std::snprintf(text, sizeof text, "Cell adress: %6X sel: %X-%X", static_cast<unsigned>(s_.caret),
-                static_cast<unsigned>(s_.selStart), static_cast<unsigned>(s_.selEnd));
+void Grid::WriteStatusText(const char* note) {
+  char text[160];
+  std::snprintf(text, sizeof text, "Cell adress: %6X sel: %X-%X%s", static_cast<unsigned>(s_.caret),
+                static_cast<unsigned>(s_.selStart), static_cast<unsigned>(s_.selEnd),
+                note ? note : "");
   host_.SetStatusText(text);
 }
 

@@ -1,0 +1,106 @@
+// Find, Replace and Go to on the grid (see grid_search.h).
+#include "core/grid_search.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace orvel {
+
+bool MakeSearchPattern(std::string_view text, PatternKind kind, bool matchCase, SearchPattern* out) {
+  if (kind == PatternKind::kHex) return ParseHexPattern(text, out);
+  *out = TextPattern(text, matchCase);
+  return !out->empty();
+}
+
+bool MakeReplacement(std::string_view text, PatternKind kind, SearchPattern* out) {
+  return MakeSearchPattern(text, kind, true, out);
+}
+
+std::span<const uint8_t> GridBytes(const Grid& grid) {
+  const GridState& s = grid.state();
+  if (!s.dataBuffer || s.dataLength <= 0) return {};
+  return {s.dataBuffer.get(), size_t(s.dataLength)};
+}
+
+void SelectMatch(Grid& grid, int64_t offset, size_t length, bool wrapped) {
+  const int64_t end = offset + int64_t(length) - 1;
+  if (offset < 0 || length == 0 || end >= grid.state().dataLength) return;
+  grid.SelectRange(static_cast<int32_t>(offset), static_cast<int32_t>(end));
+  grid.WriteStatusText(wrapped ? kWrappedNote : nullptr);
+}
+
+SearchHit FindFromCaret(Grid& grid, const SearchPattern& pattern, SearchDirection direction,
+                        const SearchOptions& options) {
+  const int64_t caret = grid.state().caret;
+  const int64_t start = direction == SearchDirection::kForward ? caret + 1 : caret - 1;
+  const SearchHit hit = FindWrapped(GridBytes(grid), pattern, start, direction, options);
+  if (hit.found()) SelectMatch(grid, hit.offset, pattern.size(), hit.wrapped);
+  return hit;
+}
+
+bool SelectionIsMatch(const Grid& grid, const SearchPattern& pattern) {
+  const GridState& s = grid.state();
+  const std::span<const uint8_t> bytes = GridBytes(grid);
+  if (pattern.empty() || s.selStart < 0 || s.selEnd >= s.dataLength) return false;
+  if (int64_t(s.selEnd) - s.selStart + 1 != int64_t(pattern.size())) return false;
+  return pattern.MatchesAt(bytes.data() + s.selStart);
+}
+
+ReplaceStep ReplaceAndFindNext(Grid& grid, const SearchPattern& pattern,
+                               const SearchPattern& replacement, SearchDirection direction,
+                               const SearchOptions& options) {
+  ReplaceStep step;
+  if (replacement.size() == pattern.size() && SelectionIsMatch(grid, pattern)) {
+    const GridState& s = grid.state();
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[pattern.size()]);
+    std::memcpy(bytes.get(), s.dataBuffer.get() + s.selStart, pattern.size());
+    ApplyReplacement(bytes.get(), replacement);
+    step.replaced = grid.ReplaceBytes(s.selStart, bytes.get(), pattern.size());
+  }
+  step.next = FindFromCaret(grid, pattern, direction, options);
+  return step;
+}
+
+ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
+                            const SearchPattern& replacement, const SearchOptions& options) {
+  ReplaceAllResult result;
+  if (replacement.size() != pattern.size()) {
+    result.failed = true;
+    return result;
+  }
+  const MatchList matches = ListMatches(GridBytes(grid), pattern, options);
+  if (matches.cancelled) {
+    result.cancelled = true;
+    return result;
+  }
+  if (matches.offsets.empty()) return result;
+
+  // The span from the first match to the end of the last, with every match replaced, goes
+  // back in one write.
+  const int64_t first = matches.offsets.front();
+  const int64_t last = matches.offsets.back();
+  const size_t span = size_t(last - first) + pattern.size();
+  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[span]);
+  if (!image) {
+    result.failed = true;
+    return result;
+  }
+  std::memcpy(image.get(), grid.state().dataBuffer.get() + first, span);
+  ApplyReplacements({image.get(), span}, first, matches.offsets, replacement);
+  if (!grid.ReplaceBytes(first, image.get(), span)) {
+    result.failed = true;
+    return result;
+  }
+  result.replaced = int64_t(matches.offsets.size());
+  SelectMatch(grid, last, pattern.size(), false);
+  return result;
+}
+
+void GoToOffset(Grid& grid, int64_t offset) {
+  if (offset < 0 || offset >= grid.state().dataLength) return;
+  grid.GoToCell(static_cast<int32_t>(offset));
+  grid.WriteStatusText();
+}
+
+}  // namespace orvel

@@ -1,0 +1,65 @@
+// The grid's side of Find, Replace and Go to: the dialogs' texts made into patterns, and what
+// a search, a replacement or a jump does to the caret, the selection, the status text and the
+// buffer. The scans themselves are in search.h, the Go to notation in address_parse.h.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "core/grid.h"
+#include "core/search.h"
+
+namespace orvel {
+
+enum class PatternKind { kHex, kText };
+
+// The note the status text gets after a search that passed the buffer's end or start.
+constexpr char kWrappedNote[] = "  (search wrapped)";
+
+// "Find what": hex bytes (false when not a valid hex byte string) or text (false when empty).
+bool MakeSearchPattern(std::string_view text, PatternKind kind, bool matchCase, SearchPattern* out);
+// "Replace with": hex bytes where "??" keeps the byte that is there, or text taken exactly.
+bool MakeReplacement(std::string_view text, PatternKind kind, SearchPattern* out);
+
+std::span<const uint8_t> GridBytes(const Grid& grid);
+
+// Selects offset..offset + length - 1 with the caret on its first cell, brought into view,
+// and writes the status text, with kWrappedNote when wrapped.
+void SelectMatch(Grid& grid, int64_t offset, size_t length, bool wrapped);
+
+// The next match from the caret: forward from the cell after it, backward from the cell
+// before it, wrapping once. A match is selected (SelectMatch); otherwise nothing moves.
+SearchHit FindFromCaret(Grid& grid, const SearchPattern& pattern, SearchDirection direction,
+                        const SearchOptions& options = {});
+
+// The selection is exactly one match of the pattern.
+bool SelectionIsMatch(const Grid& grid, const SearchPattern& pattern);
+
+// Replace: when the selection is a match, writes the replacement over it as one change
+// (ReplaceBytes), then finds the next match from the caret. The replacement must have the
+// pattern's length.
+struct ReplaceStep {
+  bool replaced = false;
+  SearchHit next;
+};
+ReplaceStep ReplaceAndFindNext(Grid& grid, const SearchPattern& pattern,
+                               const SearchPattern& replacement, SearchDirection direction,
+                               const SearchOptions& options = {});
+
+// Replace all: every non-overlapping match from the start of the buffer, written with one
+// ReplaceBytes over the span from the first match to the end of the last, so that it is one
+// change; the last match is then selected. Nothing changes when the scan was cancelled or the
+// span's copy could not be allocated (failed).
+struct ReplaceAllResult {
+  int64_t replaced = 0;
+  bool cancelled = false;
+  bool failed = false;
+};
+ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
+                            const SearchPattern& replacement, const SearchOptions& options = {});
+
+// Go to: the caret on the cell, the selection collapsed to it, brought into view, and the
+// status text written. Ignored for an offset outside the buffer.
+void GoToOffset(Grid& grid, int64_t offset);
+
+}  // namespace orvel
