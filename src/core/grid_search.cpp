@@ -1,9 +1,9 @@
 // Find, Replace and Go to on the grid (see grid_search.h).
 #include "core/grid_search.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 
 namespace orvel {
 
@@ -76,25 +76,27 @@ ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
   }
   if (matches.offsets.empty()) return result;
 
-  // The span from the first match to the end of the last, with every match replaced, goes
-  // back in one write.
-  const int64_t first = matches.offsets.front();
-  const int64_t last = matches.offsets.back();
-  const size_t span = size_t(last - first) + pattern.size();
-  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[span]);
-  if (!image) {
-    result.failed = true;
-    return result;
-  }
-  std::memcpy(image.get(), grid.state().dataBuffer.get() + first, span);
-  ApplyReplacements({image.get(), span}, first, matches.offsets, replacement);
-  if (!grid.ReplaceBytes(first, image.get(), span)) {
+  if (!WriteReplacements(grid, matches.offsets, replacement)) {
     result.failed = true;
     return result;
   }
   result.replaced = int64_t(matches.offsets.size());
-  SelectMatch(grid, last, pattern.size(), false);
+  SelectMatch(grid, matches.offsets.back(), pattern.size(), false);
   return result;
+}
+
+bool WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
+                       const SearchPattern& replacement) {
+  GridState& s = grid.state();
+  const int64_t m = int64_t(replacement.size());
+  for (int64_t offset : offsets)
+    if (offset < 0 || m > s.dataLength || offset > s.dataLength - m) return false;
+  if (offsets.empty() || m == 0) return true;
+  ApplyReplacements({s.dataBuffer.get(), size_t(s.dataLength)}, 0, offsets, replacement);
+  s.modified = 1;
+  const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
+  grid.InvalidateCellRange(static_cast<int32_t>(*lo), static_cast<int32_t>(*hi + m - 1));
+  return true;
 }
 
 void GoToOffset(Grid& grid, int64_t offset) {

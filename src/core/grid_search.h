@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/grid.h"
 #include "core/search.h"
@@ -46,10 +47,9 @@ ReplaceStep ReplaceAndFindNext(Grid& grid, const SearchPattern& pattern,
                                const SearchPattern& replacement, SearchDirection direction,
                                const SearchOptions& options = {});
 
-// Replace all: every non-overlapping match from the start of the buffer, written with one
-// ReplaceBytes over the span from the first match to the end of the last, so that it is one
-// change; the last match is then selected. Nothing changes when the scan was cancelled or the
-// span's copy could not be allocated (failed).
+// Replace all: every non-overlapping match from the start of the buffer, written as one
+// change (WriteReplacements); the last match is then selected. Nothing changes when the scan
+// was cancelled or the replacement's length differs from the pattern's (failed).
 struct ReplaceAllResult {
   int64_t replaced = 0;
   bool cancelled = false;
@@ -57,6 +57,13 @@ struct ReplaceAllResult {
 };
 ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
                             const SearchPattern& replacement, const SearchOptions& options = {});
+
+// Writes the replacement over each of the matches (offsets into the buffer) as one change:
+// sets modified and repaints the rows from the first match to the last. False, with nothing
+// written, when a match does not lie inside the buffer. This is Replace all's single change
+// for an undo history: there it records the old bytes of every match as one step.
+bool WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
+                       const SearchPattern& replacement);
 
 // Go to: the caret on the cell, the selection collapsed to it, brought into view, and the
 // status text written. Ignored for an offset outside the buffer.
