@@ -8,6 +8,7 @@
 #include "app/shell.h"
 #include "core/recent_files.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/search_dialogs.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
 #include "resources/resource.h"
@@ -160,6 +161,11 @@ LRESULT HandleMainCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_SWAP_NIBBLES: SwapWholeBuffer(*g, kSwapNibbles); return 0;
     case IDM_ASCII_VIEW: ToggleAsciiView(window, *g); return 0;
     case IDM_BITMAP: ShowAtlas(*g); return 0;
+    case IDM_FIND:
+    case IDM_FIND_NEXT:
+    case IDM_FIND_PREVIOUS:
+    case IDM_REPLACE:
+    case IDM_GOTO: RunSearchCommand(appInstance, window, *g, id); return 0;
     default: return DefWindowProcA(window, WM_COMMAND, wParam, lParam);
   }
 }

@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "core/command_line.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/search_dialogs.h"
 #include "grid/grid_window.h"
 #include "resources/resource.h"
 
@@ -52,6 +53,8 @@ HWND RunStartup(HINSTANCE instance, const char* commandLine, bool showSplash) {
 }
 
 void DispatchAppMessage(MSG& msg) {
+  // The open Find or Replace dialog takes its own keys (Tab, Enter, Esc, F3).
+  if (HandleSearchDialogMessage(msg)) return;
   // The accelerator's command goes to the window that received the keystroke, normally the
   // grid window.
   if (msg.hwnd && accelerators && TranslateAcceleratorA(msg.hwnd, accelerators, &msg)) return;

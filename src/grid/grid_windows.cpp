@@ -329,6 +329,15 @@ void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam) {
     case IDM_CUT:
       CutSelection(g);
       break;
+    case IDM_FIND:
+    case IDM_FIND_NEXT:
+    case IDM_FIND_PREVIOUS:
+    case IDM_REPLACE:
+    case IDM_GOTO:
+      // Find, Replace and Go to belong to the application, which owns their dialogs: the
+      // keys that reach the grid go on to its top-level window.
+      SendMessageA(GetAncestor(g.window, GA_ROOT), WM_COMMAND, wParam, lParam);
+      break;
     default:
       DefWindowProcA(g.window, WM_COMMAND, wParam, lParam);
       break;

@@ -54,6 +54,22 @@
 // New file size dialog
 #define IDC_NEW_SIZE           1018
 
+// Find, Replace and Go to dialogs
+#define IDD_FIND               200
+#define IDD_REPLACE            201
+#define IDD_GOTO               202
+#define IDC_FIND_WHAT          2000
+#define IDC_REPLACE_WITH       2001
+#define IDC_KIND_HEX           2002
+#define IDC_KIND_TEXT          2003
+#define IDC_MATCH_CASE         2004
+#define IDC_DIR_UP             2005
+#define IDC_DIR_DOWN           2006
+#define IDC_FIND_COUNT         2007
+#define IDC_REPLACE_ONE        2008
+#define IDC_REPLACE_ALL        2009
+#define IDC_GOTO_ADDRESS       2010
+
 // ---- Commands -------------------------------------------------------------------------
 #define IDM_ABOUT              104
 #define IDM_EXIT               105
@@ -89,3 +105,9 @@
 #define IDM_CUT                32806
 #define IDM_RECENT_FIRST       0x4000  // recent entries 0x4000 + i
 #define IDM_RECENT_LAST        0x400F
+// Find, Replace and Go to
+#define IDM_FIND               32820
+#define IDM_FIND_NEXT          32821
+#define IDM_FIND_PREVIOUS      32822
+#define IDM_REPLACE            32823
+#define IDM_GOTO               32824

@@ -1,0 +1,331 @@
+// Find (200) and Replace (201): modeless dialogs over the grid, sharing one procedure and the
+// last search's settings; the commands that open them or repeat the search; and the status-bar
+// feedback of a long search.
+#include <cstdio>
+#include <cstring>
+
+#include "core/grid_search.h"
+#include "dialogs/search_dialogs.h"
+#include "grid/grid_window.h"
+#include "grid/user_message.h"
+#include "resources/resource.h"
+
+namespace orvel {
+
+SearchSettings searchSettings;
+
+namespace {
+
+HWND findDialog = nullptr;
+HWND replaceDialog = nullptr;
+DWORD feedbackDelayMs = kSearchFeedbackDelayMs;
+size_t feedbackChunkBytes = kSearchChunkBytes;
+
+constexpr char kInvalidHex[] = "Not a valid hex byte string";
+constexpr char kNotFound[] = "Not found";
+constexpr char kFindCaption[] = "Find";
+constexpr char kReplaceCaption[] = "Replace";
+constexpr char kLengthsDiffer[] = "The replacement must have as many bytes as the search";
+
+// The dialog's grid: its window handle sits in the dialog's user word, so a grid destroyed
+// while the dialog is open is seen as gone.
+GridWindow* GridOf(HWND dialog) {
+  return GridFromWindow(reinterpret_cast<HWND>(GetWindowLongPtrA(dialog, DWLP_USER)));
+}
+bool IsReplaceDialog(HWND dialog) { return GetDlgItem(dialog, IDC_REPLACE_WITH) != nullptr; }
+const char* CaptionOf(HWND dialog) { return IsReplaceDialog(dialog) ? kReplaceCaption : kFindCaption; }
+
+std::string ItemText(HWND dialog, int id) {
+  HWND item = GetDlgItem(dialog, id);
+  std::string text(size_t(GetWindowTextLengthA(item)) + 1, '\0');
+  GetWindowTextA(item, text.data(), int(text.size()));
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+void ReadFields(HWND dialog) {
+  SearchSettings& s = searchSettings;
+  s.findText = ItemText(dialog, IDC_FIND_WHAT);
+  if (IsReplaceDialog(dialog)) s.replaceText = ItemText(dialog, IDC_REPLACE_WITH);
+  s.kind = IsDlgButtonChecked(dialog, IDC_KIND_TEXT) == BST_CHECKED ? PatternKind::kText
+                                                                      : PatternKind::kHex;
+  s.matchCase = IsDlgButtonChecked(dialog, IDC_MATCH_CASE) == BST_CHECKED;
+  s.direction = IsDlgButtonChecked(dialog, IDC_DIR_UP) == BST_CHECKED ? SearchDirection::kBackward
+                                                                        : SearchDirection::kForward;
+}
+
+// Match case means something for text only.
+void EnableMatchCase(HWND dialog) {
+  EnableWindow(GetDlgItem(dialog, IDC_MATCH_CASE),
+               IsDlgButtonChecked(dialog, IDC_KIND_TEXT) == BST_CHECKED);
+}
+
+void ShowFields(HWND dialog) {
+  const SearchSettings& s = searchSettings;
+  SetDlgItemTextA(dialog, IDC_FIND_WHAT, s.findText.c_str());
+  if (IsReplaceDialog(dialog)) SetDlgItemTextA(dialog, IDC_REPLACE_WITH, s.replaceText.c_str());
+  CheckRadioButton(dialog, IDC_KIND_HEX, IDC_KIND_TEXT,
+                   s.kind == PatternKind::kText ? IDC_KIND_TEXT : IDC_KIND_HEX);
+  CheckDlgButton(dialog, IDC_MATCH_CASE, s.matchCase ? BST_CHECKED : BST_UNCHECKED);
+  CheckRadioButton(dialog, IDC_DIR_UP, IDC_DIR_DOWN,
+                   s.direction == SearchDirection::kBackward ? IDC_DIR_UP : IDC_DIR_DOWN);
+  EnableMatchCase(dialog);
+}
+
+// "Find what" focused with its text selected.
+void FocusFindField(HWND dialog) {
+  HWND edit = GetDlgItem(dialog, IDC_FIND_WHAT);
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+}
+
+// The status-bar feedback of one search: nothing for the first kSearchFeedbackDelayMs; then,
+// at every chunk, the progress in the status bar, the paint messages dispatched so that the
+// windows keep repainting, and the keyboard messages taken off the queue, Esc stopping the
+// search. Input is not dispatched, so nothing can change the buffer during the scan.
+class SearchFeedback {
+ public:
+  explicit SearchFeedback(GridWindow& g) : g_(g), start_(GetTickCount()) {}
+
+  SearchOptions Options() {
+    SearchOptions o;
+    o.chunkBytes = feedbackChunkBytes;
+    o.progress = [this](uint64_t done, uint64_t total) { return Step(done, total); };
+    return o;
+  }
+
+  // Puts back the status text of before the search, unless the result has written its own.
+  void Finish() {
+    if (shown_ && StatusText() == progressText_) SetStatus(saved_);
+  }
+
+ private:
+  bool Step(uint64_t done, uint64_t total) {
+    if (!shown_) {
+      if (GetTickCount() - start_ < feedbackDelayMs) return true;
+      shown_ = true;
+      saved_ = StatusText();
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "Searching... %u%% (Esc stops)",
+                  static_cast<unsigned>(total ? done * 100 / total : 100));
+    progressText_ = text;
+    SetStatus(text);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+      if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) cancelled_ = true;
+    while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
+    return !cancelled_;
+  }
+  HWND StatusBar() const { return GetDlgItem(GetParent(g_.frame), IDC_STATUS_BAR); }
+  std::string StatusText() const {
+    char text[256] = {};
+    GetWindowTextA(StatusBar(), text, sizeof text);
+    return text;
+  }
+  void SetStatus(const std::string& text) { SetWindowTextA(StatusBar(), text.c_str()); }
+
+  GridWindow& g_;
+  DWORD start_;
+  bool shown_ = false;
+  bool cancelled_ = false;
+  std::string saved_;
+  std::string progressText_;
+};
+
+// The search pattern of the settings; shows the message for hex that is not valid.
+bool SettingsPattern(const char* caption, SearchPattern* p) {
+  const SearchSettings& s = searchSettings;
+  if (MakeSearchPattern(s.findText, s.kind, s.matchCase, p)) return true;
+  if (s.kind == PatternKind::kHex) ShowUserMessage(kInvalidHex, caption, MB_OK | MB_ICONWARNING);
+  else ShowUserMessage(kNotFound, kFindCaption, MB_OK | MB_ICONINFORMATION);  // empty text
+  return false;
+}
+
+bool SettingsReplacement(const char* caption, const SearchPattern& p, SearchPattern* r) {
+  const SearchSettings& s = searchSettings;
+  const bool made = MakeReplacement(s.replaceText, s.kind, r);
+  if (!made && s.kind == PatternKind::kHex && !s.replaceText.empty()) {
+    ShowUserMessage(kInvalidHex, caption, MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  if (!made || r->size() != p.size()) {
+    ShowUserMessage(kLengthsDiffer, caption, MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  return true;
+}
+
+void ReportNotFound(const SearchHit& hit) {
+  if (!hit.found() && !hit.cancelled)
+    ShowUserMessage(kNotFound, kFindCaption, MB_OK | MB_ICONINFORMATION);
+}
+
+// Find next or previous with the settings, from the grid's caret.
+void SearchWithSettings(GridWindow& g, SearchDirection direction, const char* caption) {
+  SearchPattern p;
+  if (!SettingsPattern(caption, &p)) return;
+  searchSettings.searched = true;
+  SearchFeedback feedback(g);
+  const SearchHit hit = FindFromCaret(g.grid, p, direction, feedback.Options());
+  feedback.Finish();
+  ReportNotFound(hit);
+}
+
+void CountWithSettings(GridWindow& g, const char* caption) {
+  SearchPattern p;
+  if (!SettingsPattern(caption, &p)) return;
+  SearchFeedback feedback(g);
+  const MatchCount count = CountMatches(GridBytes(g.grid), p, feedback.Options());
+  feedback.Finish();
+  if (count.cancelled) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%lld matches", static_cast<long long>(count.count));
+  ShowUserMessage(text, caption, MB_OK | MB_ICONINFORMATION);
+}
+
+void ReplaceWithSettings(GridWindow& g, bool all) {
+  SearchPattern p, r;
+  if (!SettingsPattern(kReplaceCaption, &p) || !SettingsReplacement(kReplaceCaption, p, &r)) return;
+  searchSettings.searched = true;
+  SearchFeedback feedback(g);
+  if (!all) {
+    const ReplaceStep step =
+        ReplaceAndFindNext(g.grid, p, r, searchSettings.direction, feedback.Options());
+    feedback.Finish();
+    ReportNotFound(step.next);
+    return;
+  }
+  const ReplaceAllResult result = ReplaceAll(g.grid, p, r, feedback.Options());
+  feedback.Finish();
+  if (result.cancelled || result.failed) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%lld replaced", static_cast<long long>(result.replaced));
+  ShowUserMessage(text, kReplaceCaption, MB_OK | MB_ICONINFORMATION);
+}
+
+// Closes the dialog, keeping its fields for the next opening, and gives the grid the focus.
+void CloseSearchDialog(HWND dialog) {
+  ReadFields(dialog);
+  GridWindow* g = GridOf(dialog);
+  HWND grid = g ? g->window : nullptr;
+  DestroyWindow(dialog);
+  if (grid && IsWindow(grid)) SetFocus(grid);
+}
+
+INT_PTR OnSearchCommand(HWND dialog, int id, int code) {
+  GridWindow* g = GridOf(dialog);
+  switch (id) {
+    case IDCANCEL:
+      CloseSearchDialog(dialog);
+      return TRUE;
+    case IDC_KIND_HEX:
+    case IDC_KIND_TEXT:
+      if (code == BN_CLICKED) EnableMatchCase(dialog);
+      return TRUE;
+    case IDOK:
+    case IDC_FIND_COUNT:
+    case IDC_REPLACE_ONE:
+    case IDC_REPLACE_ALL:
+      break;
+    default:
+      return FALSE;
+  }
+  if (!g) return TRUE;
+  ReadFields(dialog);
+  if (id == IDOK) SearchWithSettings(*g, searchSettings.direction, CaptionOf(dialog));
+  else if (id == IDC_FIND_COUNT) CountWithSettings(*g, CaptionOf(dialog));
+  else ReplaceWithSettings(*g, id == IDC_REPLACE_ALL);
+  return TRUE;
+}
+
+void OpenSearchDialog(HINSTANCE instance, HWND owner, GridWindow& g, bool replace) {
+  HWND& open = replace ? replaceDialog : findDialog;
+  HWND& other = replace ? findDialog : replaceDialog;
+  if (other) CloseSearchDialog(other);  // one of the two at a time, sharing the settings
+  if (!open) {
+    open = CreateDialogParamA(instance, MAKEINTRESOURCEA(replace ? IDD_REPLACE : IDD_FIND), owner,
+                              SearchDialogProc, reinterpret_cast<LPARAM>(g.window));
+    if (!open) return;
+    ShowWindow(open, SW_SHOW);
+  } else {
+    ShowFields(open);
+  }
+  SetActiveWindow(open);
+  FocusFindField(open);
+}
+
+}  // namespace
+
+HWND FindDialogWindow() { return findDialog; }
+HWND ReplaceDialogWindow() { return replaceDialog; }
+
+INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      ShowFields(dialog);
+      FocusFindField(dialog);
+      return FALSE;  // the focus is placed
+    case WM_COMMAND:
+      return OnSearchCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    case WM_DESTROY:
+      if (dialog == findDialog) findDialog = nullptr;
+      if (dialog == replaceDialog) replaceDialog = nullptr;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+bool HandleSearchDialogMessage(MSG& msg) {
+  for (HWND dialog : {findDialog, replaceDialog}) {
+    if (!dialog || (msg.hwnd != dialog && !IsChild(dialog, msg.hwnd))) continue;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_F3) {
+      ReadFields(dialog);
+      if (GridWindow* g = GridOf(dialog)) {
+        const bool up = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        SearchWithSettings(*g, up ? SearchDirection::kBackward : SearchDirection::kForward,
+                           CaptionOf(dialog));
+      }
+      return true;
+    }
+    return IsDialogMessageA(dialog, &msg) != FALSE;
+  }
+  return false;
+}
+
+void RunSearchCommand(HINSTANCE instance, HWND owner, GridWindow& g, int command) {
+  switch (command) {
+    case IDM_FIND:
+      OpenSearchDialog(instance, owner, g, false);
+      return;
+    case IDM_REPLACE:
+      OpenSearchDialog(instance, owner, g, true);
+      return;
+    case IDM_FIND_NEXT:
+    case IDM_FIND_PREVIOUS:
+      if (!searchSettings.searched) {
+        OpenSearchDialog(instance, owner, g, false);
+        return;
+      }
+      SearchWithSettings(g, command == IDM_FIND_NEXT ? SearchDirection::kForward
+                                                     : SearchDirection::kBackward,
+                         kFindCaption);
+      return;
+    case IDM_GOTO:
+      DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_GOTO), owner, GoToDialogProc,
+                      reinterpret_cast<LPARAM>(g.window));
+      SetFocus(g.window);
+      return;
+    default:
+      return;
+  }
+}
+
+void SetSearchFeedbackForTesting(DWORD delayMs, size_t chunkBytes) {
+  feedbackDelayMs = delayMs || chunkBytes ? delayMs : kSearchFeedbackDelayMs;
+  feedbackChunkBytes = chunkBytes ? chunkBytes : kSearchChunkBytes;
+}
+
+}  // namespace orvel

@@ -1,0 +1,81 @@
+// Go to (202): a modal dialog with one field, read by the core's address notation.
+#include <string>
+
+#include "core/address_parse.h"
+#include "core/grid_search.h"
+#include "dialogs/search_dialogs.h"
+#include "grid/grid_window.h"
+#include "grid/user_message.h"
+#include "resources/resource.h"
+
+namespace orvel {
+
+std::string goToText;
+
+namespace {
+
+constexpr char kCaption[] = "Go to";
+
+GridWindow* GridOf(HWND dialog) {
+  return GridFromWindow(reinterpret_cast<HWND>(GetWindowLongPtrA(dialog, DWLP_USER)));
+}
+
+void FocusField(HWND dialog) {
+  HWND edit = GetDlgItem(dialog, IDC_GOTO_ADDRESS);
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+}
+
+// OK: a cell ends the dialog with the caret on it; an error is shown and the dialog stays.
+void OnGoToOk(HWND dialog) {
+  GridWindow* g = GridOf(dialog);
+  if (!g) {
+    EndDialog(dialog, IDCANCEL);
+    return;
+  }
+  HWND edit = GetDlgItem(dialog, IDC_GOTO_ADDRESS);
+  std::string text(size_t(GetWindowTextLengthA(edit)) + 1, '\0');
+  GetWindowTextA(edit, text.data(), int(text.size()));
+  text.resize(text.find('\0'));
+  goToText = text;
+
+  const GridState& s = g->state();
+  const int64_t base = 0;  // the address of offset 0: the grid's base address once it has one
+  const AddressResult r = ParseGoToAddress(text, base, s.caret, s.dataLength);
+  if (r.error != AddressError::kNone) {
+    const std::string message = r.error == AddressError::kPastEnd
+                                    ? PastEndMessage(base, s.dataLength)
+                                    : std::string("Not an address");
+    ShowUserMessage(message.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+    FocusField(dialog);
+    return;
+  }
+  GoToOffset(g->grid, r.offset);
+  EndDialog(dialog, IDOK);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK GoToDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      SetDlgItemTextA(dialog, IDC_GOTO_ADDRESS, goToText.c_str());
+      FocusField(dialog);
+      return FALSE;  // the focus is placed
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        OnGoToOk(dialog);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace orvel

@@ -1,0 +1,277 @@
+// Find, Replace and Go to in the running program: the keys from the grid and from the main
+// window, the modeless dialogs' buttons and messages, the modal Go to and its errors, and a
+// long search stopped with Esc.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_test_support.h"
+#include "dialogs/search_dialogs.h"
+
+namespace orvel::test {
+namespace {
+
+// 64 bytes 0x00..0x3F with "DE AD BE EF" at 0x08 and 0x28, and "Orvel" at 0x30.
+std::string Sample() {
+  std::string b;
+  for (int i = 0; i < 64; ++i) b += char(i);
+  for (size_t at : {0x08u, 0x28u}) b.replace(at, 4, "\xDE\xAD\xBE\xEF");
+  b.replace(0x30, 5, "Orvel");
+  return b;
+}
+
+class SearchDialogs : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    searchSettings = SearchSettings{};
+    goToText.clear();
+    Start(("C:\\Orvel.exe " + TempFile("search.bin", Sample())).c_str());
+    shownMessages().clear();
+  }
+  void TearDown() override {
+    SetSearchFeedbackForTesting(0, 0);
+    for (HWND d : {FindDialogWindow(), ReplaceDialogWindow()})
+      if (d) DestroyWindow(d);
+    AppTest::TearDown();
+  }
+  // A key as the message loop delivers it, to the window that has it.
+  void Key(HWND to, WPARAM key, bool shift = false, bool ctrl = false) {
+    SetModifiers(shift, ctrl);
+    MSG msg = {to, WM_KEYDOWN, key, 1, 0, {}};
+    DispatchAppMessage(msg);
+    SetModifiers(false, false);
+    PumpMessages();
+  }
+  HWND OpenFind() {
+    Key(GridWindowHandle(), 'F', false, true);
+    return FindDialogWindow();
+  }
+  // Fills the dialog's fields and presses one of its buttons.
+  void Press(HWND dialog, int button, const char* find, bool text = false, const char* with = nullptr) {
+    SetDlgItemTextA(dialog, IDC_FIND_WHAT, find);
+    if (with) SetDlgItemTextA(dialog, IDC_REPLACE_WITH, with);
+    CheckRadioButton(dialog, IDC_KIND_HEX, IDC_KIND_TEXT, text ? IDC_KIND_TEXT : IDC_KIND_HEX);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  }
+  std::string LastMessage() {
+    return shownMessages().empty() ? "" : shownMessages().back().caption + ": " + shownMessages().back().text;
+  }
+  std::string Status() { return WindowText(statusBar); }
+  void ExpectSelection(int32_t first, int32_t last) {
+    EXPECT_EQ(Grid().state().caret, first);
+    EXPECT_EQ(Grid().state().selStart, first);
+    EXPECT_EQ(Grid().state().selEnd, last);
+  }
+};
+
+}  // namespace
+
+// Ctrl+F, Ctrl+H and Ctrl+G open their dialogs from the grid and from the main window; F3
+// before any search opens Find; the menu items sit below "Goto previos position".
+TEST_F(SearchDialogs, KeysAndMenuItems) {
+  for (HWND target : {GridWindowHandle(), mainWindow}) {
+    Key(target, 'F', false, true);
+    HWND find = FindDialogWindow();
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(WindowText(find), "Find");
+    EXPECT_EQ(GetFocus(), GetDlgItem(find, IDC_FIND_WHAT));
+    Key(target, 'H', false, true);  // Replace takes Find's place
+    EXPECT_EQ(FindDialogWindow(), nullptr);
+    ASSERT_NE(ReplaceDialogWindow(), nullptr);
+    EXPECT_EQ(WindowText(ReplaceDialogWindow()), "Replace");
+    SendMessageA(ReplaceDialogWindow(), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(ReplaceDialogWindow(), nullptr);
+    EXPECT_EQ(GetFocus(), GridWindowHandle());
+
+    DialogDriver goTo("Go to", [](HWND d) { Click(d, IDCANCEL); });
+    Key(target, 'G', false, true);
+    EXPECT_TRUE(goTo.acted());
+    EXPECT_EQ(GetFocus(), GridWindowHandle());
+  }
+  Key(GridWindowHandle(), VK_F3);
+  ASSERT_NE(FindDialogWindow(), nullptr);
+
+  HMENU edit = GetSubMenu(GetMenu(mainWindow), 1);
+  const int count = GetMenuItemCount(edit);
+  const UINT ids[] = {IDM_FIND, IDM_FIND_NEXT, IDM_FIND_PREVIOUS, IDM_REPLACE, IDM_GOTO};
+  const char* texts[] = {"Find...\tCtrl+F", "Find next\tF3", "Find previous\tShift+F3",
+                         "Replace...\tCtrl+H", "Go to...\tCtrl+G"};
+  ASSERT_GE(count, 7);
+  for (int i = 0; i < 5; ++i) {
+    char text[64] = {};
+    GetMenuStringA(edit, ids[i], text, sizeof text, MF_BYCOMMAND);
+    EXPECT_EQ(std::string(text), texts[i]);
+    EXPECT_EQ(GetMenuItemID(edit, count - 5 + i), ids[i]);
+  }
+  char previous[64] = {};
+  GetMenuStringA(edit, count - 7, previous, sizeof previous, MF_BYPOSITION);
+  EXPECT_EQ(std::string(previous), "Goto previos position\tEsc");
+}
+
+// Find next selects each match and stays open; F3 and Shift+F3 repeat the search; passing an
+// end notes the wrap in the status bar; no match says so and moves nothing.
+TEST_F(SearchDialogs, FindNextRepeatAndWrap) {
+  HWND find = OpenFind();
+  ASSERT_NE(find, nullptr);
+  Press(find, IDOK, "de ad ?? ef");
+  ExpectSelection(0x08, 0x0B);
+  EXPECT_EQ(Status(), "Cell adress:      8 sel: 8-B");
+  EXPECT_EQ(FindDialogWindow(), find);  // modeless: still open
+  Key(GridWindowHandle(), VK_F3);
+  ExpectSelection(0x28, 0x2B);
+  Key(mainWindow, VK_F3);
+  ExpectSelection(0x08, 0x0B);
+  EXPECT_EQ(Status(), std::string("Cell adress:      8 sel: 8-B") + kWrappedNote);
+  Key(GridWindowHandle(), VK_F3, true);  // Shift+F3: back, wrapping to the end
+  ExpectSelection(0x28, 0x2B);
+  Key(GetDlgItem(find, IDC_FIND_WHAT), VK_F3, true);  // also from inside the dialog
+  ExpectSelection(0x08, 0x0B);
+  EXPECT_TRUE(shownMessages().empty());
+
+  Press(find, IDOK, "orvel", true);  // text without Match case
+  ExpectSelection(0x30, 0x34);
+  CheckDlgButton(find, IDC_MATCH_CASE, BST_CHECKED);
+  Press(find, IDOK, "orvel", true);
+  EXPECT_EQ(LastMessage(), "Find: Not found");
+  ExpectSelection(0x30, 0x34);
+}
+
+TEST_F(SearchDialogs, HexErrorsAndCount) {
+  HWND find = OpenFind();
+  ASSERT_NE(find, nullptr);
+  for (const char* bad : {"DE A", "DEAD?", "xx", ""}) {
+    shownMessages().clear();
+    Press(find, IDOK, bad);
+    EXPECT_EQ(LastMessage(), "Find: Not a valid hex byte string") << bad;
+    EXPECT_EQ(FindDialogWindow(), find);
+  }
+  ExpectSelection(0, 0);
+  Press(find, IDC_FIND_COUNT, "DEADBEEF");
+  EXPECT_EQ(LastMessage(), "Find: 2 matches");
+  Press(find, IDC_FIND_COUNT, "??");
+  EXPECT_EQ(LastMessage(), "Find: 64 matches");
+  ExpectSelection(0, 0);  // counting moves nothing
+}
+
+// While Find is open the grid still takes typing; closing it gives the grid the focus and the
+// next opening shows the last search, selected.
+TEST_F(SearchDialogs, ModelessFindLetsTheGridWork) {
+  HWND find = OpenFind();
+  ASSERT_NE(find, nullptr);
+  Press(find, IDOK, "BE EF");
+  ExpectSelection(0x0A, 0x0B);
+  SetFocus(GridWindowHandle());
+  MSG msg = {GridWindowHandle(), WM_CHAR, '7', 1, 0, {}};
+  DispatchAppMessage(msg);
+  EXPECT_EQ(Grid().state().dataBuffer[0x0A], 0x7E);
+  EXPECT_EQ(FindDialogWindow(), find);
+
+  msg = {GetDlgItem(find, IDC_FIND_WHAT), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+  DispatchAppMessage(msg);  // Esc in the dialog closes it
+  PumpMessages();
+  EXPECT_EQ(FindDialogWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), GridWindowHandle());
+
+  find = OpenFind();
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(ItemText(find, IDC_FIND_WHAT), "BE EF");
+  const LRESULT sel = SendMessageA(GetDlgItem(find, IDC_FIND_WHAT), EM_GETSEL, 0, 0);
+  EXPECT_EQ(LOWORD(sel), 0);
+  EXPECT_EQ(HIWORD(sel), 5);
+}
+
+TEST_F(SearchDialogs, ReplaceAndReplaceAll) {
+  Key(GridWindowHandle(), 'H', false, true);
+  HWND replace = ReplaceDialogWindow();
+  ASSERT_NE(replace, nullptr);
+  const std::string before = GridBytes();
+
+  Press(replace, IDC_REPLACE_ONE, "DE AD", false, "01");
+  EXPECT_EQ(LastMessage(), "Replace: The replacement must have as many bytes as the search");
+  Press(replace, IDC_REPLACE_ALL, "DE AD", false, "01 02 03");
+  EXPECT_EQ(LastMessage(), "Replace: The replacement must have as many bytes as the search");
+  Press(replace, IDC_REPLACE_ALL, "DE AD", false, "0 1");
+  EXPECT_EQ(LastMessage(), "Replace: Not a valid hex byte string");
+  EXPECT_EQ(GridBytes(), before);
+  EXPECT_EQ(Grid().state().modified, 0);
+
+  // The selection (cell 0) is no match: Replace only finds; the second press replaces.
+  Press(replace, IDC_REPLACE_ONE, "DE AD", false, "?? 11");
+  EXPECT_EQ(GridBytes(), before);
+  ExpectSelection(0x08, 0x09);
+  Press(replace, IDC_REPLACE_ONE, "DE AD", false, "?? 11");
+  EXPECT_EQ(GridBytes().substr(0x08, 2), "\xDE\x11");
+  EXPECT_EQ(Grid().state().modified, 1);
+  ExpectSelection(0x28, 0x29);
+
+  Press(replace, IDC_REPLACE_ALL, "orvel", true, "ORVEL");
+  EXPECT_EQ(LastMessage(), "Replace: 1 replaced");
+  EXPECT_EQ(GridBytes().substr(0x30, 5), "ORVEL");
+  Press(replace, IDC_REPLACE_ALL, "?? ?? ?? ?? ??", false, "AA ?? ?? ?? ??");
+  EXPECT_EQ(LastMessage(), "Replace: 12 replaced");
+  EXPECT_EQ(GridBytes().substr(0x37, 6), "\xAA\x38\x39\x3A\x3B\x3C");
+  ExpectSelection(0x37, 0x3B);  // the last match
+  EXPECT_EQ(GridBytes().size(), 64u);
+}
+
+// Go to: every error keeps the dialog open with its message; a good address moves the caret.
+TEST_F(SearchDialogs, GoToErrorsAndJump) {
+  std::vector<std::string> seen;
+  bool openAfterErrors = false;
+  DialogDriver driver("Go to", [&](HWND d) {
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_GOTO_ADDRESS));
+    for (const char* bad : {"xyz", "40", "end-40"}) {
+      SetDlgItemTextA(d, IDC_GOTO_ADDRESS, bad);
+      Click(d, IDOK);
+      seen.push_back(LastMessage());
+    }
+    openAfterErrors = StillOpen(d);
+    SetDlgItemTextA(d, IDC_GOTO_ADDRESS, "#33");
+    Click(d, IDOK);
+  });
+  Grid().grid.SelectRange(2, 5);
+  Command(IDM_GOTO);
+  ASSERT_TRUE(driver.acted());
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "Go to: Not an address",
+                      "Go to: The address is past the end of the buffer (last is 3F)",
+                      "Go to: Not an address"}));
+  EXPECT_TRUE(openAfterErrors);
+  ExpectSelection(33, 33);
+  EXPECT_EQ(Status(), "Cell adress:     21 sel: 21-21");
+  EXPECT_EQ(GetFocus(), GridWindowHandle());
+  EXPECT_EQ(goToText, "#33");
+
+  DialogDriver relative("Go to", [](HWND d) {
+    EXPECT_EQ(ItemText(d, IDC_GOTO_ADDRESS), "#33");  // the last text, to edit
+    SetDlgItemTextA(d, IDC_GOTO_ADDRESS, "-0x10");
+    Click(d, IDOK);
+  });
+  Key(GridWindowHandle(), 'G', false, true);
+  ASSERT_TRUE(relative.acted());
+  ExpectSelection(17, 17);
+}
+
+// A search that runs long shows its progress and stops on Esc: nothing moves, no message, and
+// the status bar gets its text back.
+TEST_F(SearchDialogs, LongSearchStopsOnEscape) {
+  Grid().grid.ResizeBuffer(1 << 20);  // 0xFF but the sample at the start
+  SetWindowTextA(statusBar, "before");
+  SetSearchFeedbackForTesting(0, 4096);  // feedback from the first chunk on
+  searchSettings.findText = "12 34";
+  searchSettings.searched = true;
+  Grid().grid.GoToCell(0x40);
+  PostMessageA(GridWindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  Key(GridWindowHandle(), VK_F3);
+  EXPECT_TRUE(shownMessages().empty());
+  EXPECT_EQ(Grid().state().caret, 0x40);
+  EXPECT_EQ(Status(), "before");
+
+  // Without Esc the same search runs to its end and reports.
+  Key(GridWindowHandle(), VK_F3);
+  EXPECT_EQ(LastMessage(), "Find: Not found");
+  EXPECT_EQ(Status(), "before");
+}
+
+}  // namespace orvel::test
