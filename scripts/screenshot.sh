@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh win >/dev/null
 export ORVEL_SOURCE="$PWD" ORVEL_BUILD="$PWD/build/win" E2E_PREFIX="$PWD/build/win/shots-prefix"
-unset DISPLAY
+# SCREENSHOT_DISPLAY names an X server of 1280x1024 to use instead of a private one.
+if [ -n "${SCREENSHOT_DISPLAY:-}" ]; then export DISPLAY="$SCREENSHOT_DISPLAY"; else unset DISPLAY; fi
 source tests/e2e/e2e_lib.sh
 docs="$ORVEL_SOURCE/docs"
 
@@ -88,5 +89,12 @@ dialog dialog-about "About" command 104
 dialog dialog-settings "Dialog" command 32780
 dialog dialog-fill "Fill selection" gridcommand 32789
 dialog dialog-new-size "Set new file size" command 32773
+# Find (Ctrl+F) with a pattern typed in, over the grid it searches.
+keys ctrl+f
+wait_for_dialog "Find"
+type_into_dialog "Find" 2000 "4F 72 ?? 65 6C"
+shoot dialog-find "Find"
+keys Escape
+wait_for_no_dialog "Find"
 keys alt+F4
 wait_exit
