@@ -248,9 +248,7 @@ void OpenSearchDialog(HINSTANCE instance, HWND owner, GridWindow& g, bool replac
                               SearchDialogProc, reinterpret_cast<LPARAM>(g.window));
     if (!open) return;
     ShowWindow(open, SW_SHOW);
-  } else {
-    ShowFields(open);
-  }
+  }  // an open dialog keeps what has been typed into it
   SetActiveWindow(open);
   FocusFindField(open);
 }

@@ -166,6 +166,11 @@ TEST_F(SearchDialogs, ModelessFindLetsTheGridWork) {
   DispatchAppMessage(msg);
   EXPECT_EQ(Grid().state().dataBuffer[0x0A], 0x7E);
   EXPECT_EQ(FindDialogWindow(), find);
+  SetDlgItemTextA(find, IDC_FIND_WHAT, "AB");  // typed, not searched yet
+  EXPECT_EQ(OpenFind(), find);                 // Ctrl+F again: the same dialog, text kept
+  EXPECT_EQ(ItemText(find, IDC_FIND_WHAT), "AB");
+  EXPECT_EQ(GetFocus(), GetDlgItem(find, IDC_FIND_WHAT));
+  SetDlgItemTextA(find, IDC_FIND_WHAT, "BE EF");
 
   msg = {GetDlgItem(find, IDC_FIND_WHAT), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
   DispatchAppMessage(msg);  // Esc in the dialog closes it
