@@ -147,6 +147,9 @@ LRESULT HandleMainCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_PASTE:
     case IDM_COPY:
     case IDM_CUT: return ForwardToGrid(wParam, lParam);
+    // The Edit menu's Select All: inside the grid, Select all has the id that the main
+    // window gives "Open bin file...".
+    case IDM_SELECT_ALL_MENU: return ForwardToGrid(IDM_SELECT_ALL, 0);
     default: break;
   }
   GridWindow* g = AppGrid();

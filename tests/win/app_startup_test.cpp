@@ -291,6 +291,33 @@ TEST_F(AppStartup, AcceleratorsReachTheWindowThatReceivedTheKey) {
   Grid().grid.GoToCell(3);
   send(mainWindow, WM_KEYDOWN, VK_ESCAPE, false);  // forwarded: back to the previous cell
   EXPECT_EQ(Grid().state().caret, 0);
+
+  // Ctrl+X cuts wherever Ctrl+C copies: in the grid, and forwarded from the main window.
+  for (HWND to : {GridWindowHandle(), mainWindow}) {
+    OpenClipboard(mainWindow);
+    EmptyClipboard();
+    CloseClipboard();
+    Command(IDM_RELOAD);
+    Grid().grid.SelectRange(1, 2);
+    send(to, WM_KEYDOWN, 'X', true);
+    EXPECT_EQ(GridBytes(), "k\xFF\xFFs") << (to == mainWindow ? "main window" : "grid window");
+    EXPECT_TRUE(IsClipboardFormatAvailable(gridClipboardFormat));
+  }
+}
+
+// The Edit menu's Select All (32778) is enabled and selects the whole buffer, as Ctrl+A does in
+// the grid; its text stays.
+TEST_F(AppStartup, EditMenuSelectAllSelectsTheBuffer) {
+  Start();
+  HMENU menu = GetMenu(mainWindow);
+  char text[64] = {};
+  GetMenuStringA(menu, IDM_SELECT_ALL_MENU, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Select All\tCtrl+A");
+  EXPECT_EQ(GetMenuState(menu, IDM_SELECT_ALL_MENU, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED), 0u);
+  Grid().grid.GoToCell(7);
+  Command(IDM_SELECT_ALL_MENU);
+  EXPECT_EQ(Grid().state().selStart, 0);
+  EXPECT_EQ(Grid().state().selEnd, Grid().state().dataLength - 1);
 }
 
 TEST_F(AppStartup, JunkSettingsFileStartsWithDefaults) {
