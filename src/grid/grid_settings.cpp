@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "app/shell.h"
 #include "core/grid_image.h"
 #include "grid/grid_window.h"
+#include "grid/settings_file.h"
 
 namespace orvel {
 
@@ -45,6 +45,8 @@ LOGFONTA FontDescription(HFONT font) {
 }
 
 uint8_t* AllocateBuffer(size_t length) { return new (std::nothrow) uint8_t[length]; }
+// Process-wide because it is a test seam (SetGridBufferAllocatorForTesting): tests make a
+// grid's creation run out of memory.
 GridBufferAllocator allocateBuffer = &AllocateBuffer;
 
 void ClearGridWord(HWND window) {
@@ -81,17 +83,18 @@ GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance) {
   SetWindowLongPtrA(gridWindow, 0, reinterpret_cast<LONG_PTR>(g));
   LoadGridSettings(*g);
 
-  GridState& s = g->state();
-  s.dataBuffer.reset(allocateBuffer(kFreshBufferLength));
-  if (!s.dataBuffer) {
+  std::unique_ptr<uint8_t[]> block(allocateBuffer(kFreshBufferLength));
+  if (!block) {
     DestroyGridState(g);
     return nullptr;
   }
-  s.dataLength = kFreshBufferLength;
-  std::memset(s.dataBuffer.get(), kFreshByte, kFreshBufferLength);
-  s.digitIndex = s.selEnd = s.selStart = s.firstRow = 0;
-  s.prevCaret = s.caret = s.selAnchor = s.editPending = 0;
-  RebuildAtlas(*g);
+  g->grid.InstallFreshBuffer(std::move(block));
+  // Without its atlas the grid cannot paint: its creation fails, like the program's other
+  // start-up failures, after the atlas has shown its message.
+  if (!RebuildAtlas(*g)) {
+    DestroyGridState(g);
+    return nullptr;
+  }
   g->grid.UpdateScrollRange();
   return g;
 }
@@ -113,7 +116,7 @@ void LoadGridSettings(GridWindow& g) {
   // copies and take them over only on success.
   GridImage image{};
   if (GetPrivateProfileStructA(kSection, "Struct", image.data(), kGridImageSize, kSettingsFile))
-    DecodeGridImage(image, g.state());
+    g.grid.LoadStoredImage(image);
 
   LOGFONTA description = FontDescription(g.font);
   LOGFONTA stored = description;

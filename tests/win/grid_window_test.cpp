@@ -373,6 +373,49 @@ TEST_F(GridWindowTest, CreationFailsCleanlyWithoutMemory) {
   EXPECT_EQ(s().dataLength, 32768);
 }
 
+// No bitmap for the glyph atlas: at creation the grid reports it and is not created; later
+// (a view-mode change) it reports it, paints blank and keeps working, and the next rebuild
+// brings the atlas back. The window that holds the grid is never minimised.
+TEST_F(GridWindowTest, AtlasFailureIsReportedNotHidden) {
+  MessageRecorder messages;
+  const AtlasBitmapMaker failing = [](HDC, int, int) -> HBITMAP { return nullptr; };
+  auto reported = [&] {
+    return messages.shown().size() == 1 &&
+           messages.shown()[0].text == "Can not create bitmap\rNo enough memory" &&
+           messages.shown()[0].caption == "Error";
+  };
+
+  SetAtlasBitmapMakerForTesting(failing);
+  Command(IDM_DEC_MODE);
+  SetAtlasBitmapMakerForTesting(nullptr);
+  EXPECT_TRUE(reported());
+  EXPECT_EQ(g->atlasDc, nullptr);
+  EXPECT_FALSE(IsIconic(parent));
+  {
+    PaintedGrid painted(*g);
+    EXPECT_TRUE(painted.AllOf(0, 0, 200, 40, kWhite));
+  }
+  Key(VK_RIGHT);
+  EXPECT_EQ(s().caret, 1);
+  Command(IDM_HEX_MODE);
+  EXPECT_NE(g->atlasDc, nullptr);
+  EXPECT_NE(g->atlasBitmap, nullptr);
+
+  DestroyGrid();
+  DeleteSettingsFile();
+  shownMessages().clear();
+  SetAtlasBitmapMakerForTesting(failing);
+  HWND failed = CreateGridFrame(GetModuleHandleA(nullptr), parent, 0, 0, 300, 200);
+  SetAtlasBitmapMakerForTesting(nullptr);
+  PumpMessages();
+  EXPECT_EQ(failed, nullptr);
+  EXPECT_TRUE(reported());
+  EXPECT_EQ(FindWindowExA(parent, nullptr, kGridFrameClass, nullptr), nullptr);
+  EXPECT_FALSE(IsIconic(parent));
+  CreateGrid();
+  EXPECT_NE(g->atlasDc, nullptr);
+}
+
 TEST_F(GridWindowTest, FrameForwardsCommandsAndFocus) {
   SendMessageA(frame, WM_COMMAND, IDM_SELECT_ALL, 0);
   EXPECT_EQ(s().selEnd, 32767);
