@@ -6,6 +6,7 @@
 #include "core/grid_image.h"
 #include "grid/grid_window.h"
 #include "grid/settings_file.h"
+#include "grid/user_message.h"
 
 namespace orvel {
 
@@ -83,15 +84,16 @@ GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance) {
   SetWindowLongPtrA(gridWindow, 0, reinterpret_cast<LONG_PTR>(g));
   LoadGridSettings(*g);
 
+  // Without its buffer or its atlas the grid cannot work: its creation fails, after a message
+  // that says why, as the program's other start-up failures do.
   std::unique_ptr<uint8_t[]> block(allocateBuffer(kFreshBufferLength));
   if (!block) {
+    ShowUserMessage("Not enough memory to create the grid.", "Error", MB_OK);
     DestroyGridState(g);
     return nullptr;
   }
   g->grid.InstallFreshBuffer(std::move(block));
-  // Without its atlas the grid cannot paint: its creation fails, like the program's other
-  // start-up failures, after the atlas has shown its message.
-  if (!RebuildAtlas(*g)) {
+  if (!RebuildAtlas(*g)) {  // it has shown its message
     DestroyGridState(g);
     return nullptr;
   }

@@ -87,7 +87,8 @@ void ShowContextMenu(GridWindow& g, LPARAM lParam);
 void InitContextMenu(GridWindow& g, HMENU popup);
 
 // The record of a new grid window: defaults, stored settings, a fresh 32768-byte buffer of
-// 0xFF, the atlas and the scroll range. nullptr when memory for it could not be had.
+// 0xFF, the atlas and the scroll range. nullptr, after a message, when the buffer or the atlas
+// could not be made (nullptr alone when the record itself could not be allocated).
 GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance);
 // Frees the record, its buffer, atlas and font, and clears word 0 of the three windows.
 void DestroyGridState(GridWindow* g);
