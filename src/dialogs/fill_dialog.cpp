@@ -1,7 +1,7 @@
 // Fill selection dialog (135): one byte operation on the grid's selection, then close.
-#include <cstdlib>
 #include <cstring>
 
+#include "core/hex_digits.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/grid_dialogs.h"
 #include "grid/grid_window.h"
@@ -13,10 +13,6 @@ namespace {
 
 FillSession& Session(HWND dialog) {
   return *reinterpret_cast<FillSession*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
-
-bool IsHexDigit(WPARAM ch) {
-  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
 }
 
 // What each button does: the operation and, for the four fixed fills, the value.
@@ -37,7 +33,7 @@ constexpr FillButton kFillButtons[] = {
 uint8_t ReadTypedValue(HWND dialog) {
   char* text = Session(dialog).memory->fillValueText;
   GetDlgItemTextA(dialog, IDC_FILL_VALUE, text, 3);
-  return static_cast<uint8_t>(std::strtoul(text, nullptr, 16));
+  return LeadingHexByte(text);
 }
 
 INT_PTR OnFillInit(HWND dialog, LPARAM param) {
@@ -78,7 +74,8 @@ INT_PTR OnFillCommand(HWND dialog, int id) {
 
 LRESULT CALLBACK FillValueEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   // Hex digits and control characters (backspace, clipboard keys) pass; the rest is dropped.
-  if (message == WM_CHAR && wParam >= 32 && !IsHexDigit(wParam)) return 0;
+  const bool hexDigit = wParam < 256 && IsHexDigit(static_cast<char>(wParam));
+  if (message == WM_CHAR && wParam >= 32 && !hexDigit) return 0;
   const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_USERDATA));
   return CallWindowProcA(previous, edit, message, wParam, lParam);
 }

@@ -116,6 +116,15 @@ void DrawAtlas(HDC dc, const GridState& s, int32_t width, int32_t height) {
 
 }  // namespace
 
+void RedrawAtlasAddressBand(GridWindow& g) {
+  if (!g.atlasDc || !g.atlasBitmap) return;  // no usable atlas: nothing to redraw
+  const GridState& s = g.state();
+  // The band of the old width may have been wider: clear the whole band row first.
+  RECT band{0, 0, AtlasGlyphX(s, 256) + 1, s.rowHeight};
+  FillRect(g.atlasDc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawAddressBand(g.atlasDc, s.addressWidth, s.rowHeight);
+}
+
 void SetAtlasBitmapMakerForTesting(AtlasBitmapMaker maker) {
   makeAtlasBitmap = maker ? maker : &MakeBitmap;
 }
