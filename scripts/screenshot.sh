@@ -5,7 +5,7 @@
 # window frames and captions itself, as Windows would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh win >/dev/null
+bash scripts/build.sh win >/dev/null
 export ORVEL_SOURCE="$PWD" ORVEL_BUILD="$PWD/build/win" E2E_PREFIX="$PWD/build/win/shots-prefix"
 # SCREENSHOT_DISPLAY names an X server of 1280x1024 to use instead of a private one.
 if [ -n "${SCREENSHOT_DISPLAY:-}" ]; then export DISPLAY="$SCREENSHOT_DISPLAY"; else unset DISPLAY; fi
@@ -85,14 +85,14 @@ dialog() {
   keys Escape
   wait_for_no_dialog "$2"
 }
-dialog dialog-about "About" command 104
-dialog dialog-settings "Dialog" command 32780
-dialog dialog-fill "Fill selection" gridcommand 32789
-dialog dialog-new-size "Set new file size" command 32773
+dialog dialog-about "About" command "$(resource_id IDM_ABOUT)"
+dialog dialog-settings "Dialog" command "$(resource_id IDM_SETTINGS)"
+dialog dialog-fill "Fill selection" gridcommand "$(resource_id IDM_FILL_SELECTION)"
+dialog dialog-new-size "Set new file size" command "$(resource_id IDM_NEW)"
 # Find (Ctrl+F) with a pattern typed in, over the grid it searches.
 keys ctrl+f
 wait_for_dialog "Find"
-type_into_dialog "Find" 2000 "4F 72 ?? 65 6C"
+type_into_dialog "Find" "$(resource_id IDC_FIND_WHAT)" "4F 72 ?? 65 6C"
 shoot dialog-find "Find"
 keys Escape
 wait_for_no_dialog "Find"

@@ -87,13 +87,13 @@ ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
 
 bool WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
                        const SearchPattern& replacement) {
-  GridState& s = grid.state();
+  const GridState& s = grid.state();
   const int64_t m = int64_t(replacement.size());
   for (int64_t offset : offsets)
     if (offset < 0 || m > s.dataLength || offset > s.dataLength - m) return false;
   if (offsets.empty() || m == 0) return true;
   ApplyReplacements({s.dataBuffer.get(), size_t(s.dataLength)}, 0, offsets, replacement);
-  s.modified = 1;
+  grid.SetModified(true);
   const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
   grid.InvalidateCellRange(static_cast<int32_t>(*lo), static_cast<int32_t>(*hi + m - 1));
   return true;

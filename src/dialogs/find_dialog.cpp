@@ -12,14 +12,22 @@
 
 namespace orvel {
 
-SearchSettings searchSettings;
+// The dialog procedures' way into the SearchDialogs that opened them (the dialog's user word).
+struct SearchDialogAccess {
+  static SearchDialogs* Of(HWND dialog) {
+    return reinterpret_cast<SearchDialogs*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  }
+  static GridWindow* GridOf(HWND dialog) {
+    SearchDialogs* d = Of(dialog);
+    return d ? d->grid() : nullptr;
+  }
+  static void Forget(SearchDialogs& d, HWND dialog) {
+    if (d.find_ == dialog) d.find_ = nullptr;
+    if (d.replace_ == dialog) d.replace_ = nullptr;
+  }
+};
 
 namespace {
-
-HWND findDialog = nullptr;
-HWND replaceDialog = nullptr;
-DWORD feedbackDelayMs = kSearchFeedbackDelayMs;
-size_t feedbackChunkBytes = kSearchChunkBytes;
 
 constexpr char kInvalidHex[] = "Not a valid hex byte string";
 constexpr char kNotFound[] = "Not found";
@@ -27,11 +35,8 @@ constexpr char kFindCaption[] = "Find";
 constexpr char kReplaceCaption[] = "Replace";
 constexpr char kLengthsDiffer[] = "The replacement must have as many bytes as the search";
 
-// The dialog's grid: its window handle sits in the dialog's user word, so a grid destroyed
-// while the dialog is open is seen as gone.
-GridWindow* GridOf(HWND dialog) {
-  return GridFromWindow(reinterpret_cast<HWND>(GetWindowLongPtrA(dialog, DWLP_USER)));
-}
+SearchDialogs& DialogsOf(HWND dialog) { return *SearchDialogAccess::Of(dialog); }
+GridWindow* GridOf(HWND dialog) { return SearchDialogAccess::GridOf(dialog); }
 bool IsReplaceDialog(HWND dialog) { return GetDlgItem(dialog, IDC_REPLACE_WITH) != nullptr; }
 const char* CaptionOf(HWND dialog) { return IsReplaceDialog(dialog) ? kReplaceCaption : kFindCaption; }
 
@@ -44,7 +49,7 @@ std::string ItemText(HWND dialog, int id) {
 }
 
 void ReadFields(HWND dialog) {
-  SearchSettings& s = searchSettings;
+  SearchSettings& s = DialogsOf(dialog).settings;
   s.findText = ItemText(dialog, IDC_FIND_WHAT);
   if (IsReplaceDialog(dialog)) s.replaceText = ItemText(dialog, IDC_REPLACE_WITH);
   s.kind = IsDlgButtonChecked(dialog, IDC_KIND_TEXT) == BST_CHECKED ? PatternKind::kText
@@ -61,7 +66,7 @@ void EnableMatchCase(HWND dialog) {
 }
 
 void ShowFields(HWND dialog) {
-  const SearchSettings& s = searchSettings;
+  const SearchSettings& s = DialogsOf(dialog).settings;
   SetDlgItemTextA(dialog, IDC_FIND_WHAT, s.findText.c_str());
   if (IsReplaceDialog(dialog)) SetDlgItemTextA(dialog, IDC_REPLACE_WITH, s.replaceText.c_str());
   CheckRadioButton(dialog, IDC_KIND_HEX, IDC_KIND_TEXT,
@@ -85,11 +90,13 @@ void FocusFindField(HWND dialog) {
 // search. Input is not dispatched, so nothing can change the buffer during the scan.
 class SearchFeedback {
  public:
-  explicit SearchFeedback(GridWindow& g) : g_(g), start_(GetTickCount()) {}
+  SearchFeedback(const SearchDialogs& d, GridWindow& g)
+      : g_(g), delayMs_(d.feedbackDelayMs), chunkBytes_(d.feedbackChunkBytes),
+        start_(GetTickCount()) {}
 
   SearchOptions Options() {
     SearchOptions o;
-    o.chunkBytes = feedbackChunkBytes;
+    o.chunkBytes = chunkBytes_;
     o.progress = [this](uint64_t done, uint64_t total) { return Step(done, total); };
     return o;
   }
@@ -102,7 +109,7 @@ class SearchFeedback {
  private:
   bool Step(uint64_t done, uint64_t total) {
     if (!shown_) {
-      if (GetTickCount() - start_ < feedbackDelayMs) return true;
+      if (GetTickCount() - start_ < delayMs_) return true;
       shown_ = true;
       saved_ = StatusText();
     }
@@ -126,6 +133,8 @@ class SearchFeedback {
   void SetStatus(const std::string& text) { SetWindowTextA(StatusBar(), text.c_str()); }
 
   GridWindow& g_;
+  DWORD delayMs_;
+  size_t chunkBytes_;
   DWORD start_;
   bool shown_ = false;
   bool cancelled_ = false;
@@ -134,16 +143,15 @@ class SearchFeedback {
 };
 
 // The search pattern of the settings; shows the message for hex that is not valid.
-bool SettingsPattern(const char* caption, SearchPattern* p) {
-  const SearchSettings& s = searchSettings;
+bool SettingsPattern(const SearchSettings& s, const char* caption, SearchPattern* p) {
   if (MakeSearchPattern(s.findText, s.kind, s.matchCase, p)) return true;
   if (s.kind == PatternKind::kHex) ShowUserMessage(kInvalidHex, caption, MB_OK | MB_ICONWARNING);
   else ShowUserMessage(kNotFound, kFindCaption, MB_OK | MB_ICONINFORMATION);  // empty text
   return false;
 }
 
-bool SettingsReplacement(const char* caption, const SearchPattern& p, SearchPattern* r) {
-  const SearchSettings& s = searchSettings;
+bool SettingsReplacement(const SearchSettings& s, const char* caption, const SearchPattern& p,
+                         SearchPattern* r) {
   const bool made = MakeReplacement(s.replaceText, s.kind, r);
   if (!made && s.kind == PatternKind::kHex && !s.replaceText.empty()) {
     ShowUserMessage(kInvalidHex, caption, MB_OK | MB_ICONWARNING);
@@ -162,20 +170,21 @@ void ReportNotFound(const SearchHit& hit) {
 }
 
 // Find next or previous with the settings, from the grid's caret.
-void SearchWithSettings(GridWindow& g, SearchDirection direction, const char* caption) {
+void SearchWithSettings(SearchDialogs& d, GridWindow& g, SearchDirection direction,
+                        const char* caption) {
   SearchPattern p;
-  if (!SettingsPattern(caption, &p)) return;
-  searchSettings.searched = true;
-  SearchFeedback feedback(g);
+  if (!SettingsPattern(d.settings, caption, &p)) return;
+  d.settings.searched = true;
+  SearchFeedback feedback(d, g);
   const SearchHit hit = FindFromCaret(g.grid, p, direction, feedback.Options());
   feedback.Finish();
   ReportNotFound(hit);
 }
 
-void CountWithSettings(GridWindow& g, const char* caption) {
+void CountWithSettings(SearchDialogs& d, GridWindow& g, const char* caption) {
   SearchPattern p;
-  if (!SettingsPattern(caption, &p)) return;
-  SearchFeedback feedback(g);
+  if (!SettingsPattern(d.settings, caption, &p)) return;
+  SearchFeedback feedback(d, g);
   const MatchCount count = CountMatches(GridBytes(g.grid), p, feedback.Options());
   feedback.Finish();
   if (count.cancelled) return;
@@ -184,14 +193,16 @@ void CountWithSettings(GridWindow& g, const char* caption) {
   ShowUserMessage(text, caption, MB_OK | MB_ICONINFORMATION);
 }
 
-void ReplaceWithSettings(GridWindow& g, bool all) {
+void ReplaceWithSettings(SearchDialogs& d, GridWindow& g, bool all) {
   SearchPattern p, r;
-  if (!SettingsPattern(kReplaceCaption, &p) || !SettingsReplacement(kReplaceCaption, p, &r)) return;
-  searchSettings.searched = true;
-  SearchFeedback feedback(g);
+  if (!SettingsPattern(d.settings, kReplaceCaption, &p) ||
+      !SettingsReplacement(d.settings, kReplaceCaption, p, &r))
+    return;
+  d.settings.searched = true;
+  SearchFeedback feedback(d, g);
   if (!all) {
     const ReplaceStep step =
-        ReplaceAndFindNext(g.grid, p, r, searchSettings.direction, feedback.Options());
+        ReplaceAndFindNext(g.grid, p, r, d.settings.direction, feedback.Options());
     feedback.Finish();
     ReportNotFound(step.next);
     return;
@@ -233,30 +244,36 @@ INT_PTR OnSearchCommand(HWND dialog, int id, int code) {
   }
   if (!g) return TRUE;
   ReadFields(dialog);
-  if (id == IDOK) SearchWithSettings(*g, searchSettings.direction, CaptionOf(dialog));
-  else if (id == IDC_FIND_COUNT) CountWithSettings(*g, CaptionOf(dialog));
-  else ReplaceWithSettings(*g, id == IDC_REPLACE_ALL);
+  SearchDialogs& d = DialogsOf(dialog);
+  if (id == IDOK) SearchWithSettings(d, *g, d.settings.direction, CaptionOf(dialog));
+  else if (id == IDC_FIND_COUNT) CountWithSettings(d, *g, CaptionOf(dialog));
+  else ReplaceWithSettings(d, *g, id == IDC_REPLACE_ALL);
   return TRUE;
 }
 
-void OpenSearchDialog(HINSTANCE instance, HWND owner, GridWindow& g, bool replace) {
-  HWND& open = replace ? replaceDialog : findDialog;
-  HWND& other = replace ? findDialog : replaceDialog;
+}  // namespace
+
+SearchDialogs::~SearchDialogs() {
+  for (HWND dialog : {find_, replace_})
+    if (dialog && IsWindow(dialog)) DestroyWindow(dialog);
+}
+
+GridWindow* SearchDialogs::grid() const { return grid_ ? GridFromWindow(grid_) : nullptr; }
+
+void SearchDialogs::Open(HINSTANCE instance, HWND owner, GridWindow& g, bool replace) {
+  grid_ = g.window;
+  HWND& open = replace ? replace_ : find_;
+  HWND other = replace ? find_ : replace_;
   if (other) CloseSearchDialog(other);  // one of the two at a time, sharing the settings
   if (!open) {
     open = CreateDialogParamA(instance, MAKEINTRESOURCEA(replace ? IDD_REPLACE : IDD_FIND), owner,
-                              SearchDialogProc, reinterpret_cast<LPARAM>(g.window));
+                              SearchDialogProc, reinterpret_cast<LPARAM>(this));
     if (!open) return;
     ShowWindow(open, SW_SHOW);
   }  // an open dialog keeps what has been typed into it
   SetActiveWindow(open);
   FocusFindField(open);
 }
-
-}  // namespace
-
-HWND FindDialogWindow() { return findDialog; }
-HWND ReplaceDialogWindow() { return replaceDialog; }
 
 INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -268,22 +285,21 @@ INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_COMMAND:
       return OnSearchCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     case WM_DESTROY:
-      if (dialog == findDialog) findDialog = nullptr;
-      if (dialog == replaceDialog) replaceDialog = nullptr;
+      if (SearchDialogs* d = SearchDialogAccess::Of(dialog)) SearchDialogAccess::Forget(*d, dialog);
       return FALSE;
     default:
       return FALSE;
   }
 }
 
-bool HandleSearchDialogMessage(MSG& msg) {
-  for (HWND dialog : {findDialog, replaceDialog}) {
+bool SearchDialogs::HandleMessage(MSG& msg) {
+  for (HWND dialog : {find_, replace_}) {
     if (!dialog || (msg.hwnd != dialog && !IsChild(dialog, msg.hwnd))) continue;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_F3) {
       ReadFields(dialog);
-      if (GridWindow* g = GridOf(dialog)) {
+      if (GridWindow* g = grid()) {
         const bool up = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        SearchWithSettings(*g, up ? SearchDirection::kBackward : SearchDirection::kForward,
+        SearchWithSettings(*this, *g, up ? SearchDirection::kBackward : SearchDirection::kForward,
                            CaptionOf(dialog));
       }
       return true;
@@ -293,37 +309,34 @@ bool HandleSearchDialogMessage(MSG& msg) {
   return false;
 }
 
-void RunSearchCommand(HINSTANCE instance, HWND owner, GridWindow& g, int command) {
+void SearchDialogs::RunCommand(HINSTANCE instance, HWND owner, GridWindow& g, int command) {
   switch (command) {
     case IDM_FIND:
-      OpenSearchDialog(instance, owner, g, false);
+      Open(instance, owner, g, false);
       return;
     case IDM_REPLACE:
-      OpenSearchDialog(instance, owner, g, true);
+      Open(instance, owner, g, true);
       return;
     case IDM_FIND_NEXT:
     case IDM_FIND_PREVIOUS:
-      if (!searchSettings.searched) {
-        OpenSearchDialog(instance, owner, g, false);
+      if (!settings.searched) {
+        Open(instance, owner, g, false);
         return;
       }
-      SearchWithSettings(g, command == IDM_FIND_NEXT ? SearchDirection::kForward
-                                                     : SearchDirection::kBackward,
+      SearchWithSettings(*this, g,
+                         command == IDM_FIND_NEXT ? SearchDirection::kForward
+                                                  : SearchDirection::kBackward,
                          kFindCaption);
       return;
     case IDM_GOTO:
+      grid_ = g.window;
       DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_GOTO), owner, GoToDialogProc,
-                      reinterpret_cast<LPARAM>(g.window));
+                      reinterpret_cast<LPARAM>(this));
       SetFocus(g.window);
       return;
     default:
       return;
   }
-}
-
-void SetSearchFeedbackForTesting(DWORD delayMs, size_t chunkBytes) {
-  feedbackDelayMs = delayMs || chunkBytes ? delayMs : kSearchFeedbackDelayMs;
-  feedbackChunkBytes = chunkBytes ? chunkBytes : kSearchChunkBytes;
 }
 
 }  // namespace orvel

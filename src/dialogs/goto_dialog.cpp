@@ -10,14 +10,12 @@
 
 namespace orvel {
 
-std::string goToText;
-
 namespace {
 
 constexpr char kCaption[] = "Go to";
 
-GridWindow* GridOf(HWND dialog) {
-  return GridFromWindow(reinterpret_cast<HWND>(GetWindowLongPtrA(dialog, DWLP_USER)));
+SearchDialogs* DialogsOf(HWND dialog) {
+  return reinterpret_cast<SearchDialogs*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
 void FocusField(HWND dialog) {
@@ -27,8 +25,7 @@ void FocusField(HWND dialog) {
 }
 
 // OK: a cell ends the dialog with the caret on it; an error is shown and the dialog stays.
-void OnGoToOk(HWND dialog) {
-  GridWindow* g = GridOf(dialog);
+void OnGoToOk(HWND dialog, SearchDialogs& d, GridWindow* g) {
   if (!g) {
     EndDialog(dialog, IDCANCEL);
     return;
@@ -37,7 +34,7 @@ void OnGoToOk(HWND dialog) {
   std::string text(size_t(GetWindowTextLengthA(edit)) + 1, '\0');
   GetWindowTextA(edit, text.data(), int(text.size()));
   text.resize(text.find('\0'));
-  goToText = text;
+  d.goToText = text;
 
   const GridState& s = g->state();
   const int64_t base = 0;  // the address of offset 0: the grid's base address once it has one
@@ -60,12 +57,13 @@ INT_PTR CALLBACK GoToDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      SetDlgItemTextA(dialog, IDC_GOTO_ADDRESS, goToText.c_str());
+      SetDlgItemTextA(dialog, IDC_GOTO_ADDRESS, DialogsOf(dialog)->goToText.c_str());
       FocusField(dialog);
       return FALSE;  // the focus is placed
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        OnGoToOk(dialog);
+        SearchDialogs& d = *DialogsOf(dialog);
+        OnGoToOk(dialog, d, d.grid());
         return TRUE;
       }
       if (LOWORD(wParam) == IDCANCEL) {

@@ -2,8 +2,6 @@
 # Find and Go to with real keys: Ctrl+F opens Find, a typed hex pattern and Enter select the
 # first match, F3 the next one and then, wrapping, the first again; Esc closes the dialog and
 # typing reaches the grid; Ctrl+G with a typed address moves the caret there.
-# Runs in a Wine prefix of its own, never the Run command's.
-export E2E_PREFIX="${E2E_PREFIX:-$ORVEL_BUILD/search-e2e-prefix}"
 source "$(dirname "$0")/e2e_lib.sh"
 
 rm -f "$settings_file"
@@ -20,7 +18,7 @@ wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
 
 keys ctrl+f
 wait_for_dialog "Find"
-type_into_dialog "Find" 2000 "de ad ??"
+type_into_dialog "Find" "$(resource_id IDC_FIND_WHAT)" "de ad ??"
 keys Return                        # Find next, the default button
 wait_for_text status "Cell adress:    100 sel: 100-102" "Enter selected the first match"
 wait_for_probe 1 "the Find dialog stays open" dialog "Find"
@@ -36,7 +34,7 @@ wait_for_text status "Cell adress:    2F0 sel: 2F0-2F2  (search wrapped)" "Shift
 
 keys ctrl+g
 wait_for_dialog "Go to"
-type_into_dialog "Go to" 2010 "3A0"
+type_into_dialog "Go to" "$(resource_id IDC_GOTO_ADDRESS)" "3A0"
 keys Return
 wait_for_no_dialog "Go to"
 wait_for_text status "Cell adress:    3A0 sel: 3A0-3A0" "Go to moved the caret to 3A0"

@@ -20,32 +20,25 @@ std::string Sample() {
   return b;
 }
 
-class SearchDialogs : public AppTest {
+class SearchCommands : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    searchSettings = SearchSettings{};
-    goToText.clear();
     Start(("C:\\Orvel.exe " + TempFile("search.bin", Sample())).c_str());
     shownMessages().clear();
   }
-  void TearDown() override {
-    SetSearchFeedbackForTesting(0, 0);
-    for (HWND d : {FindDialogWindow(), ReplaceDialogWindow()})
-      if (d) DestroyWindow(d);
-    AppTest::TearDown();
-  }
+  SearchDialogs& Search() { return TheApp().searchDialogs; }
   // A key as the message loop delivers it, to the window that has it.
   void Key(HWND to, WPARAM key, bool shift = false, bool ctrl = false) {
     SetModifiers(shift, ctrl);
     MSG msg = {to, WM_KEYDOWN, key, 1, 0, {}};
-    DispatchAppMessage(msg);
+    DispatchAppMessage(TheApp(), msg);
     SetModifiers(false, false);
     PumpMessages();
   }
   HWND OpenFind() {
     Key(GridWindowHandle(), 'F', false, true);
-    return FindDialogWindow();
+    return Search().findDialog();
   }
   // Fills the dialog's fields and presses one of its buttons.
   void Press(HWND dialog, int button, const char* find, bool text = false, const char* with = nullptr) {
@@ -57,7 +50,7 @@ class SearchDialogs : public AppTest {
   std::string LastMessage() {
     return shownMessages().empty() ? "" : shownMessages().back().caption + ": " + shownMessages().back().text;
   }
-  std::string Status() { return WindowText(statusBar); }
+  std::string Status() { return WindowText(TheApp().statusBar); }
   void ExpectSelection(int32_t first, int32_t last) {
     EXPECT_EQ(Grid().state().caret, first);
     EXPECT_EQ(Grid().state().selStart, first);
@@ -69,19 +62,19 @@ class SearchDialogs : public AppTest {
 
 // Ctrl+F, Ctrl+H and Ctrl+G open their dialogs from the grid and from the main window; F3
 // before any search opens Find; the menu items sit below "Goto previos position".
-TEST_F(SearchDialogs, KeysAndMenuItems) {
-  for (HWND target : {GridWindowHandle(), mainWindow}) {
+TEST_F(SearchCommands, KeysAndMenuItems) {
+  for (HWND target : {GridWindowHandle(), TheApp().mainWindow}) {
     Key(target, 'F', false, true);
-    HWND find = FindDialogWindow();
+    HWND find = Search().findDialog();
     ASSERT_NE(find, nullptr);
     EXPECT_EQ(WindowText(find), "Find");
     EXPECT_EQ(GetFocus(), GetDlgItem(find, IDC_FIND_WHAT));
     Key(target, 'H', false, true);  // Replace takes Find's place
-    EXPECT_EQ(FindDialogWindow(), nullptr);
-    ASSERT_NE(ReplaceDialogWindow(), nullptr);
-    EXPECT_EQ(WindowText(ReplaceDialogWindow()), "Replace");
-    SendMessageA(ReplaceDialogWindow(), WM_COMMAND, IDCANCEL, 0);
-    EXPECT_EQ(ReplaceDialogWindow(), nullptr);
+    EXPECT_EQ(Search().findDialog(), nullptr);
+    ASSERT_NE(Search().replaceDialog(), nullptr);
+    EXPECT_EQ(WindowText(Search().replaceDialog()), "Replace");
+    SendMessageA(Search().replaceDialog(), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(Search().replaceDialog(), nullptr);
     EXPECT_EQ(GetFocus(), GridWindowHandle());
 
     DialogDriver goTo("Go to", [](HWND d) { Click(d, IDCANCEL); });
@@ -90,9 +83,9 @@ TEST_F(SearchDialogs, KeysAndMenuItems) {
     EXPECT_EQ(GetFocus(), GridWindowHandle());
   }
   Key(GridWindowHandle(), VK_F3);
-  ASSERT_NE(FindDialogWindow(), nullptr);
+  ASSERT_NE(Search().findDialog(), nullptr);
 
-  HMENU edit = GetSubMenu(GetMenu(mainWindow), 1);
+  HMENU edit = GetSubMenu(GetMenu(TheApp().mainWindow), 1);
   const int count = GetMenuItemCount(edit);
   const UINT ids[] = {IDM_FIND, IDM_FIND_NEXT, IDM_FIND_PREVIOUS, IDM_REPLACE, IDM_GOTO};
   const char* texts[] = {"Find...\tCtrl+F", "Find next\tF3", "Find previous\tShift+F3",
@@ -111,16 +104,16 @@ TEST_F(SearchDialogs, KeysAndMenuItems) {
 
 // Find next selects each match and stays open; F3 and Shift+F3 repeat the search; passing an
 // end notes the wrap in the status bar; no match says so and moves nothing.
-TEST_F(SearchDialogs, FindNextRepeatAndWrap) {
+TEST_F(SearchCommands, FindNextRepeatAndWrap) {
   HWND find = OpenFind();
   ASSERT_NE(find, nullptr);
   Press(find, IDOK, "de ad ?? ef");
   ExpectSelection(0x08, 0x0B);
   EXPECT_EQ(Status(), "Cell adress:      8 sel: 8-B");
-  EXPECT_EQ(FindDialogWindow(), find);  // modeless: still open
+  EXPECT_EQ(Search().findDialog(), find);  // modeless: still open
   Key(GridWindowHandle(), VK_F3);
   ExpectSelection(0x28, 0x2B);
-  Key(mainWindow, VK_F3);
+  Key(TheApp().mainWindow, VK_F3);
   ExpectSelection(0x08, 0x0B);
   EXPECT_EQ(Status(), std::string("Cell adress:      8 sel: 8-B") + kWrappedNote);
   Key(GridWindowHandle(), VK_F3, true);  // Shift+F3: back, wrapping to the end
@@ -137,14 +130,14 @@ TEST_F(SearchDialogs, FindNextRepeatAndWrap) {
   ExpectSelection(0x30, 0x34);
 }
 
-TEST_F(SearchDialogs, HexErrorsAndCount) {
+TEST_F(SearchCommands, HexErrorsAndCount) {
   HWND find = OpenFind();
   ASSERT_NE(find, nullptr);
   for (const char* bad : {"DE A", "DEAD?", "xx", ""}) {
     shownMessages().clear();
     Press(find, IDOK, bad);
     EXPECT_EQ(LastMessage(), "Find: Not a valid hex byte string") << bad;
-    EXPECT_EQ(FindDialogWindow(), find);
+    EXPECT_EQ(Search().findDialog(), find);
   }
   ExpectSelection(0, 0);
   Press(find, IDC_FIND_COUNT, "DEADBEEF");
@@ -156,16 +149,16 @@ TEST_F(SearchDialogs, HexErrorsAndCount) {
 
 // While Find is open the grid still takes typing; closing it gives the grid the focus and the
 // next opening shows the last search, selected.
-TEST_F(SearchDialogs, ModelessFindLetsTheGridWork) {
+TEST_F(SearchCommands, ModelessFindLetsTheGridWork) {
   HWND find = OpenFind();
   ASSERT_NE(find, nullptr);
   Press(find, IDOK, "BE EF");
   ExpectSelection(0x0A, 0x0B);
   SetFocus(GridWindowHandle());
   MSG msg = {GridWindowHandle(), WM_CHAR, '7', 1, 0, {}};
-  DispatchAppMessage(msg);
+  DispatchAppMessage(TheApp(), msg);
   EXPECT_EQ(Grid().state().dataBuffer[0x0A], 0x7E);
-  EXPECT_EQ(FindDialogWindow(), find);
+  EXPECT_EQ(Search().findDialog(), find);
   SetDlgItemTextA(find, IDC_FIND_WHAT, "AB");  // typed, not searched yet
   EXPECT_EQ(OpenFind(), find);                 // Ctrl+F again: the same dialog, text kept
   EXPECT_EQ(ItemText(find, IDC_FIND_WHAT), "AB");
@@ -173,9 +166,9 @@ TEST_F(SearchDialogs, ModelessFindLetsTheGridWork) {
   SetDlgItemTextA(find, IDC_FIND_WHAT, "BE EF");
 
   msg = {GetDlgItem(find, IDC_FIND_WHAT), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
-  DispatchAppMessage(msg);  // Esc in the dialog closes it
+  DispatchAppMessage(TheApp(), msg);  // Esc in the dialog closes it
   PumpMessages();
-  EXPECT_EQ(FindDialogWindow(), nullptr);
+  EXPECT_EQ(Search().findDialog(), nullptr);
   EXPECT_EQ(GetFocus(), GridWindowHandle());
 
   find = OpenFind();
@@ -186,9 +179,9 @@ TEST_F(SearchDialogs, ModelessFindLetsTheGridWork) {
   EXPECT_EQ(HIWORD(sel), 5);
 }
 
-TEST_F(SearchDialogs, ReplaceAndReplaceAll) {
+TEST_F(SearchCommands, ReplaceAndReplaceAll) {
   Key(GridWindowHandle(), 'H', false, true);
-  HWND replace = ReplaceDialogWindow();
+  HWND replace = Search().replaceDialog();
   ASSERT_NE(replace, nullptr);
   const std::string before = GridBytes();
 
@@ -221,7 +214,7 @@ TEST_F(SearchDialogs, ReplaceAndReplaceAll) {
 }
 
 // Go to: every error keeps the dialog open with its message; a good address moves the caret.
-TEST_F(SearchDialogs, GoToErrorsAndJump) {
+TEST_F(SearchCommands, GoToErrorsAndJump) {
   std::vector<std::string> seen;
   bool openAfterErrors = false;
   DialogDriver driver("Go to", [&](HWND d) {
@@ -246,7 +239,7 @@ TEST_F(SearchDialogs, GoToErrorsAndJump) {
   ExpectSelection(33, 33);
   EXPECT_EQ(Status(), "Cell adress:     21 sel: 21-21");
   EXPECT_EQ(GetFocus(), GridWindowHandle());
-  EXPECT_EQ(goToText, "#33");
+  EXPECT_EQ(Search().goToText, "#33");
 
   DialogDriver relative("Go to", [](HWND d) {
     EXPECT_EQ(ItemText(d, IDC_GOTO_ADDRESS), "#33");  // the last text, to edit
@@ -260,12 +253,13 @@ TEST_F(SearchDialogs, GoToErrorsAndJump) {
 
 // A search that runs long shows its progress and stops on Esc: nothing moves, no message, and
 // the status bar gets its text back.
-TEST_F(SearchDialogs, LongSearchStopsOnEscape) {
+TEST_F(SearchCommands, LongSearchStopsOnEscape) {
   Grid().grid.ResizeBuffer(1 << 20);  // 0xFF but the sample at the start
-  SetWindowTextA(statusBar, "before");
-  SetSearchFeedbackForTesting(0, 4096);  // feedback from the first chunk on
-  searchSettings.findText = "12 34";
-  searchSettings.searched = true;
+  SetWindowTextA(TheApp().statusBar, "before");
+  Search().feedbackDelayMs = 0;  // feedback from the first chunk on
+  Search().feedbackChunkBytes = 4096;
+  Search().settings.findText = "12 34";
+  Search().settings.searched = true;
   Grid().grid.GoToCell(0x40);
   PostMessageA(GridWindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
   Key(GridWindowHandle(), VK_F3);
