@@ -5,6 +5,7 @@
 //    Replace all runs in the program) against memmem finding them all (<= 3x).
 // The buffers hold pseudo-random bytes without 0xC3; every pattern ends in 0xC3 (or is a
 // case-folded word placed once), so no match occurs by chance before the planted one.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,13 +27,14 @@ class NullHost : public GridHost {
  public:
   void Invalidate(const Rect*, bool) override {}
   void InvalidateHeader() override {}
+  void AddressColumnResized() override {}
   Rect ClientRect() override { return {0, 0, 800, 17 * 60}; }
   bool IsRectVisible(const Rect&) override { return true; }
   void SetCaretPos(int32_t, int32_t) override {}
   void HideCaret() override {}
   void ShowCaret() override {}
   ScrollBarInfo GetScrollBar() override { return bar; }
-  void SetScrollBar(int32_t a, int32_t b, int32_t c, int32_t d) override { bar = {a, b, c, d, 0}; }
+  void SetScrollBar(int32_t a, int32_t b, int32_t c, int32_t d) override { bar = {a, b, c, d}; }
   void SetScrollPos(int32_t pos) override { bar.nPos = pos; }
   bool GetScrollTrackPos(int32_t* pos) override { *pos = 0; return true; }
   void ScrollContent(int32_t) override {}
@@ -101,10 +103,13 @@ void LastKilobyte() {
     std::vector<uint8_t> saved(buffer.get() + at, buffer.get() + at + c.planted.size());
     std::memcpy(buffer.get() + at, c.planted.data(), c.planted.size());
     int64_t ours = -1, theirs = -1;
-    const double tm = BestSeconds(3, [&] { theirs = MemmemFirst(buffer.get(), n, c.planted); });
-    const double to = BestSeconds(3, [&] {
-      ours = FindWrapped(d, c.pattern, 0, SearchDirection::kForward).offset;
-    });
+    double tm = 1e300, to = 1e300;
+    for (int round = 0; round < 3; ++round) {  // in alternation, so that load hits both alike
+      tm = std::min(tm, BestSeconds(1, [&] { theirs = MemmemFirst(buffer.get(), n, c.planted); }));
+      to = std::min(to, BestSeconds(1, [&] {
+        ours = FindWrapped(d, c.pattern, 0, SearchDirection::kForward).offset;
+      }));
+    }
     std::printf("  %-24s search %6.1f ms, memmem %6.1f ms: %.2fx memmem (target <= %.2fx)%s\n",
                 c.name.c_str(), to * 1e3, tm * 1e3, to / tm, c.target,
                 ours == int64_t(at) && theirs == int64_t(at) ? "" : "  WRONG OFFSET");

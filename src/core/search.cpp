@@ -1,8 +1,9 @@
 // Byte search: pattern parsing, the scan kernels and the chunked drivers.
 //
-// The scan filters candidate start positions on one or two chosen pattern bytes, 16 or 32
+// The scan filters candidate start positions on one or two chosen pattern bytes, 32
 // positions at a time with SSE2 where the compiler offers it (every x86-64 target), and
-// verifies each candidate in full. A pattern with one exact filter byte uses memchr for it.
+// verifies each candidate in full. A pattern with one exact filter byte uses memchr for it
+// where the C library's memchr is a vector scan itself (glibc); elsewhere the SSE2 loop.
 // No pattern byte is read outside the buffer: a block is compared only while its last
 // candidate's match would still end inside the buffer, and the rest is done byte by byte.
 #include "core/search.h"
@@ -13,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define ORVEL_SEARCH_SSE2 1
+#endif
+#if defined(__GLIBC__) || !defined(ORVEL_SEARCH_SSE2)
+#define ORVEL_SEARCH_MEMCHR 1
 #endif
 
 namespace orvel {
@@ -81,7 +85,9 @@ class Scanner {
   int64_t Forward(const uint8_t* d, int64_t lo, int64_t hi) const {
     if (lo > hi) return -1;
     if (filters_ == 0) return lo;
+#if ORVEL_SEARCH_MEMCHR
     if (filters_ == 1 && f_[0].mask == kExactMask) return ForwardMemchr(d, lo, hi);
+#endif
     int64_t s = lo;
 #if ORVEL_SEARCH_SSE2
     if (filters_ == 2) {
@@ -159,6 +165,7 @@ class Scanner {
   }
 #endif
 
+#if ORVEL_SEARCH_MEMCHR
   int64_t ForwardMemchr(const uint8_t* d, int64_t lo, int64_t hi) const {
     const uint8_t* base = d + f_[0].pos;
     int64_t s = lo;
@@ -171,6 +178,7 @@ class Scanner {
     }
     return -1;
   }
+#endif
 
   bool Candidate(const uint8_t* at) const {
     for (int i = 0; i < filters_; ++i)
