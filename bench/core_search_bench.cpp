@@ -3,8 +3,8 @@
 //    (target <= 1.25x memmem), a pattern with wildcards and case-insensitive text (<= 3x);
 //  - a 256 MiB buffer with 1,000,000 matches: Count and Replace all (through the grid, as
 //    Replace all runs in the program) against memmem finding them all (<= 3x).
-// The buffers hold pseudo-random bytes without 0xC3; every pattern ends in 0xC3 (or is a
-// case-folded word placed once), so no match occurs by chance before the planted one.
+// The buffers hold pseudo-random bytes without 0xC3; most patterns end in 0xC3, the others are
+// 8 or 16 bytes long (or a case-folded word), so no match occurs by chance before the planted one.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -86,6 +86,12 @@ void LastKilobyte() {
     FillRandom(bytes.data(), m);
     bytes[m - 1] = kAbsent;
     cases.push_back({"exact " + std::to_string(m) + " bytes", {bytes, std::vector<uint8_t>(m, kExactMask)}, bytes, 1.25});
+  }
+  for (size_t m : {8, 16}) {  // only bytes the buffer holds everywhere else too
+    std::vector<uint8_t> bytes(m);
+    FillRandom(bytes.data(), m);
+    std::reverse(bytes.begin(), bytes.end());
+    cases.push_back({"exact " + std::to_string(m) + ", common bytes", {bytes, std::vector<uint8_t>(m, kExactMask)}, bytes, 1.25});
   }
   {
     SearchPattern p;
