@@ -78,6 +78,11 @@ void SwapWholeBuffer(GridWindow& g, BufferOp op) {
   InvalidateRect(gridFrame, nullptr, FALSE);
 }
 
+void ShowChecksums(HWND window, GridWindow& g) {
+  ShowChecksumsDialog(appInstance, window, g.window);
+  FocusGridFrame();
+}
+
 void ToggleToolbar(HWND window) {
   HMENU menu = GetMenu(window);
   const bool shown = GetMenuState(menu, IDM_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED;
@@ -160,6 +165,7 @@ LRESULT HandleMainCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_SWAP_NIBBLES: SwapWholeBuffer(*g, kSwapNibbles); return 0;
     case IDM_ASCII_VIEW: ToggleAsciiView(window, *g); return 0;
     case IDM_BITMAP: ShowAtlas(*g); return 0;
+    case IDM_CHECKSUMS: ShowChecksums(window, *g); return 0;
     default: return DefWindowProcA(window, WM_COMMAND, wParam, lParam);
   }
 }
