@@ -88,5 +88,6 @@ dialog dialog-about "About" command 104
 dialog dialog-settings "Dialog" command 32780
 dialog dialog-fill "Fill selection" gridcommand 32789
 dialog dialog-new-size "Set new file size" command 32773
+dialog dialog-checksums "Checksums" command 32840
 keys alt+F4
 wait_exit

@@ -165,7 +165,9 @@ INT_PTR OnChecksumsInit(HWND dialog, LPARAM param) {
     session.run->Finish();
     ShowResults(dialog);
   }
-  return TRUE;  // the first field takes the focus
+  // Close has the focus, so Enter and Esc both close; the fields are reached with Tab.
+  SetFocus(GetDlgItem(dialog, IDCANCEL));
+  return FALSE;  // the focus is placed
 }
 
 INT_PTR OnChecksumsCommand(HWND dialog, int id) {
