@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark: the native core benchmarks, and the Windows ones under
-# Wine when the project has them. Each prints its figures and ratios from one run.
+# Wine (in a prefix of their own, build/bench-win/wineprefix) when the project has them.
+# Each prints its figures and ratios from one run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+bash scripts/setup.sh
 
 # The checksum benchmark writes its bytes to a file and prints its SHA-256 time; sha256sum
 # is timed over the same file here (best of three, like the benchmark) and the ratio printed.
 checksums_bench() {
   local data="$PWD/build/bench-win/checksums-data.bin"
   local out
-  out="$(scripts/wine-run.sh "$PWD/build/bench-win/wineprefix" "$1" "Z:${data//\//\\}")"
+  out="$(bash scripts/wine-run.sh "$PWD/build/bench-win/wineprefix" "$1" "Z:${data//\//\\}")"
   echo "$out"
   python3 - "$data" "$out" <<'PY'
 import subprocess, sys, time
@@ -29,21 +30,27 @@ PY
   rm -f "$data"
 }
 
-scripts/build.sh bench-native
+bash scripts/build.sh bench-native
+ran=0
 for exe in build/bench-native/*_bench; do
   [ -x "$exe" ] || continue
   echo "== $(basename "$exe")"
   "$exe"
+  ran=$((ran + 1))
 done
 if [ -f bench/windows.cmake ]; then
-  scripts/build.sh bench-win
+  bash scripts/build.sh bench-win
+  source scripts/xserver.sh
+  orvel_need_display  # one X server for all Windows benchmarks
   for exe in build/bench-win/*_bench.exe; do
     [ -f "$exe" ] || continue
     echo "== $(basename "$exe")"
     if [ "$(basename "$exe")" == checksums_win_bench.exe ]; then
       checksums_bench "$exe"
     else
-      scripts/wine-run.sh "$PWD/build/bench-win/wineprefix" "$exe"
+      bash scripts/wine-run.sh "$PWD/build/bench-win/wineprefix" "$exe"
     fi
+    ran=$((ran + 1))
   done
 fi
+[ "$ran" -gt 0 ] || { echo "bench: no benchmark was built" >&2; exit 1; }

@@ -25,10 +25,16 @@ struct ColumnRow {
   int32_t row = 0;
 };
 
-// The most cells a row of the given view mode may hold with a font charWidth pixels wide, so
-// that the row's right edge (address column, gap, cells and ASCII pane) stays within the
-// signed 16-bit x of mouse messages. Never above kMaxColumns.
-int32_t MaxColumnsForRow(int32_t charWidth, int mode);
+// Hexadecimal digits the address column needs for the highest address it shows: six up to
+// 0xFFFFFF (and for an empty buffer's -1), one more for each further digit.
+constexpr int32_t kMinAddressDigits = 6;
+int32_t AddressDigits(int64_t highestAddress);
+
+// The most cells a row of the given view mode may hold with a font charWidth pixels wide and
+// an address column of addressDigits, so that the row's right edge (address column, gap,
+// cells and ASCII pane) stays within the signed 16-bit x of mouse messages. Never above
+// kMaxColumns.
+int32_t MaxColumnsForRow(int32_t charWidth, int mode, int32_t addressDigits);
 
 class Grid {
  public:
@@ -38,7 +44,6 @@ class Grid {
 
   GridState& state() { return s_; }
   const GridState& state() const { return s_; }
-  GridHost& host() { return host_; }
 
   // ---- Cell geometry --------------------------------------------------------------
   // Metrics phase of the atlas rebuild: charWidth, addressWidth, cell widths, rowHeight,
@@ -46,6 +51,12 @@ class Grid {
   // Values below 1 are raised to 1 so that no division by zero can follow. A column count
   // too large for the new width (MaxColumnsForRow) falls back to its mode's default.
   void SetFontMetrics(int32_t maxCharWidth, int32_t textHeight);
+  // Address digits for the buffer's highest address (AddressDigits of its last cell).
+  int32_t ShownAddressDigits() const;
+  // Gives the address column the width its digits need after the buffer's length changed:
+  // when the width changes, column counts that no longer fit fall back (as in
+  // SetFontMetrics), the host redraws its address faces, and window and header repaint.
+  void UpdateAddressColumn();
   ColumnRow CellToColumnRow(int32_t cell) const;
   int32_t CellFromPoint(int32_t x, int32_t y) const;  // -1 for an empty buffer
   Rect NumericCellRect(int32_t cell) const;
@@ -123,6 +134,7 @@ class Grid {
   // The bookmarks of cell's row (rows of columnsByMode[viewMode] cells), as [first, last).
   std::pair<BookmarkIter, BookmarkIter> RowBookmarks(int32_t cell) const;
   void ShapeSelection(int32_t target);
+  bool FitColumnsToRow();  // true when a column count had to fall back
   void FollowShiftKey();  // extendSelection from the Shift key's state
   void EndDrag(bool releaseCapture);
 

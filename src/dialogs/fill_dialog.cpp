@@ -1,7 +1,7 @@
 // Fill selection dialog (135): one byte operation on the grid's selection, then close.
-#include <cstdlib>
 #include <cstring>
 
+#include "core/hex_digits.h"
 #include "dialogs/dialog_grid.h"
 #include "dialogs/dialogs.h"
 #include "grid/grid_window.h"
@@ -14,10 +14,6 @@ char fillValueText[4] = "00";
 namespace {
 
 WNDPROC previousValueEditProc = nullptr;
-
-bool IsHexDigit(WPARAM ch) {
-  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
-}
 
 // What each button does: the operation and, for the four fixed fills, the value.
 struct FillButton {
@@ -35,7 +31,7 @@ constexpr FillButton kFillButtons[] = {
 // The typed value: read into fillValueText, taken as base-16, low 8 bits; empty gives 0.
 uint8_t ReadTypedValue(HWND dialog) {
   GetDlgItemTextA(dialog, IDC_FILL_VALUE, fillValueText, 3);
-  return static_cast<uint8_t>(std::strtoul(fillValueText, nullptr, 16));
+  return LeadingHexByte(fillValueText);
 }
 
 INT_PTR OnFillInit(HWND dialog, LPARAM param) {
@@ -73,7 +69,8 @@ INT_PTR OnFillCommand(HWND dialog, int id) {
 
 LRESULT CALLBACK FillValueEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   // Hex digits and control characters (backspace, clipboard keys) pass; the rest is dropped.
-  if (message == WM_CHAR && wParam >= 32 && !IsHexDigit(wParam)) return 0;
+  const bool hexDigit = wParam < 256 && IsHexDigit(static_cast<char>(wParam));
+  if (message == WM_CHAR && wParam >= 32 && !hexDigit) return 0;
   return CallWindowProcA(previousValueEditProc, edit, message, wParam, lParam);
 }
 

@@ -138,7 +138,7 @@ INT_PTR OnSettingsOk(HWND dialog) {
   HFONT newFont = CreateFontIndirectA(&settingsFontDesc);
   const int32_t charWidth = MaxCharWidth(dialog, newFont ? newFont : g.font);
   for (int m = 0; m < 3; ++m) {
-    const int32_t most = MaxColumnsForRow(charWidth, m);
+    const int32_t most = MaxColumnsForRow(charWidth, m, g.grid.ShownAddressDigits());
     if (counts[m] < 1 || counts[m] > most) {
       if (newFont) DeleteObject(newFont);
       char text[128];

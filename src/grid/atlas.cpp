@@ -64,6 +64,15 @@ void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[4],
 
 }  // namespace
 
+void RedrawAtlasAddressBand(GridWindow& g) {
+  if (!g.atlasDc || !g.atlasBitmap) return;  // no usable atlas: nothing to redraw
+  const GridState& s = g.state();
+  // The band of the old width may have been wider: clear the whole band row first.
+  RECT band{0, 0, AtlasGlyphX(s, 256) + 1, s.rowHeight};
+  FillRect(g.atlasDc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawAddressBand(g.atlasDc, s.addressWidth, s.rowHeight);
+}
+
 void RebuildAtlas(GridWindow& g) {
   GridState& s = g.state();
   HDC windowDc = GetDC(g.window);

@@ -39,6 +39,7 @@ class GridWindow final : public GridHost {
   // GridHost
   void Invalidate(const Rect* area, bool erase) override;
   void InvalidateHeader() override;
+  void AddressColumnResized() override;  // redraws the atlas's address band
   Rect ClientRect() override;
   bool IsRectVisible(const Rect& r) override;
   void SetCaretPos(int32_t x, int32_t y) override;
@@ -91,6 +92,9 @@ void SetGridBufferAllocatorForTesting(GridBufferAllocator allocate);
 
 // Metrics from the font, then the glyph atlas. Shows "Can not create bitmap..." on failure.
 void RebuildAtlas(GridWindow& g);
+// Redraws the address faces and the bookmark marker of the atlas at the current address
+// column width (after Grid::UpdateAddressColumn changed it), leaving the cell strips as they are.
+void RedrawAtlasAddressBand(GridWindow& g);
 // x of the glyph of byte in the atlas: the 256 glyphs of a strip follow its cell templates.
 inline int32_t AtlasGlyphX(const GridState& s, int byte) {
   return 27 * s.charWidth + 3 + byte * s.charWidth;
