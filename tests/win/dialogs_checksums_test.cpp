@@ -198,6 +198,20 @@ TEST_F(ChecksumsDialog, CopyAllPutsNameValueLinesOnTheClipboard) {
             "SHA-1: f7c3bc1d808e04732adf679965ccc34ca7ae3441\r\n"
             "SHA-256: 15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225\r\n");
   EXPECT_TRUE(messages.shown().empty());
+
+  // With the clipboard held open by another window, Copy all says so and the dialog stays.
+  ASSERT_TRUE(OpenClipboard(parent));
+  bool stayed = false;
+  Run([&](HWND d) {
+    Click(d, IDC_CHECKSUM_COPY);
+    stayed = IsWindow(d) != 0;
+    Click(d, IDCANCEL);
+  });
+  CloseClipboard();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text, "Could not copy the checksums to the clipboard.");
+  EXPECT_EQ(messages.shown()[0].caption, "Error");
 }
 
 // Over 64 MiB the dialog shows progress, keeps painting while it computes, and Cancel stops
@@ -207,9 +221,13 @@ TEST_F(ChecksumsDialog, LongRangeShowsProgressRepaintsAndCancels) {
   checksumsStepBudgetMs = 1;  // slow enough that the run is still going when Cancel comes
   SetBuffer(std::vector<uint8_t>((size_t{64} << 20) + 1, 0x5A));
   Fields after;
-  bool repainted = false, computing = false, moved = false, copyEnabled = true;
+  bool repainted = false, computing = false, moved = false, copyEnabled = true, acting = false;
   Run(
       [&](HWND d) {
+        // The driver repeats its action every half second while the dialog stays open, which
+        // may happen within this one as it pumps messages: act once.
+        if (acting) return;
+        acting = true;
         HWND bar = GetDlgItem(d, IDC_CHECKSUM_PROGRESS);
         computing = Visible(d, IDC_CHECKSUM_PROGRESS) && Visible(d, IDC_CHECKSUM_CANCEL);
         // Painting goes on between the steps: an invalidated dialog gets painted.
