@@ -9,6 +9,8 @@
 //   editing.cpp     typed editing (WM_CHAR)
 //   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, paste writes, ResizeBuffer, ReplaceBuffer
 //   bookmarks.cpp   the bookmark operations
+//   grid_settings_ops.cpp  the changes the Win32 layer makes to the record (settings, flags,
+//                   file name, a new grid's buffer), each keeping the record's invariants
 #pragma once
 
 #include <cstdint>
@@ -16,9 +18,26 @@
 #include <utility>
 
 #include "core/grid_host.h"
+#include "core/grid_image.h"
 #include "core/grid_state.h"
 
 namespace orvel {
+
+// The eight colours of the record, by their role.
+enum class GridColour : int {
+  kTextNormal,
+  kTextSelected,
+  kBackNormal,
+  kBackSelected,
+  kAsciiTextNormal,
+  kAsciiTextSelected,
+  kAsciiBackNormal,
+  kAsciiBackSelected,
+};
+constexpr int kGridColourCount = 8;
+
+// The modes whose cells per row the Settings dialog edits: Hex, Dec and Bin.
+constexpr int kEditableColumnModes = 3;
 
 struct ColumnRow {
   int32_t column = 0;
@@ -115,6 +134,28 @@ class Grid {
   // Resets caret, selection, digit, first row and modified after a load.
   void ResetAfterLoad();
 
+  // ---- Guarded changes from outside the core (grid_settings_ops.cpp) ------------------
+  // Everything outside the core changes the record only through these; each keeps the
+  // invariants of GridState.
+  //
+  // The buffer of a new grid: block holds kFreshBufferLength bytes, which all become
+  // kFreshByte; caret, selection, anchor, first row, digit and a pending edit go back to 0.
+  // No repaint and no scroll range: the metrics may not exist yet.
+  void InstallFreshBuffer(std::unique_ptr<uint8_t[]> block);
+  // The stored settings image: decoded over the record and repaired (DecodeGridImage).
+  void LoadStoredImage(const GridImage& image);
+  // Cells per row of Hex, Dec and Bin; Char keeps its count. False, with nothing changed, when
+  // a count is outside 1..kMaxColumns. columns follows the current mode at once; the caller
+  // rebuilds the metrics and the scroll range (the font may change with the counts).
+  bool SetColumnCounts(const int32_t (&counts)[kEditableColumnModes]);
+  Colour GetColour(GridColour which) const;
+  // Stored at once; shows once the glyph atlas is rebuilt.
+  void SetColour(GridColour which, Colour value);
+  // The current file's path, or kUnnamedFile; a longer name is cut to kPathSize - 1 characters.
+  void SetFileName(const char* name);
+  void SetAsciiView(bool on) { s_.asciiView = on ? 1 : 0; }  // the caller repaints
+  void SetModified(bool on) { s_.modified = on ? 1 : 0; }
+
   // ---- Bookmarks ---------------------------------------------------------------------
   int32_t BookmarkCount() const { return static_cast<int32_t>(bookmarks_.size()); }
   bool IsBookmarked(int32_t cell) const;
@@ -137,6 +178,7 @@ class Grid {
   bool FitColumnsToRow();  // true when a column count had to fall back
   void FollowShiftKey();  // extendSelection from the Shift key's state
   void EndDrag(bool releaseCapture);
+  Colour& ColourField(GridColour which);
 
   GridHost& host_;
   GridState s_;

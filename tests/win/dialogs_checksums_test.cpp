@@ -285,7 +285,7 @@ class ChecksumsCommand : public AppTest {};
 TEST_F(ChecksumsCommand, ToolsMenuOpensTheDialogOnTheSelection) {
   Start();
   char text[64] = {};
-  GetMenuStringA(GetMenu(mainWindow), IDM_CHECKSUMS, text, sizeof text, MF_BYCOMMAND);
+  GetMenuStringA(GetMenu(TheApp().mainWindow), IDM_CHECKSUMS, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ(text, "Checksums...");
   Grid().grid.FillBuffer(0x00);
   std::memcpy(Grid().state().dataBuffer.get() + 0x100, "123456789", 9);
