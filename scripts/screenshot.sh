@@ -96,5 +96,6 @@ type_into_dialog "Find" "$(resource_id IDC_FIND_WHAT)" "4F 72 ?? 65 6C"
 shoot dialog-find "Find"
 keys Escape
 wait_for_no_dialog "Find"
+dialog dialog-checksums "Checksums" command "$(resource_id IDM_CHECKSUMS)"
 keys alt+F4
 wait_exit

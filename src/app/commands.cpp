@@ -172,6 +172,12 @@ constexpr ShellCommand kShellCommands[] = {
     {IDM_SELECT_ALL_MENU, SelectAll},
 };
 
+// Tools > Checksums...: over the selection, or the whole buffer for a one-cell selection.
+void ShowChecksums(App& app, GridWindow& g, HWND window) {
+  ShowChecksumsDialog(app.instance, window, g.window);
+  FocusGridFrame(app);
+}
+
 struct GridCommand {
   UINT id;
   void (*run)(App& app, GridWindow& g, HWND window);
@@ -190,6 +196,7 @@ constexpr GridCommand kGridCommands[] = {
     {IDM_FIND_PREVIOUS, FindPrevious},
     {IDM_REPLACE, Replace},
     {IDM_GOTO, GoTo},
+    {IDM_CHECKSUMS, ShowChecksums},
 };
 
 }  // namespace
