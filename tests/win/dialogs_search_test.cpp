@@ -251,9 +251,29 @@ TEST_F(SearchCommands, GoToErrorsAndJump) {
   ExpectSelection(17, 17);
 }
 
-// A search that runs long shows its progress and stops on Esc: nothing moves, no message, and
-// the status bar gets its text back.
-TEST_F(SearchCommands, LongSearchStopsOnEscape) {
+// Watches the status bar while a search runs: the progress texts it is given, and whether the
+// grid, invalidated at the first of them, has been repainted by the time of the next one.
+struct StatusWatch {
+  static inline WNDPROC previous = nullptr;
+  static inline HWND grid = nullptr;
+  static inline std::vector<std::string> progress;
+  static inline bool repaintedMeanwhile = false;
+  static LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT) {
+      const std::string text = reinterpret_cast<const char*>(lParam);
+      if (text.rfind("Searching... ", 0) == 0) {
+        if (progress.size() == 1) repaintedMeanwhile = !GetUpdateRect(grid, nullptr, FALSE);
+        if (progress.empty()) InvalidateRect(grid, nullptr, FALSE);
+        progress.push_back(text);
+      }
+    }
+    return CallWindowProcA(previous, w, message, wParam, lParam);
+  }
+};
+
+// A search that runs long shows its progress while the windows keep repainting, and stops on
+// Esc: nothing moves, no message, and the status bar gets its text back.
+TEST_F(SearchCommands, LongSearchShowsProgressAndStopsOnEscape) {
   Grid().grid.ResizeBuffer(1 << 20);  // 0xFF but the sample at the start
   SetWindowTextA(TheApp().statusBar, "before");
   Search().feedbackDelayMs = 0;  // feedback from the first chunk on
@@ -261,6 +281,7 @@ TEST_F(SearchCommands, LongSearchStopsOnEscape) {
   Search().settings.findText = "12 34";
   Search().settings.searched = true;
   Grid().grid.GoToCell(0x40);
+  PumpMessages();
   PostMessageA(GridWindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
   Key(GridWindowHandle(), VK_F3);
   EXPECT_TRUE(shownMessages().empty());
@@ -268,9 +289,17 @@ TEST_F(SearchCommands, LongSearchStopsOnEscape) {
   EXPECT_EQ(Status(), "before");
 
   // Without Esc the same search runs to its end and reports.
+  StatusWatch::grid = GridWindowHandle();
+  StatusWatch::previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      TheApp().statusBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StatusWatch::Proc)));
   Key(GridWindowHandle(), VK_F3);
+  SetWindowLongPtrA(TheApp().statusBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StatusWatch::previous));
   EXPECT_EQ(LastMessage(), "Find: Not found");
   EXPECT_EQ(Status(), "before");
+  ASSERT_GE(StatusWatch::progress.size(), 100u);  // one per chunk of the 1 MiB
+  EXPECT_EQ(StatusWatch::progress.front(), "Searching... 0% (Esc stops)");
+  EXPECT_EQ(StatusWatch::progress.back(), "Searching... 100% (Esc stops)");
+  EXPECT_TRUE(StatusWatch::repaintedMeanwhile);
 }
 
 }  // namespace orvel::test
