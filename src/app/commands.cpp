@@ -10,6 +10,7 @@
 #include "dialogs/dialogs.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
+#include "grid/inspector_pane.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -94,6 +95,13 @@ void ToggleAsciiView(HWND window, GridWindow& g) {
   InvalidateRect(gridFrame, nullptr, FALSE);
 }
 
+// View > "Data inspector": the pane at the right of the grid, checked while shown.
+void ToggleInspector(HWND window, GridWindow& g) {
+  const bool show = !IsInspectorShown(g);
+  ShowInspector(g, show);
+  CheckMenuItem(GetMenu(window), IDM_INSPECTOR, MF_BYCOMMAND | (show ? MF_CHECKED : MF_UNCHECKED));
+}
+
 // A look at the glyph atlas, drawn straight onto the frame until the grid repaints over it.
 void ShowAtlas(GridWindow& g) {
   if (!g.atlasDc) return;
@@ -160,6 +168,7 @@ LRESULT HandleMainCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_SWAP_NIBBLES: SwapWholeBuffer(*g, kSwapNibbles); return 0;
     case IDM_ASCII_VIEW: ToggleAsciiView(window, *g); return 0;
     case IDM_BITMAP: ShowAtlas(*g); return 0;
+    case IDM_INSPECTOR: ToggleInspector(window, *g); return 0;
     default: return DefWindowProcA(window, WM_COMMAND, wParam, lParam);
   }
 }

@@ -103,6 +103,9 @@ class Grid {
   void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length);
   // Resets caret, selection, digit, first row and modified after a load.
   void ResetAfterLoad();
+  // Overwrites n bytes at offset as one undoable change, sets modified and repaints the
+  // range. False (nothing written) when the range is not inside the buffer.
+  bool ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n);
 
   // ---- Bookmarks ---------------------------------------------------------------------
   int32_t BookmarkCount() const { return static_cast<int32_t>(bookmarks_.size()); }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <system_error>
 
@@ -172,7 +173,7 @@ std::string CharacterText(uint8_t b, AnsiCharTest isAnsiChar) {
   }
   if (b < 0x20 || b == 0x7F) return Printf("'\\x%02X'", b);
   if (b >= 0x80 && isAnsiChar && !isAnsiChar(b)) return Printf("no character (0x%02X)", b);
-  return std::string("'") + static_cast<char>(b) + "'";
+  return std::string{'\'', static_cast<char>(b), '\''};
 }
 
 // One code point of UTF-8 from the n bytes at p: U+XXXX, the reason it is invalid, or
@@ -209,6 +210,14 @@ std::string Utf8Text(const uint8_t* p, size_t n) {
 
 // ---- Parsing ------------------------------------------------------------------------------
 
+// The pieces joined into one text (appended one by one, which also keeps GCC 12's
+// -Wrestrict false alarm on chained operator+ away).
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text.append(part);
+  return text;
+}
+
 std::string_view Trim(std::string_view text) {
   const auto space = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && space(text.front())) text.remove_prefix(1);
@@ -223,7 +232,7 @@ EncodedValue Failure(std::string message) {
 }
 
 EncodedValue NotANumber(std::string_view text) {
-  return Failure("\"" + std::string(text) + "\" is not a number.");
+  return Failure(Join({"\"", text, "\" is not a number."}));
 }
 
 EncodedValue Bytes(uint64_t bits, size_t size, ByteOrder order) {
@@ -251,11 +260,10 @@ EncodedValue EncodeInteger(InspectorType type, std::string_view text, ByteOrder 
                                         : (bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1);
   const uint64_t maxNegative = isSigned ? uint64_t{1} << (bits - 1) : 0;
   const std::string range =
-      isSigned ? "-" + NumberText(maxNegative) + " to " + NumberText(maxPositive)
-               : "0 to " + NumberText(maxPositive);
+      isSigned ? Join({"-", NumberText(maxNegative), " to ", NumberText(maxPositive)})
+               : Join({"0 to ", NumberText(maxPositive)});
   const auto outOfRange = [&] {
-    return Failure(std::string(text) + " is out of the range of " + Info(type).name + " (" +
-                   range + ").");
+    return Failure(Join({text, " is out of the range of ", Info(type).name, " (", range, ")."}));
   };
 
   std::string_view rest = text;
@@ -304,7 +312,7 @@ EncodedValue EncodeFloat(InspectorType type, std::string_view text, ByteOrder or
   const std::from_chars_result r = std::from_chars(rest.data(), end, value);
   if (r.ptr != end) return NotANumber(text);
   if (r.ec == std::errc::result_out_of_range)
-    return Failure(std::string(text) + " is out of the range of " + Info(type).name + ".");
+    return Failure(Join({text, " is out of the range of ", Info(type).name, "."}));
   if (r.ec != std::errc()) return NotANumber(text);
   if (negative) value = -value;
   if constexpr (sizeof(F) == 4) {
@@ -428,9 +436,9 @@ std::string InspectorCopyText(const std::vector<InspectorRow>& rows) {
 
 EncodedValue EncodeInspectorValue(InspectorType type, std::string_view text, ByteOrder order) {
   if (!IsEditableType(type))
-    return Failure(std::string("The ") + InspectorTypeName(type) + " row cannot be edited.");
+    return Failure(Join({"The ", InspectorTypeName(type), " row cannot be edited."}));
   text = Trim(text);
-  if (text.empty()) return Failure(std::string("Type a value for ") + InspectorTypeName(type) + ".");
+  if (text.empty()) return Failure(Join({"Type a value for ", InspectorTypeName(type), "."}));
   if (type == InspectorType::kFloat32) return EncodeFloat<float>(type, text, order);
   if (type == InspectorType::kFloat64) return EncodeFloat<double>(type, text, order);
   return EncodeInteger(type, text, order);

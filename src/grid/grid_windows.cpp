@@ -3,7 +3,9 @@
 #include <windowsx.h>
 
 #include "dialogs/dialogs.h"
+#include "core/side_pane.h"
 #include "grid/grid_window.h"
+#include "grid/inspector_pane.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -40,6 +42,7 @@ LRESULT OnFrameCreate(HWND frame, const CREATESTRUCTA* cs) {
     UpdateWindow(g->header);
     UpdateWindow(grid);
   }
+  CreateInspectorPane(*g);  // the data inspector: without it the grid works as before
   return 0;
 }
 
@@ -274,9 +277,12 @@ HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, i
 
 void LayoutGridFrame(GridWindow& g, int width, int height) {
   const int32_t rh = g.state().rowHeight;
-  if (g.header) MoveWindow(g.header, 0, 0, width, rh + 1, TRUE);
+  // The data inspector, when shown, takes its share at the right.
+  const FrameSplit split = SplitFrame(width, InspectorPreferredWidth(g), IsInspectorShown(g));
+  if (g.header) MoveWindow(g.header, 0, 0, split.gridWidth, rh + 1, TRUE);
   // The grid window reaches one pixel below the frame's client area.
-  MoveWindow(g.window, 0, rh + 1, width, height - rh, TRUE);
+  MoveWindow(g.window, 0, rh + 1, split.gridWidth, height - rh, TRUE);
+  PlaceInspector(g, split, height);
 }
 
 void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam) {
@@ -328,6 +334,9 @@ void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam) {
       break;
     case IDM_CUT:
       CutSelection(g);
+      break;
+    case IDM_INSPECTOR:  // Ctrl+I: the main window shows or hides the pane and checks its item
+      SendMessageA(GetParent(g.frame), WM_COMMAND, wParam, lParam);
       break;
     default:
       DefWindowProcA(g.window, WM_COMMAND, wParam, lParam);
