@@ -54,8 +54,8 @@ RECT RowsRect(const InspectorPane& p) {
   return r;
 }
 
-// The grid's change observer: the rows are invalidated, without erase, only when the bytes
-// they decode, the caret or the byte order changed.
+// The grid's change observer: the values are invalidated, without erase, only when the bytes
+// they decode, the caret or the byte order changed. The names beside them never change.
 void OnGridChanged(InspectorPane& p) {
   if (!p.shown) return;
   GridWindow* g = GridOf(p);
@@ -63,13 +63,42 @@ void OnGridChanged(InspectorPane& p) {
   const InspectorPane::Shown now = Capture(p, *g);
   if (now == p.shownState) return;
   p.shownState = now;
+  RECT values = RowsRect(p);
+  values.left = kEdgeWidth + p.nameWidth;
+  InvalidateRect(p.window, &values, FALSE);
+}
+
+// Every row, names and selection included.
+void InvalidateRows(InspectorPane& p) {
+  if (GridWindow* g = GridOf(p)) p.shownState = Capture(p, *g);
   const RECT rows = RowsRect(p);
   InvalidateRect(p.window, &rows, FALSE);
 }
 
-void InvalidateRows(InspectorPane& p) {
-  p.shownState = {};
-  OnGridChanged(p);
+void FreeBackBuffer(InspectorPane& p) {
+  if (p.backDc) {
+    SelectObject(p.backDc, p.backOld);
+    DeleteDC(p.backDc);
+  }
+  if (p.backBitmap) DeleteObject(p.backBitmap);
+  p.backDc = nullptr;
+  p.backBitmap = nullptr;
+  p.backSize = SIZE{0, 0};
+}
+
+// The off-screen picture of the pane's size, made again only when the size changed.
+HDC BackBuffer(InspectorPane& p, HDC screen, const RECT& client) {
+  if (p.backDc && p.backSize.cx == client.right && p.backSize.cy == client.bottom) return p.backDc;
+  FreeBackBuffer(p);
+  p.backDc = CreateCompatibleDC(screen);
+  p.backBitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  if (!p.backDc || !p.backBitmap) {
+    FreeBackBuffer(p);
+    return nullptr;
+  }
+  p.backOld = SelectObject(p.backDc, p.backBitmap);
+  p.backSize = SIZE{client.right, client.bottom};
+  return p.backDc;
 }
 
 // ---- Layout -------------------------------------------------------------------------------
@@ -224,19 +253,13 @@ void OnPanePaint(InspectorPane& p) {
   GetClientRect(p.window, &client);
   if (client.right > 0 && client.bottom > 0) {
     // Drawn off screen and copied in one piece, so the rows never show half painted.
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-    if (memory && bitmap) {
-      HGDIOBJ old = SelectObject(memory, bitmap);
-      PaintInspectorContent(p, memory, client);
+    if (HDC back = BackBuffer(p, dc, client)) {
+      PaintInspectorContent(p, back, client);
       const RECT& u = ps.rcPaint;
-      BitBlt(dc, u.left, u.top, u.right - u.left, u.bottom - u.top, memory, u.left, u.top, SRCCOPY);
-      SelectObject(memory, old);
+      BitBlt(dc, u.left, u.top, u.right - u.left, u.bottom - u.top, back, u.left, u.top, SRCCOPY);
     } else {
       PaintInspectorContent(p, dc, client);
     }
-    if (bitmap) DeleteObject(bitmap);
-    if (memory) DeleteDC(memory);
   }
   EndPaint(p.window, &ps);
 }
@@ -330,6 +353,7 @@ LRESULT OnRowPoint(const InspectorPane& p, WPARAM row) {
 
 void OnPaneDestroy(InspectorPane* p) {
   SavePaneSettings(*p);
+  FreeBackBuffer(*p);
   if (GridWindow* g = GridOf(*p)) {
     g->inspector = nullptr;
     g->onGridChanged = nullptr;

@@ -47,6 +47,11 @@ class InspectorPane {
   // A message box about a refused value is open: the editor's loss of focus does not end it.
   bool answering = false;
   bool dragging = false;  // the left edge is being dragged
+  // The off-screen picture the paint draws into, kept between paints (same size as the pane).
+  HDC backDc = nullptr;
+  HBITMAP backBitmap = nullptr;
+  HGDIOBJ backOld = nullptr;
+  SIZE backSize{0, 0};
   // What the rows showed when they were last invalidated; the rows are invalidated only
   // when this changes.
   struct Shown {
