@@ -241,8 +241,13 @@ TEST_F(InspectorTest, DoubleClickOrF2EditsNumberRowsOnly) {
   SendMessageA(paneWindow(), WM_LBUTTONDBLCLK, 0, rowPoint(InspectorType::kInt32));
   ASSERT_NE(pane().edit, nullptr);
   EXPECT_EQ(pane().editRow, static_cast<int32_t>(InspectorType::kInt32));
-  CancelInspectorEdit(*g);
+  // A click elsewhere (the focus leaves the editor) ends the edit without a write.
+  SetWindowTextA(pane().edit, "5");
+  SetFocus(window());
+  PumpMessages();
   EXPECT_EQ(pane().edit, nullptr);
+  EXPECT_EQ(s().dataBuffer[0], 0xFF);
+  EXPECT_EQ(s().modified, 0);
 
   SendMessageA(paneWindow(), WM_LBUTTONDOWN, MK_LBUTTON, rowPoint(InspectorType::kFloat64));
   SendMessageA(paneWindow(), WM_LBUTTONUP, 0, rowPoint(InspectorType::kFloat64));
