@@ -572,7 +572,7 @@ bool CommitInspectorEdit(GridWindow& g) {
   char text[256] = {};
   GetWindowTextA(p->edit, text, sizeof text);
   const EncodedValue value = EncodeInspectorValue(type, text, p->order);
-  GridState& s = g.state();
+  const GridState& s = g.state();
   std::string refusal = value.error;
   if (value.ok && !FitsAt(type, static_cast<size_t>(std::max(s.dataLength, 0)), s.caret))
     refusal = TooFewBytesText(type);
@@ -589,11 +589,7 @@ bool CommitInspectorEdit(GridWindow& g) {
   }
   // A typed edit of the caret cell ends here with the digits typed so far, so that a later
   // Esc in the grid cannot put the cell's old byte back over the written value.
-  if (s.editPending) {
-    s.editPending = 0;
-    s.digitIndex = 0;
-    g.grid.PlaceCaret();
-  }
+  g.grid.EndTypedEdit();
   const bool written = g.grid.ReplaceBytes(s.caret, value.bytes, value.size);
   EndEdit(*p, true);
   return written;

@@ -42,7 +42,8 @@ wait_for_row() {
   fail "$3: expected '$2', got '$got'"
 }
 
-click_child 2202  # "Copy all"
+copy_all="$(resource_id IDC_INSPECTOR_COPY)"
+click_child "$copy_all"
 wait_for_row int32 "int32: 42" "Copy all puts the rows at the caret on the clipboard"
 copied="$(probe clipboard)"
 expect_eq "$(echo "$copied" | wc -l)" 17 "one line per row"
@@ -59,7 +60,7 @@ wait_for_text focus Edit "a double-click on the int32 row opens its editor"
 xdotool type --delay 60 -- "-2"
 keys Return
 wait_for_text focus OrvelInspectorClass "Enter closes the editor"
-click_child 2202
+click_child "$copy_all"
 wait_for_row int32 "int32: -2" "the typed value is in the buffer at the caret"
 wait_for_row uint8 "uint8: 254" "its low byte first (little endian)"
 

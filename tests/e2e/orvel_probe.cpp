@@ -24,6 +24,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "grid/inspector_pane.h"  // its class name and row message
+#include "resources/resource.h"
+
 namespace {
 
 // The main window; with ORVEL_PROBE_TITLE set, the one with exactly that caption (for tests
@@ -122,7 +125,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "title") == 0) {
     PrintText(main);
   } else if (strcmp(argv[1], "status") == 0) {
-    HWND bar = GetDlgItem(main, 110);
+    HWND bar = GetDlgItem(main, IDC_STATUS_BAR);
     if (!bar) return 1;
     PrintText(bar);
   } else if (strcmp(argv[1], "grid") == 0) {
@@ -143,14 +146,13 @@ int main(int argc, char** argv) {
   } else if (strcmp(argv[1], "child") == 0 && argc > 2) {
     return PrintRect(FindDescendant(main, nullptr, atoi(argv[2])));
   } else if (strcmp(argv[1], "inspector") == 0) {
-    HWND pane = FindDescendant(main, "OrvelInspectorClass");
+    HWND pane = FindDescendant(main, orvel::kInspectorClass);
     printf("%d\n", pane && IsWindowVisible(pane) ? 1 : 0);
   } else if (strcmp(argv[1], "inspectorrow") == 0 && argc > 2) {
-    HWND pane = FindDescendant(main, "OrvelInspectorClass");
+    HWND pane = FindDescendant(main, orvel::kInspectorClass);
     if (!pane) return 1;
-    // kInspectorRowPointMessage of grid/inspector_pane.h: the client point of the row's value.
-    DWORD_PTR point = 0;
-    if (!SendMessageTimeoutA(pane, WM_APP + 0x130, static_cast<WPARAM>(atoi(argv[2])), 0,
+    DWORD_PTR point = 0;  // the client point of the row's value
+    if (!SendMessageTimeoutA(pane, orvel::kInspectorRowPointMessage, static_cast<WPARAM>(atoi(argv[2])), 0,
                              SMTO_ABORTIFHUNG, 2000, &point))
       return 1;
     POINT p{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};

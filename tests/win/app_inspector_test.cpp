@@ -11,7 +11,7 @@ using AppInspector = AppTest;
 
 std::string MenuItemText(UINT id) {
   char text[128] = {};
-  GetMenuStringA(GetMenu(mainWindow), id, text, sizeof text, MF_BYCOMMAND);
+  GetMenuStringA(GetMenu(TheApp().mainWindow), id, text, sizeof text, MF_BYCOMMAND);
   return text;
 }
 
@@ -23,7 +23,7 @@ void CtrlI(HWND to) {
   msg.message = WM_KEYDOWN;
   msg.wParam = 'I';
   msg.lParam = 1;
-  DispatchAppMessage(msg);
+  DispatchAppMessage(TheApp(), msg);
   SetModifiers(false, false);
 }
 
@@ -86,7 +86,7 @@ TEST_F(AppInspector, EditorKeepsItsOwnClipboardKeys) {
   msg.message = WM_KEYDOWN;
   msg.wParam = 'C';
   msg.lParam = 1;
-  DispatchAppMessage(msg);
+  DispatchAppMessage(TheApp(), msg);
   SetModifiers(false, false);
   ASSERT_TRUE(OpenClipboard(nullptr));
   HANDLE h = GetClipboardData(CF_TEXT);
