@@ -11,6 +11,7 @@
 #include <new>
 
 #include "grid/grid_window.h"
+#include "grid/settings_file.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -19,7 +20,6 @@ namespace orvel {
 namespace {
 
 constexpr char kSettingsSection[] = "Grid param";
-constexpr char kSettingsFileName[] = "Orvel.ini";  // the program's one settings file
 constexpr int kEdgeWidth = 4;  // the draggable left edge
 constexpr int kPad = 8;
 // Posted by the editor when it loses the focus: the edit ends unless it already has.
@@ -153,7 +153,7 @@ void CheckOrderSwitches(InspectorPane& p) {
 
 void LoadPaneSettings(InspectorPane& p) {
   const auto read = [](const char* key, int fallback) {
-    return static_cast<int>(GetPrivateProfileIntA(kSettingsSection, key, fallback, kSettingsFileName));
+    return static_cast<int>(GetPrivateProfileIntA(kSettingsSection, key, fallback, kSettingsFile));
   };
   p.preferredWidth = StoredPaneWidth(read(kInspectorWidthKey, kDefaultPaneWidth));
   p.order = read(kInspectorBigEndianKey, 0) == 1 ? ByteOrder::kBig : ByteOrder::kLittle;
@@ -164,7 +164,7 @@ void SavePaneSettings(const InspectorPane& p) {
   const auto write = [](const char* key, int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    WritePrivateProfileStringA(kSettingsSection, key, text, kSettingsFileName);
+    WritePrivateProfileStringA(kSettingsSection, key, text, kSettingsFile);
   };
   write(kInspectorWidthKey, p.preferredWidth);
   write(kInspectorBigEndianKey, p.order == ByteOrder::kBig ? 1 : 0);
