@@ -1,8 +1,10 @@
 // The data inspector's decoding of every row type in both byte orders, its calendar, the
-// value parser and encoder used by editing, and the "Copy all" text.
+// value parser and encoder used by editing, the "Copy all" text, and writing a value.
 #include "core/inspector.h"
 
 #include <gtest/gtest.h>
+
+#include "core/fake_host.h"
 
 #include <cmath>
 #include <cstring>
@@ -429,3 +431,35 @@ TEST(InspectorCopy, EveryRowAsANameValueLineInTheOrderShown) {
 
 }  // namespace
 }  // namespace orvel
+
+// ---- Writing a value over a typed edit -----------------------------------------------------
+
+namespace orvel::test {
+namespace {
+
+// A value written over the caret cell while a digit of it was typed: the written bytes stay,
+// also when the typed edit is cancelled afterwards (character 27).
+TEST(InspectorWrite, EndTypedEditKeepsAWrittenValueFromTheCancel) {
+  for (const bool endFirst : {false, true}) {
+    SCOPED_TRACE(endFirst ? "edit ended" : "edit left pending");
+    GridFixture f(16);
+    f.grid.OnChar('1');  // the first digit of cell 0: 0x1F, edit pending
+    ASSERT_EQ(f.s().editPending, 1);
+    if (endFirst) f.grid.EndTypedEdit();
+    const uint8_t value[4] = {0xFE, 0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(f.grid.ReplaceBytes(0, value, 4));
+    EXPECT_EQ(f.s().modified, 1);
+    f.grid.OnChar(27);
+    // Without the end, the cancel puts the cell's old byte back over the written one.
+    EXPECT_EQ(f.s().dataBuffer[0], endFirst ? 0xFE : 0xFF);
+  }
+  GridFixture f(16);
+  const uint8_t value[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(f.grid.ReplaceBytes(13, value, 4));  // past the end: nothing written
+  EXPECT_FALSE(f.grid.ReplaceBytes(-1, value, 4));
+  EXPECT_EQ(f.s().dataBuffer[13], 0xFF);
+  EXPECT_EQ(f.s().modified, 0);
+}
+
+}  // namespace
+}  // namespace orvel::test
