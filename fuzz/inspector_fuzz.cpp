@@ -37,7 +37,8 @@ void CheckRoundTrip(InspectorType type, const uint8_t* bytes, size_t length, int
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const auto type = static_cast<InspectorType>(data[0] % kInspectorTypeCount);
-  const ByteOrder order = (data[0] / kInspectorTypeCount) % 2 ? ByteOrder::kBig : ByteOrder::kLittle;
+  const ByteOrder order =
+      (data[0] / kInspectorTypeCount) % 2 ? ByteOrder::kBig : ByteOrder::kLittle;
   // A copy of exactly the rest, so that a read past its end is a reported overflow.
   const size_t length = size - 1;
   std::unique_ptr<uint8_t[]> rest(new uint8_t[length ? length : 1]);

@@ -3,8 +3,8 @@
 #include "core/inspector.h"
 
 #include <charconv>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -202,7 +202,8 @@ std::string Utf8Text(const uint8_t* p, size_t n) {
     if ((p[i] & 0xC0) != 0x80) return "invalid (sequence cut short)";
     cp = (cp << 6) | (p[i] & 0x3F);
   }
-  if ((need == 3 && cp < 0x800) || (need == 4 && cp < 0x10000)) return "invalid (overlong sequence)";
+  if ((need == 3 && cp < 0x800) || (need == 4 && cp < 0x10000))
+    return "invalid (overlong sequence)";
   if (cp >= 0xD800 && cp <= 0xDFFF) return Printf("invalid (surrogate U+%04X)", cp);
   if (cp > 0x10FFFF) return "invalid (above U+10FFFF)";
   return Printf("U+%04X (%u bytes)", cp, static_cast<unsigned>(need));
@@ -379,13 +380,11 @@ std::string InspectValue(InspectorType type, const uint8_t* data, size_t length,
     case InspectorType::kInt8:
     case InspectorType::kInt16:
     case InspectorType::kInt32:
-    case InspectorType::kInt64:
-      return NumberText(SignExtend(v, size));
+    case InspectorType::kInt64: return NumberText(SignExtend(v, size));
     case InspectorType::kUint8:
     case InspectorType::kUint16:
     case InspectorType::kUint32:
-    case InspectorType::kUint64:
-      return NumberText(v);
+    case InspectorType::kUint64: return NumberText(v);
     case InspectorType::kFloat32: {
       const uint32_t bits = static_cast<uint32_t>(v);
       float f;
@@ -397,17 +396,12 @@ std::string InspectValue(InspectorType type, const uint8_t* data, size_t length,
       std::memcpy(&f, &v, 8);
       return FloatText(f);
     }
-    case InspectorType::kCharacter:
-      return CharacterText(static_cast<uint8_t>(v), isAnsiChar);
-    case InspectorType::kDosDateTime:
-      return DosDateTimeText(static_cast<uint32_t>(v));
+    case InspectorType::kCharacter: return CharacterText(static_cast<uint8_t>(v), isAnsiChar);
+    case InspectorType::kDosDateTime: return DosDateTimeText(static_cast<uint32_t>(v));
     case InspectorType::kUnixTime32:
-    case InspectorType::kUnixTime64:
-      return UnixTimeText(SignExtend(v, size));
-    case InspectorType::kFileTime:
-      return FileTimeText(v);
-    case InspectorType::kUtf8:
-      break;
+    case InspectorType::kUnixTime64: return UnixTimeText(SignExtend(v, size));
+    case InspectorType::kFileTime: return FileTimeText(v);
+    case InspectorType::kUtf8: break;
   }
   return kNoValue;
 }

@@ -30,7 +30,7 @@ enum class InspectorType : uint8_t {
   kDosDateTime,  // 32 bits: date in the high half, time in the low half
   kUnixTime32,   // signed seconds since 1970-01-01 UTC
   kUnixTime64,
-  kFileTime,     // unsigned 100-ns intervals since 1601-01-01 UTC
+  kFileTime,  // unsigned 100-ns intervals since 1601-01-01 UTC
 };
 constexpr int kInspectorTypeCount = 17;
 

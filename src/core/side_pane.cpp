@@ -26,7 +26,8 @@ FrameSplit SplitFrame(int32_t frameWidth, int32_t preferredPaneWidth, bool paneS
 int32_t PaneWidthForEdge(int32_t frameWidth, int32_t x) {
   const int64_t wanted = int64_t{frameWidth} - x;
   const int64_t most = std::max<int64_t>(int64_t{frameWidth} - kMinGridShare, kMinPaneWidth);
-  return static_cast<int32_t>(std::clamp<int64_t>(wanted, kMinPaneWidth, std::min<int64_t>(most, kMaxPaneWidth)));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(wanted, kMinPaneWidth, std::min<int64_t>(most, kMaxPaneWidth)));
 }
 
 int32_t RowAt(int32_t y, int32_t rowsTop, int32_t rowHeight, int32_t count) {

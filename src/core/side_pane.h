@@ -7,7 +7,7 @@
 namespace orvel {
 
 constexpr int32_t kDefaultPaneWidth = 330;
-constexpr int32_t kMinPaneWidth = 240;   // room for the pane's two byte-order switches
+constexpr int32_t kMinPaneWidth = 240;  // room for the pane's two byte-order switches
 constexpr int32_t kMaxPaneWidth = 2000;
 constexpr int32_t kMinGridShare = 120;  // the grid keeps this much, or half of a narrow frame
 

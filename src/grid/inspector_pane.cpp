@@ -129,7 +129,8 @@ void LayoutPane(InspectorPane& p) {
   p.rowHeight = tm.tmHeight + 4;
   p.nameWidth = 0;
   for (int i = 0; i < kInspectorTypeCount; ++i)
-    p.nameWidth = std::max(p.nameWidth, TextWidth(dc, InspectorTypeName(static_cast<InspectorType>(i))));
+    p.nameWidth =
+        std::max(p.nameWidth, TextWidth(dc, InspectorTypeName(static_cast<InspectorType>(i))));
   p.nameWidth += 2 * kPad;
   const int littleWidth = TextWidth(dc, "Little endian") + 24;
   const int bigWidth = TextWidth(dc, "Big endian") + 24;
@@ -145,8 +146,10 @@ void LayoutPane(InspectorPane& p) {
 }
 
 void CheckOrderSwitches(InspectorPane& p) {
-  SendMessageA(p.littleEndian, BM_SETCHECK, p.order == ByteOrder::kLittle ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendMessageA(p.bigEndian, BM_SETCHECK, p.order == ByteOrder::kBig ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageA(p.littleEndian, BM_SETCHECK,
+               p.order == ByteOrder::kLittle ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageA(p.bigEndian, BM_SETCHECK, p.order == ByteOrder::kBig ? BST_CHECKED : BST_UNCHECKED,
+               0);
 }
 
 // ---- Settings -----------------------------------------------------------------------------
@@ -235,10 +238,10 @@ LRESULT CALLBACK EditorProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPara
       }
       break;
     case WM_KILLFOCUS:
-      if (p && !p->answering) PostMessageA(paneWindow, kEndEditMessage, 0, reinterpret_cast<LPARAM>(edit));
+      if (p && !p->answering)
+        PostMessageA(paneWindow, kEndEditMessage, 0, reinterpret_cast<LPARAM>(edit));
       break;
-    default:
-      break;
+    default: break;
   }
   return base ? CallWindowProcA(base, edit, message, wParam, lParam)
               : DefWindowProcA(edit, message, wParam, lParam);
@@ -278,7 +281,8 @@ void OnPaneKeyDown(InspectorPane& p, WPARAM key) {
     case VK_END: SelectRow(p, kInspectorTypeCount - 1); break;
     case VK_F2:
     case VK_RETURN:
-      if (GridWindow* g = GridOf(p)) BeginInspectorEdit(*g, static_cast<InspectorType>(p.selectedRow));
+      if (GridWindow* g = GridOf(p))
+        BeginInspectorEdit(*g, static_cast<InspectorType>(p.selectedRow));
       break;
     default: break;
   }
@@ -373,7 +377,9 @@ LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KILLFOCUS: InvalidateRows(*p); return 0;
     case WM_KEYDOWN: OnPaneKeyDown(*p, wParam); return 0;
     case WM_LBUTTONDOWN: OnPaneButtonDown(*p, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
-    case WM_LBUTTONDBLCLK: OnPaneDoubleClick(*p, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_LBUTTONDBLCLK:
+      OnPaneDoubleClick(*p, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
     case WM_MOUSEMOVE: OnPaneMouseMove(*p, GET_X_LPARAM(lParam)); return 0;
     case WM_LBUTTONUP:
       if (p->dragging) ReleaseCapture();
@@ -384,7 +390,8 @@ LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_COMMAND: OnPaneCommand(*p, wParam, lParam); return 0;
     case kEndEditMessage:
-      if (p->edit && p->edit == reinterpret_cast<HWND>(lParam) && GetFocus() != p->edit) EndEdit(*p, false);
+      if (p->edit && p->edit == reinterpret_cast<HWND>(lParam) && GetFocus() != p->edit)
+        EndEdit(*p, false);
       return 0;
     case kInspectorRowPointMessage: return OnRowPoint(*p, wParam);
     case WM_DESTROY: OnPaneDestroy(p); return 0;
@@ -436,8 +443,10 @@ InspectorPane* CreateInspectorPane(GridWindow& g) {
   p->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   p->littleEndian = MakeChild(p->window, "BUTTON", "Little endian", BS_RADIOBUTTON,
                               IDC_INSPECTOR_LITTLE, p->font);
-  p->bigEndian = MakeChild(p->window, "BUTTON", "Big endian", BS_RADIOBUTTON, IDC_INSPECTOR_BIG, p->font);
-  p->copyAll = MakeChild(p->window, "BUTTON", "Copy all", BS_PUSHBUTTON, IDC_INSPECTOR_COPY, p->font);
+  p->bigEndian =
+      MakeChild(p->window, "BUTTON", "Big endian", BS_RADIOBUTTON, IDC_INSPECTOR_BIG, p->font);
+  p->copyAll =
+      MakeChild(p->window, "BUTTON", "Copy all", BS_PUSHBUTTON, IDC_INSPECTOR_COPY, p->font);
   LayoutPane(*p);
   CheckOrderSwitches(*p);
   g.inspector = p;
@@ -548,17 +557,18 @@ bool BeginInspectorEdit(GridWindow& g, InspectorType type) {
   const RECT r = ValueRect(*p, row);
   RECT client;
   GetClientRect(p->window, &client);
-  p->edit = CreateWindowExA(0, "EDIT", value.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                            r.left, r.top, client.right - r.left - 2, r.bottom - r.top, p->window,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_INSPECTOR_EDIT)),
-                            g.instance, nullptr);
+  p->edit = CreateWindowExA(
+      0, "EDIT", value.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
+      client.right - r.left - 2, r.bottom - r.top, p->window,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_INSPECTOR_EDIT)), g.instance, nullptr);
   if (!p->edit) {
     p->editRow = -1;
     return false;
   }
   SendMessageA(p->edit, WM_SETFONT, reinterpret_cast<WPARAM>(p->font), FALSE);
-  SetWindowLongPtrA(p->edit, GWLP_USERDATA,
-                    SetWindowLongPtrA(p->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditorProc)));
+  SetWindowLongPtrA(
+      p->edit, GWLP_USERDATA,
+      SetWindowLongPtrA(p->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditorProc)));
   SendMessageA(p->edit, EM_SETSEL, 0, -1);
   SetFocus(p->edit);
   InvalidateRows(*p);

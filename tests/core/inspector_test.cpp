@@ -156,7 +156,8 @@ void ExpectBothOrders(T type, const std::vector<uint8_t>& little, const char* ex
 }
 
 TEST(InspectorDates, DosDateAndTime) {
-  // High half: date (year - 1980 << 9 | month << 5 | day); low half: time (h << 11 | m << 5 | s / 2).
+  // High half: the date, (year - 1980) << 9 | month << 5 | day.
+  // Low half: the time, hours << 11 | minutes << 5 | seconds / 2.
   const std::pair<uint32_t, const char*> cases[] = {
       {0x00210000, "1980-01-01 00:00:00"},  // the first day
       {0xFF9FBF7D, "2107-12-31 23:59:58"},  // the last second
@@ -169,7 +170,8 @@ TEST(InspectorDates, DosDateAndTime) {
       {0x00210780, "invalid (minute 60)"},
       {0x0021001E, "invalid (second 60)"},
   };
-  for (const auto& [value, expected] : cases) ExpectBothOrders(T::kDosDateTime, Bytes32(value), expected);
+  for (const auto& [value, expected] : cases)
+    ExpectBothOrders(T::kDosDateTime, Bytes32(value), expected);
 }
 
 TEST(InspectorDates, UnixTimesIncludingNegativeOnesAndTheEdgesOfFourDigitYears) {
@@ -208,7 +210,8 @@ TEST(InspectorDates, FileTimes) {
       {2650467744000000000, "out of range (after year 9999)"},
       {~uint64_t{0}, "out of range (after year 9999)"},
   };
-  for (const auto& [value, expected] : cases) ExpectBothOrders(T::kFileTime, Bytes64(value), expected);
+  for (const auto& [value, expected] : cases)
+    ExpectBothOrders(T::kFileTime, Bytes64(value), expected);
 }
 
 // Every day from 0001-01-01 to 9999-12-31, against a plain day-by-day walk of the calendar.
@@ -288,12 +291,15 @@ TEST(InspectorEncode, IntegersAndFloatsInBothByteOrders) {
       {T::kUint16, "+65535", {0xFF, 0xFF}, ""},
       {T::kInt32, "-2", {0xFE, 0xFF, 0xFF, 0xFF}, ""},
       {T::kInt32, "  1000  ", {0xE8, 0x03, 0x00, 0x00}, ""},
-      {T::kInt32, "2147483648", {}, "2147483648 is out of the range of int32 (-2147483648 to 2147483647)."},
+      {T::kInt32, "2147483648", {},
+       "2147483648 is out of the range of int32 (-2147483648 to 2147483647)."},
       {T::kUint32, "0xffffffff", {0xFF, 0xFF, 0xFF, 0xFF}, ""},
-      {T::kUint32, "0x100000000", {}, "0x100000000 is out of the range of uint32 (0 to 4294967295)."},
+      {T::kUint32, "0x100000000", {},
+       "0x100000000 is out of the range of uint32 (0 to 4294967295)."},
       {T::kInt64, "-9223372036854775808", {0, 0, 0, 0, 0, 0, 0, 0x80}, ""},
       {T::kInt64, "9223372036854775808", {},
-       "9223372036854775808 is out of the range of int64 (-9223372036854775808 to 9223372036854775807)."},
+       "9223372036854775808 is out of the range of int64 "
+       "(-9223372036854775808 to 9223372036854775807)."},
       {T::kUint64, "18446744073709551615", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, ""},
       {T::kUint64, "18446744073709551616", {},
        "18446744073709551616 is out of the range of uint64 (0 to 18446744073709551615)."},
@@ -380,7 +386,8 @@ TEST(InspectorEncode, ShownValuesEncodeBackToTheirBytes) {
         ASSERT_TRUE(e.ok) << InspectorTypeName(type) << " " << shown << ": " << e.error;
         ASSERT_EQ(e.size, InspectorTypeSize(type));
         if (shown.find("NaN") != std::string::npos) continue;  // any NaN will do
-        ASSERT_EQ(std::memcmp(e.bytes, bytes.data(), e.size), 0) << InspectorTypeName(type) << " " << shown;
+        ASSERT_EQ(std::memcmp(e.bytes, bytes.data(), e.size), 0)
+            << InspectorTypeName(type) << " " << shown;
       }
     }
   }
@@ -425,7 +432,8 @@ TEST(InspectorCopy, EveryRowAsANameValueLineInTheOrderShown) {
   ASSERT_EQ(last.size(), size_t(kInspectorTypeCount));
   for (const InspectorRow& row : last) {
     const bool oneByte = InspectorTypeSize(row.type) == 1;
-    EXPECT_EQ(row.value == kNoValue, !oneByte && row.type != T::kUtf8) << InspectorTypeName(row.type);
+    EXPECT_EQ(row.value == kNoValue, !oneByte && row.type != T::kUtf8)
+        << InspectorTypeName(row.type);
   }
 }
 
