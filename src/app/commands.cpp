@@ -11,6 +11,7 @@
 #include "dialogs/search_dialogs.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
+#include "grid/inspector_pane.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -137,6 +138,13 @@ void GoTo(App& app, GridWindow& g, HWND window) {
   app.searchDialogs.RunCommand(app.instance, window, g, IDM_GOTO);
 }
 
+// View > "Data inspector": the pane at the right of the grid, checked while shown.
+void ToggleInspector(App&, GridWindow& g, HWND window) {
+  const bool show = !IsInspectorShown(g);
+  ShowInspector(g, show);
+  CheckMenuItem(GetMenu(window), IDM_INSPECTOR, MF_BYCOMMAND | (show ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void OpenRecentFile(App& app, unsigned index) {
   const RecentFiles& recent = app.recent;
   if (index >= recent.entries().size()) return;
@@ -196,6 +204,7 @@ constexpr GridCommand kGridCommands[] = {
     {IDM_FIND_PREVIOUS, FindPrevious},
     {IDM_REPLACE, Replace},
     {IDM_GOTO, GoTo},
+    {IDM_INSPECTOR, ToggleInspector},
     {IDM_CHECKSUMS, ShowChecksums},
 };
 

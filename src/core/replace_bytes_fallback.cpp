@@ -1,5 +1,5 @@
-// A plain Grid::ReplaceBytes: writes the bytes, sets modified and repaints their rows. The
-// version with an undo history replaces this file.
+// A plain Grid::ReplaceBytes: writes the bytes, sets modified and repaints their rows. It
+// stands in until the undo history provides the version that records the change.
 #include <cstring>
 
 #include "core/grid.h"
@@ -7,8 +7,7 @@
 namespace orvel {
 
 bool Grid::ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n) {
-  const int64_t length = s_.dataLength;
-  if (offset < 0 || offset > length || n > uint64_t(length - offset)) return false;
+  if (offset < 0 || offset > s_.dataLength || n > size_t(s_.dataLength - offset)) return false;
   if (n == 0) return true;
   std::memcpy(s_.dataBuffer.get() + offset, bytes, n);
   s_.modified = 1;

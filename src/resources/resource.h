@@ -122,3 +122,10 @@
 #define IDM_FIND_PREVIOUS      32822
 #define IDM_REPLACE            32823
 #define IDM_GOTO               32824
+
+// ---- Data inspector ---------------------------------------------------------------------
+#define IDM_INSPECTOR          32830   // View > "Data inspector\tCtrl+I"
+#define IDC_INSPECTOR_LITTLE   2200    // the byte-order switches
+#define IDC_INSPECTOR_BIG      2201
+#define IDC_INSPECTOR_COPY     2202    // "Copy all"
+#define IDC_INSPECTOR_EDIT     2203    // the value editor
