@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace orvel {
 
@@ -69,7 +70,13 @@ ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
     result.failed = true;
     return result;
   }
-  const MatchList matches = ListMatches(GridBytes(grid), pattern, options);
+  MatchList matches;
+  try {
+    matches = ListMatches(GridBytes(grid), pattern, options);
+  } catch (const std::bad_alloc&) {  // more matches than memory for their offsets
+    result.failed = true;
+    return result;
+  }
   if (matches.cancelled) {
     result.cancelled = true;
     return result;

@@ -49,7 +49,8 @@ ReplaceStep ReplaceAndFindNext(Grid& grid, const SearchPattern& pattern,
 
 // Replace all: every non-overlapping match from the start of the buffer, written as one
 // change (WriteReplacements); the last match is then selected. Nothing changes when the scan
-// was cancelled or the replacement's length differs from the pattern's (failed).
+// was cancelled, or (failed) when the replacement's length differs from the pattern's or the
+// list of matches does not fit in memory.
 struct ReplaceAllResult {
   int64_t replaced = 0;
   bool cancelled = false;

@@ -209,7 +209,12 @@ void ReplaceWithSettings(SearchDialogs& d, GridWindow& g, bool all) {
   }
   const ReplaceAllResult result = ReplaceAll(g.grid, p, r, feedback.Options());
   feedback.Finish();
-  if (result.cancelled || result.failed) return;
+  if (result.cancelled) return;
+  if (result.failed) {  // the lengths were checked above: memory ran out
+    ShowUserMessage("Not enough memory to replace every match; nothing was replaced.",
+                    kReplaceCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
   char text[64];
   std::snprintf(text, sizeof text, "%lld replaced", static_cast<long long>(result.replaced));
   ShowUserMessage(text, kReplaceCaption, MB_OK | MB_ICONINFORMATION);
