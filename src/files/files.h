@@ -14,9 +14,9 @@ class GridWindow;
 int LoadBinaryFile(GridWindow& g, const char* name);
 // Intel HEX load; "Error in hex format" for a bad record. 1 on success.
 int LoadHexFile(GridWindow& g, const char* path);
-// Writes the whole buffer to fileName through a temporary file beside the target that
-// replaces it only when every byte is written. Asks for a name first when the buffer is
-// unnamed or was read from an Intel HEX file. 1 on success.
+// Writes the whole buffer to fileName with WriteReplacing (files/safe_write.h), which keeps
+// the file's links, mode and attributes and its old content on a failure. Asks for a name
+// first when the buffer is unnamed or was read from an Intel HEX file. 1 on success.
 int SaveBinaryFile(GridWindow& g, HWND owner);
 
 enum class SaveAnswer { kNotModified, kSaved, kDiscard, kCancel };
@@ -37,7 +37,7 @@ extern char saveStartDir[kPathSize];
 int ChooseOpenFile(HWND owner);  // non-zero when a file was chosen; path in openFileName
 int ChooseSaveFile(HWND owner);  // same, saveFileName
 
-// Seam for tests: the byte writer used by SaveBinaryFile. Returns bytes written.
+// Seam for tests: the byte writer used by every save (WriteReplacing). Returns bytes written.
 using FileWriteFn = DWORD (*)(HANDLE file, const BYTE* data, DWORD size);
 void SetFileWriterForTesting(FileWriteFn writer);  // nullptr restores the real WriteFile
 

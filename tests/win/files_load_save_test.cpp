@@ -136,8 +136,9 @@ TEST_F(Files, FailedSavesKeepTheOldFile) {
     WriteFile(file, data, size / 2, &wrote, nullptr);
     return wrote;
   };
+  // "Can not save file." says why on a second line, in the system's words.
   const Case cases[] = {
-      {"read-only target", true, nullptr, "Can not save file."},
+      {"read-only target", true, nullptr, "Can not save file.\n"},
       {"write stops partway", false, halfThenFail, "Error saving file."},
   };
   for (const Case& c : cases) {
@@ -155,7 +156,15 @@ TEST_F(Files, FailedSavesKeepTheOldFile) {
 
     EXPECT_EQ(SaveBinaryFile(*g, frame), 0);
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, c.message);
+    const std::string& text = messages.shown()[0].text;
+    const std::string first(c.message);
+    if (first.back() == '\n') {
+      EXPECT_EQ(text.substr(0, first.size()), first);
+      EXPECT_GT(text.size(), first.size() + 2) << text;  // a reason follows
+      EXPECT_EQ(text.find('\n', first.size()), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, first);
+    }
     EXPECT_EQ(messages.shown()[0].caption, "Error");
     EXPECT_EQ(ReadBytes(path), Pattern(200, 9));
     EXPECT_EQ(s().modified, 1);
