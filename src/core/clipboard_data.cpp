@@ -10,13 +10,15 @@ namespace {
 
 constexpr size_t kSpareSize = 4;  // never written, never read
 
-// The value of a character in a hex pair, by the rule pasted text has always followed:
-// c - '0' up to '9' (the character taken as signed, so bytes from 0x80 count as small),
-// c - 55 above it, modulo 256. Any character gives some value.
-uint8_t PairDigit(char c) {
-  const int v = static_cast<signed char>(c);
-  return static_cast<uint8_t>(v <= '9' ? v - 48 : v - 55);
+// The value of a hexadecimal digit, or -1 for any other character.
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
+
+bool IsPairSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -39,13 +41,26 @@ size_t PrivateBlockPasteCount(const uint8_t* block, size_t blockSize, size_t roo
   return std::min({static_cast<size_t>(count), room, blockSize - kPrivateBlockCountSize});
 }
 
-std::vector<uint8_t> HexTextToBytes(const char* text, size_t length) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(length / 2);
-  for (size_t i = 0; i + 1 < length; i += 2) {
-    bytes.push_back(static_cast<uint8_t>((PairDigit(text[i]) << 4) | PairDigit(text[i + 1])));
+bool HexTextToBytes(const char* text, size_t length, size_t room, std::vector<uint8_t>& out) {
+  out.clear();
+  out.reserve(std::min(length / 2, room));
+  size_t i = 0;
+  while (i < length) {
+    if (IsPairSeparator(text[i])) {
+      ++i;
+      continue;
+    }
+    const int high = DigitValue(text[i]);
+    if (high < 0) break;
+    if (i + 1 == length) return true;  // a trailing single digit is ignored
+    const int low = DigitValue(text[i + 1]);
+    if (low < 0) break;
+    if (out.size() < room) out.push_back(static_cast<uint8_t>(high << 4 | low));
+    i += 2;
   }
-  return bytes;
+  if (i == length) return true;
+  out.clear();
+  return false;
 }
 
 }  // namespace orvel

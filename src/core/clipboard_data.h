@@ -1,6 +1,6 @@
 // The grid's clipboard data, apart from the platform's clipboard calls: the private
 // "HexGridFormat" block (a 32-bit little-endian count, the bytes, 4 spare bytes) and the
-// reading of pasted text as hexadecimal pairs.
+// reading of pasted text as hexadecimal bytes.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +19,11 @@ void WritePrivateBlock(const uint8_t* bytes, size_t n, uint8_t* block);
 // bytes: min(count, room, blockSize - 4), and 0 for a negative count or a block under 4 bytes.
 size_t PrivateBlockPasteCount(const uint8_t* block, size_t blockSize, size_t room);
 
-// Reads text (already upper-cased by the caller, as the platform's CharUpperBuffA does) as
-// consecutive digit pairs: one byte per pair, ((v(c1) * 16) mod 256) | v(c2) with
-// v(c) = c - 48 for c <= '9' (signed) else c - 55; a trailing odd character is ignored and
-// no character is rejected.
-std::vector<uint8_t> HexTextToBytes(const char* text, size_t length);
+// Reads pasted text as hexadecimal bytes: pairs of digits (either letter case), with spaces,
+// tabs and line ends allowed between the pairs, as other tools copy them ("41 42 43"). At most
+// room bytes go to out; the rest of the text is still checked. A trailing single digit is
+// ignored. Returns false, with out empty, when the text holds any other character or a pair
+// is split by a separator: such text is not hex bytes and nothing of it is pasted.
+bool HexTextToBytes(const char* text, size_t length, size_t room, std::vector<uint8_t>& out);
 
 }  // namespace orvel
