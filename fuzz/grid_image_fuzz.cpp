@@ -55,6 +55,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodeGridImage(stored, again);
   FUZZ_CHECK(EncodeGridImage(again) == stored);
 
+  // A new start over the record begins unmodified, with the caret on byte 0.
+  GridState started = state;
+  ResetForNewStart(started);
+  FUZZ_CHECK(started.modified == 0 && started.caret == 0 && started.selEnd == 0);
+  FUZZ_CHECK(started.editPending == 0 && started.firstRow == 0);
+
+  // The font description over the image's first 60 bytes: upright once repaired, the rest as
+  // stored, and nothing left to repair.
+  FontImage font;
+  std::memcpy(font.data(), image.data(), kFontImageSize);
+  const FontImage storedFont = font;
+  RepairFontImage(font);
+  FUZZ_CHECK(std::all_of(font.begin() + 8, font.begin() + 16, [](uint8_t b) { return b == 0; }));
+  FUZZ_CHECK(std::equal(font.begin(), font.begin() + 8, storedFont.begin()));
+  FUZZ_CHECK(std::equal(font.begin() + 16, font.begin() + 59, storedFont.begin() + 16));
+  FUZZ_CHECK(std::memchr(font.data() + 28, '\0', 32) != nullptr);
+  FUZZ_CHECK(!RepairFontImage(font));
+
   // A grid created over the loaded record (fresh buffer, reset fields, metrics of some font)
   // answers its geometry for every corner of the window and the last cell.
   test::FakeHost host;

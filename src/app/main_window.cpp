@@ -27,9 +27,15 @@ void ReissueViewState(HWND window, GridWindow& g) {
 }
 
 // The file named on the command line, else the stored one. An empty stored name (first run)
-// counts as no file. A file that cannot be opened leaves an unnamed buffer.
+// counts as no file. A file that cannot be opened leaves an unnamed buffer; so does a
+// command-line name too long to keep, which is refused like a file that cannot be opened.
 void OpenStartupFile(GridWindow& g) {
   char* name = g.state().fileName;
+  if (commandLineFileTooLong) {
+    ShowUserMessage("Can not open file!", "Error", MB_OK);
+    CopyPath(name, kUnnamedFile);
+    return;
+  }
   if (commandLineFile[0] != 0) CopyPath(name, commandLineFile);
   if (name[0] == 0) CopyPath(name, kUnnamedFile);
   if (std::strcmp(name, kUnnamedFile) == 0) return;

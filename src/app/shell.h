@@ -18,6 +18,8 @@ extern HWND statusBar;
 extern char titleText[100];        // string 103
 extern char className[100];        // string 109
 extern char commandLineFile[kPathSize];
+// The command line named a file whose name does not fit commandLineFile: start-up refuses it.
+extern bool commandLineFileTooLong;
 extern WINDOWPLACEMENT mainPlacement;
 
 // The one grid of the program (through the grid frame); nullptr before it exists.

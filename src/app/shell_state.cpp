@@ -15,6 +15,7 @@ HWND statusBar = nullptr;
 char titleText[100] = {};
 char className[100] = {};
 char commandLineFile[kPathSize] = {};
+bool commandLineFileTooLong = false;
 WINDOWPLACEMENT mainPlacement = {};
 
 GridWindow* AppGrid() { return gridFrame ? GridFromWindow(gridFrame) : nullptr; }

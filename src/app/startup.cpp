@@ -26,7 +26,8 @@ HWND RunStartup(HINSTANCE instance, const char* commandLine, bool showSplash) {
     ShowWindow(splash, SW_SHOW);
     UpdateWindow(splash);
   }
-  CommandLineFile(commandLine ? commandLine : "", commandLineFile, sizeof commandLineFile);
+  commandLineFileTooLong = CommandLineFile(commandLine ? commandLine : "", commandLineFile,
+                                           sizeof commandLineFile) == CommandLineName::kTooLong;
 
   INITCOMMONCONTROLSEX icc = {};
   icc.dwSize = sizeof icc;

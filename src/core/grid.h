@@ -64,6 +64,10 @@ class Grid {
   void GoToCell(int32_t cell);
   void SelectRange(int32_t first, int32_t last);
   void MoveCaret(int32_t target);
+  // Writes "Cell adress: %6X sel: %X-%X" for the caret and selection to the status bar: after
+  // every caret move, Select all, and every reset of the caret (a load, a buffer that no longer
+  // holds the caret).
+  void WriteCaretStatus();
   void OnKeyDown(int virtualKey);
   void OnKeyUp(int virtualKey);
   void GoToPreviousPosition() { GoToCell(s_.prevCaret); }  // command 32802
@@ -101,7 +105,8 @@ class Grid {
   // Swaps in a block that the caller has completely filled (file loads). Clears the
   // bookmarks and updates the scroll range like ResizeBuffer.
   void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length);
-  // Resets caret, selection, digit, first row and modified after a load.
+  // Resets caret, selection, digit, first row and modified after a load; the status text
+  // follows.
   void ResetAfterLoad();
 
   // ---- Bookmarks ---------------------------------------------------------------------

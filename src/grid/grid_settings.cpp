@@ -89,8 +89,7 @@ GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance) {
   }
   s.dataLength = kFreshBufferLength;
   std::memset(s.dataBuffer.get(), kFreshByte, kFreshBufferLength);
-  s.digitIndex = s.selEnd = s.selStart = s.firstRow = 0;
-  s.prevCaret = s.caret = s.selAnchor = s.editPending = 0;
+  ResetForNewStart(s);  // also unmodified: a fresh buffer has no edits
   RebuildAtlas(*g);
   g->grid.UpdateScrollRange();
   return g;
@@ -117,8 +116,13 @@ void LoadGridSettings(GridWindow& g) {
 
   LOGFONTA description = FontDescription(g.font);
   LOGFONTA stored = description;
-  if (GetPrivateProfileStructA(kSection, "Font", &stored, sizeof stored, kSettingsFile))
-    description = stored;
+  if (GetPrivateProfileStructA(kSection, "Font", &stored, sizeof stored, kSettingsFile)) {
+    FontImage image;
+    static_assert(sizeof stored == kFontImageSize);
+    std::memcpy(image.data(), &stored, kFontImageSize);
+    RepairFontImage(image);  // a rotated font is set upright
+    std::memcpy(&description, image.data(), kFontImageSize);
+  }
   if (HFONT font = MakeGridFont(description)) {
     if (g.font) DeleteObject(g.font);
     g.font = font;

@@ -3,6 +3,7 @@
 
 #include "files/files.h"
 #include "files_dialogs_support.h"
+#include "unix_files.h"
 
 namespace orvel::test {
 
@@ -83,7 +84,7 @@ TEST_F(Files, MissingFileKeepsTheGrid) {
   EXPECT_EQ(messages.shown()[0].caption, "Error");
   EXPECT_EQ(Buffer(), Pattern(10));
   EXPECT_STREQ(s().fileName, "old.bin");
-  EXPECT_EQ(g->grid.BookmarkCount(), 0);  // cleared first, whatever the outcome
+  EXPECT_EQ(g->grid.BookmarkCount(), 1);  // only a load that succeeds clears them
 }
 
 TEST_F(Files, FileOfTwoGigabytesIsRefused) {
@@ -260,6 +261,7 @@ TEST_F(Files, HexFileLoadsItsImage) {
 TEST_F(Files, BadHexFileKeepsTheOldBuffer) {
   SetBuffer(Pattern(10));
   std::strcpy(s().fileName, "old.bin");
+  g->grid.ToggleBookmark(7);
   g->grid.GoToCell(4);
   const std::string path = folder.File("bad.hex");
   // Cut short in the last record, and a wrong checksum in the last record.
@@ -273,7 +275,30 @@ TEST_F(Files, BadHexFileKeepsTheOldBuffer) {
     EXPECT_EQ(Buffer(), Pattern(10));
     EXPECT_STREQ(s().fileName, "old.bin");
     EXPECT_EQ(s().caret, 4);
+    EXPECT_TRUE(g->grid.IsBookmarked(7));
   }
+}
+
+// A pipe or a device would load as some bytes or none: refused like a file that cannot be
+// opened, and the grid keeps everything, its bookmarks too.
+TEST_F(Files, PipesAndDevicesAreRefused) {
+  const std::string fifo = folder.File("pipe");
+  std::vector<std::string> names = {"NUL", "\\\\.\\NUL"};
+  if (UnderWine() && MakeFifo(fifo)) names.push_back(fifo);
+  SetBuffer(Pattern(10));
+  std::strcpy(s().fileName, "old.bin");
+  g->grid.ToggleBookmark(3);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    shownMessages().clear();
+    EXPECT_EQ(LoadBinaryFile(*g, name.c_str()), 0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
+    EXPECT_EQ(Buffer(), Pattern(10));
+    EXPECT_STREQ(s().fileName, "old.bin");
+    EXPECT_TRUE(g->grid.IsBookmarked(3));
+  }
+  RemoveEntry(fifo);
 }
 
 // A buffer read from an Intel HEX file is saved under a name chosen in the Save dialog, so

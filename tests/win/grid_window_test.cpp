@@ -325,8 +325,8 @@ TEST_F(GridWindowTest, CtrlAThroughTheAcceleratorsSelectsAll) {
   EXPECT_EQ(s().caret, 0);
   EXPECT_EQ(s().selStart, 0);
   EXPECT_EQ(s().selEnd, 32767);
-  // The status text is not written by Select all.
-  EXPECT_EQ(StatusText(), "Cell adress:      1 sel: 1-1");
+  // The status text follows Select all.
+  EXPECT_EQ(StatusText(), "Cell adress:      0 sel: 0-7FFF");
 }
 
 // The Settings dialog returning OK with a larger font: the atlas, the header and the grid

@@ -230,6 +230,13 @@ std::vector<Case> Cases() {
          });
        },
        false, true},
+      {"rotated font",
+       [](Values& v) {
+         v.font = JunkFont([](LOGFONTA& lf) {
+           lf.lfEscapement = 2700;
+           lf.lfOrientation = -900;
+         });
+       }},
       {"font with the most negative height",
        [](Values& v) {
          v.font = JunkFont([](LOGFONTA& lf) {
@@ -290,6 +297,11 @@ void ExpectSoundRun(const Case& c, const std::vector<ShownMessage>& shown) {
   for (const ShownMessage& m : shown) ADD_FAILURE() << "shown: " << m.text;
 
   const GridState& s = AppGrid()->state();
+  EXPECT_EQ(s.modified, 0);  // a start has nothing to save, whatever was stored
+  LOGFONTA font{};
+  ASSERT_EQ(GetObjectA(AppGrid()->font, sizeof font, &font), int(sizeof font));
+  EXPECT_EQ(font.lfEscapement, 0);  // upright, whatever was stored
+  EXPECT_EQ(font.lfOrientation, 0);
   EXPECT_LT(s.viewMode, kViewModeCount);
   EXPECT_EQ(s.columns, s.columnsByMode[s.viewMode]);
   for (int m = 0; m < kViewModeCount; ++m) {
