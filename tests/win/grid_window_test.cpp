@@ -98,7 +98,7 @@ TEST_F(GridWindowTest, SettingsSurviveARestartButResetFieldsDoNot) {
   EXPECT_EQ(s().columns, 8);
   EXPECT_EQ(s().asciiView, 1);
   EXPECT_EQ(s().backSelected, 0x00112233u);
-  EXPECT_EQ(s().modified, 1);  // carried over: the last run ended with unsaved changes
+  EXPECT_EQ(s().modified, 0);  // the edits were in the old buffer: a fresh one has none
   EXPECT_EQ(s().caret, 0);
   EXPECT_EQ(s().prevCaret, 0);
   EXPECT_EQ(s().digitIndex, 0);
