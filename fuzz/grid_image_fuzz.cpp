@@ -8,6 +8,7 @@
 
 #include "core/fake_host.h"
 #include "core/grid_image.h"
+#include "core/placement.h"
 #include "fuzz_check.h"
 
 using namespace orvel;
@@ -72,6 +73,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(std::equal(font.begin() + 16, font.begin() + 59, storedFont.begin() + 16));
   FUZZ_CHECK(std::memchr(font.data() + 28, '\0', 32) != nullptr);
   FUZZ_CHECK(!RepairFontImage(font));
+
+  // A stored window rectangle (the image's first bytes, as junk as a hand edit makes it) moved
+  // onto a work area lies inside it.
+  const auto rect = [&](size_t at) {
+    return Rect{static_cast<int32_t>(Stored32(image, at)), static_cast<int32_t>(Stored32(image, at + 4)),
+                static_cast<int32_t>(Stored32(image, at + 8)), static_cast<int32_t>(Stored32(image, at + 12))};
+  };
+  const Rect window = LimitWindowSize(rect(40), 1 + image[60] * 16, 1 + image[61] * 16);
+  Rect area = rect(104);
+  if (!area.Empty()) {
+    const Rect moved = MoveOntoArea(window, area);
+    FUZZ_CHECK(moved.left >= area.left && moved.right <= area.right);
+    FUZZ_CHECK(moved.top >= area.top && moved.bottom <= area.bottom);
+    FUZZ_CHECK(moved.left <= moved.right && moved.top <= moved.bottom);
+    if (!window.Empty()) FUZZ_CHECK(moved.Empty() || TouchesAnyArea(moved, &area, 1));
+  }
 
   // A grid created over the loaded record (fresh buffer, reset fields, metrics of some font)
   // answers its geometry for every corner of the window and the last cell.

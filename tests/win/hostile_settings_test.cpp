@@ -268,6 +268,18 @@ std::vector<Case> Cases() {
            p.rcNormalPosition = {900, 900, -900, -900};
          });
        }},
+      {"placement far off screen",
+       [](Values& v) {
+         v.placement = JunkPlacement([](WINDOWPLACEMENT& p) {
+           p.rcNormalPosition = {-9000, -9000, -8400, -8500};
+         });
+       }},
+      {"placement as large as the check allows",
+       [](Values& v) {
+         v.placement = JunkPlacement([](WINDOWPLACEMENT& p) {
+           p.rcNormalPosition = {-32000, -32000, 32000, 32000};
+         });
+       }},
       {"placement of a huge window",
        [](Values& v) {
          v.placement = JunkPlacement([](WINDOWPLACEMENT& p) {
@@ -294,6 +306,9 @@ void ExpectSoundRun(const Case& c, const std::vector<ShownMessage>& shown) {
   EXPECT_GT(r.bottom - r.top, 0);
   EXPECT_LT(r.right - r.left, 32768);
   EXPECT_LT(r.bottom - r.top, 32768);
+  RECT work, seen;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_TRUE(IntersectRect(&seen, &r, &work)) << r.left << "," << r.top;  // on the screen
   for (const ShownMessage& m : shown) ADD_FAILURE() << "shown: " << m.text;
 
   const GridState& s = AppGrid()->state();
