@@ -37,6 +37,7 @@ void OpenStartupFile(GridWindow& g) {
     return;
   }
   if (commandLineFile[0] != 0) CopyPath(name, commandLineFile);
+  else ConvertLegacyName(name, kPathSize);  // a stored name may be in the old code page
   if (name[0] == 0) CopyPath(name, kUnnamedFile);
   if (std::strcmp(name, kUnnamedFile) == 0) return;
   char path[kPathSize];

@@ -36,6 +36,7 @@ HWND RunStartup(HINSTANCE instance, const char* commandLine, bool showSplash) {
   LoadStringA(instance, IDS_APP_TITLE, titleText, sizeof titleText);
   LoadStringA(instance, IDS_CLASS_NAME, className, sizeof className);
 
+  ConvertLegacySettingsFile();  // before the main window's creation reads it
   HWND window = CreateMainWindow(instance);
   if (!window) {
     if (splash) DestroyWindow(splash);
