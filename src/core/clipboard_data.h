@@ -11,6 +11,13 @@ namespace orvel {
 
 constexpr size_t kPrivateBlockCountSize = 4;  // the 32-bit count in front of the bytes
 
+// The most bytes a copy publishes. Wine hands a clipboard block to its server in one write,
+// which Linux cuts at 0x7FFFF000 bytes: a block of 2 GiB less 4 KiB made the program vanish
+// ("wine client error: partial write"), while one of 2047 MiB was set and read back whole by
+// another process. Windows takes larger blocks, but the block's count is a signed 32-bit
+// number. A larger selection is refused with a message.
+constexpr size_t kLargestCopy = size_t{2040} << 20;
+
 // Size of the block for n bytes: n + 8.
 size_t PrivateBlockSize(size_t n);
 // Writes the count and the bytes into block (PrivateBlockSize(n) bytes); spare bytes untouched.

@@ -81,9 +81,16 @@ bool CanPaste() {
 bool CopySelection(GridWindow& g) {
   const GridState& s = g.state();
   if (s.dataLength == 0) return false;  // no cell, nothing to publish
+  const size_t n = size_t(s.selEnd - s.selStart + 1);
+  static_assert(kLargestCopy == 2139095040, "the message below names the limit");
+  if (n > kLargestCopy) {  // refused before the clipboard is touched: it keeps what it holds
+    ShowUserMessage("The selection is too large to copy: at most 2040 MB (2139095040 bytes) "
+                    "can be copied.",
+                    "Error", MB_OK);
+    return false;
+  }
   if (!OpenClipboard(g.window)) return false;
   EmptyClipboard();  // the grid window becomes the owner and hears WM_DESTROYCLIPBOARD
-  const size_t n = size_t(s.selEnd - s.selStart + 1);
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, PrivateBlockSize(n));
   g.clipboardBlock = h;
   if (!h) {

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/clipboard_data.h"
 #include "files_dialogs_support.h"
 #include "grid_fixture.h"
 
@@ -165,6 +166,27 @@ TEST_F(GridClipboardTest, LongHexTextFillsTheWholeRoom) {
   recorder.Answer(IDYES);
   Command(IDM_PASTE);
   EXPECT_EQ(Bytes(0, 4096), std::vector<uint8_t>(4096, 0x5A));
+}
+
+// A selection above the largest block Wine's clipboard takes is refused with a message that
+// names the limit; the clipboard keeps what it held and Cut keeps the bytes.
+TEST_F(GridClipboardTest, CopyAboveTheLimitIsRefused) {
+  MessageRecorder recorder;
+  PutText(parent, "kept");
+  ASSERT_TRUE(grid().ResizeBuffer(kLargestCopy + 1));
+  grid().SelectAll();
+  Command(IDM_CUT);
+  SendMessageA(window(), WM_COPY, 0, 0);
+  ASSERT_EQ(recorder.shown().size(), 2u);
+  for (const ShownMessage& m : recorder.shown()) {
+    EXPECT_EQ(m.text, "The selection is too large to copy: at most 2040 MB (2139095040 bytes) "
+                      "can be copied.");
+    EXPECT_EQ(m.caption, "Error");
+  }
+  EXPECT_EQ(ClipboardText(parent), "kept");
+  EXPECT_EQ(s().dataBuffer[0], 0xFF);
+  EXPECT_EQ(s().modified, 0);
+  ASSERT_TRUE(grid().ResizeBuffer(16));  // frees the 2 GB before the next test
 }
 
 TEST_F(GridClipboardTest, TextPastedRawWhenTheAnswerIsNo) {
