@@ -4,19 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/hex_digits.h"
+
 namespace orvel {
 
 namespace {
 
 constexpr size_t kSpareSize = 4;  // never written, never read
-
-// The value of a hexadecimal digit, or -1 for any other character.
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 bool IsPairSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -50,10 +44,10 @@ bool HexTextToBytes(const char* text, size_t length, size_t room, std::vector<ui
       ++i;
       continue;
     }
-    const int high = DigitValue(text[i]);
+    const int high = StrictHexDigit(text[i]);
     if (high < 0) break;
     if (i + 1 == length) return true;  // a trailing single digit is ignored
-    const int low = DigitValue(text[i + 1]);
+    const int low = StrictHexDigit(text[i + 1]);
     if (low < 0) break;
     if (out.size() < room) out.push_back(static_cast<uint8_t>(high << 4 | low));
     i += 2;

@@ -1,6 +1,7 @@
-// The common Open and Save dialogs. Each keeps its last chosen path and a start directory
-// (the folder of that path) for the whole run; the shell stores the folders between runs.
-#include <windows.h>
+// The common Open and Save dialogs, explorer style. The request record is cleared and filled
+// before each use; the chosen file's folder becomes the dialog's start directory.
+#include "files/file_dialogs.h"
+
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
@@ -8,21 +9,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "files/file_access.h"
-#include "files/files.h"
 #include "grid/user_message.h"
 
 namespace orvel {
 
-char openFileName[kPathSize] = {};
-char openStartDir[kPathSize] = "C:\\";
-char saveFileName[kPathSize] = {};
-char saveStartDir[kPathSize] = "C:\\";
-
 namespace {
-
-OPENFILENAMEA openRequest;
-OPENFILENAMEA saveRequest;
 
 // The dialogs write the chosen name into a buffer large enough for any name they can return
 // (32767 UTF-16 characters, up to three UTF-8 bytes each); a name that does not then fit
@@ -75,7 +66,6 @@ constexpr char kOpenFilter[] = "All files\0*.*\0Bin files\0*.bin\0Hex files\0*.h
 constexpr char kSaveFilter[] = "All files\0*.*\0Bin files\0*.bin\0";
 
 struct DialogSetup {
-  OPENFILENAMEA& request;
   char* fileName;
   char* startDir;
   const char* filter;
@@ -84,10 +74,10 @@ struct DialogSetup {
   BOOL(WINAPI* run)(LPOPENFILENAMEA);
 };
 
-int RunFileDialog(const DialogSetup& d, HWND owner) {
-  OPENFILENAMEA& r = d.request;
-  std::memset(&r, 0, sizeof r);
+std::optional<std::string> RunFileDialog(const DialogSetup& d, HWND owner) {
+  OPENFILENAMEA r = {};
   std::memcpy(dialogName, d.fileName, kPathSize);  // the last choice is offered again
+  dialogName[kPathSize - 1] = '\0';
   r.lStructSize = sizeof(OPENFILENAMEA);
   r.hwndOwner = owner;
   r.lpstrFilter = d.filter;
@@ -100,35 +90,32 @@ int RunFileDialog(const DialogSetup& d, HWND owner) {
     r.Flags |= OFN_ENABLEHOOK;
     r.lpfnHook = NameLimitHook;
   }
-  if (!d.run(&r)) return 0;
+  if (!d.run(&r)) return std::nullopt;
   const size_t length = strnlen(dialogName, kDialogNameSize);
   if (length >= kPathSize || r.nFileOffset >= kPathSize) {
     ShowUserMessage("The file name is too long: Orvel keeps names of up to 259 bytes.",
                     "Error", MB_OK);
-    return 0;
+    return std::nullopt;
   }
   std::memcpy(d.fileName, dialogName, length + 1);
   // The folder of the chosen file, with its trailing backslash.
   std::memcpy(d.startDir, d.fileName, r.nFileOffset);
   d.startDir[r.nFileOffset] = '\0';
-  return 1;
+  return std::string(d.fileName);
 }
 
 }  // namespace
 
-int ChooseOpenFile(HWND owner) {
-  return RunFileDialog({openRequest, openFileName, openStartDir, kOpenFilter, "Open file",
+std::optional<std::string> FileDialogs::ChooseOpenFile(HWND owner) {
+  return RunFileDialog({openFileName_, openStartDir, kOpenFilter, "Open file",
                         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, &GetOpenFileNameA},
                        owner);
 }
 
-int ChooseSaveFile(HWND owner) {
-  const int chosen = RunFileDialog({saveRequest, saveFileName, saveStartDir, kSaveFilter,
-                                    "Save as file", OFN_EXPLORER | OFN_OVERWRITEPROMPT,
-                                    &GetSaveFileNameA},
-                                   owner);
-  if (chosen) bufferFromHexFile = false;  // a name chosen for raw bytes, also by Save As
-  return chosen;
+std::optional<std::string> FileDialogs::ChooseSaveFile(HWND owner) {
+  return RunFileDialog({saveFileName_, saveStartDir, kSaveFilter, "Save as file",
+                        OFN_EXPLORER | OFN_OVERWRITEPROMPT, &GetSaveFileNameA},
+                       owner);
 }
 
 }  // namespace orvel

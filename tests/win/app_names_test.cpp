@@ -38,7 +38,7 @@ void DropWide(const std::string& name) {
   d->fWide = TRUE;
   std::memcpy(reinterpret_cast<char*>(d) + sizeof(DROPFILES), list.c_str(), bytes);
   GlobalUnlock(h);
-  SendMessageA(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(h), 0);
+  SendMessageA(TheApp().mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(h), 0);
 }
 
 // The platform's struct encoding: two upper-case digits a byte, then the byte sum.
@@ -67,23 +67,23 @@ TEST_F(Names, NamesInAnyScriptOpenSaveAndComeBack) {
     shownMessages().clear();
     Start(("C:\\Orvel.exe \"" + path + "\"").c_str());
     EXPECT_EQ(GridBytes(), "bytes");
-    EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
+    EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + path);
     wchar_t title[MAX_PATH] = {};
-    GetWindowTextW(mainWindow, title, MAX_PATH);
+    GetWindowTextW(TheApp().mainWindow, title, MAX_PATH);
     EXPECT_EQ(std::wstring(title), L"Orvel - " + Wide(path));  // shown in its own script
 
     MarkModified('B');
-    ASSERT_EQ(SaveBinaryFile(Grid(), gridFrame), 1);
+    ASSERT_EQ(SaveBinaryFile(Grid(), TheApp().document, TheApp().fileDialogs, TheApp().gridFrame), 1);
     EXPECT_EQ(FileText(path), "Bytes");
 
-    ASSERT_TRUE(OpenFileIntoGrid(path.c_str(), FileReader::kRaw, true));  // into the recent list
+    ASSERT_TRUE(OpenFileIntoGrid(TheApp(), path.c_str(), FileReader::kRaw, true));  // into the recent list
     Close();
     EXPECT_EQ(IniString("FileManager", "FileItem0"), path);
     Start();  // the stored name opens again
-    EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
+    EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + path);
     EXPECT_EQ(GridBytes(), "Bytes");
-    ASSERT_FALSE(AppRecentFiles().entries().empty());
-    EXPECT_EQ(AppRecentFiles().entries()[0], path);
+    ASSERT_FALSE(TheApp().recent.entries().empty());
+    EXPECT_EQ(TheApp().recent.entries()[0], path);
     EXPECT_TRUE(messages.shown().empty());
     Close();
   }
@@ -95,14 +95,14 @@ TEST_F(Names, DropAndOpenDialogGiveTheWholeName) {
   Start();
   DropWide(dropped);
   EXPECT_EQ(GridBytes(), "dropped");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + dropped);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + dropped);
 
   DialogDriver choose("Open file", ChooseFileInDialog(chosen), DialogDriver::kWhenShown);
   Command(IDM_OPEN);
   EXPECT_TRUE(choose.acted());
   EXPECT_EQ(GridBytes(), "chosen");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + chosen);
-  EXPECT_EQ(std::string(openStartDir), temp.path() + "\\");
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + chosen);
+  EXPECT_EQ(std::string(TheApp().fileDialogs.openStartDir), temp.path() + "\\");
   EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -121,10 +121,10 @@ TEST_F(Names, NamesStoredInTheOldCodePageKeepWorking) {
   Start();
   EXPECT_TRUE(messages.shown().empty());
   EXPECT_EQ(GridBytes(), "old");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
-  ASSERT_EQ(AppRecentFiles().entries().size(), 1u);
-  EXPECT_EQ(AppRecentFiles().entries()[0], path);
-  EXPECT_EQ(std::string(openStartDir), temp.path() + "\\d\xC3\xA9j\xC3\xA0\\");
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + path);
+  ASSERT_EQ(TheApp().recent.entries().size(), 1u);
+  EXPECT_EQ(TheApp().recent.entries()[0], path);
+  EXPECT_EQ(std::string(TheApp().fileDialogs.openStartDir), temp.path() + "\\d\xC3\xA9j\xC3\xA0\\");
   Command(IDM_RECENT_FIRST);  // the recent entry opens too
   EXPECT_EQ(GridBytes(), "old");
   EXPECT_TRUE(messages.shown().empty());

@@ -14,7 +14,7 @@ using StaleState = AppTest;
 
 constexpr size_t kModifiedAt = 316;
 
-std::string StatusText() { return WindowText(statusBar); }
+std::string StatusText() { return WindowText(TheApp().statusBar); }
 
 }  // namespace
 
@@ -30,10 +30,10 @@ TEST_F(StaleState, StartBeginsUnmodified) {
 
   Start();
   EXPECT_EQ(Grid().state().modified, 0);
-  SendMessageA(mainWindow, WM_CLOSE, 0, 0);  // as the close box: no question for an untouched buffer
+  SendMessageA(TheApp().mainWindow, WM_CLOSE, 0, 0);  // as the close box: no question for an untouched buffer
   PumpMessages();
   EXPECT_TRUE(messages.shown().empty());
-  EXPECT_FALSE(IsWindow(mainWindow));
+  EXPECT_FALSE(IsWindow(TheApp().mainWindow));
 }
 
 TEST_F(StaleState, RotatedStoredFontIsSetUpright) {
@@ -72,7 +72,7 @@ TEST_F(StaleState, StatusBarFollowsTheCaretAfterEveryReset) {
   EXPECT_EQ(StatusText(), atZero);
 
   moveAway();
-  ASSERT_TRUE(OpenFileIntoGrid(other.c_str(), FileReader::kRaw, false));
+  ASSERT_TRUE(OpenFileIntoGrid(TheApp(), other.c_str(), FileReader::kRaw, false));
   EXPECT_EQ(StatusText(), atZero);
 
   moveAway();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "files/file_dialogs.h"
 #include "files/files.h"
 #include "files_dialogs_support.h"
 #include "grid/user_message.h"
@@ -49,9 +50,10 @@ TEST_F(LongNames, TypedPathStopsBeforeTheDialogsLimit) {
   const std::string typed = "C:\\" + std::string(314, 'a');
   struct Case {
     const char* caption;
-    int (*choose)(HWND);
+    std::optional<std::string> (FileDialogs::*choose)(HWND);
   };
-  for (const Case c : {Case{"Open file", &ChooseOpenFile}, Case{"Save as file", &ChooseSaveFile}}) {
+  for (const Case c : {Case{"Open file", &FileDialogs::ChooseOpenFile},
+                       Case{"Save as file", &FileDialogs::ChooseSaveFile}}) {
     SCOPED_TRACE(c.caption);
     size_t length = 0;
     DialogDriver driver(
@@ -62,24 +64,24 @@ TEST_F(LongNames, TypedPathStopsBeforeTheDialogsLimit) {
           PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         },
         DialogDriver::kWhenShown);
-    EXPECT_EQ(c.choose(frame), 0);
+    EXPECT_FALSE((fileDialogs.*c.choose)(frame));
     ASSERT_TRUE(driver.acted());
     EXPECT_GT(length, 200u);
     EXPECT_LT(length, size_t{MAX_PATH} - 3);  // behind the shown folder, "C:\" at least
   }
 
   // Saving with the field as full as it goes: the dialog returns, the name is kept whole.
-  std::strcpy(saveStartDir, "C:\\");
-  saveFileName[0] = 0;
+  std::strcpy(fileDialogs.saveStartDir, "C:\\");
   DialogDriver save("Save as file",
                     [&](HWND dialog) {
                       TypeName(dialog, std::string(400, 'b'));
                       PostMessageA(dialog, WM_COMMAND, IDOK, 0);
                     },
                     DialogDriver::kWhenShown);
-  ASSERT_EQ(ChooseSaveFile(frame), 1);
-  EXPECT_LT(std::strlen(saveFileName), kPathSize);
-  EXPECT_NE(std::strstr(saveFileName, "bbbb"), nullptr);
+  const std::optional<std::string> name = fileDialogs.ChooseSaveFile(frame);
+  ASSERT_TRUE(name);
+  EXPECT_LT(name->size(), kPathSize);
+  EXPECT_NE(name->find("bbbb"), std::string::npos);
   EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -89,8 +91,7 @@ TEST_F(LongNames, ChosenNameLongerThanTheEditorKeepsIsRefused) {
   std::string leaf;
   for (int i = 0; i < 150; ++i) leaf += "\xD0\xB6";
   const std::string path = folder.File(leaf);
-  std::strcpy(saveFileName, "C:\\before.bin");
-  std::strcpy(saveStartDir, "C:\\");
+  std::strcpy(fileDialogs.saveStartDir, "C:\\");
   DialogDriver save("Save as file",
                     [&](HWND dialog) {
                       SendMessageA(NameEdit(dialog), WM_SETTEXT, 0,
@@ -98,14 +99,13 @@ TEST_F(LongNames, ChosenNameLongerThanTheEditorKeepsIsRefused) {
                       PostMessageA(dialog, WM_COMMAND, IDOK, 0);
                     },
                     DialogDriver::kWhenShown);
-  EXPECT_EQ(ChooseSaveFile(frame), 0);
+  EXPECT_FALSE(fileDialogs.ChooseSaveFile(frame));
   ASSERT_TRUE(save.acted());
   ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_EQ(messages.shown()[0].text,
             "The file name is too long: Orvel keeps names of up to 259 bytes.");
   EXPECT_EQ(messages.shown()[0].caption, "Error");
-  EXPECT_STREQ(saveFileName, "C:\\before.bin");
-  EXPECT_STREQ(saveStartDir, "C:\\");
+  EXPECT_STREQ(fileDialogs.saveStartDir, "C:\\");  // as after a cancel
 }
 
 }  // namespace orvel::test

@@ -27,7 +27,7 @@ class SafeSave : public SharedGridTest {
     SetBuffer(bytes);
     std::strcpy(s().fileName, path.c_str());
     s().modified = 1;
-    return SaveBinaryFile(*g, frame) == 1;
+    return SaveBinaryFile(*g, doc, fileDialogs, frame) == 1;
   }
   TempFolder folder;
   MessageRecorder messages;
