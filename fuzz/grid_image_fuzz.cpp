@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(EncodeGridImage(again) == stored);
 
   // A new start over the record begins unmodified, with the caret on byte 0.
-  GridState started = state;
+  GridState started;
+  DecodeGridImage(image, started);
   ResetForNewStart(started);
   FUZZ_CHECK(started.modified == 0 && started.caret == 0 && started.selEnd == 0);
   FUZZ_CHECK(started.editPending == 0 && started.firstRow == 0);
