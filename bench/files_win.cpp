@@ -134,7 +134,7 @@ int main() {
 
   // Save: the editor writes the new content to a flushed copy beside the file, then into the
   // file itself (flushed again), so the file keeps its links, mode and attributes. Two whole
-  // writes: the ratio to the flushed plain write is about 2 by design.
+  // writes: the ratio to the flushed plain write is at most about 2 by design.
   orvel::LoadBinaryFile(*g, doc, source.c_str());
   g->grid.SetFileName(saved.c_str());
   const uint8_t* bytes = g->state().dataBuffer.get();
