@@ -114,7 +114,9 @@ TEST_F(Names, NamesStoredInTheOldCodePageKeepWorking) {
   GridState s;
   std::strcpy(s.fileName, legacy.c_str());
   const GridImage image = EncodeGridImage(s);
+  // A line written by this version beside them is UTF-8 already and stays as it is.
   WriteText(SettingsFilePath(), "[Grid param]\r\nOpenInit=" + temp.path() + "\\d\xE9j\xE0\\\r\n"
+                                "SaveInit=C:\\\xE6\x97\xA5\\\r\n"
                                 "[FileManager]\r\nFileItemCount=1\r\nFileItem0=" + legacy +
                                 "\r\n[Grid]\r\nStruct=" +
                                 StructValue(image.data(), image.size()) + "\r\n");
@@ -125,6 +127,7 @@ TEST_F(Names, NamesStoredInTheOldCodePageKeepWorking) {
   ASSERT_EQ(TheApp().recent.entries().size(), 1u);
   EXPECT_EQ(TheApp().recent.entries()[0], path);
   EXPECT_EQ(std::string(TheApp().fileDialogs.openStartDir), temp.path() + "\\d\xC3\xA9j\xC3\xA0\\");
+  EXPECT_STREQ(TheApp().fileDialogs.saveStartDir, "C:\\\xE6\x97\xA5\\");
   Command(IDM_RECENT_FIRST);  // the recent entry opens too
   EXPECT_EQ(GridBytes(), "old");
   EXPECT_TRUE(messages.shown().empty());
