@@ -94,11 +94,12 @@ class Grid {
   void GoToCell(int32_t cell);
   void SelectRange(int32_t first, int32_t last);
   void MoveCaret(int32_t target);
+  // Writes "Cell adress: %6X sel: %X-%X" for the caret and selection to the status bar: after
+  // every caret move, Select all, and every reset of the caret (a load, a buffer that no longer
+  // holds the caret). A note (a search that wrapped) follows the text.
+  void WriteCaretStatus(const char* note = nullptr);
   void OnKeyDown(int virtualKey);
   void OnKeyUp(int virtualKey);
-  // The status text "Cell adress: %6X sel: %X-%X" for the caret and the selection, with note
-  // (may be null) after it.
-  void WriteStatusText(const char* note = nullptr);
   void GoToPreviousPosition() { GoToCell(s_.prevCaret); }  // command 32802
   void SelectAll() { SelectRange(0, s_.dataLength - 1); }  // command 32804
 
@@ -134,7 +135,8 @@ class Grid {
   // Swaps in a block that the caller has completely filled (file loads). Clears the
   // bookmarks and updates the scroll range like ResizeBuffer.
   void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length);
-  // Resets caret, selection, digit, first row and modified after a load.
+  // Resets caret, selection, digit, first row and modified after a load; the status text
+  // follows.
   void ResetAfterLoad();
   // Overwrites n bytes at offset as one undoable change, sets modified and repaints the
   // range. False (nothing written) when the range is not inside the buffer.
@@ -145,8 +147,8 @@ class Grid {
   // invariants of GridState.
   //
   // The buffer of a new grid: block holds kFreshBufferLength bytes, which all become
-  // kFreshByte; caret, selection, anchor, first row, digit and a pending edit go back to 0.
-  // No repaint and no scroll range: the metrics may not exist yet.
+  // kFreshByte; caret, selection, anchor, first row, digit and a pending edit go back to 0,
+  // and the buffer is unmodified (ResetForNewStart). No repaint and no scroll range: the metrics may not exist yet.
   void InstallFreshBuffer(std::unique_ptr<uint8_t[]> block);
   // The stored settings image: decoded over the record and repaired (DecodeGridImage).
   void LoadStoredImage(const GridImage& image);

@@ -28,7 +28,7 @@ void SelectMatch(Grid& grid, int64_t offset, size_t length, bool wrapped) {
   const int64_t end = offset + int64_t(length) - 1;
   if (offset < 0 || length == 0 || end >= grid.state().dataLength) return;
   grid.SelectRange(static_cast<int32_t>(offset), static_cast<int32_t>(end));
-  grid.WriteStatusText(wrapped ? kWrappedNote : nullptr);
+  grid.WriteCaretStatus(wrapped ? kWrappedNote : nullptr);
 }
 
 SearchHit FindFromCaret(Grid& grid, const SearchPattern& pattern, SearchDirection direction,
@@ -109,7 +109,7 @@ bool WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
 void GoToOffset(Grid& grid, int64_t offset) {
   if (offset < 0 || offset >= grid.state().dataLength) return;
   grid.GoToCell(static_cast<int32_t>(offset));
-  grid.WriteStatusText();
+  grid.WriteCaretStatus();
 }
 
 }  // namespace orvel

@@ -235,6 +235,7 @@ void Grid::SelectRange(int32_t first, int32_t last) {
   GoToCell(first);
   s_.selEnd = std::min(std::max(last, first), s_.dataLength - 1);
   host_.Invalidate(nullptr, false);
+  WriteCaretStatus();
 }
 
 void Grid::MoveCaret(int32_t target) {
@@ -249,10 +250,10 @@ void Grid::MoveCaret(int32_t target) {
   s_.editPending = 0;
   PlaceCaret();
   ShapeSelection(t);
-  WriteStatusText();
+  WriteCaretStatus();
 }
 
-void Grid::WriteStatusText(const char* note) {
+void Grid::WriteCaretStatus(const char* note) {
   char text[160];
   std::snprintf(text, sizeof text, "Cell adress: %6X sel: %X-%X%s", static_cast<unsigned>(s_.caret),
                 static_cast<unsigned>(s_.selStart), static_cast<unsigned>(s_.selEnd),
