@@ -17,19 +17,22 @@ int LoadHexFile(GridWindow& g, const char* path) {
   const ReadStatus status = ReadFileToLoad(g, path, text);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
 
-  std::vector<uint8_t> image;
-  try {
-    if (ReadHexImage(reinterpret_cast<const char*>(text.bytes.get()),
-                     static_cast<size_t>(text.length), image) != HexResult::kOk) {
+  FirmwareImage firmware;
+  switch (ReadIntelHex(reinterpret_cast<const char*>(text.bytes.get()),
+                       static_cast<size_t>(text.length), firmware)) {
+    case ReadResult::kOk: break;
+    case ReadResult::kBadFormat:
       ShowUserMessage("Error in hex format", "Error", MB_OK);
       return 0;
-    }
-  } catch (const std::bad_alloc&) {
-    return ReportReadFailure(ReadStatus::kNoMemory);
+    case ReadResult::kSpanTooLarge:
+      ShowUserMessage("The records span more than 2 GB", "Error", MB_OK);
+      return 0;
+    case ReadResult::kNoMemory: return ReportReadFailure(ReadStatus::kNoMemory);
   }
   text = {};
+  const std::vector<uint8_t>& image = firmware.bytes;
   FileBlock block;
-  block.length = static_cast<int32_t>(image.size());  // at most 65,790 bytes
+  block.length = static_cast<int32_t>(image.size());  // below 2 GiB
   block.bytes.reset(new (std::nothrow) uint8_t[image.size()]);
   if (!block.bytes) return ReportReadFailure(ReadStatus::kNoMemory);
   if (!image.empty()) std::memcpy(block.bytes.get(), image.data(), image.size());
