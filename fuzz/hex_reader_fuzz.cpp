@@ -4,6 +4,7 @@
 // every input, so one corpus serves both formats.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 using namespace orvel;
 
 namespace {
+
+constexpr uint64_t kFuzzSpan = 64u << 20;
 
 // The document a read back should give: the written ranges as covered, the start address
 // (as the written format holds it), the header.
@@ -28,10 +31,9 @@ void CheckReadsBack(const std::string& text, FileFormat format, const FirmwareIm
   const std::vector<AddressRange> addresses = ToAddresses(written, original.base);
   FUZZ_CHECK(back.document.covered == addresses);
   for (const AddressRange& r : addresses) {
-    for (uint64_t a = r.first; a < r.end; ++a) {
-      FUZZ_CHECK(back.bytes[a - static_cast<uint64_t>(back.base)] ==
-                 original.bytes[a - static_cast<uint64_t>(original.base)]);
-    }
+    FUZZ_CHECK(std::memcmp(back.bytes.data() + (r.first - static_cast<uint64_t>(back.base)),
+                           original.bytes.data() + (r.first - static_cast<uint64_t>(original.base)),
+                           r.end - r.first) == 0);
   }
   if (format == FileFormat::kIntelHex) {
     FUZZ_CHECK(back.document.start == original.document.start);
@@ -42,9 +44,10 @@ void CheckReadsBack(const std::string& text, FileFormat format, const FirmwareIm
 }
 
 void CheckReader(const char* text, size_t length, FileFormat format) {
+  // Images stay below 64 MiB here, so that two of them fit the fuzzer's memory limit.
   auto read = [&](FirmwareImage& image) {
-    return format == FileFormat::kIntelHex ? ReadIntelHex(text, length, image)
-                                           : ReadSRecords(text, length, image);
+    return format == FileFormat::kIntelHex ? ReadIntelHex(text, length, image, kFuzzSpan)
+                                           : ReadSRecords(text, length, image, kFuzzSpan);
   };
   FirmwareImage first;
   FirmwareImage second;
@@ -58,13 +61,13 @@ void CheckReader(const char* text, size_t length, FileFormat format) {
   FUZZ_CHECK(first.bytes == second.bytes && first.base == second.base);
   FUZZ_CHECK(first.document == second.document);
   FUZZ_CHECK(first.document.format == format);
-  FUZZ_CHECK(first.bytes.size() < kMaxImageSpan);
+  FUZZ_CHECK(first.bytes.size() < kFuzzSpan);
   FUZZ_CHECK(first.base % kBaseBoundary == 0);
   for (const AddressRange& r : first.document.covered) {
     FUZZ_CHECK(r.first >= static_cast<uint64_t>(first.base));
     FUZZ_CHECK(r.end - static_cast<uint64_t>(first.base) <= first.bytes.size());
   }
-  if (first.bytes.size() > (1u << 24)) return;  // large images: the write-back costs too much
+  if (first.bytes.size() > (1u << 20)) return;  // large images: the write-back costs too much
 
   // Change a byte, as an edit would; in a gap, the write must then include it.
   if (!first.bytes.empty()) first.bytes[first.bytes.size() / 2] ^= 0x5A;

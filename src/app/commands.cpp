@@ -46,10 +46,14 @@ void Save(GridWindow& g) {
   if (focus) SetFocus(focus);
 }
 
+// The "Save as type" list starts on the buffer's own format; the writer chosen becomes the
+// buffer's format, so a later Save and Reload treat the new file as what it now is.
 void SaveAs(GridWindow& g) {
   HWND focus = GetFocus();
-  if (!ChooseSaveFile(focus)) return;
+  FileFormat format = bufferDocument.format;
+  if (!ChooseSaveFile(focus, &format)) return;
   CopyPath(g.state().fileName, saveFileName);
+  bufferDocument.format = format;
   SaveBinaryFile(g, focus);
   if (focus) SetFocus(focus);
   SetMainTitle(g.state().fileName);
@@ -60,17 +64,19 @@ void NewBuffer(GridWindow& g) {
   if (DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_NEW_SIZE), gridFrame, NewSizeDialogProc,
                       0) == IDOK) {
     CopyPath(g.state().fileName, kUnnamedFile);
+    ResetDocument(g);
     SetMainTitle(kUnnamedFile);
   }
   FocusGridFrame();
 }
 
-// Reloading an unnamed buffer has no file to go back to and does nothing.
+// Reloading an unnamed buffer has no file to go back to and does nothing. A named one is
+// read again with the reader of its format, so a HEX or S-record buffer stays one.
 void Reload(GridWindow& g) {
   if (std::strcmp(g.state().fileName, kUnnamedFile) == 0) return;
   char path[kPathSize];
   CopyPath(path, g.state().fileName);
-  if (LoadBinaryFile(g, path)) FocusGridFrame();
+  if (LoadFileAs(g, path, bufferDocument.format)) FocusGridFrame();
 }
 
 void SwapWholeBuffer(GridWindow& g, BufferOp op) {
@@ -114,8 +120,8 @@ bool MayReplaceBuffer() {
 bool OpenFileIntoGrid(const char* path, FileReader reader, bool addToRecent) {
   GridWindow* g = AppGrid();
   if (!g) return false;
-  const bool hex = reader == FileReader::kByExtension && IsHexFileName(path);
-  if (!(hex ? LoadHexFile(*g, path) : LoadBinaryFile(*g, path))) return false;
+  const FileFormat format = reader == FileReader::kByExtension ? FormatForFileName(path) : FileFormat::kRaw;
+  if (!LoadFileAs(*g, path, format)) return false;
   SetMainTitle(path);
   if (addToRecent) AddRecentFile(path);
   FocusGridFrame();

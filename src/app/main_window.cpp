@@ -29,6 +29,7 @@ void ReissueViewState(HWND window, GridWindow& g) {
 // The file named on the command line, else the stored one. An empty stored name (first run)
 // counts as no file. A file that cannot be opened leaves an unnamed buffer.
 void OpenStartupFile(GridWindow& g) {
+  ResetDocument(g);  // a new grid holds a raw buffer at base address 0
   char* name = g.state().fileName;
   if (commandLineFile[0] != 0) CopyPath(name, commandLineFile);
   if (name[0] == 0) CopyPath(name, kUnnamedFile);

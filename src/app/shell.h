@@ -49,7 +49,7 @@ void FocusGridFrame();
 // and the save failed or was cancelled).
 bool MayReplaceBuffer();
 enum class FileReader { kRaw, kByExtension };
-// Loads path (by its extension: Intel HEX or raw); on success shows it in the title, adds it
+// Loads path (by its extension: Intel HEX, S-records or raw); on success shows it in the title, adds it
 // to the recent files when asked and gives the focus to the grid. False when the load failed.
 bool OpenFileIntoGrid(const char* path, FileReader reader, bool addToRecent);
 

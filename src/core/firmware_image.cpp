@@ -48,10 +48,10 @@ uint64_t BaseAddressFor(uint64_t lowest, uint64_t highestStart) {
   return lowest & ~(kBaseBoundary - 1);
 }
 
-ReadResult ImageBuilder::Finish(FileFormat format, FirmwareImage& out) {
+ReadResult ImageBuilder::Finish(FileFormat format, FirmwareImage& out, uint64_t spanLimit) {
   const uint64_t base = any_ ? BaseAddressFor(lowest_, highestStart_) : 0;
   const uint64_t span = any_ ? end_ - base : 0;
-  if (span >= kMaxImageSpan) return ReadResult::kSpanTooLarge;
+  if (span >= std::min(spanLimit, kMaxImageSpan)) return ReadResult::kSpanTooLarge;
   try {
     std::vector<uint8_t> bytes(static_cast<size_t>(span), 0xFF);
     std::vector<AddressRange> covered;

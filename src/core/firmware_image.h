@@ -75,8 +75,9 @@ class ImageBuilder {
   uint8_t* Data(uint64_t address, size_t n);
   // A record that names an address without bytes: it counts for the image's extent.
   void Touch(uint64_t address);
-  // Base address, span check, flat image filled with 0xFF, covered ranges.
-  ReadResult Finish(FileFormat format, FirmwareImage& out);
+  // Base address, span check (kSpanTooLarge from spanLimit bytes on), flat image filled
+  // with 0xFF, covered ranges.
+  ReadResult Finish(FileFormat format, FirmwareImage& out, uint64_t spanLimit = kMaxImageSpan);
 
  private:
   struct Chunk {

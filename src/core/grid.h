@@ -40,6 +40,15 @@ class Grid {
   const GridState& state() const { return s_; }
   GridHost& host() { return host_; }
 
+  // The address of byte 0: 0 for raw files, the 64 KiB boundary below the lowest record of a
+  // HEX or S-record file. Shown addresses (address column, status bar) are base + offset. Not
+  // part of the stored image.
+  int64_t BaseAddress() const { return baseAddress_; }
+  void SetBaseAddress(int64_t base) {
+    baseAddress_ = base;
+    host_.Invalidate(nullptr, false);
+  }
+
   // ---- Cell geometry --------------------------------------------------------------
   // Metrics phase of the atlas rebuild: charWidth, addressWidth, cell widths, rowHeight,
   // text offsets, and the atlas layout fields (atlasNumericTop, atlasAsciiTop, atlasCellX).
@@ -128,6 +137,7 @@ class Grid {
 
   GridHost& host_;
   GridState s_;
+  int64_t baseAddress_ = 0;
   // Bookmarked cells, ordered as unsigned values. Rows are computed at each query with the
   // current view mode's column count.
   std::set<uint32_t> bookmarks_;

@@ -27,7 +27,7 @@ enum RecordType : unsigned {
 
 }  // namespace
 
-ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out) {
+ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out, uint64_t spanLimit) {
   ImageBuilder builder(length / 2);
   if (!builder.ok()) return ReadResult::kNoMemory;
   FirmwareDocument kept;
@@ -125,7 +125,7 @@ ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out) {
   }
   if (!anyRecord) return ReadResult::kBadFormat;
   FirmwareImage image;
-  const ReadResult result = builder.Finish(FileFormat::kIntelHex, image);
+  const ReadResult result = builder.Finish(FileFormat::kIntelHex, image, spanLimit);
   if (result != ReadResult::kOk) return result;
   image.document.start = kept.start;
   out = std::move(image);

@@ -22,7 +22,7 @@ bool IsBlank(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
 
 }  // namespace
 
-ReadResult ReadSRecords(const char* text, size_t length, FirmwareImage& out) {
+ReadResult ReadSRecords(const char* text, size_t length, FirmwareImage& out, uint64_t spanLimit) {
   ImageBuilder builder(length / 2);
   if (!builder.ok()) return ReadResult::kNoMemory;
   FirmwareDocument kept;
@@ -94,7 +94,7 @@ ReadResult ReadSRecords(const char* text, size_t length, FirmwareImage& out) {
   }
   if (!anyRecord) return ReadResult::kBadFormat;
   FirmwareImage image;
-  const ReadResult result = builder.Finish(FileFormat::kSRecord, image);
+  const ReadResult result = builder.Finish(FileFormat::kSRecord, image, spanLimit);
   if (result != ReadResult::kOk) return result;
   image.document.start = kept.start;
   image.document.hasHeader = kept.hasHeader;

@@ -48,10 +48,8 @@ void FolderOf(const char* target, char* folder, size_t size) {
   folder[cut] = '\0';
 }
 
-enum class WriteStatus { kOk, kCannotCreate, kShortWrite };
+}  // namespace
 
-// Writes the bytes to a new file beside target and only then replaces target with it, so a
-// failure at any step leaves the old file as it was. The new file is removed on failure.
 WriteStatus WriteReplacing(const char* target, const uint8_t* data, int32_t length) {
   const DWORD attributes = GetFileAttributesA(target);
   if (attributes != INVALID_FILE_ATTRIBUTES &&
@@ -82,8 +80,6 @@ WriteStatus WriteReplacing(const char* target, const uint8_t* data, int32_t leng
   return WriteStatus::kOk;
 }
 
-}  // namespace
-
 void SetFileWriterForTesting(FileWriteFn writer) {
   fileWriter = writer ? writer : &WriteWithPlatform;
 }
@@ -93,17 +89,25 @@ int LoadBinaryFile(GridWindow& g, const char* name) {
   const ReadStatus status = ReadFileToLoad(g, name, block);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
   InstallLoadedBuffer(g, std::move(block), name);
-  bufferFromHexFile = false;
+  ResetDocument(g);
   return 1;
+}
+
+void ResetDocument(GridWindow& g) {
+  bufferDocument = {};
+  g.grid.SetBaseAddress(0);
 }
 
 int SaveBinaryFile(GridWindow& g, HWND owner) {
   GridState& s = g.state();
-  if (bufferFromHexFile || std::strcmp(s.fileName, kUnnamedFile) == 0) {
-    if (!ChooseSaveFile(owner)) return 0;
+  if (std::strcmp(s.fileName, kUnnamedFile) == 0) {
+    FileFormat format = bufferDocument.format;
+    if (!ChooseSaveFile(owner, &format)) return 0;
     static_assert(sizeof saveFileName == sizeof s.fileName);
     std::strcpy(s.fileName, saveFileName);
+    bufferDocument.format = format;
   }
+  if (bufferDocument.format != FileFormat::kRaw) return SaveFirmwareFile(g);
   switch (WriteReplacing(s.fileName, s.dataBuffer.get(), s.dataLength)) {
     case WriteStatus::kCannotCreate:
       ShowUserMessage("Can not save file.", "Error", MB_OK);
@@ -127,13 +131,6 @@ SaveAnswer AskSaveChanges(GridWindow& g, HWND owner, bool withCancel) {
   return SaveAnswer::kCancel;
 }
 
-bool IsHexFileName(const char* path) {
-  const char* dot = std::strrchr(path, '.');
-  if (!dot || std::strpbrk(dot, "\\/")) return false;  // no dot in the file name itself
-  char ext[4] = {};
-  std::strncpy(ext, dot + 1, 3);
-  CharUpperBuffA(ext, static_cast<DWORD>(std::strlen(ext)));
-  return std::strcmp(ext, "HEX") == 0 || std::strcmp(ext, "H8M") == 0;
-}
+bool IsHexFileName(const char* path) { return FormatForFileName(path) == FileFormat::kIntelHex; }
 
 }  // namespace orvel

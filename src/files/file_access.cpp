@@ -6,12 +6,13 @@
 #include <cstring>
 #include <new>
 
+#include "files/files.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 
 namespace orvel {
 
-bool bufferFromHexFile = false;
+FirmwareDocument bufferDocument;
 
 namespace {
 

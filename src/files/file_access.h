@@ -1,5 +1,5 @@
-// Helpers shared by the raw and Intel HEX loaders: reading a whole file into a new block,
-// storing a path in fileName, and the mark of a buffer read through the HEX reader.
+// Helpers shared by the raw and firmware loaders and saves: reading a whole file into a new
+// block, storing a path in fileName, and the safe replace that every save goes through.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,9 @@ int ReportReadFailure(ReadStatus status);
 // Swaps block in as the grid's buffer, names it, resets the view to byte 0 and repaints.
 void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name);
 
-// Set after a successful Intel HEX load; cleared by a raw load and by a name chosen in the
-// Save dialog. Save of a marked buffer asks for a name, so the HEX text is never replaced
-// with raw bytes under its own name.
-extern bool bufferFromHexFile;
+enum class WriteStatus { kOk, kCannotCreate, kShortWrite };
+// Writes the bytes to a new file beside target and only then replaces target with it, so a
+// failure at any step leaves the old file as it was. The new file is removed on failure.
+WriteStatus WriteReplacing(const char* target, const uint8_t* data, int32_t length);
 
 }  // namespace orvel

@@ -22,7 +22,12 @@ OPENFILENAMEA saveRequest;
 
 // Each description and pattern ends in a NUL; the literal's own NUL ends the list.
 constexpr char kOpenFilter[] = "All files\0*.*\0Bin files\0*.bin\0Hex files\0*.h8m;*.hex\0";
-constexpr char kSaveFilter[] = "All files\0*.*\0Bin files\0*.bin\0";
+// The "Save as type" list, in the order of FileFormat.
+constexpr char kSaveFilter[] =
+    "Binary file (*.*)\0*.*\0"
+    "Intel HEX (*.hex)\0*.hex\0"
+    "Motorola S-record (*.s19;*.s28;*.s37;*.srec;*.mot)\0*.s19;*.s28;*.s37;*.srec;*.mot\0";
+constexpr DWORD kSaveTypes = 3;
 
 struct DialogSetup {
   OPENFILENAMEA& request;
@@ -32,6 +37,7 @@ struct DialogSetup {
   const char* title;
   DWORD flags;
   BOOL(WINAPI* run)(LPOPENFILENAMEA);
+  DWORD filterIndex = 0;  // 1-based; 0 lets the platform take the first
 };
 
 int RunFileDialog(const DialogSetup& d, HWND owner) {
@@ -45,6 +51,7 @@ int RunFileDialog(const DialogSetup& d, HWND owner) {
   r.lpstrInitialDir = d.startDir;
   r.lpstrTitle = d.title;
   r.Flags = d.flags;
+  r.nFilterIndex = d.filterIndex;
   const BOOL chosen = d.run(&r);
   if (chosen && r.nFileOffset < kPathSize) {
     // The folder of the chosen file, with its trailing backslash.
@@ -62,12 +69,17 @@ int ChooseOpenFile(HWND owner) {
                        owner);
 }
 
-int ChooseSaveFile(HWND owner) {
+int ChooseSaveFile(HWND owner, FileFormat* format) {
+  const DWORD start = format ? static_cast<DWORD>(*format) + 1 : 1;
   const int chosen = RunFileDialog({saveRequest, saveFileName, saveStartDir, kSaveFilter,
                                     "Save as file", OFN_EXPLORER | OFN_OVERWRITEPROMPT,
-                                    &GetSaveFileNameA},
+                                    &GetSaveFileNameA, start},
                                    owner);
-  if (chosen) bufferFromHexFile = false;  // a name chosen for raw bytes, also by Save As
+  if (chosen && format) {
+    const DWORD type = saveRequest.nFilterIndex;
+    const FileFormat picked = type >= 1 && type <= kSaveTypes ? static_cast<FileFormat>(type - 1) : *format;
+    *format = FormatForSaveName(saveFileName, picked);
+  }
   return chosen;
 }
 

@@ -1,10 +1,12 @@
-// Intel HEX load: the file's text is walked by the core's reader; the image replaces the
-// grid buffer only when every record checked out.
+// Firmware files: the Intel HEX and S-record loads (the core reads the text; the image
+// replaces the grid buffer only when every record checked out) and their saves.
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/intel_hex.h"
+#include "core/srecord.h"
 #include "files/file_access.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
@@ -12,17 +14,23 @@
 
 namespace orvel {
 
-int LoadHexFile(GridWindow& g, const char* path) {
+namespace {
+
+int LoadFirmwareFile(GridWindow& g, const char* path, FileFormat format) {
   FileBlock text;
   const ReadStatus status = ReadFileToLoad(g, path, text);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
 
   FirmwareImage firmware;
-  switch (ReadIntelHex(reinterpret_cast<const char*>(text.bytes.get()),
-                       static_cast<size_t>(text.length), firmware)) {
+  const char* chars = reinterpret_cast<const char*>(text.bytes.get());
+  const auto length = static_cast<size_t>(text.length);
+  const ReadResult result = format == FileFormat::kSRecord ? ReadSRecords(chars, length, firmware)
+                                                           : ReadIntelHex(chars, length, firmware);
+  switch (result) {
     case ReadResult::kOk: break;
     case ReadResult::kBadFormat:
-      ShowUserMessage("Error in hex format", "Error", MB_OK);
+      ShowUserMessage(format == FileFormat::kSRecord ? "Error in S-record format" : "Error in hex format",
+                      "Error", MB_OK);
       return 0;
     case ReadResult::kSpanTooLarge:
       ShowUserMessage("The records span more than 2 GB", "Error", MB_OK);
@@ -30,15 +38,78 @@ int LoadHexFile(GridWindow& g, const char* path) {
     case ReadResult::kNoMemory: return ReportReadFailure(ReadStatus::kNoMemory);
   }
   text = {};
-  const std::vector<uint8_t>& image = firmware.bytes;
   FileBlock block;
-  block.length = static_cast<int32_t>(image.size());  // below 2 GiB
-  block.bytes.reset(new (std::nothrow) uint8_t[image.size()]);
+  block.length = static_cast<int32_t>(firmware.bytes.size());  // below 2 GiB
+  block.bytes.reset(new (std::nothrow) uint8_t[firmware.bytes.size()]);
   if (!block.bytes) return ReportReadFailure(ReadStatus::kNoMemory);
-  if (!image.empty()) std::memcpy(block.bytes.get(), image.data(), image.size());
+  if (!firmware.bytes.empty()) std::memcpy(block.bytes.get(), firmware.bytes.data(), firmware.bytes.size());
+  firmware.bytes = {};
 
   InstallLoadedBuffer(g, std::move(block), path);
-  bufferFromHexFile = true;
+  bufferDocument = std::move(firmware.document);
+  g.grid.SetBaseAddress(firmware.base);
+  return 1;
+}
+
+// The name part of a path, for an S0 header when the file had none.
+std::string FileNameOf(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  }
+  return name;
+}
+
+}  // namespace
+
+int LoadHexFile(GridWindow& g, const char* path) { return LoadFirmwareFile(g, path, FileFormat::kIntelHex); }
+
+int LoadSRecordFile(GridWindow& g, const char* path) { return LoadFirmwareFile(g, path, FileFormat::kSRecord); }
+
+int LoadFileAs(GridWindow& g, const char* path, FileFormat format) {
+  return format == FileFormat::kRaw ? LoadBinaryFile(g, path) : LoadFirmwareFile(g, path, format);
+}
+
+int SaveFirmwareFile(GridWindow& g) {
+  GridState& s = g.state();
+  const int64_t base = g.grid.BaseAddress();
+  const uint8_t* bytes = s.dataBuffer.get();
+  const auto length = static_cast<size_t>(s.dataLength);
+  std::vector<AddressRange> ranges;
+  std::string text;
+  bool made = false;
+  try {
+    ranges = RangesToWrite(bufferDocument, base, bytes, length);
+    if (bufferDocument.format == FileFormat::kSRecord) {
+      const std::string header = bufferDocument.hasHeader ? bufferDocument.header : FileNameOf(s.fileName);
+      made = WriteSRecords(bytes, base, ranges, header, bufferDocument.start.Linear(), text);
+    } else {
+      made = WriteIntelHex(bytes, base, ranges, bufferDocument.start, text);
+    }
+  } catch (const std::bad_alloc&) {
+    made = false;
+  }
+  // A text that cannot be made (no memory, addresses past 4 GiB) or is too long to write in
+  // one piece counts as a file that cannot be created; the file on disk is untouched.
+  if (!made || text.size() > static_cast<size_t>(INT32_MAX)) {
+    ShowUserMessage("Can not save file.", "Error", MB_OK);
+    return 0;
+  }
+  switch (WriteReplacing(s.fileName, reinterpret_cast<const uint8_t*>(text.data()),
+                         static_cast<int32_t>(text.size()))) {
+    case WriteStatus::kCannotCreate:
+      ShowUserMessage("Can not save file.", "Error", MB_OK);
+      return 0;
+    case WriteStatus::kShortWrite:
+      ShowUserMessage("Error saving file.", "Error", MB_OK);
+      return 0;
+    case WriteStatus::kOk:
+      break;
+  }
+  // The file now covers what was written: a later save writes the same ranges again.
+  bufferDocument.keepsGaps = true;
+  bufferDocument.covered = ToAddresses(ranges, base);
+  s.modified = 0;
   return 1;
 }
 
