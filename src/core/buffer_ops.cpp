@@ -112,6 +112,7 @@ void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length) {
   ClearAllBookmarks();
   s_.dataBuffer = std::move(block);
   s_.dataLength = s_.dataBuffer ? std::max(length, 0) : 0;
+  UpdateAddressColumn();
   UpdateScrollRange();
 }
 

@@ -1,5 +1,5 @@
 // Hex digit pairs as the HEX and S-record readers and writers use them: a table that gives a
-// nibble for each character (0x10 and above for a character that is not a hex digit), and
+// nibble for each character (0xF0 for a character that is not a hex digit), and
 // the upper-case digits the writers put out.
 #pragma once
 
@@ -7,16 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/hex_digits.h"
+
 namespace orvel::record_text {
 
-constexpr uint8_t kNotHex = 0x10;
-
+// StrictHexDigit as a table, 0xF0 for the characters it refuses.
 constexpr std::array<uint8_t, 256> MakeNibbles() {
   std::array<uint8_t, 256> t{};
-  for (auto& v : t) v = 0xF0;
-  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<uint8_t>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<uint8_t>(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<uint8_t>(c - 'a' + 10);
+  for (int c = 0; c < 256; ++c) {
+    const int digit = StrictHexDigit(static_cast<char>(c));
+    t[static_cast<size_t>(c)] = digit < 0 ? 0xF0 : static_cast<uint8_t>(digit);
+  }
   return t;
 }
 inline constexpr std::array<uint8_t, 256> kNibbles = MakeNibbles();

@@ -18,6 +18,8 @@ DWORD WriteWithPlatform(HANDLE file, const BYTE* data, DWORD size) {
   return written;
 }
 
+// Process-wide because it is a test seam (SetFileWriterForTesting): tests make saves fail at
+// will without a file system that fails.
 FileWriteFn fileWriter = &WriteWithPlatform;
 
 // Writes all bytes; false as soon as the writer stops short.
@@ -84,30 +86,30 @@ void SetFileWriterForTesting(FileWriteFn writer) {
   fileWriter = writer ? writer : &WriteWithPlatform;
 }
 
-int LoadBinaryFile(GridWindow& g, const char* name) {
+int LoadBinaryFile(GridWindow& g, Document& doc, const char* name) {
   FileBlock block;
   const ReadStatus status = ReadFileToLoad(g, name, block);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
   InstallLoadedBuffer(g, std::move(block), name);
-  ResetDocument(g);
+  ResetDocument(g, doc);
   return 1;
 }
 
-void ResetDocument(GridWindow& g) {
-  bufferDocument = {};
+void ResetDocument(GridWindow& g, Document& doc) {
+  doc = Document{};
   g.grid.SetBaseAddress(0);
 }
 
-int SaveBinaryFile(GridWindow& g, HWND owner) {
-  GridState& s = g.state();
+int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner) {
+  const GridState& s = g.state();
   if (std::strcmp(s.fileName, kUnnamedFile) == 0) {
-    FileFormat format = bufferDocument.format;
-    if (!ChooseSaveFile(owner, &format)) return 0;
-    static_assert(sizeof saveFileName == sizeof s.fileName);
-    std::strcpy(s.fileName, saveFileName);
-    bufferDocument.format = format;
+    FileFormat format = doc.format;
+    const std::optional<std::string> name = dialogs.ChooseSaveFile(owner, &format);
+    if (!name) return 0;
+    g.grid.SetFileName(name->c_str());
+    doc.format = format;
   }
-  if (bufferDocument.format != FileFormat::kRaw) return SaveFirmwareFile(g);
+  if (doc.format != FileFormat::kRaw) return SaveFirmwareFile(g, doc);
   switch (WriteReplacing(s.fileName, s.dataBuffer.get(), s.dataLength)) {
     case WriteStatus::kCannotCreate:
       ShowUserMessage("Can not save file.", "Error", MB_OK);
@@ -118,15 +120,17 @@ int SaveBinaryFile(GridWindow& g, HWND owner) {
     case WriteStatus::kOk:
       break;
   }
-  s.modified = 0;
+  g.grid.SetModified(false);
   return 1;
 }
 
-SaveAnswer AskSaveChanges(GridWindow& g, HWND owner, bool withCancel) {
+SaveAnswer AskSaveChanges(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner,
+                          bool withCancel) {
   if (!g.state().modified) return SaveAnswer::kNotModified;
   const int answer = ShowUserMessage("File modify\rDo you want save?", "Confirm",
                                      withCancel ? MB_YESNOCANCEL : MB_YESNO);
-  if (answer == IDYES) return SaveBinaryFile(g, owner) ? SaveAnswer::kSaved : SaveAnswer::kCancel;
+  if (answer == IDYES)
+    return SaveBinaryFile(g, doc, dialogs, owner) ? SaveAnswer::kSaved : SaveAnswer::kCancel;
   if (answer == IDNO) return SaveAnswer::kDiscard;
   return SaveAnswer::kCancel;
 }

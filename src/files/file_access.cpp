@@ -6,13 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include "files/files.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 
 namespace orvel {
-
-FirmwareDocument bufferDocument;
 
 namespace {
 
@@ -93,9 +90,7 @@ int ReportReadFailure(ReadStatus status) {
 
 void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name) {
   g.grid.ReplaceBuffer(std::move(block.bytes), block.length);
-  GridState& s = g.state();
-  std::strncpy(s.fileName, name, kPathSize - 1);
-  s.fileName[kPathSize - 1] = '\0';
+  g.grid.SetFileName(name);
   g.grid.ResetAfterLoad();
   g.Invalidate(nullptr, false);
 }

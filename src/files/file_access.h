@@ -1,5 +1,6 @@
 // Helpers shared by the raw and firmware loaders and saves: reading a whole file into a new
-// block, storing a path in fileName, and the safe replace that every save goes through.
+// block, the messages of a failed read, the swap of a loaded block into the grid, and the
+// safe replace that every save goes through.
 #pragma once
 
 #include <cstdint>

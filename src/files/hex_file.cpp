@@ -16,7 +16,7 @@ namespace orvel {
 
 namespace {
 
-int LoadFirmwareFile(GridWindow& g, const char* path, FileFormat format) {
+int LoadFirmwareFile(GridWindow& g, Document& doc, const char* path, FileFormat format) {
   FileBlock text;
   const ReadStatus status = ReadFileToLoad(g, path, text);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
@@ -46,7 +46,7 @@ int LoadFirmwareFile(GridWindow& g, const char* path, FileFormat format) {
   firmware.bytes = {};
 
   InstallLoadedBuffer(g, std::move(block), path);
-  bufferDocument = std::move(firmware.document);
+  static_cast<FirmwareDocument&>(doc) = std::move(firmware.document);
   g.grid.SetBaseAddress(firmware.base);
   return 1;
 }
@@ -62,16 +62,20 @@ std::string FileNameOf(const char* path) {
 
 }  // namespace
 
-int LoadHexFile(GridWindow& g, const char* path) { return LoadFirmwareFile(g, path, FileFormat::kIntelHex); }
-
-int LoadSRecordFile(GridWindow& g, const char* path) { return LoadFirmwareFile(g, path, FileFormat::kSRecord); }
-
-int LoadFileAs(GridWindow& g, const char* path, FileFormat format) {
-  return format == FileFormat::kRaw ? LoadBinaryFile(g, path) : LoadFirmwareFile(g, path, format);
+int LoadHexFile(GridWindow& g, Document& doc, const char* path) {
+  return LoadFirmwareFile(g, doc, path, FileFormat::kIntelHex);
 }
 
-int SaveFirmwareFile(GridWindow& g) {
-  GridState& s = g.state();
+int LoadSRecordFile(GridWindow& g, Document& doc, const char* path) {
+  return LoadFirmwareFile(g, doc, path, FileFormat::kSRecord);
+}
+
+int LoadFileAs(GridWindow& g, Document& doc, const char* path, FileFormat format) {
+  return format == FileFormat::kRaw ? LoadBinaryFile(g, doc, path) : LoadFirmwareFile(g, doc, path, format);
+}
+
+int SaveFirmwareFile(GridWindow& g, Document& doc) {
+  const GridState& s = g.state();
   const int64_t base = g.grid.BaseAddress();
   const uint8_t* bytes = s.dataBuffer.get();
   const auto length = static_cast<size_t>(s.dataLength);
@@ -79,12 +83,12 @@ int SaveFirmwareFile(GridWindow& g) {
   std::string text;
   bool made = false;
   try {
-    ranges = RangesToWrite(bufferDocument, base, bytes, length);
-    if (bufferDocument.format == FileFormat::kSRecord) {
-      const std::string header = bufferDocument.hasHeader ? bufferDocument.header : FileNameOf(s.fileName);
-      made = WriteSRecords(bytes, base, ranges, header, bufferDocument.start.Linear(), text);
+    ranges = RangesToWrite(doc, base, bytes, length);
+    if (doc.format == FileFormat::kSRecord) {
+      const std::string header = doc.hasHeader ? doc.header : FileNameOf(s.fileName);
+      made = WriteSRecords(bytes, base, ranges, header, doc.start.Linear(), text);
     } else {
-      made = WriteIntelHex(bytes, base, ranges, bufferDocument.start, text);
+      made = WriteIntelHex(bytes, base, ranges, doc.start, text);
     }
   } catch (const std::bad_alloc&) {
     made = false;
@@ -107,9 +111,9 @@ int SaveFirmwareFile(GridWindow& g) {
       break;
   }
   // The file now covers what was written: a later save writes the same ranges again.
-  bufferDocument.keepsGaps = true;
-  bufferDocument.covered = ToAddresses(ranges, base);
-  s.modified = 0;
+  doc.keepsGaps = true;
+  doc.covered = ToAddresses(ranges, base);
+  g.grid.SetModified(false);
   return 1;
 }
 

@@ -98,14 +98,13 @@ void CutSelection(GridWindow& g) {
 }
 
 void PasteClipboard(GridWindow& g) {
-  GridState& s = g.state();
-  if (s.dataLength == 0) return;  // no byte to write to
+  if (g.state().dataLength == 0) return;  // no byte to write to
   if (!CanPaste() || !OpenClipboard(g.window)) return;
   const size_t written = (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat))
                              ? PastePrivate(g.grid)
                              : PasteText(g.grid);
   CloseClipboard();
-  if (written > 0) s.modified = 1;
+  if (written > 0) g.grid.SetModified(true);
   g.Invalidate(nullptr, false);
 }
 

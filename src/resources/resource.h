@@ -54,6 +54,15 @@
 // New file size dialog
 #define IDC_NEW_SIZE           1018
 
+// Checksums dialog (Tools > Checksums...)
+#define IDD_CHECKSUMS          220
+#define IDC_CHECKSUM_RANGE     2300
+#define IDC_CHECKSUM_LENGTH    2301
+#define IDC_CHECKSUM_PROGRESS  2302
+#define IDC_CHECKSUM_CANCEL    2303
+#define IDC_CHECKSUM_COPY      2304
+#define IDC_CHECKSUM_FIRST     2310   // one read-only field per algorithm, 2310 to 2318
+
 // ---- Commands -------------------------------------------------------------------------
 #define IDM_ABOUT              104
 #define IDM_EXIT               105
@@ -62,7 +71,7 @@
 #define IDM_NEW                32773
 #define IDM_SAVE_AS            32774
 #define IDM_UNDO               32775
-#define IDM_SELECT_ALL_MENU    32778   // the grayed "Select All" of the Edit menu
+#define IDM_SELECT_ALL_MENU    32778   // "Select All" of the Edit menu: select all in the grid
 #define IDM_SETTINGS           32780
 #define IDM_HEX_MODE           32781
 #define IDM_DEC_MODE           32782
@@ -87,5 +96,7 @@
 #define IDM_OPEN_BIN           32804   // main window: "Open bin file..."
 #define IDM_COPY               32805
 #define IDM_CUT                32806
+// Checksums
+#define IDM_CHECKSUMS          32840
 #define IDM_RECENT_FIRST       0x4000  // recent entries 0x4000 + i
 #define IDM_RECENT_LAST        0x400F

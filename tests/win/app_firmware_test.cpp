@@ -51,7 +51,7 @@ const std::string kFlashImage = "AB" + std::string(14, '\xFF') + "CD";
 
 std::string StatusBarText() {
   char text[128] = {};
-  GetWindowTextA(statusBar, text, sizeof text);
+  GetWindowTextA(TheApp().statusBar, text, sizeof text);
   return text;
 }
 
@@ -143,7 +143,7 @@ TEST_F(AppFirmware, BadFilesKeepTheBuffer) {
     EXPECT_EQ(messages.shown()[0].text, c.message);
     EXPECT_EQ(messages.shown()[0].caption, "Error");
     EXPECT_EQ(GridBytes(), "good");
-    EXPECT_EQ(WindowText(mainWindow), "Orvel - " + good);
+    EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + good);
   }
 }
 
@@ -157,10 +157,10 @@ TEST_F(AppFirmware, SaveWritesTheFormatBack) {
     Start();
     const std::string path = TempFile(name, text);
     Open(path);
-    GridState& s = Grid().state();
+    GridState& s = Grid().grid.state();
     s.dataBuffer[1] = 'b';     // in a covered range
     s.dataBuffer[0x08] = 'g';  // in the gap
-    s.modified = 1;
+    Grid().grid.SetModified(true);
     {
       DialogDriver noDialog("Save as file", CancelDialog(), DialogDriver::kWhenShown);
       Command(IDM_SAVE);
@@ -168,7 +168,7 @@ TEST_F(AppFirmware, SaveWritesTheFormatBack) {
     }
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(s.modified, 0);
-    EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
+    EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + path);
     const std::string saved = FileText(path);
     EXPECT_NE(saved.find("\r\n"), std::string::npos);
     const FirmwareImage back = ReadBack(saved, format);
@@ -178,7 +178,9 @@ TEST_F(AppFirmware, SaveWritesTheFormatBack) {
     EXPECT_EQ(std::string(back.bytes.begin(), back.bytes.end()), "Ab" + std::string(6, '\xFF') + "g" +
                                                                       std::string(7, '\xFF') + "CD");
     EXPECT_EQ(back.document.start.Linear(), 0x08000101u);
-    if (format == FileFormat::kSRecord) EXPECT_EQ(back.document.header, "boot");
+    if (format == FileFormat::kSRecord) {
+      EXPECT_EQ(back.document.header, "boot");
+    }
     Close();
   }
 }
@@ -228,7 +230,7 @@ TEST_F(AppFirmware, SaveAsTypeListPicksTheWriter) {
   FirmwareImage back = ReadBack(FileText(noExtension), FileFormat::kSRecord);
   EXPECT_EQ(std::string(back.bytes.begin(), back.bytes.end()), "raw!");
   EXPECT_EQ(back.document.header, "out");  // no header was loaded: the file's name
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + noExtension);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + noExtension);
 
   // The list now starts on S-records; a typed .hex overrides it.
   const std::string typed = temp.File("typed.hex");
