@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
+#include "grid/inspector_pane.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -24,6 +25,8 @@ void ReissueViewState(HWND window, GridWindow& g) {
   if (mode <= kBin) SendMessageA(window, WM_COMMAND, IDM_HEX_MODE + mode, 0);
   g.grid.SetAsciiView(!g.state().asciiView);
   SendMessageA(window, WM_COMMAND, IDM_ASCII_VIEW, 0);
+  CheckMenuItem(GetMenu(window), IDM_INSPECTOR,
+                MF_BYCOMMAND | (IsInspectorShown(g) ? MF_CHECKED : MF_UNCHECKED));
 }
 
 // The file named on the command line, else the stored one. An empty stored name (first run)

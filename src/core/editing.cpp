@@ -97,4 +97,12 @@ void Grid::OnChar(uint8_t ch) {
   }
 }
 
+void Grid::EndTypedEdit() {
+  if (s_.editPending == 0) return;
+  s_.editPending = 0;
+  s_.digitIndex = 0;
+  editCell_ = -1;
+  PlaceCaret();
+}
+
 }  // namespace orvel

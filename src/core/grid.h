@@ -140,6 +140,9 @@ class Grid {
   void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length);
   // Resets caret, selection, digit, first row and modified after a load.
   void ResetAfterLoad();
+  // Overwrites n bytes at offset as one undoable change, sets modified and repaints the
+  // range. False (nothing written) when the range is not inside the buffer.
+  bool ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n);
 
   // ---- Guarded changes from outside the core (grid_settings_ops.cpp) ------------------
   // Everything outside the core changes the record only through these; each keeps the
@@ -162,6 +165,9 @@ class Grid {
   void SetFileName(const char* name);
   void SetAsciiView(bool on) { s_.asciiView = on ? 1 : 0; }  // the caller repaints
   void SetModified(bool on) { s_.modified = on ? 1 : 0; }
+  // Ends a typed edit of the caret cell where it stands, keeping the digits typed so far (as
+  // Enter does, but without moving on), so that a cancel can no longer put the old byte back.
+  void EndTypedEdit();
 
   // ---- Bookmarks ---------------------------------------------------------------------
   int32_t BookmarkCount() const { return static_cast<int32_t>(bookmarks_.size()); }

@@ -42,6 +42,7 @@ void GridWindow::Invalidate(const Rect* area, bool erase) {
   } else {
     InvalidateRect(window, nullptr, erase);
   }
+  NotifyChanged();
 }
 
 void GridWindow::InvalidateHeader() {
@@ -65,7 +66,10 @@ bool GridWindow::IsRectVisible(const Rect& r) {
   return visible;
 }
 
-void GridWindow::SetCaretPos(int32_t x, int32_t y) { ::SetCaretPos(x, y); }
+void GridWindow::SetCaretPos(int32_t x, int32_t y) {
+  ::SetCaretPos(x, y);
+  NotifyChanged();
+}
 void GridWindow::HideCaret() { ::HideCaret(window); }
 void GridWindow::ShowCaret() { ::ShowCaret(window); }
 
@@ -92,9 +96,13 @@ void GridWindow::SetScrollBar(int32_t nMin, int32_t nMax, int32_t nPage, int32_t
   si.nPage = static_cast<UINT>(nPage);  // a negative page is taken as unsigned and clamped
   si.nPos = nPos;
   SetScrollInfo(window, SB_VERT, &si, TRUE);
+  NotifyChanged();
 }
 
-void GridWindow::SetScrollPos(int32_t pos) { ::SetScrollPos(window, SB_VERT, pos, TRUE); }
+void GridWindow::SetScrollPos(int32_t pos) {
+  ::SetScrollPos(window, SB_VERT, pos, TRUE);
+  NotifyChanged();
+}
 
 bool GridWindow::GetScrollTrackPos(int32_t* pos) {
   SCROLLINFO si{};
@@ -105,7 +113,14 @@ bool GridWindow::GetScrollTrackPos(int32_t* pos) {
   return true;
 }
 
-void GridWindow::ScrollContent(int32_t dy) { ScrollWindow(window, 0, dy, nullptr, nullptr); }
+void GridWindow::ScrollContent(int32_t dy) {
+  ScrollWindow(window, 0, dy, nullptr, nullptr);
+  NotifyChanged();
+}
+
+void GridWindow::NotifyChanged() {
+  if (onGridChanged) onGridChanged();
+}
 
 bool GridWindow::IsShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 bool GridWindow::IsCtrlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }

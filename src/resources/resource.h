@@ -100,3 +100,10 @@
 #define IDM_CHECKSUMS          32840
 #define IDM_RECENT_FIRST       0x4000  // recent entries 0x4000 + i
 #define IDM_RECENT_LAST        0x400F
+
+// ---- Data inspector ---------------------------------------------------------------------
+#define IDM_INSPECTOR          32830   // View > "Data inspector\tCtrl+I"
+#define IDC_INSPECTOR_LITTLE   2200    // the byte-order switches
+#define IDC_INSPECTOR_BIG      2201
+#define IDC_INSPECTOR_COPY     2202    // "Copy all"
+#define IDC_INSPECTOR_EDIT     2203    // the value editor
