@@ -114,7 +114,8 @@ TEST_F(AppFirmware, OpenReadsHexAndSRecordsAtTheirBase) {
     Open(TempFile(c.name, *c.text), c.command);
     EXPECT_EQ(GridBytes(), c.base ? kFlashImage : *c.text);
     EXPECT_EQ(Grid().grid.BaseAddress(), c.base);
-    // The status bar shows base + offset.
+    // The address column holds the seven digits of 0x08000011; the status bar shows base + offset.
+    EXPECT_EQ(Grid().state().addressWidth, (c.base ? 7 : 6) * Grid().state().charWidth + 8);
     SendMessageA(GridWindowHandle(), WM_KEYDOWN, VK_RIGHT, 0);
     EXPECT_EQ(StatusBarText(), c.base ? "Cell adress: 8000001 sel: 8000001-8000001" : "Cell adress:      1 sel: 1-1");
   }
