@@ -30,10 +30,23 @@ void ReissueViewState(HWND window, GridWindow& g) {
 }
 
 // The file named on the command line, else the stored one. An empty stored name (first run)
-// counts as no file. A file that cannot be opened leaves an unnamed buffer.
+// counts as no file. A file that cannot be opened leaves an unnamed buffer; so does a
+// command-line name too long to keep, which is refused like a file that cannot be opened.
 void OpenStartupFile(App& app, GridWindow& g) {
   const char* name = g.state().fileName;
-  if (app.commandLineFile[0] != 0) g.grid.SetFileName(app.commandLineFile);
+  if (app.commandLineFileTooLong) {
+    ShowUserMessage("Can not open file!", "Error", MB_OK);
+    g.grid.SetFileName(kUnnamedFile);
+    return;
+  }
+  if (app.commandLineFile[0] != 0) {
+    g.grid.SetFileName(app.commandLineFile);
+  } else {
+    char stored[kPathSize];
+    CopyPath(stored, name);
+    ConvertLegacyName(stored, sizeof stored);  // a stored name may be in the old code page
+    g.grid.SetFileName(stored);
+  }
   if (name[0] == 0) g.grid.SetFileName(kUnnamedFile);
   if (std::strcmp(name, kUnnamedFile) == 0) return;
   char path[kPathSize];

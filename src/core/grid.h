@@ -101,6 +101,10 @@ class Grid {
   void GoToCell(int32_t cell);
   void SelectRange(int32_t first, int32_t last);
   void MoveCaret(int32_t target);
+  // Writes "Cell adress: %6X sel: %X-%X" for the caret and selection to the status bar: after
+  // every caret move, Select all, and every reset of the caret (a load, a buffer that no longer
+  // holds the caret).
+  void WriteCaretStatus();
   void OnKeyDown(int virtualKey);
   void OnKeyUp(int virtualKey);
   void GoToPreviousPosition() { GoToCell(s_.prevCaret); }  // command 32802
@@ -138,7 +142,8 @@ class Grid {
   // Swaps in a block that the caller has completely filled (file loads). Clears the
   // bookmarks and updates the scroll range like ResizeBuffer.
   void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length);
-  // Resets caret, selection, digit, first row and modified after a load.
+  // Resets caret, selection, digit, first row and modified after a load; the status text
+  // follows.
   void ResetAfterLoad();
   // Overwrites n bytes at offset as one undoable change, sets modified and repaints the
   // range. False (nothing written) when the range is not inside the buffer.
@@ -149,8 +154,8 @@ class Grid {
   // invariants of GridState.
   //
   // The buffer of a new grid: block holds kFreshBufferLength bytes, which all become
-  // kFreshByte; caret, selection, anchor, first row, digit and a pending edit go back to 0.
-  // No repaint and no scroll range: the metrics may not exist yet.
+  // kFreshByte; caret, selection, anchor, first row, digit and a pending edit go back to 0,
+  // and the buffer is unmodified (ResetForNewStart). No repaint and no scroll range: the metrics may not exist yet.
   void InstallFreshBuffer(std::unique_ptr<uint8_t[]> block);
   // The stored settings image: decoded over the record and repaired (DecodeGridImage).
   void LoadStoredImage(const GridImage& image);

@@ -1,11 +1,12 @@
 // The ways Orvel reads hexadecimal digits. They differ on purpose, each keeping the rule its
 // reader has always followed:
 //   StrictHexDigit      '0'-'9', 'A'-'F', 'a'-'f' give 0..15, every other character -1
-//                       (typed digits, the Fill dialog's key filter, and through
+//                       (typed digits, the Fill dialog's key filter, the paste, and through
 //                       record_text.h the Intel HEX and S-record readers).
 //   UnmaskedHexPair     every character gives a digit: c - '0' up to '9', c - 'A' + 10 above,
 //                       not cut to four bits, so a low character beyond 'F' spills into the
-//                       high nibble; no character is refused (pasted text).
+//                       high nibble; no character is refused (the rule pasted text once
+//                       followed; the paste now reads StrictHexDigit pairs).
 //   LeadingHexByte      the C library's base-16 reading of the text's leading number (blanks,
 //                       a sign and "0x" allowed, empty or no digits gives 0), low 8 bits
 //                       (the Fill dialog's value).

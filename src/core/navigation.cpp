@@ -235,6 +235,7 @@ void Grid::SelectRange(int32_t first, int32_t last) {
   GoToCell(first);
   s_.selEnd = std::min(std::max(last, first), s_.dataLength - 1);
   host_.Invalidate(nullptr, false);
+  WriteCaretStatus();
 }
 
 void Grid::MoveCaret(int32_t target) {
@@ -249,7 +250,10 @@ void Grid::MoveCaret(int32_t target) {
   s_.editPending = 0;
   PlaceCaret();
   ShapeSelection(t);
+  WriteCaretStatus();
+}
 
+void Grid::WriteCaretStatus() {
   // Addresses as shown: base + offset.
   const auto shown = [this](int32_t cell) { return static_cast<unsigned long long>(baseAddress_ + cell); };
   char text[96];

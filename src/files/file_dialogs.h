@@ -19,7 +19,8 @@ class FileDialogs {
   std::optional<std::string> ChooseOpenFile(HWND owner);
   // With format, the "Save as type" list starts on *format, and *format becomes the writer
   // chosen: the type picked, unless the typed name's extension names one.
-  std::optional<std::string> ChooseSaveFile(HWND owner, FileFormat* format = nullptr);
+  std::optional<std::string> ChooseSaveFile(HWND owner, FileFormat* format);
+  std::optional<std::string> ChooseSaveFile(HWND owner) { return ChooseSaveFile(owner, nullptr); }
 
   // "C:\" until the settings are read; the shell fills and stores them.
   char openStartDir[kPathSize] = "C:\\";

@@ -25,11 +25,11 @@ int LoadSRecordFile(GridWindow& g, Document& doc, const char* path);
 int LoadFileAs(GridWindow& g, Document& doc, const char* path, FileFormat format);
 // Makes the document a raw one and the grid's base address 0 (raw loads, New).
 void ResetDocument(GridWindow& g, Document& doc);
-// Saves the buffer to fileName in the document's format through a temporary file beside the
-// target that replaces it only when everything is written: raw bytes whole, or the HEX or
-// S-record text of the ranges the file covered plus the bytes changed since. Asks for a name
-// and a format first (the Save dialog of dialogs, owned by owner) when the buffer is unnamed.
-// 1 on success.
+// Saves the buffer to fileName in the document's format with WriteReplacing
+// (files/safe_write.h), which keeps the file's links, mode and attributes and its old content
+// on a failure: raw bytes whole, or the HEX or S-record text of the ranges the file covered
+// plus the bytes changed since. Asks for a name and a format first (the Save dialog of
+// dialogs, owned by owner) when the buffer is unnamed. 1 on success.
 int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner);
 // The HEX and S-record part of SaveBinaryFile: writes the buffer in doc.format to fileName
 // and, on success, records the written ranges as covered.
@@ -45,7 +45,7 @@ SaveAnswer AskSaveChanges(GridWindow& g, Document& doc, FileDialogs& dialogs, HW
 // True when the extension (text after the last dot) begins with HEX or H8M, any case.
 bool IsHexFileName(const char* path);
 
-// Seam for tests: the byte writer used by SaveBinaryFile. Returns bytes written.
+// Seam for tests: the byte writer used by every save (WriteReplacing). Returns bytes written.
 using FileWriteFn = DWORD (*)(HANDLE file, const BYTE* data, DWORD size);
 void SetFileWriterForTesting(FileWriteFn writer);  // nullptr restores the real WriteFile
 

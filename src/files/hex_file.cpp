@@ -9,6 +9,7 @@
 #include "core/srecord.h"
 #include "files/file_access.h"
 #include "files/files.h"
+#include "files/safe_write.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 
@@ -96,19 +97,15 @@ int SaveFirmwareFile(GridWindow& g, Document& doc) {
   // A text that cannot be made (no memory, addresses past 4 GiB) or is too long to write in
   // one piece counts as a file that cannot be created; the file on disk is untouched.
   if (!made || text.size() > static_cast<size_t>(INT32_MAX)) {
-    ShowUserMessage("Can not save file.", "Error", MB_OK);
+    ShowUserMessage("Can not save file.\nThe image is too large for this format.", "Error", MB_OK);
     return 0;
   }
-  switch (WriteReplacing(s.fileName, reinterpret_cast<const uint8_t*>(text.data()),
-                         static_cast<int32_t>(text.size()))) {
-    case WriteStatus::kCannotCreate:
-      ShowUserMessage("Can not save file.", "Error", MB_OK);
-      return 0;
-    case WriteStatus::kShortWrite:
-      ShowUserMessage("Error saving file.", "Error", MB_OK);
-      return 0;
-    case WriteStatus::kOk:
-      break;
+  WriteFailure why;
+  const WriteStatus status = WriteReplacing(s.fileName, reinterpret_cast<const uint8_t*>(text.data()),
+                                            static_cast<int32_t>(text.size()), &why);
+  if (status != WriteStatus::kOk) {
+    ReportWriteFailure(status, why);
+    return 0;
   }
   // The file now covers what was written: a later save writes the same ranges again.
   doc.keepsGaps = true;
