@@ -254,10 +254,11 @@ void Grid::MoveCaret(int32_t target) {
 }
 
 void Grid::WriteCaretStatus(const char* note) {
+  // Addresses as shown: base + offset.
+  const auto shown = [this](int32_t cell) { return static_cast<unsigned long long>(baseAddress_ + cell); };
   char text[160];
-  std::snprintf(text, sizeof text, "Cell adress: %6X sel: %X-%X%s", static_cast<unsigned>(s_.caret),
-                static_cast<unsigned>(s_.selStart), static_cast<unsigned>(s_.selEnd),
-                note ? note : "");
+  std::snprintf(text, sizeof text, "Cell adress: %6llX sel: %llX-%llX%s", shown(s_.caret),
+                shown(s_.selStart), shown(s_.selEnd), note ? note : "");
   host_.SetStatusText(text);
 }
 

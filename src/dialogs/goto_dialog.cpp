@@ -37,7 +37,7 @@ void OnGoToOk(HWND dialog, SearchDialogs& d, GridWindow* g) {
   d.goToText = text;
 
   const GridState& s = g->state();
-  const int64_t base = 0;  // the address of offset 0: the grid's base address once it has one
+  const int64_t base = g->grid.BaseAddress();  // the address the grid shows for offset 0
   const AddressResult r = ParseGoToAddress(text, base, s.caret, s.dataLength);
   if (r.error != AddressError::kNone) {
     const std::string message = r.error == AddressError::kPastEnd

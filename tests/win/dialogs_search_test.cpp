@@ -241,8 +241,26 @@ TEST_F(SearchCommands, GoToErrorsAndJump) {
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   EXPECT_EQ(Search().goToText, "#33");
 
+  // Addresses are those the grid shows: base + offset.
+  Grid().grid.SetBaseAddress(0x08000000);
+  std::string pastEnd;
+  DialogDriver based("Go to", [&](HWND d) {
+    SetDlgItemTextA(d, IDC_GOTO_ADDRESS, "0x8000040");
+    Click(d, IDOK);
+    pastEnd = LastMessage();
+    SetDlgItemTextA(d, IDC_GOTO_ADDRESS, "8000010");
+    Click(d, IDOK);
+  });
+  Command(IDM_GOTO);
+  ASSERT_TRUE(based.acted());
+  EXPECT_EQ(pastEnd, "Go to: The address is past the end of the buffer (last is 800003F)");
+  ExpectSelection(0x10, 0x10);
+  EXPECT_EQ(Status(), "Cell adress: 8000010 sel: 8000010-8000010");
+  Grid().grid.SetBaseAddress(0);
+  Grid().grid.GoToCell(33);
+
   DialogDriver relative("Go to", [](HWND d) {
-    EXPECT_EQ(ItemText(d, IDC_GOTO_ADDRESS), "#33");  // the last text, to edit
+    EXPECT_EQ(ItemText(d, IDC_GOTO_ADDRESS), "8000010");  // the last text, to edit
     SetDlgItemTextA(d, IDC_GOTO_ADDRESS, "-0x10");
     Click(d, IDOK);
   });
