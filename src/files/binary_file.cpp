@@ -114,7 +114,7 @@ int SaveBinaryFile(GridWindow& g, HWND owner) {
     case WriteStatus::kOk:
       break;
   }
-  s.modified = 0;
+  g.grid.MarkSaved();  // the saved state: undo and redo back to it clear modified
   return 1;
 }
 

@@ -101,11 +101,10 @@ void PasteClipboard(GridWindow& g) {
   GridState& s = g.state();
   if (s.dataLength == 0) return;  // no byte to write to
   if (!CanPaste() || !OpenClipboard(g.window)) return;
-  const size_t written = (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat))
-                             ? PastePrivate(g.grid)
-                             : PasteText(g.grid);
+  // The write is one undoable change, and it sets modified itself.
+  if (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat)) PastePrivate(g.grid);
+  else PasteText(g.grid);
   CloseClipboard();
-  if (written > 0) s.modified = 1;
   g.Invalidate(nullptr, false);
 }
 
