@@ -146,7 +146,9 @@ LRESULT HandleMainCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_GOTO_PREVIOUS:
     case IDM_PASTE:
     case IDM_COPY:
-    case IDM_CUT: return ForwardToGrid(wParam, lParam);
+    case IDM_CUT:
+    case IDM_UNDO:
+    case IDM_REDO: return ForwardToGrid(wParam, lParam);
     default: break;
   }
   GridWindow* g = AppGrid();

@@ -114,6 +114,13 @@ LRESULT OnDropFiles(WPARAM wParam) {
   return 0;
 }
 
+// Before the menu bar opens: the recent files, and whether there is anything to undo or redo.
+LRESULT OnInitMenu(HWND window) {
+  RebuildRecentMenu(window);
+  UpdateUndoMenu(window);
+  return 0;
+}
+
 }  // namespace
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -126,7 +133,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATE: return OnActivate(window, wParam, lParam);
     case WM_SETFOCUS: return OnSetFocus();
     case WM_COMMAND: return HandleMainCommand(window, wParam, lParam);
-    case WM_INITMENU: RebuildRecentMenu(window); return 0;
+    case WM_INITMENU: return OnInitMenu(window);
     case WM_DROPFILES: return OnDropFiles(wParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -68,6 +68,9 @@ void WriteRecentFiles();
 void AddRecentFile(const char* path);
 void RebuildRecentMenu(HWND window);
 
+// Edit > Undo and Redo enabled while the grid has something to undo or redo.
+void UpdateUndoMenu(HWND window);
+
 // Settings file: placement and dialog start directories.
 constexpr char kSettingsFile[] = "Orvel.ini";
 void ReadShellSettings(HWND window);

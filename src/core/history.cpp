@@ -65,7 +65,10 @@ void History::SetSavePoint() {
   typingOpen_ = false;
 }
 
-size_t History::Cap() const { return std::max(minCap_, static_cast<size_t>(bufferLength_)); }
+// A change of the whole buffer can always be kept: the cap leaves room for its record too.
+size_t History::Cap() const {
+  return std::max(minCap_, static_cast<size_t>(bufferLength_) + sizeof(Step));
+}
 
 size_t History::StepCost(StepKind kind, int64_t length) {
   return sizeof(Step) + (KeepsBytes(kind) ? static_cast<size_t>(std::max<int64_t>(length, 0)) : 0);

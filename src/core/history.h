@@ -75,7 +75,8 @@ class History {
   bool CanUndo() const { return position_ > first_; }
   bool CanRedo() const { return position_ < first_ + static_cast<int64_t>(steps_.size()); }
 
-  // 256 MiB (or the smallest cap set for tests), or the buffer's length if larger.
+  // 256 MiB (or the smallest cap set for tests), or the buffer's length and one record if
+  // larger.
   size_t Cap() const;
   void SetMinCapForTesting(size_t minCap) { minCap_ = minCap; }
   // Bytes the history accounts for: one record per step plus the kept bytes.

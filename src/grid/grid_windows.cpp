@@ -329,6 +329,12 @@ void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam) {
     case IDM_CUT:
       CutSelection(g);
       break;
+    case IDM_UNDO:
+      grid.Undo();
+      break;
+    case IDM_REDO:
+      grid.Redo();
+      break;
     default:
       DefWindowProcA(g.window, WM_COMMAND, wParam, lParam);
       break;

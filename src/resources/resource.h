@@ -89,3 +89,6 @@
 #define IDM_CUT                32806
 #define IDM_RECENT_FIRST       0x4000  // recent entries 0x4000 + i
 #define IDM_RECENT_LAST        0x400F
+
+// ---- Undo and redo (32810-32814; Undo itself is 32775 above) ----------------------------
+#define IDM_REDO               32810
