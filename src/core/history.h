@@ -82,6 +82,10 @@ class History {
   // Bytes the history accounts for: one record per step plus the kept bytes.
   size_t MemoryUsed() const { return used_; }
   size_t StepCount() const { return steps_.size(); }
+  // The current position and the position before the oldest step kept, counted from the
+  // last Clear; the state at Oldest() is as far back as undo goes.
+  int64_t Position() const { return position_; }
+  int64_t Oldest() const { return first_; }
   // What one step of this kind over length bytes costs.
   static size_t StepCost(StepKind kind, int64_t length);
   // Whether such a step fits under the cap at all (with every older step dropped).
