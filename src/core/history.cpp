@@ -5,6 +5,11 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ORVEL_STREAMING_STORES 1
+#endif
+
 #include "core/byte_ops.h"
 #include "core/grid_state.h"
 
@@ -14,6 +19,19 @@ namespace {
 
 // Large ranges are copied and changed in blocks that stay in the cache between the two.
 constexpr size_t kBlock = size_t{256} << 10;
+// Kept bytes of ranges from kAlignFrom bytes on share their buffer range's address modulo
+// kAlign: copies between mutually misaligned addresses run at a third of the speed.
+constexpr size_t kAlign = 64;
+constexpr size_t kAlignFrom = 4096;
+constexpr size_t kMaxSpareChunks = 2;
+
+// The room n kept bytes may take with their alignment padding.
+size_t Need(size_t n) { return n >= kAlignFrom ? n + kAlign - 1 : n; }
+// Padding before n bytes placed at p so that they share the alignment align.
+size_t Pad(const uint8_t* p, size_t align, size_t n) {
+  if (n < kAlignFrom) return 0;
+  return (align + kAlign - reinterpret_cast<uintptr_t>(p) % kAlign) % kAlign;
+}
 
 uint8_t* AllocateScrap(size_t length) { return new (std::nothrow) uint8_t[length]; }
 History::Allocator allocateScrap = &AllocateScrap;
@@ -42,6 +60,48 @@ void SwapBytes(uint8_t* a, uint8_t* b, size_t n) {
   }
 }
 
+// Ranges from this size on are far larger than the caches: their kept and new bytes are
+// written with streaming stores, which do not read the lines they overwrite first.
+constexpr size_t kStreamFrom = size_t{4} << 20;
+
+// Copies the n bytes at p to kept, then gives them their new values: the operation with
+// value, or the bytes of a write.
+void KeepAndChange(uint8_t* kept, uint8_t* p, size_t n, StepKind kind, uint8_t value,
+                   const uint8_t* bytes) {
+  size_t i = 0;
+#ifdef ORVEL_STREAMING_STORES
+  // kept shares p's alignment (see kAlign), so both are 16-byte aligned after the same head.
+  const bool stream = n >= kStreamFrom && (kind == StepKind::kFill || kind == StepKind::kOr ||
+                                           kind == StepKind::kAnd || kind == StepKind::kWrite) &&
+                      reinterpret_cast<uintptr_t>(kept) % 16 == reinterpret_cast<uintptr_t>(p) % 16;
+  if (stream) {
+    const size_t head = (16 - reinterpret_cast<uintptr_t>(p) % 16) % 16;
+    KeepAndChange(kept, p, head, kind, value, bytes);
+    const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+    for (i = head; i + 16 <= n; i += 16) {
+      const __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(p + i));
+      __m128i now;
+      switch (kind) {
+        case StepKind::kFill: now = v; break;
+        case StepKind::kOr: now = _mm_or_si128(old, v); break;
+        case StepKind::kAnd: now = _mm_and_si128(old, v); break;
+        default: now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)); break;
+      }
+      _mm_stream_si128(reinterpret_cast<__m128i*>(kept + i), old);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + i), now);
+    }
+    _mm_sfence();
+  }
+#endif
+  // Otherwise block by block, each block kept and changed while it is still in the cache.
+  for (; i < n; i += kBlock) {
+    const size_t k = std::min(kBlock, n - i);
+    std::memcpy(kept + i, p + i, k);
+    if (kind == StepKind::kWrite) std::memcpy(p + i, bytes + i, k);
+    else ApplyByteOp(p + i, k, value, OpCode(kind));
+  }
+}
+
 }  // namespace
 
 void History::SetAllocatorForTesting(Allocator allocate) {
@@ -51,7 +111,7 @@ void History::SetAllocatorForTesting(Allocator allocate) {
 void History::Clear(int64_t bufferLength, bool atSavePoint) {
   std::deque<Step>().swap(steps_);
   std::deque<Chunk>().swap(chunks_);
-  pending_ = {};
+  std::deque<Chunk>().swap(spare_);
   first_ = position_ = 0;
   savePoint_ = atSavePoint ? 0 : kUnreachable;
   used_ = 0;
@@ -88,7 +148,7 @@ uint8_t* History::ScrapAt(uint64_t at) {
 uint64_t History::ScrapEndAtPosition() const {
   if (position_ > first_) {
     const Step& s = steps_[static_cast<size_t>(position_ - first_ - 1)];
-    return s.scrap + (KeepsBytes(s.kind) ? static_cast<uint64_t>(s.length) : 0);
+    return s.scrap + (KeepsBytes(s.kind) ? s.pad + static_cast<uint64_t>(s.length) : 0);
   }
   return steps_.empty() ? scrapEnd_ : steps_.front().scrap;
 }
@@ -103,18 +163,74 @@ size_t History::RoomAfterCut(uint64_t end) const {
   return end <= limit ? static_cast<size_t>(limit - end) : 0;
 }
 
+size_t History::LargestChunkFreedBy(size_t cost) const {
+  const uint64_t end = ScrapEndAtPosition();
+  const size_t kept = static_cast<size_t>(position_ - first_);
+  size_t used = used_;
+  for (size_t i = kept; i < steps_.size(); ++i) used -= StepCost(steps_[i].kind, steps_[i].length);
+  size_t front = 0;
+  while (front < kept && used + cost > Cap()) {
+    used -= StepCost(steps_[front].kind, steps_[front].length);
+    ++front;
+  }
+  const uint64_t live = front < kept ? steps_[front].scrap : end;
+  size_t largest = 0;
+  for (const Chunk& c : chunks_)
+    if (c.start > end || c.end() <= live) largest = std::max(largest, c.capacity);
+  return largest;
+}
+
 bool History::Reserve(StepKind kind, int64_t length) {
   if (!Fits(kind, length)) return false;
   if (!KeepsBytes(kind)) return true;
-  const size_t n = static_cast<size_t>(length);
-  if (RoomAfterCut(ScrapEndAtPosition()) >= n || pending_.capacity >= n) return true;
+  const size_t need = Need(static_cast<size_t>(length));
+  if (RoomAfterCut(ScrapEndAtPosition()) >= need) return true;
+  for (const Chunk& c : spare_)
+    if (c.capacity >= need) return true;
+  if (LargestChunkFreedBy(StepCost(kind, length)) >= need) return true;
   // Allocated before anything is discarded, so that a refusal leaves every step in place.
-  const size_t capacity = std::max(kChunkSize, n);
-  pending_ = {};
-  pending_.bytes.reset(allocateScrap(capacity));
-  if (!pending_.bytes) return false;
-  pending_.capacity = capacity;
+  Chunk chunk;
+  chunk.capacity = std::max(kChunkSize, need);
+  chunk.bytes.reset(allocateScrap(chunk.capacity));
+  if (!chunk.bytes) return false;
+  spare_.push_back(std::move(chunk));
   return true;
+}
+
+void History::Spare(Chunk&& chunk) {
+  chunk.start = 0;
+  chunk.used = 0;
+  spare_.push_back(std::move(chunk));
+}
+
+bool History::TakeSpare(size_t need, Chunk* chunk) {
+  auto best = spare_.end();
+  for (auto it = spare_.begin(); it != spare_.end(); ++it)
+    if (it->capacity >= need && (best == spare_.end() || it->capacity < best->capacity)) best = it;
+  if (best != spare_.end()) {
+    *chunk = std::move(*best);
+    spare_.erase(best);
+    return true;
+  }
+  chunk->capacity = std::max(kChunkSize, need);
+  chunk->bytes.reset(allocateScrap(chunk->capacity));
+  return chunk->bytes != nullptr;
+}
+
+void History::TrimSpare() {
+  std::sort(spare_.begin(), spare_.end(),
+            [](const Chunk& a, const Chunk& b) { return a.capacity > b.capacity; });
+  size_t held = used_;
+  size_t kept = 0;
+  for (auto it = spare_.begin(); it != spare_.end();) {
+    if (kept < kMaxSpareChunks && held + it->capacity <= Cap()) {
+      held += it->capacity;
+      ++kept;
+      ++it;
+    } else {
+      it = spare_.erase(it);
+    }
+  }
 }
 
 void History::DiscardRedo() {
@@ -126,43 +242,49 @@ void History::DiscardRedo() {
   }
   if (savePoint_ > position_) savePoint_ = kUnreachable;  // it lay on the discarded branch
   // Cut the scrap at end: the chunk holding it stays (its room grows), later ones go.
-  while (!chunks_.empty() && chunks_.back().start > end) chunks_.pop_back();
+  while (!chunks_.empty() && chunks_.back().start > end) {
+    Spare(std::move(chunks_.back()));
+    chunks_.pop_back();
+  }
   if (!chunks_.empty() && chunks_.back().end() > end)
     chunks_.back().used = static_cast<size_t>(end - chunks_.back().start);
   scrapEnd_ = end;
 }
 
-bool History::AppendScrap(size_t n, uint64_t* at) {
+bool History::AppendScrap(size_t n, size_t align, uint64_t* at, uint8_t* padding) {
   *at = scrapEnd_;
   if (!chunks_.empty()) {
     Chunk& last = chunks_.back();
-    if (last.end() == scrapEnd_ && last.capacity - last.used >= n) {
-      last.used += n;
-      scrapEnd_ += n;
-      pending_ = {};
+    const size_t pad = Pad(last.bytes.get() + last.used, align, n);
+    if (last.end() == scrapEnd_ && last.capacity - last.used >= n + pad) {
+      *padding = static_cast<uint8_t>(pad);
+      last.used += pad + n;
+      scrapEnd_ += pad + n;
       return true;
     }
-    if (last.used == 0) chunks_.pop_back();  // an emptied chunk too small: replaced
+    if (last.used == 0) {  // an emptied chunk too small: replaced, as a new chunk starts here
+      Spare(std::move(last));
+      chunks_.pop_back();
+    }
   }
-  if (pending_.capacity < n) {
-    pending_ = {};
-    const size_t capacity = std::max(kChunkSize, n);
-    pending_.bytes.reset(allocateScrap(capacity));
-    if (!pending_.bytes) return false;
-    pending_.capacity = capacity;
-  }
-  pending_.start = scrapEnd_;
-  pending_.used = n;
-  chunks_.push_back(std::move(pending_));
-  pending_ = {};
-  scrapEnd_ += n;
+  Chunk chunk;
+  if (!TakeSpare(Need(n), &chunk)) return false;
+  const size_t pad = Pad(chunk.bytes.get(), align, n);
+  chunk.start = scrapEnd_;
+  chunk.used = pad + n;
+  *padding = static_cast<uint8_t>(pad);
+  scrapEnd_ += pad + n;
+  chunks_.push_back(std::move(chunk));
   return true;
 }
 
 void History::FreeUnusedFrontChunks() {
   // No step refers to bytes before the oldest step's own.
   const uint64_t live = steps_.empty() ? scrapEnd_ : steps_.front().scrap;
-  while (!chunks_.empty() && chunks_.front().end() <= live) chunks_.pop_front();
+  while (!chunks_.empty() && chunks_.front().end() <= live) {
+    Spare(std::move(chunks_.front()));
+    chunks_.pop_front();
+  }
 }
 
 void History::DropOldest() {
@@ -194,29 +316,26 @@ void History::Record(uint8_t* data, StepKind kind, int64_t offset, int64_t lengt
                      uint8_t value, const uint8_t* bytes) {
   typingOpen_ = false;
   DiscardRedo();
-  Step step{offset, length, scrapEnd_, kind, value};
+  // The oldest steps this one pushes over the cap go first, so their memory can take it.
+  const size_t cost = StepCost(kind, length);
+  while (!steps_.empty() && used_ + cost > Cap()) DropOldest();
+  Step step{offset, length, scrapEnd_, kind, value, 0};
   const size_t n = static_cast<size_t>(std::max<int64_t>(length, 0));
   uint8_t* p = data + offset;
   if (!KeepsBytes(kind)) {
     ApplyByteOp(p, n, value, OpCode(kind));
   } else {
-    if (!AppendScrap(n, &step.scrap)) {
+    if (!AppendScrap(n, reinterpret_cast<uintptr_t>(p) % kAlign, &step.scrap, &step.pad)) {
       // Reserve had the memory ready, so this is not reached; should it be, the change is
       // made without undo rather than lost.
       Clear(bufferLength_, false);
       ApplyChange(data, kind, offset, length, value, bytes);
       return;
     }
-    uint8_t* kept = ScrapAt(step.scrap);
-    // Each block is kept and then changed while it is still in the cache.
-    for (size_t i = 0; i < n; i += kBlock) {
-      const size_t k = std::min(kBlock, n - i);
-      std::memcpy(kept + i, p + i, k);
-      if (kind == StepKind::kWrite) std::memcpy(p + i, bytes + i, k);
-      else ApplyByteOp(p + i, k, value, OpCode(kind));
-    }
+    KeepAndChange(ScrapAt(step.scrap + step.pad), p, n, kind, value, bytes);
   }
   PushStep(step);
+  TrimSpare();
 }
 
 History::Cover History::CoverTypedCell(const uint8_t* data, int64_t cell) {
@@ -251,10 +370,11 @@ History::Cover History::CoverTypedCell(const uint8_t* data, int64_t cell) {
   }
   if (!Reserve(StepKind::kWrite, 1)) return Cover::kFailed;
   DiscardRedo();
-  Step step{cell, 1, 0, StepKind::kWrite, 0};
-  if (!AppendScrap(1, &step.scrap)) return Cover::kFailed;
+  Step step{cell, 1, 0, StepKind::kWrite, 0, 0};
+  if (!AppendScrap(1, 0, &step.scrap, &step.pad)) return Cover::kFailed;
   *ScrapAt(step.scrap) = data[cell];
   PushStep(step);
+  TrimSpare();
   typingOpen_ = true;
   return Cover::kAdded;
 }
@@ -297,10 +417,10 @@ bool History::Undo(uint8_t* data, int64_t length, ByteRange* changed) {
     case StepKind::kFill:
     case StepKind::kOr:
     case StepKind::kAnd:
-      std::memcpy(p, ScrapAt(step.scrap), n);
+      std::memcpy(p, ScrapAt(step.scrap + step.pad), n);
       break;
     case StepKind::kWrite:
-      SwapBytes(p, ScrapAt(step.scrap), n);
+      SwapBytes(p, ScrapAt(step.scrap + step.pad), n);
       break;
   }
   --position_;
@@ -318,7 +438,7 @@ bool History::Redo(uint8_t* data, int64_t length, ByteRange* changed) {
   }
   uint8_t* p = data + step.offset;
   const size_t n = static_cast<size_t>(step.length);
-  if (step.kind == StepKind::kWrite) SwapBytes(p, ScrapAt(step.scrap), n);
+  if (step.kind == StepKind::kWrite) SwapBytes(p, ScrapAt(step.scrap + step.pad), n);
   else ApplyByteOp(p, n, step.value, OpCode(step.kind));
   ++position_;
   *changed = {step.offset, step.length};

@@ -57,9 +57,10 @@ class History {
   struct Step {
     int64_t offset;
     int64_t length;
-    uint64_t scrap;  // where the kept bytes start in the scrap (KeepsBytes kinds only)
+    uint64_t scrap;  // where the step's room in the scrap begins; its kept bytes follow pad
     StepKind kind;
     uint8_t value;  // Fill, Xor, Or, And
+    uint8_t pad;    // alignment padding before the kept bytes
   };
 
   History() = default;
@@ -144,17 +145,28 @@ class History {
   uint64_t ScrapEndAtPosition() const;
   // Room for new bytes in the last chunk once the scrap is cut at end.
   size_t RoomAfterCut(uint64_t end) const;
+  // The largest chunk that recording a step of this cost frees for reuse: the chunks of the
+  // redo steps, and of the oldest steps it drops to stay under the cap.
+  size_t LargestChunkFreedBy(size_t cost) const;
+  // Memory no step uses any more is kept for the next steps (allocating and first touching
+  // new memory costs far more than copying into memory already mapped), as long as it and
+  // the steps together stay under the cap.
+  void Spare(Chunk&& chunk);
+  bool TakeSpare(size_t need, Chunk* chunk);
+  void TrimSpare();
   void PushStep(const Step& step);
   void DiscardRedo();
   void DropOldest();
   void FreeUnusedFrontChunks();
-  // Appends room for n bytes to the scrap (in the last chunk, else in pending_, else in a new
-  // chunk); where they start, or false when no memory could be had.
-  bool AppendScrap(size_t n, uint64_t* at);
+  // Appends room for n bytes to the scrap (in the last chunk, else in a spare chunk, else in a
+  // new one); where they start, or false when no memory could be had. Large ranges start at
+  // the address alignment modulo 64 of the buffer bytes they keep (align), so that the copies
+  // between buffer and scrap run on equally aligned addresses.
+  bool AppendScrap(size_t n, size_t align, uint64_t* at, uint8_t* pad);
 
   std::deque<Step> steps_;
   std::deque<Chunk> chunks_;
-  Chunk pending_;  // memory Reserve allocated for the next step's bytes
+  std::deque<Chunk> spare_;  // chunks kept for reuse (see Spare)
   int64_t first_ = 0;     // number of the oldest step kept
   int64_t position_ = 0;  // number of steps applied, counted like first_
   static constexpr int64_t kUnreachable = INT64_MIN;

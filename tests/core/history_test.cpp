@@ -327,6 +327,46 @@ TEST(History, MemoryThatCannotBeHadAsksFirst) {
   EXPECT_EQ(f.s().digitIndex, 0);
 }
 
+// Ranges larger than the caches take the streaming and aligned paths; the steps after an undo
+// reuse the memory of the steps they discard.
+TEST(History, LargeRangesKeepTheirBytesExactly) {
+  constexpr int32_t kLength = (5 << 20) + 7;
+  UndoFixture f(kLength);
+  std::mt19937 rng(3);
+  for (int32_t i = 0; i < kLength; ++i) f.s().dataBuffer[i] = static_cast<uint8_t>(rng());
+  Bytes pasted(kLength - 9);
+  for (uint8_t& b : pasted) b = static_cast<uint8_t>(rng());
+  std::vector<Bytes> states{f.Data()};
+  const std::function<void()> changes[] = {
+      [&] { f.grid.SelectRange(3, kLength - 2); f.grid.ApplyToSelection(0xA5, kFill); },
+      [&] { f.grid.SelectRange(1, kLength - 1); f.grid.ApplyToSelection(0x81, kOr); },
+      [&] { f.grid.ReplaceBytes(5, pasted.data(), pasted.size()); },
+      [&] { f.grid.SelectRange(0, kLength - 5); f.grid.ApplyToSelection(0x3C, kAnd); },
+      [&] { f.grid.ApplyToBuffer(0, kSwapBytes); },
+      [&] { f.grid.SelectRange(2, kLength - 1); f.grid.ApplyToSelection(0x00, kFill); },
+  };
+  for (const auto& change : changes) {
+    change();
+    states.push_back(f.Data());
+  }
+  // Back two steps and a new change: the discarded steps' memory takes its bytes.
+  ASSERT_TRUE(f.grid.Undo());
+  ASSERT_TRUE(f.grid.Undo());
+  ASSERT_EQ(f.Data(), states[4]);
+  states.resize(5);
+  f.grid.SelectRange(7, kLength - 3);
+  f.grid.ApplyToSelection(0x77, kFill);
+  states.push_back(f.Data());
+  for (size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(f.grid.Undo());
+    ASSERT_EQ(f.Data(), states[i - 1]) << "undo to state " << i - 1;
+  }
+  for (size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(f.grid.Redo());
+    ASSERT_EQ(f.Data(), states[i]) << "redo to state " << i;
+  }
+}
+
 // ---- Randomized comparison with a plain model ---------------------------------------------
 
 namespace {
