@@ -95,6 +95,8 @@ int main() {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   HWND parent = CreateBenchParent(instance, 800, 600);
   GridWindow* g = orvel::GridFromWindow(orvel::CreateGridFrame(instance, parent, 0, 0, 780, 560));
+  orvel::Document doc;              // what the application would own beside the grid
+  orvel::FileDialogs fileDialogs;
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   const std::string folder = std::string(temp) + "orvel-files-bench";
@@ -111,7 +113,7 @@ int main() {
   // Memory first, in a process that has not yet held any other large block.
   PROCESS_MEMORY_COUNTERS before{}, after{};
   GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
-  if (orvel::LoadBinaryFile(*g, source.c_str()) != 1) {
+  if (orvel::LoadBinaryFile(*g, doc, source.c_str()) != 1) {
     std::printf("load failed\n");
     return 1;
   }
@@ -126,17 +128,17 @@ int main() {
   // not freed inside the timing (nor is the plain read's block kept).
   const std::vector<double> load = Compare([&] { g->grid.ResizeBuffer(16); },
                                            [&] { PlainRead(source); },
-                                           [&] { orvel::LoadBinaryFile(*g, source.c_str()); });
+                                           [&] { orvel::LoadBinaryFile(*g, doc, source.c_str()); });
   std::printf("load 1 GiB: plain ReadFile %.3f s, LoadBinaryFile %.3f s: ratio %.3f (target <= 1.15)\n",
               load[0], load[1], load[1] / load[0]);
 
   // Save: the editor writes a new file, flushes it and moves it over the old one.
-  orvel::LoadBinaryFile(*g, source.c_str());
-  std::strcpy(g->state().fileName, saved.c_str());
+  orvel::LoadBinaryFile(*g, doc, source.c_str());
+  g->grid.SetFileName(saved.c_str());
   const uint8_t* bytes = g->state().dataBuffer.get();
   const std::vector<double> save = Compare([] {}, [&] { PlainWrite(plain, bytes, false); },
                                            [&] { PlainWrite(plain, bytes, true); },
-                                           [&] { orvel::SaveBinaryFile(*g, nullptr); });
+                                           [&] { orvel::SaveBinaryFile(*g, doc, fileDialogs, nullptr); });
   std::printf("save 1 GiB: plain WriteFile %.3f s, with FlushFileBuffers %.3f s, SaveBinaryFile"
               " %.3f s: ratio %.3f to the plain write (target <= 1.25), %.3f to the flushed one\n",
               save[0], save[1], save[2], save[2] / save[0], save[2] / save[1]);

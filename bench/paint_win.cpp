@@ -111,7 +111,7 @@ int main() {
   const char* places[2] = {"top of the file", "middle of the file"};
   for (int place = 0; place < 2; ++place) {
     const int32_t firstRow = place == 0 ? 0 : kBookmarks / 2;
-    hex->state().firstRow = plain->state().firstRow = firstRow;
+    hex->grid.state().firstRow = plain->grid.state().firstRow = firstRow;
     const std::vector<double> b = Compare([&] { orvel::PaintGridContent(*plain, target.dc, kAll); },
                                           [&] { orvel::PaintGridContent(*hex, target.dc, kAll); });
     std::printf("  %-19s %7.3f ms without, %7.3f ms with: ratio %.3f (target <= 1.2)\n",

@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The platform's track position lies within the scroll range.
         const int32_t maxPos = host.bar.nMax - std::max(host.bar.nPage - 1, 0);
         const int32_t positions = std::max(maxPos - host.bar.nMin, 0) + 1;
-        host.bar.nTrackPos = host.bar.nMin + in.ConsumeIntegral<uint16_t>() % positions;
+        host.trackPos = host.bar.nMin + in.ConsumeIntegral<uint16_t>() % positions;
         grid.OnVScroll(in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(0, 9) : in.ConsumeIntegral<uint16_t>());
         break;
       }

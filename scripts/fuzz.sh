@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
-scripts/build.sh fuzz
+bash scripts/build.sh fuzz
 
 work="build/fuzz/run"
 rm -rf "$work"
@@ -26,6 +26,7 @@ for exe in build/fuzz/*_fuzz; do
   pids+=($!)
 done
 
+if [ ${#targets[@]} -eq 0 ]; then echo "fuzz: no fuzz target was built" >&2; exit 1; fi
 status=0
 for i in "${!targets[@]}"; do
   name="${targets[$i]}"

@@ -3,6 +3,6 @@
 # Uses the current X display, or a private Xvfb when there is none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh win
-exec scripts/wine-run.sh "$PWD/build/win/wineprefix" build/win/Orvel.exe "$@"
+bash scripts/setup.sh
+bash scripts/build.sh win
+exec bash scripts/wine-run.sh "$PWD/build/win/wineprefix" build/win/Orvel.exe "$@"

@@ -5,7 +5,7 @@
 # window frames and captions itself, as Windows would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh win >/dev/null
+bash scripts/build.sh win >/dev/null
 export ORVEL_SOURCE="$PWD" ORVEL_BUILD="$PWD/build/win" E2E_PREFIX="$PWD/build/win/shots-prefix"
 unset DISPLAY
 source tests/e2e/e2e_lib.sh
@@ -84,9 +84,9 @@ dialog() {
   keys Escape
   wait_for_no_dialog "$2"
 }
-dialog dialog-about "About" command 104
-dialog dialog-settings "Dialog" command 32780
-dialog dialog-fill "Fill selection" gridcommand 32789
-dialog dialog-new-size "Set new file size" command 32773
+dialog dialog-about "About" command "$(resource_id IDM_ABOUT)"
+dialog dialog-settings "Dialog" command "$(resource_id IDM_SETTINGS)"
+dialog dialog-fill "Fill selection" gridcommand "$(resource_id IDM_FILL_SELECTION)"
+dialog dialog-new-size "Set new file size" command "$(resource_id IDM_NEW)"
 keys alt+F4
 wait_exit

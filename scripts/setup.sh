@@ -4,20 +4,34 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build g++ clang
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth fonts-liberation
+  wine wine64 xvfb xauth x11-utils fonts-liberation
   googletest libbenchmark-dev
   xdotool imagemagick x11-apps srecord
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+updated=""
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "setup: installing ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
+  if [ -z "$updated" ]; then $sudo apt-get update -qq; updated=1; fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+install_missing "${packages[@]}"
+
+# The sanitizer and libFuzzer runtimes must match the clang that compiles: they ship as
+# libclang-rt-N-dev for clang N (in libclang-common-N-dev before clang 14).
+major="$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -1)"
+if [ -z "$major" ]; then
+  echo "setup: cannot read the version of the installed clang from 'clang --version'" >&2
+  exit 1
 fi
+if [ "$major" -ge 14 ]; then install_missing "libclang-rt-$major-dev"; else install_missing "libclang-common-$major-dev"; fi

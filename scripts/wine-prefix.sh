@@ -18,5 +18,10 @@ wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Libera
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1
 wineserver -w
+# wineboot's own status says little; a prefix without its registry is not a prefix.
+if [ ! -f "$prefix/system.reg" ] || [ ! -f "$prefix/user.reg" ]; then
+  echo "error: Wine could not create the prefix $prefix (is wine installed? run scripts/setup.sh)" >&2
+  exit 1
+fi
 rm -f "$prefix"/.orvel-ready*
 touch "$ready"

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the given prefix:
 #   wine-run.sh [--unmanaged] PREFIX PROGRAM [ARGS...]
-# Without an X display it starts a private Xvfb for the run.
+# Uses the current X display, or a private Xvfb for the run when there is none.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 flag=""
 if [ "${1:-}" == "--unmanaged" ]; then flag="--unmanaged"; shift; fi
 prefix="$1"; shift
-"$here/wine-prefix.sh" "$prefix" $flag
+bash "$here/wine-prefix.sh" "$prefix" $flag
 export WINEPREFIX="$prefix" WINEDEBUG=-all
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" wine "$@"
+source "$here/xserver.sh"
+if [ -n "${DISPLAY:-}" ]; then
+  orvel_need_display  # fails loudly when the display does not answer
+  exec wine "$@"
 fi
-exec wine "$@"
+orvel_need_display  # a private server, ended when the program has ended
+status=0
+wine "$@" || status=$?
+exit $status

@@ -16,154 +16,204 @@ namespace orvel {
 
 namespace {
 
-LRESULT ForwardToGrid(WPARAM wParam, LPARAM lParam) {
-  if (gridFrame) SendMessageA(gridFrame, WM_COMMAND, wParam, lParam);
-  return 0;
+// ---- Commands that work without the grid ------------------------------------------------
+
+void About(App& app, HWND window, WPARAM, LPARAM) {
+  DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_ABOUT), window, AboutDialogProc, 0);
 }
 
-void OpenChosenFile(FileReader reader) {
-  if (!MayReplaceBuffer()) return;
-  if (!ChooseOpenFile(gridFrame)) return;
+// Exit closes through the same path as the close box, save question included.
+void Exit(App&, HWND window, WPARAM, LPARAM) { SendMessageA(window, WM_CLOSE, 0, 0); }
+
+void ForwardToGrid(App& app, HWND, WPARAM wParam, LPARAM lParam) {
+  if (app.gridFrame) SendMessageA(app.gridFrame, WM_COMMAND, wParam, lParam);
+}
+
+// The Edit menu's Select All: inside the grid, Select all has the id that the main window
+// gives "Open bin file...".
+void SelectAll(App& app, HWND window, WPARAM, LPARAM) {
+  ForwardToGrid(app, window, IDM_SELECT_ALL, 0);
+}
+
+void OpenChosenFile(App& app, FileReader reader) {
+  if (!MayReplaceBuffer(app)) return;
+  const std::optional<std::string> path = app.fileDialogs.ChooseOpenFile(app.gridFrame);
+  if (path) OpenFileIntoGrid(app, path->c_str(), reader, true);
+}
+void Open(App& app, HWND, WPARAM, LPARAM) { OpenChosenFile(app, FileReader::kByExtension); }
+void OpenBin(App& app, HWND, WPARAM, LPARAM) { OpenChosenFile(app, FileReader::kRaw); }
+
+void ViewMode(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
+  SelectViewMode(app, window, wParam, lParam);
+}
+
+void ToggleToolbar(App& app, HWND window, WPARAM, LPARAM) {
+  HMENU menu = GetMenu(window);
+  const bool shown = GetMenuState(menu, IDM_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED;
+  CheckMenuItem(menu, IDM_TOOLBAR, MF_BYCOMMAND | (shown ? MF_UNCHECKED : MF_CHECKED));
+  ShowWindow(app.toolbar, shown ? SW_HIDE : SW_SHOW);
+  SendMessageA(window, WM_SIZE, SIZE_RESTORED, 0);
+}
+
+// ---- Commands on the grid ---------------------------------------------------------------
+
+void Save(App& app, GridWindow& g, HWND) {
+  HWND focus = GetFocus();
+  SaveBinaryFile(g, app.document, app.fileDialogs, focus);
+  SetMainTitle(app, g.state().fileName);
+  if (focus) SetFocus(focus);
+}
+
+void SaveAs(App& app, GridWindow& g, HWND) {
+  HWND focus = GetFocus();
+  const std::optional<std::string> name = app.fileDialogs.ChooseSaveFile(focus);
+  if (!name) return;
+  g.grid.SetFileName(name->c_str());
+  app.document.format = FileFormat::kRaw;  // the new name is for the raw bytes
+  SaveBinaryFile(g, app.document, app.fileDialogs, focus);
+  if (focus) SetFocus(focus);
+  SetMainTitle(app, g.state().fileName);
+}
+
+void NewBuffer(App& app, GridWindow& g, HWND) {
+  if (!MayReplaceBuffer(app)) return;
+  if (DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_NEW_SIZE), app.gridFrame,
+                      NewSizeDialogProc, 0) == IDOK) {
+    g.grid.SetFileName(kUnnamedFile);
+    app.document = Document{};
+    SetMainTitle(app, kUnnamedFile);
+  }
+  FocusGridFrame(app);
+}
+
+// Reloading an unnamed buffer has no file to go back to and does nothing.
+void Reload(App& app, GridWindow& g, HWND) {
+  if (std::strcmp(g.state().fileName, kUnnamedFile) == 0) return;
   char path[kPathSize];
-  CopyPath(path, openFileName);
-  OpenFileIntoGrid(path, reader, true);
+  CopyPath(path, g.state().fileName);
+  if (LoadBinaryFile(g, app.document, path)) FocusGridFrame(app);
 }
 
-void OpenRecentFile(unsigned index) {
-  const RecentFiles& recent = AppRecentFiles();
+void SwapWholeBuffer(App& app, GridWindow& g, BufferOp op) {
+  g.grid.ApplyToBuffer(0, op);
+  InvalidateRect(app.gridFrame, nullptr, FALSE);
+}
+void SwapBytes(App& app, GridWindow& g, HWND) { SwapWholeBuffer(app, g, kSwapBytes); }
+void SwapNibbles(App& app, GridWindow& g, HWND) { SwapWholeBuffer(app, g, kSwapNibbles); }
+
+void ToggleAsciiView(App& app, GridWindow& g, HWND window) {
+  const int on = g.state().asciiView ? 0 : 1;
+  g.grid.SetAsciiView(on);
+  CheckMenuItem(GetMenu(window), IDM_ASCII_VIEW, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+  SendMessageA(app.toolbar, TB_PRESSBUTTON, IDM_ASCII_VIEW, MAKELPARAM(on, 0));
+  InvalidateRect(app.gridFrame, nullptr, FALSE);
+}
+
+// A look at the glyph atlas, drawn straight onto the frame until the grid repaints over it.
+void ShowAtlas(App& app, GridWindow& g, HWND) {
+  if (!g.atlasDc) return;
+  RECT client;
+  GetClientRect(app.gridFrame, &client);
+  HDC dc = GetDC(app.gridFrame);
+  BitBlt(dc, 0, 100, client.right, 7 * g.state().rowHeight + 3, g.atlasDc, 0, 0, SRCCOPY);
+  ReleaseDC(app.gridFrame, dc);
+}
+
+void OpenRecentFile(App& app, unsigned index) {
+  const RecentFiles& recent = app.recent;
   if (index >= recent.entries().size()) return;
   if (index == 0 && recent.HasPlaceholder()) return;  // not a file
   char path[kPathSize];
   CopyPath(path, recent.entries()[index].c_str());
-  if (!MayReplaceBuffer()) return;
-  OpenFileIntoGrid(path, FileReader::kRaw, true);
+  if (!MayReplaceBuffer(app)) return;
+  OpenFileIntoGrid(app, path, FileReader::kRaw, true);
 }
 
-void Save(GridWindow& g) {
-  HWND focus = GetFocus();
-  SaveBinaryFile(g, focus);
-  SetMainTitle(g.state().fileName);
-  if (focus) SetFocus(focus);
-}
+// The command table. Commands of the first kind run whether or not the grid exists; those of
+// the second kind need it. Ids in neither table, and grid commands without a grid, go to
+// DefWindowProcA, which does nothing with them.
+struct ShellCommand {
+  UINT id;
+  void (*run)(App& app, HWND window, WPARAM wParam, LPARAM lParam);
+};
+constexpr ShellCommand kShellCommands[] = {
+    {IDM_ABOUT, About},
+    {IDM_EXIT, Exit},
+    {IDM_OPEN, Open},
+    {IDM_OPEN_BIN, OpenBin},
+    {IDM_HEX_MODE, ViewMode},
+    {IDM_DEC_MODE, ViewMode},
+    {IDM_BIN_MODE, ViewMode},
+    {IDM_TOOLBAR, ToggleToolbar},
+    {IDM_SETTINGS, ForwardToGrid},
+    {IDM_SET_BUF, ForwardToGrid},
+    {IDM_GOTO_PREVIOUS, ForwardToGrid},
+    {IDM_PASTE, ForwardToGrid},
+    {IDM_COPY, ForwardToGrid},
+    {IDM_CUT, ForwardToGrid},
+    {IDM_UNDO, ForwardToGrid},
+    {IDM_REDO, ForwardToGrid},
+    {IDM_SELECT_ALL_MENU, SelectAll},
+};
 
-void SaveAs(GridWindow& g) {
-  HWND focus = GetFocus();
-  if (!ChooseSaveFile(focus)) return;
-  CopyPath(g.state().fileName, saveFileName);
-  SaveBinaryFile(g, focus);
-  if (focus) SetFocus(focus);
-  SetMainTitle(g.state().fileName);
-}
-
-void NewBuffer(GridWindow& g) {
-  if (!MayReplaceBuffer()) return;
-  if (DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_NEW_SIZE), gridFrame, NewSizeDialogProc,
-                      0) == IDOK) {
-    CopyPath(g.state().fileName, kUnnamedFile);
-    SetMainTitle(kUnnamedFile);
-  }
-  FocusGridFrame();
-}
-
-// Reloading an unnamed buffer has no file to go back to and does nothing.
-void Reload(GridWindow& g) {
-  if (std::strcmp(g.state().fileName, kUnnamedFile) == 0) return;
-  char path[kPathSize];
-  CopyPath(path, g.state().fileName);
-  if (LoadBinaryFile(g, path)) FocusGridFrame();
-}
-
-void SwapWholeBuffer(GridWindow& g, BufferOp op) {
-  g.grid.ApplyToBuffer(0, op);
-  InvalidateRect(gridFrame, nullptr, FALSE);
-}
-
-void ToggleToolbar(HWND window) {
-  HMENU menu = GetMenu(window);
-  const bool shown = GetMenuState(menu, IDM_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED;
-  CheckMenuItem(menu, IDM_TOOLBAR, MF_BYCOMMAND | (shown ? MF_UNCHECKED : MF_CHECKED));
-  ShowWindow(toolbar, shown ? SW_HIDE : SW_SHOW);
-  SendMessageA(window, WM_SIZE, SIZE_RESTORED, 0);
-}
-
-void ToggleAsciiView(HWND window, GridWindow& g) {
-  const int on = g.state().asciiView ? 0 : 1;
-  g.state().asciiView = on;
-  CheckMenuItem(GetMenu(window), IDM_ASCII_VIEW, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-  SendMessageA(toolbar, TB_PRESSBUTTON, IDM_ASCII_VIEW, MAKELPARAM(on, 0));
-  InvalidateRect(gridFrame, nullptr, FALSE);
-}
-
-// A look at the glyph atlas, drawn straight onto the frame until the grid repaints over it.
-void ShowAtlas(GridWindow& g) {
-  if (!g.atlasDc) return;
-  RECT client;
-  GetClientRect(gridFrame, &client);
-  HDC dc = GetDC(gridFrame);
-  BitBlt(dc, 0, 100, client.right, 7 * g.state().rowHeight + 3, g.atlasDc, 0, 0, SRCCOPY);
-  ReleaseDC(gridFrame, dc);
-}
+struct GridCommand {
+  UINT id;
+  void (*run)(App& app, GridWindow& g, HWND window);
+};
+constexpr GridCommand kGridCommands[] = {
+    {IDM_SAVE, Save},
+    {IDM_SAVE_AS, SaveAs},
+    {IDM_NEW, NewBuffer},
+    {IDM_RELOAD, Reload},
+    {IDM_SWAP_BYTES, SwapBytes},
+    {IDM_SWAP_NIBBLES, SwapNibbles},
+    {IDM_ASCII_VIEW, ToggleAsciiView},
+    {IDM_BITMAP, ShowAtlas},
+};
 
 }  // namespace
 
-bool MayReplaceBuffer() {
-  GridWindow* g = AppGrid();
-  return g && AskSaveChanges(*g, gridFrame) != SaveAnswer::kCancel;
+bool MayReplaceBuffer(App& app) {
+  GridWindow* g = app.grid();
+  return g && AskSaveChanges(*g, app.document, app.fileDialogs, app.gridFrame) !=
+                  SaveAnswer::kCancel;
 }
 
-bool OpenFileIntoGrid(const char* path, FileReader reader, bool addToRecent) {
-  GridWindow* g = AppGrid();
+void AddRecentFile(App& app, const char* path) { app.recent.Add(path); }
+
+bool OpenFileIntoGrid(App& app, const char* path, FileReader reader, bool addToRecent) {
+  GridWindow* g = app.grid();
   if (!g) return false;
   const bool hex = reader == FileReader::kByExtension && IsHexFileName(path);
-  if (!(hex ? LoadHexFile(*g, path) : LoadBinaryFile(*g, path))) return false;
-  SetMainTitle(path);
-  if (addToRecent) AddRecentFile(path);
-  FocusGridFrame();
+  if (!(hex ? LoadHexFile(*g, app.document, path) : LoadBinaryFile(*g, app.document, path)))
+    return false;
+  SetMainTitle(app, path);
+  if (addToRecent) AddRecentFile(app, path);
+  FocusGridFrame(app);
   return true;
 }
 
-LRESULT HandleMainCommand(HWND window, WPARAM wParam, LPARAM lParam) {
-  const unsigned id = LOWORD(wParam);
+LRESULT HandleMainCommand(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
   if (id >= IDM_RECENT_FIRST && id <= IDM_RECENT_LAST) {
-    OpenRecentFile(id - IDM_RECENT_FIRST);
+    OpenRecentFile(app, id - IDM_RECENT_FIRST);
     return 0;
   }
-  switch (id) {
-    case IDM_ABOUT:
-      DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_ABOUT), window, AboutDialogProc, 0);
+  for (const ShellCommand& c : kShellCommands) {
+    if (c.id == id) {
+      c.run(app, window, wParam, lParam);
       return 0;
-    case IDM_EXIT:  // closes through the same path as the close box, save question included
-      SendMessageA(window, WM_CLOSE, 0, 0);
-      return 0;
-    case IDM_OPEN: OpenChosenFile(FileReader::kByExtension); return 0;
-    case IDM_OPEN_BIN: OpenChosenFile(FileReader::kRaw); return 0;
-    case IDM_HEX_MODE:
-    case IDM_DEC_MODE:
-    case IDM_BIN_MODE: SelectViewMode(window, wParam, lParam); return 0;
-    case IDM_TOOLBAR: ToggleToolbar(window); return 0;
-    case IDM_SETTINGS:
-    case IDM_SET_BUF:
-    case IDM_GOTO_PREVIOUS:
-    case IDM_PASTE:
-    case IDM_COPY:
-    case IDM_CUT:
-    case IDM_UNDO:
-    case IDM_REDO: return ForwardToGrid(wParam, lParam);
-    default: break;
+    }
   }
-  GridWindow* g = AppGrid();
-  if (!g) return DefWindowProcA(window, WM_COMMAND, wParam, lParam);
-  switch (id) {
-    case IDM_SAVE: Save(*g); return 0;
-    case IDM_SAVE_AS: SaveAs(*g); return 0;
-    case IDM_NEW: NewBuffer(*g); return 0;
-    case IDM_RELOAD: Reload(*g); return 0;
-    case IDM_SWAP_BYTES: SwapWholeBuffer(*g, kSwapBytes); return 0;
-    case IDM_SWAP_NIBBLES: SwapWholeBuffer(*g, kSwapNibbles); return 0;
-    case IDM_ASCII_VIEW: ToggleAsciiView(window, *g); return 0;
-    case IDM_BITMAP: ShowAtlas(*g); return 0;
-    default: return DefWindowProcA(window, WM_COMMAND, wParam, lParam);
+  if (GridWindow* g = app.grid()) {
+    for (const GridCommand& c : kGridCommands) {
+      if (c.id == id) {
+        c.run(app, *g, window);
+        return 0;
+      }
+    }
   }
+  return DefWindowProcA(window, WM_COMMAND, wParam, lParam);
 }
 
 }  // namespace orvel

@@ -22,47 +22,51 @@ namespace {
 void ReissueViewState(HWND window, GridWindow& g) {
   const uint8_t mode = g.state().viewMode;
   if (mode <= kBin) SendMessageA(window, WM_COMMAND, IDM_HEX_MODE + mode, 0);
-  g.state().asciiView = !g.state().asciiView;
+  g.grid.SetAsciiView(!g.state().asciiView);
   SendMessageA(window, WM_COMMAND, IDM_ASCII_VIEW, 0);
 }
 
 // The file named on the command line, else the stored one. An empty stored name (first run)
 // counts as no file. A file that cannot be opened leaves an unnamed buffer.
-void OpenStartupFile(GridWindow& g) {
-  char* name = g.state().fileName;
-  if (commandLineFile[0] != 0) CopyPath(name, commandLineFile);
-  if (name[0] == 0) CopyPath(name, kUnnamedFile);
+void OpenStartupFile(App& app, GridWindow& g) {
+  const char* name = g.state().fileName;
+  if (app.commandLineFile[0] != 0) g.grid.SetFileName(app.commandLineFile);
+  if (name[0] == 0) g.grid.SetFileName(kUnnamedFile);
   if (std::strcmp(name, kUnnamedFile) == 0) return;
   char path[kPathSize];
   CopyPath(path, name);
-  if (!LoadBinaryFile(g, path)) CopyPath(name, kUnnamedFile);
+  if (!LoadBinaryFile(g, app.document, path)) g.grid.SetFileName(kUnnamedFile);
 }
 
-LRESULT OnCreate(HWND window) {
-  mainWindow = window;
+LRESULT OnCreate(App& app, HWND window) {
+  app.mainWindow = window;
   RECT client;
   GetClientRect(window, &client);
-  ReadRecentFiles();
-  toolbar = CreateToolbar(window);
-  statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", window, IDC_STATUS_BAR);
-  gridFrame = CreateGridFrame(appInstance, window, client.left, client.top, client.right,
-                              client.bottom);
-  ReadShellSettings(window);
-  if (GridWindow* g = AppGrid()) {
-    ReissueViewState(window, *g);
-    OpenStartupFile(*g);
-  }
+  ReadRecentFiles(app.recent);
+  app.toolbar = CreateToolbar(app, window);
+  app.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", window, IDC_STATUS_BAR);
+  app.gridFrame = CreateGridFrame(app.instance, window, client.left, client.top, client.right,
+                                  client.bottom, &app.gridDialogs);
+  // A main window without its grid is of no use: its creation fails, and the program ends
+  // as when the main window itself cannot be made. The grid has shown why.
+  GridWindow* g = app.grid();
+  if (!g) return -1;
+  ReadShellSettings(app, window);
+  ReissueViewState(window, *g);
+  OpenStartupFile(app, *g);
   return 0;
 }
 
 // Closing offers to save a modified buffer first; Cancel, or a save that did not succeed,
 // keeps the program open.
-LRESULT OnClose(HWND window) {
-  if (GridWindow* g = AppGrid()) {
-    if (AskSaveChanges(*g, gridFrame, true) == SaveAnswer::kCancel) return 0;
+LRESULT OnClose(App& app, HWND window) {
+  if (GridWindow* g = app.grid()) {
+    if (AskSaveChanges(*g, app.document, app.fileDialogs, app.gridFrame, true) ==
+        SaveAnswer::kCancel)
+      return 0;
   }
-  WriteShellSettings(window);
-  WriteRecentFiles();
+  WriteShellSettings(app, window);
+  WriteRecentFiles(app.recent);
   DestroyWindow(window);
   return 0;
 }
@@ -81,22 +85,22 @@ LRESULT OnPaint(HWND window) {
 
 // The keyboard belongs to the grid: when the main window is activated or given the focus,
 // the focus moves on to the grid, as it would return to the control that last had it.
-LRESULT OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && gridFrame) {
-    FocusGridFrame();
+LRESULT OnActivate(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && app.gridFrame) {
+    FocusGridFrame(app);
     return 0;
   }
   return DefWindowProcA(window, WM_ACTIVATE, wParam, lParam);
 }
 
-LRESULT OnSetFocus() {
-  FocusGridFrame();
+LRESULT OnSetFocus(App& app) {
+  FocusGridFrame(app);
   return 0;
 }
 
 // The first dropped file is loaded raw, after the save question; the drop handle is released
 // as soon as its name has been taken.
-LRESULT OnDropFiles(WPARAM wParam) {
+LRESULT OnDropFiles(App& app, WPARAM wParam) {
   HDROP drop = reinterpret_cast<HDROP>(wParam);
   char name[kPathSize] = {};
   const UINT needed = DragQueryFileA(drop, 0, nullptr, 0);
@@ -109,37 +113,48 @@ LRESULT OnDropFiles(WPARAM wParam) {
     ShowUserMessage("Can not open file!", "Error", MB_OK);
     return 0;
   }
-  if (!MayReplaceBuffer()) return 0;
-  OpenFileIntoGrid(name, FileReader::kRaw, false);
+  if (!MayReplaceBuffer(app)) return 0;
+  OpenFileIntoGrid(app, name, FileReader::kRaw, false);
   return 0;
 }
 
 // Before the menu bar opens: the recent files, and whether there is anything to undo or redo.
-LRESULT OnInitMenu(HWND window) {
-  RebuildRecentMenu(window);
-  UpdateUndoMenu(window);
+LRESULT OnInitMenu(App& app, HWND window) {
+  RebuildRecentMenu(app.recent, window);
+  UpdateUndoMenu(app, window);
   return 0;
 }
 
 }  // namespace
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    // The App given to CreateWindowExA; from here on the window's user word holds it.
+    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  App* app = AppFromWindow(window);
+  if (!app) return DefWindowProcA(window, message, wParam, lParam);
   switch (message) {
-    case WM_CREATE: return OnCreate(window);
-    case WM_SIZE: LayoutMainWindow(); return 0;
+    case WM_CREATE: return OnCreate(*app, window);
+    case WM_SIZE: LayoutMainWindow(*app); return 0;
     case WM_PAINT: return OnPaint(window);
-    case WM_CLOSE: return OnClose(window);
+    case WM_CLOSE: return OnClose(*app, window);
     case WM_DESTROY: return OnDestroy();
-    case WM_ACTIVATE: return OnActivate(window, wParam, lParam);
-    case WM_SETFOCUS: return OnSetFocus();
-    case WM_COMMAND: return HandleMainCommand(window, wParam, lParam);
-    case WM_INITMENU: return OnInitMenu(window);
-    case WM_DROPFILES: return OnDropFiles(wParam);
+    case WM_ACTIVATE: return OnActivate(*app, window, wParam, lParam);
+    case WM_SETFOCUS: return OnSetFocus(*app);
+    case WM_COMMAND: return HandleMainCommand(*app, window, wParam, lParam);
+    case WM_INITMENU: return OnInitMenu(*app, window);
+    case WM_DROPFILES: return OnDropFiles(*app, wParam);
+    case WM_NCDESTROY:
+      // The App may go once its window is gone.
+      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      return DefWindowProcA(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
-HWND CreateMainWindow(HINSTANCE instance) {
+HWND CreateMainWindow(App& app, HINSTANCE instance) {
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof wc;
   wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -150,30 +165,30 @@ HWND CreateMainWindow(HINSTANCE instance) {
   wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszMenuName = MAKEINTRESOURCEA(IDR_MAIN_MENU);
-  wc.lpszClassName = className;
+  wc.lpszClassName = app.className;
   RegisterClassExA(&wc);  // a class left from an earlier start in this process stays usable
-  appInstance = instance;
-  return CreateWindowExA(WS_EX_ACCEPTFILES, className, titleText, WS_OVERLAPPEDWINDOW,
+  app.instance = instance;
+  return CreateWindowExA(WS_EX_ACCEPTFILES, app.className, app.titleText, WS_OVERLAPPEDWINDOW,
                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                         nullptr, instance, nullptr);
+                         nullptr, instance, &app);
 }
 
 void CopyPath(char* dest, const char* text) { std::snprintf(dest, kPathSize, "%s", text); }
 
-void SetMainTitle(const char* name) {
+void SetMainTitle(App& app, const char* name) {
   char title[kPathSize];
-  std::snprintf(title, sizeof title, "%s - %s", titleText, name);
-  SetWindowTextA(mainWindow, title);
+  std::snprintf(title, sizeof title, "%s - %s", app.titleText, name);
+  SetWindowTextA(app.mainWindow, title);
 }
 
-void FocusGridFrame() {
-  if (gridFrame) SetFocus(gridFrame);
+void FocusGridFrame(App& app) {
+  if (app.gridFrame) SetFocus(app.gridFrame);
 }
 
 // Toolbar at the top and status bar at the bottom, each when shown; the grid frame between.
-void LayoutMainWindow() {
+void LayoutMainWindow(App& app) {
   RECT client;
-  GetClientRect(mainWindow, &client);
+  GetClientRect(app.mainWindow, &client);
   RECT rest = client;
   auto shown = [](HWND w) { return w && (GetWindowLongPtrA(w, GWL_STYLE) & WS_VISIBLE); };
   auto height = [](HWND w) {
@@ -181,19 +196,19 @@ void LayoutMainWindow() {
     GetWindowRect(w, &r);
     return static_cast<int>(r.bottom - r.top);
   };
-  if (shown(toolbar)) {
-    const int h = height(toolbar);
-    MoveWindow(toolbar, 0, 0, client.right, h, TRUE);
+  if (shown(app.toolbar)) {
+    const int h = height(app.toolbar);
+    MoveWindow(app.toolbar, 0, 0, client.right, h, TRUE);
     rest.top += h;
   }
-  if (shown(statusBar)) {
-    const int h = height(statusBar);
-    MoveWindow(statusBar, 0, rest.bottom - h, client.right, h, TRUE);
+  if (shown(app.statusBar)) {
+    const int h = height(app.statusBar);
+    MoveWindow(app.statusBar, 0, rest.bottom - h, client.right, h, TRUE);
     rest.bottom -= h;
   }
-  if (gridFrame) {
+  if (app.gridFrame) {
     const int h = rest.bottom > rest.top ? rest.bottom - rest.top : 0;
-    MoveWindow(gridFrame, rest.left, rest.top, rest.right - rest.left, h, TRUE);
+    MoveWindow(app.gridFrame, rest.left, rest.top, rest.right - rest.left, h, TRUE);
   }
 }
 

@@ -25,7 +25,7 @@ void ItemKey(char (&key)[32], unsigned i) { std::snprintf(key, sizeof key, "File
 // A count of 0 (or none stored) gives the placeholder; a count above the usual 15 gives that
 // many entries until the next addition trims the list, up to kRecentReadLimit. A negative
 // count is junk and counts as 0.
-void ReadRecentFiles() {
+void ReadRecentFiles(RecentFiles& recent) {
   const int stored = static_cast<int>(GetPrivateProfileIntA(kSection, kCountKey, 0, kSettingsFile));
   const unsigned count = stored < 0 ? 0 : std::min(static_cast<unsigned>(stored), kRecentReadLimit);
   std::vector<std::string> entries;
@@ -37,11 +37,11 @@ void ReadRecentFiles() {
     GetPrivateProfileStringA(kSection, key, "", path, sizeof path, kSettingsFile);
     entries.emplace_back(path);
   }
-  AppRecentFiles().Load(std::move(entries));
+  recent.Load(std::move(entries));
 }
 
-void WriteRecentFiles() {
-  const std::vector<std::string>& entries = AppRecentFiles().entries();
+void WriteRecentFiles(const RecentFiles& recent) {
+  const std::vector<std::string>& entries = recent.entries();
   char count[16];
   std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(entries.size()));
   WritePrivateProfileStringA(kSection, kCountKey, count, kSettingsFile);
@@ -52,12 +52,9 @@ void WriteRecentFiles() {
   }
 }
 
-void AddRecentFile(const char* path) { AppRecentFiles().Add(path); }
-
-void RebuildRecentMenu(HWND window) {
+void RebuildRecentMenu(const RecentFiles& recent, HWND window) {
   HMENU file = GetSubMenu(GetMenu(window), 0);
   if (!file) return;
-  const RecentFiles& recent = AppRecentFiles();
   HMENU popup = CreatePopupMenu();
   for (size_t i = 0; i < recent.entries().size(); ++i) {
     const UINT grayed = (i == 0 && recent.HasPlaceholder()) ? MF_GRAYED : 0;

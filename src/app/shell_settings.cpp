@@ -27,34 +27,38 @@ bool IsUsablePlacement(const WINDOWPLACEMENT& p) {
          r.right < kLimit && r.bottom < kLimit;
 }
 
-void CurrentPlacement(HWND window) {
-  mainPlacement = {};
-  mainPlacement.length = sizeof mainPlacement;
-  GetWindowPlacement(window, &mainPlacement);
+WINDOWPLACEMENT CurrentPlacement(HWND window) {
+  WINDOWPLACEMENT p = {};
+  p.length = sizeof p;
+  GetWindowPlacement(window, &p);
+  return p;
 }
 }  // namespace
 
-void ReadShellSettings(HWND window) {
-  CurrentPlacement(window);  // the fallback
+void ReadShellSettings(App& app, HWND window) {
+  app.placement = CurrentPlacement(window);  // the fallback
   // The platform's reader may write into its destination even when the value is invalid.
-  WINDOWPLACEMENT stored = mainPlacement;
+  WINDOWPLACEMENT stored = app.placement;
   if (GetPrivateProfileStructA(kWindowSection, kPlacementKey, &stored, sizeof stored,
                                kSettingsFile) &&
       IsUsablePlacement(stored)) {
-    mainPlacement = stored;
+    app.placement = stored;
   }
-  GetPrivateProfileStringA(kDirSection, kOpenDirKey, kDefaultDir, openStartDir,
-                           sizeof openStartDir, kSettingsFile);
-  GetPrivateProfileStringA(kDirSection, kSaveDirKey, kDefaultDir, saveStartDir,
-                           sizeof saveStartDir, kSettingsFile);
+  FileDialogs& d = app.fileDialogs;
+  GetPrivateProfileStringA(kDirSection, kOpenDirKey, kDefaultDir, d.openStartDir,
+                           sizeof d.openStartDir, kSettingsFile);
+  GetPrivateProfileStringA(kDirSection, kSaveDirKey, kDefaultDir, d.saveStartDir,
+                           sizeof d.saveStartDir, kSettingsFile);
 }
 
-void WriteShellSettings(HWND window) {
-  CurrentPlacement(window);
-  WritePrivateProfileStructA(kWindowSection, kPlacementKey, &mainPlacement, sizeof mainPlacement,
+void WriteShellSettings(App& app, HWND window) {
+  app.placement = CurrentPlacement(window);
+  WritePrivateProfileStructA(kWindowSection, kPlacementKey, &app.placement, sizeof app.placement,
                              kSettingsFile);
-  WritePrivateProfileStringA(kDirSection, kOpenDirKey, openStartDir, kSettingsFile);
-  WritePrivateProfileStringA(kDirSection, kSaveDirKey, saveStartDir, kSettingsFile);
+  WritePrivateProfileStringA(kDirSection, kOpenDirKey, app.fileDialogs.openStartDir,
+                             kSettingsFile);
+  WritePrivateProfileStringA(kDirSection, kSaveDirKey, app.fileDialogs.saveStartDir,
+                             kSettingsFile);
 }
 
 }  // namespace orvel

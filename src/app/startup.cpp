@@ -11,57 +11,63 @@
 namespace orvel {
 
 namespace {
-HACCEL accelerators = nullptr;
-}  // namespace
 
-HWND RunStartup(HINSTANCE instance, const char* commandLine, bool showSplash) {
-  mainWindow = gridFrame = toolbar = statusBar = nullptr;
-  mainPlacement = {};
-
-  // The About dialog stands as a splash until the main window is up.
-  HWND splash = showSplash ? CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_ABOUT),
-                                                GetDesktopWindow(), AboutDialogProc, 0)
-                           : nullptr;
+// The About dialog stands as a splash until the main window is up; none when not wanted.
+HWND ShowSplash(HINSTANCE instance, bool wanted) {
+  if (!wanted) return nullptr;
+  HWND splash = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_ABOUT), GetDesktopWindow(),
+                                   AboutDialogProc, 0);
   if (splash) {
     ShowWindow(splash, SW_SHOW);
     UpdateWindow(splash);
   }
-  CommandLineFile(commandLine ? commandLine : "", commandLineFile, sizeof commandLineFile);
+  return splash;
+}
 
+void InitBars() {
   INITCOMMONCONTROLSEX icc = {};
   icc.dwSize = sizeof icc;
   icc.dwICC = ICC_BAR_CLASSES;
   InitCommonControlsEx(&icc);
-  LoadStringA(instance, IDS_APP_TITLE, titleText, sizeof titleText);
-  LoadStringA(instance, IDS_CLASS_NAME, className, sizeof className);
+}
 
-  HWND window = CreateMainWindow(instance);
+}  // namespace
+
+HWND RunStartup(App& app, HINSTANCE instance, const char* commandLine, bool showSplash) {
+  HWND splash = ShowSplash(instance, showSplash);
+  CommandLineFile(commandLine ? commandLine : "", app.commandLineFile, sizeof app.commandLineFile);
+  InitBars();
+  LoadStringA(instance, IDS_APP_TITLE, app.titleText, sizeof app.titleText);
+  LoadStringA(instance, IDS_CLASS_NAME, app.className, sizeof app.className);
+
+  HWND window = CreateMainWindow(app, instance);
   if (!window) {
     if (splash) DestroyWindow(splash);
     return nullptr;
   }
-  GridWindow* g = AppGrid();
-  SetMainTitle(g ? g->state().fileName : kUnnamedFile);
+  GridWindow* g = app.grid();
+  SetMainTitle(app, g ? g->state().fileName : kUnnamedFile);
   // The stored placement also shows the window, in its stored state.
-  if (!SetWindowPlacement(window, &mainPlacement)) ShowWindow(window, SW_SHOWNORMAL);
+  if (!SetWindowPlacement(window, &app.placement)) ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
-  accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
+  app.accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
   if (splash) DestroyWindow(splash);
-  FocusGridFrame();
+  FocusGridFrame(app);
   return window;
 }
 
-void DispatchAppMessage(MSG& msg) {
+void DispatchAppMessage(App& app, MSG& msg) {
   // The accelerator's command goes to the window that received the keystroke, normally the
   // grid window.
-  if (msg.hwnd && accelerators && TranslateAcceleratorA(msg.hwnd, accelerators, &msg)) return;
+  if (msg.hwnd && app.accelerators && TranslateAcceleratorA(msg.hwnd, app.accelerators, &msg))
+    return;
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
 }
 
-int RunMessageLoop() {
+int RunMessageLoop(App& app) {
   MSG msg = {};
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchAppMessage(msg);
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchAppMessage(app, msg);
   return static_cast<int>(msg.wParam);
 }
 

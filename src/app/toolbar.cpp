@@ -32,14 +32,14 @@ constexpr int kLayout[] = {kSeparator, 0, 1, 2, 3, kSeparator, 4, 5, 6, kSeparat
 
 }  // namespace
 
-HWND CreateToolbar(HWND window) {
+HWND CreateToolbar(App& app, HWND window) {
   HWND tb = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
                             WS_CHILD | TBSTYLE_TOOLTIPS | CCS_ADJUSTABLE, 0, 0, 0, 0, window,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TOOLBAR)),
-                            appInstance, nullptr);
+                            app.instance, nullptr);
   if (!tb) return nullptr;
   SendMessageA(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  TBADDBITMAP bitmap = {appInstance, IDB_TOOLBAR};
+  TBADDBITMAP bitmap = {app.instance, IDB_TOOLBAR};
   SendMessageA(tb, TB_ADDBITMAP, kImageCount, reinterpret_cast<LPARAM>(&bitmap));
 
   INT_PTR stringIndex[kImageCount];
@@ -70,17 +70,17 @@ HWND CreateToolbar(HWND window) {
 }
 
 // Hex, Dec or Bin mode: one menu check and one pressed button, then the grid switches.
-void SelectViewMode(HWND window, WPARAM wParam, LPARAM lParam) {
+void SelectViewMode(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   HMENU menu = GetMenu(window);
   for (UINT mode : {IDM_HEX_MODE, IDM_DEC_MODE, IDM_BIN_MODE}) {
     CheckMenuItem(menu, mode, MF_BYCOMMAND | MF_UNCHECKED);
-    SendMessageA(toolbar, TB_PRESSBUTTON, mode, MAKELPARAM(FALSE, 0));
+    SendMessageA(app.toolbar, TB_PRESSBUTTON, mode, MAKELPARAM(FALSE, 0));
   }
   CheckMenuItem(menu, id, MF_BYCOMMAND | MF_CHECKED);
-  SendMessageA(toolbar, TB_PRESSBUTTON, id, MAKELPARAM(TRUE, 0));
-  if (gridFrame) SendMessageA(gridFrame, WM_COMMAND, wParam, lParam);
-  FocusGridFrame();
+  SendMessageA(app.toolbar, TB_PRESSBUTTON, id, MAKELPARAM(TRUE, 0));
+  if (app.gridFrame) SendMessageA(app.gridFrame, WM_COMMAND, wParam, lParam);
+  FocusGridFrame(app);
 }
 
 }  // namespace orvel

@@ -1,9 +1,11 @@
 // Entry point: the start-up of the shell, then the message loop until the main window is gone.
+// The entry point owns the App, the program's state for the run.
 #include <windows.h>
 
 #include "app/shell.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  if (!orvel::RunStartup(instance, GetCommandLineA())) return 0;
-  return orvel::RunMessageLoop();
+  orvel::App app;
+  if (!orvel::RunStartup(app, instance, GetCommandLineA())) return 0;
+  return orvel::RunMessageLoop(app);
 }

@@ -139,6 +139,7 @@ void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length) {
   // buffer was not modified.
   history_.Clear(s_.dataLength, s_.modified == 0);
   editCell_ = -1;
+  UpdateAddressColumn();
   UpdateScrollRange();
 }
 

@@ -4,19 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/hex_digits.h"
+
 namespace orvel {
 
 namespace {
 
 constexpr size_t kSpareSize = 4;  // never written, never read
-
-// The value of a character in a hex pair, by the rule pasted text has always followed:
-// c - '0' up to '9' (the character taken as signed, so bytes from 0x80 count as small),
-// c - 55 above it, modulo 256. Any character gives some value.
-uint8_t PairDigit(char c) {
-  const int v = static_cast<signed char>(c);
-  return static_cast<uint8_t>(v <= '9' ? v - 48 : v - 55);
-}
 
 }  // namespace
 
@@ -43,7 +37,7 @@ std::vector<uint8_t> HexTextToBytes(const char* text, size_t length) {
   std::vector<uint8_t> bytes;
   bytes.reserve(length / 2);
   for (size_t i = 0; i + 1 < length; i += 2) {
-    bytes.push_back(static_cast<uint8_t>((PairDigit(text[i]) << 4) | PairDigit(text[i + 1])));
+    bytes.push_back(UnmaskedHexPair(text[i], text[i + 1]));
   }
   return bytes;
 }

@@ -6,6 +6,7 @@
 
 #include "core/cell_text.h"
 #include "core/grid.h"
+#include "core/hex_digits.h"
 
 namespace orvel {
 
@@ -20,10 +21,7 @@ constexpr int8_t kCancel = 27;
 int NumericDigit(uint8_t mode, int8_t c, int32_t d, uint8_t b) {
   switch (mode) {
     case kHex: {
-      int v = -1;
-      if (c >= '0' && c <= '9') v = c - '0';
-      if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-      if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+      const int v = StrictHexDigit(static_cast<char>(c));
       if (v < 0) return -1;
       return d == 0 ? (v << 4) | (b & 0x0F) : (b & 0xF0) | v;
     }

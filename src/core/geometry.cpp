@@ -11,15 +11,22 @@ namespace {
 
 constexpr int32_t kCellChars[kViewModeCount] = {3, 4, 9, 3};  // cell widths in characters
 
-// Six address digits and a margin.
-constexpr int32_t AddressWidth(int32_t charWidth) { return 6 * charWidth + 8; }
+// The address digits and a margin.
+constexpr int32_t AddressWidth(int32_t charWidth, int32_t digits) { return digits * charWidth + 8; }
 
 }  // namespace
 
-int32_t MaxColumnsForRow(int32_t charWidth, int mode) {
+int32_t AddressDigits(int64_t highestAddress) {
+  int32_t digits = kMinAddressDigits;
+  while (digits < 16 && (highestAddress >> (4 * digits)) > 0) ++digits;
+  return digits;
+}
+
+int32_t MaxColumnsForRow(int32_t charWidth, int mode, int32_t addressDigits) {
   const int32_t cw = std::max(charWidth, 1);
   if (mode < 0 || mode >= kViewModeCount) return 1;
-  const int32_t room = 32767 - AddressWidth(cw) - 5;  // right of the address column and the gap
+  // Right of the address column and the gap.
+  const int32_t room = 32767 - AddressWidth(cw, std::clamp(addressDigits, 1, 16)) - 5;
   const int32_t perColumn = (kCellChars[mode] + 1) * cw;  // a cell and its ASCII character
   return std::clamp(room / perColumn, 1, kMaxColumns);
 }
@@ -28,7 +35,7 @@ void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
   const int32_t cw = std::max(maxCharWidth, 1);
   const int32_t th = std::max(textHeight, 1);
   s_.charWidth = cw;
-  s_.addressWidth = AddressWidth(cw);
+  s_.addressWidth = AddressWidth(cw, ShownAddressDigits());
   s_.rowHeight = th + 2;
   for (int m = 0; m < kViewModeCount; ++m) {
     s_.cellWidthByMode[m] = kCellChars[m] * cw;
@@ -45,11 +52,34 @@ void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
   s_.atlasCellX[kBin] = 18 * cw;
 
   // A count that a stored record brought in may not fit this font's rows.
+  FitColumnsToRow();
+}
+
+int32_t Grid::ShownAddressDigits() const { return AddressDigits(int64_t{s_.dataLength} - 1); }
+
+bool Grid::FitColumnsToRow() {
+  bool changed = false;
   for (int m = 0; m < kViewModeCount; ++m) {
-    const int32_t most = MaxColumnsForRow(cw, m);
-    if (s_.columnsByMode[m] > most) s_.columnsByMode[m] = std::min(kDefaultColumns[m], most);
+    const int32_t most = MaxColumnsForRow(s_.charWidth, m, ShownAddressDigits());
+    if (s_.columnsByMode[m] > most) {
+      s_.columnsByMode[m] = std::min(kDefaultColumns[m], most);
+      changed = true;
+    }
   }
   s_.columns = s_.columnsByMode[s_.viewMode];
+  return changed;
+}
+
+void Grid::UpdateAddressColumn() {
+  const int32_t width = AddressWidth(std::max(s_.charWidth, 1), ShownAddressDigits());
+  if (width == s_.addressWidth) return;
+  s_.addressWidth = width;
+  // A wider column leaves less room for the cells of very long rows.
+  if (FitColumnsToRow()) UpdateScrollRange();
+  host_.AddressColumnResized();
+  host_.InvalidateHeader();
+  host_.Invalidate(nullptr, false);
+  PlaceCaret();
 }
 
 ColumnRow Grid::CellToColumnRow(int32_t cell) const {

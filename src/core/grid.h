@@ -10,6 +10,8 @@
 //   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, paste writes, ResizeBuffer, ReplaceBuffer
 //   undo.cpp        undo and redo, ReplaceBytes, the save point
 //   bookmarks.cpp   the bookmark operations
+//   grid_settings_ops.cpp  the changes the Win32 layer makes to the record (settings, flags,
+//                   file name, a new grid's buffer), each keeping the record's invariants
 #pragma once
 
 #include <cstdint>
@@ -17,20 +19,43 @@
 #include <utility>
 
 #include "core/grid_host.h"
+#include "core/grid_image.h"
 #include "core/grid_state.h"
 #include "core/history.h"
 
 namespace orvel {
+
+// The eight colours of the record, by their role.
+enum class GridColour : int {
+  kTextNormal,
+  kTextSelected,
+  kBackNormal,
+  kBackSelected,
+  kAsciiTextNormal,
+  kAsciiTextSelected,
+  kAsciiBackNormal,
+  kAsciiBackSelected,
+};
+constexpr int kGridColourCount = 8;
+
+// The modes whose cells per row the Settings dialog edits: Hex, Dec and Bin.
+constexpr int kEditableColumnModes = 3;
 
 struct ColumnRow {
   int32_t column = 0;
   int32_t row = 0;
 };
 
-// The most cells a row of the given view mode may hold with a font charWidth pixels wide, so
-// that the row's right edge (address column, gap, cells and ASCII pane) stays within the
-// signed 16-bit x of mouse messages. Never above kMaxColumns.
-int32_t MaxColumnsForRow(int32_t charWidth, int mode);
+// Hexadecimal digits the address column needs for the highest address it shows: six up to
+// 0xFFFFFF (and for an empty buffer's -1), one more for each further digit.
+constexpr int32_t kMinAddressDigits = 6;
+int32_t AddressDigits(int64_t highestAddress);
+
+// The most cells a row of the given view mode may hold with a font charWidth pixels wide and
+// an address column of addressDigits, so that the row's right edge (address column, gap,
+// cells and ASCII pane) stays within the signed 16-bit x of mouse messages. Never above
+// kMaxColumns.
+int32_t MaxColumnsForRow(int32_t charWidth, int mode, int32_t addressDigits);
 
 class Grid {
  public:
@@ -40,7 +65,6 @@ class Grid {
 
   GridState& state() { return s_; }
   const GridState& state() const { return s_; }
-  GridHost& host() { return host_; }
 
   // ---- Cell geometry --------------------------------------------------------------
   // Metrics phase of the atlas rebuild: charWidth, addressWidth, cell widths, rowHeight,
@@ -48,6 +72,12 @@ class Grid {
   // Values below 1 are raised to 1 so that no division by zero can follow. A column count
   // too large for the new width (MaxColumnsForRow) falls back to its mode's default.
   void SetFontMetrics(int32_t maxCharWidth, int32_t textHeight);
+  // Address digits for the buffer's highest address (AddressDigits of its last cell).
+  int32_t ShownAddressDigits() const;
+  // Gives the address column the width its digits need after the buffer's length changed:
+  // when the width changes, column counts that no longer fit fall back (as in
+  // SetFontMetrics), the host redraws its address faces, and window and header repaint.
+  void UpdateAddressColumn();
   ColumnRow CellToColumnRow(int32_t cell) const;
   int32_t CellFromPoint(int32_t x, int32_t y) const;  // -1 for an empty buffer
   Rect NumericCellRect(int32_t cell) const;
@@ -107,6 +137,28 @@ class Grid {
   // Resets caret, selection, digit, first row and modified after a load.
   void ResetAfterLoad();
 
+  // ---- Guarded changes from outside the core (grid_settings_ops.cpp) ------------------
+  // Everything outside the core changes the record only through these; each keeps the
+  // invariants of GridState.
+  //
+  // The buffer of a new grid: block holds kFreshBufferLength bytes, which all become
+  // kFreshByte; caret, selection, anchor, first row, digit and a pending edit go back to 0.
+  // No repaint and no scroll range: the metrics may not exist yet.
+  void InstallFreshBuffer(std::unique_ptr<uint8_t[]> block);
+  // The stored settings image: decoded over the record and repaired (DecodeGridImage).
+  void LoadStoredImage(const GridImage& image);
+  // Cells per row of Hex, Dec and Bin; Char keeps its count. False, with nothing changed, when
+  // a count is outside 1..kMaxColumns. columns follows the current mode at once; the caller
+  // rebuilds the metrics and the scroll range (the font may change with the counts).
+  bool SetColumnCounts(const int32_t (&counts)[kEditableColumnModes]);
+  Colour GetColour(GridColour which) const;
+  // Stored at once; shows once the glyph atlas is rebuilt.
+  void SetColour(GridColour which, Colour value);
+  // The current file's path, or kUnnamedFile; a longer name is cut to kPathSize - 1 characters.
+  void SetFileName(const char* name);
+  void SetAsciiView(bool on) { s_.asciiView = on ? 1 : 0; }  // the caller repaints
+  void SetModified(bool on) { s_.modified = on ? 1 : 0; }
+
   // ---- Undo and redo -----------------------------------------------------------------
   // Every change to the bytes is one step of the history. Undo and redo restore the bytes,
   // select the changed range with the caret on its first cell, scrolled into view, update
@@ -143,6 +195,7 @@ class Grid {
   // The bookmarks of cell's row (rows of columnsByMode[viewMode] cells), as [first, last).
   std::pair<BookmarkIter, BookmarkIter> RowBookmarks(int32_t cell) const;
   void ShapeSelection(int32_t target);
+  bool FitColumnsToRow();  // true when a column count had to fall back
   void ShowCaretStatus();  // "Cell adress: ..." in the status bar
   // Typed editing, step by step (editing.cpp).
   Rect CaretRowStrip();
@@ -158,6 +211,7 @@ class Grid {
   void ShowChangedRange(const ByteRange& range);
   void FollowShiftKey();  // extendSelection from the Shift key's state
   void EndDrag(bool releaseCapture);
+  Colour& ColourField(GridColour which);
 
   GridHost& host_;
   GridState s_;

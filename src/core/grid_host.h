@@ -23,7 +23,6 @@ struct ScrollBarInfo {
   int32_t nMax = 0;
   int32_t nPage = 0;
   int32_t nPos = 0;
-  int32_t nTrackPos = 0;
 };
 
 // Virtual-key codes the grid reacts to (values of the platform's VK_ constants).
@@ -59,6 +58,9 @@ class GridHost {
   // Repainting. A null area means the whole client area of the grid window.
   virtual void Invalidate(const Rect* area, bool erase) = 0;
   virtual void InvalidateHeader() = 0;  // the column header, whole, with erase
+  // The address column changed width (Grid::UpdateAddressColumn): whatever the window
+  // prepared at the old width (the address faces of the glyph atlas) must follow.
+  virtual void AddressColumnResized() = 0;
   virtual Rect ClientRect() = 0;
   // Whether any part of r (client coordinates) is visible (GetDC + RectVisible).
   virtual bool IsRectVisible(const Rect& r) = 0;

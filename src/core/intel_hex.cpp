@@ -16,14 +16,8 @@ constexpr char kEndRecord[] = ":00000001FF";
 constexpr size_t kEndRecordLength = sizeof kEndRecord - 1;
 constexpr size_t kDataOffset = 9;  // mark, count, address (two pairs), type
 
-uint8_t Nibble(char c) {
-  // Compared as a signed character: codes from 0x80 up take the digit branch.
-  const int v = static_cast<signed char>(c);
-  return static_cast<uint8_t>((v > '9' ? v - 0x37 : v - 0x30) & 0x0F);
-}
-
 uint8_t PairAt(const char* text, size_t offset) {
-  return HexPairValue(text[offset], text[offset + 1]);
+  return LaxHexPair(text[offset], text[offset + 1]);
 }
 
 enum class Walk { kDone, kCut, kStopped };
@@ -53,10 +47,6 @@ Walk WalkRecords(const char* text, size_t length, Visit&& visit) {
 }
 
 }  // namespace
-
-uint8_t HexPairValue(char high, char low) {
-  return static_cast<uint8_t>(Nibble(high) << 4 | Nibble(low));
-}
 
 uint32_t MeasureHexImage(const char* text, size_t length, bool* truncated) {
   uint32_t imageLength = 0;

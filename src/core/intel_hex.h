@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/hex_digits.h"  // LaxHexPair: how the records' digits are read
+
 namespace orvel {
 
 constexpr size_t kMaxHexImage = 0xFFFF + 0xFF;  // 65,790 bytes
-
-uint8_t HexPairValue(char high, char low);
 
 // Length of the image the text describes: the largest address + count over the records.
 // A record must lie wholly inside the text, from its mark through its checksum; the walk

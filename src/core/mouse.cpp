@@ -3,6 +3,7 @@
 // drag holds the pointer at or beyond the top or bottom edge, and every scroll request.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "core/grid.h"
 #include "core/int32.h"
@@ -17,6 +18,32 @@ enum ScrollZone : int32_t {
   kBottomEdge = 3,  // a line down
   kBelow = 4,       // a page down
 };
+
+// The position a scroll request asks for, from the scroll bar as the platform reports it; none
+// for a request that does not scroll (the end of a thumb drag, an unreadable thumb position).
+// A page is nPage + 1 rows, the whole rows in view; an unknown code goes to the top.
+std::optional<int64_t> RequestedScrollPosition(int requestCode, const ScrollBarInfo& bar,
+                                               GridHost& host) {
+  const int64_t maxPos = int64_t{bar.nMax} - bar.nPage + 1;
+  const int64_t cur = bar.nPos;
+  const int64_t page = int64_t{bar.nPage} + 1;
+  switch (requestCode) {
+    case kLineUp: return cur > bar.nMin ? cur - 1 : cur;
+    case kLineDown: return cur < maxPos ? cur + 1 : cur;
+    case kPageUp: return std::max<int64_t>(cur - page, bar.nMin);
+    case kPageDown: return std::min(cur + page, maxPos);
+    case kThumbPosition:
+    case kThumbTrack: {
+      int32_t track = 0;
+      if (!host.GetScrollTrackPos(&track)) return std::nullopt;
+      return track;
+    }
+    case kTop: return bar.nMin;
+    case kBottom: return maxPos;
+    case kEndScroll: return std::nullopt;
+    default: return 0;
+  }
+}
 
 }  // namespace
 
@@ -165,46 +192,11 @@ void Grid::AutoScrollTick() {
 }
 
 void Grid::OnVScroll(int requestCode) {
-  const ScrollBarInfo bar = host_.GetScrollBar();
-  const int64_t maxPos = int64_t{bar.nMax} - bar.nPage + 1;
-  const int64_t cur = bar.nPos;
-  const int64_t page = int64_t{bar.nPage} + 1;
-  int64_t p = 0;
-  switch (requestCode) {
-    case kLineUp:
-      p = cur > bar.nMin ? cur - 1 : cur;
-      break;
-    case kLineDown:
-      p = cur < maxPos ? cur + 1 : cur;
-      break;
-    case kPageUp:
-      p = std::max<int64_t>(cur - page, bar.nMin);
-      break;
-    case kPageDown:
-      p = std::min(cur + page, maxPos);
-      break;
-    case kThumbPosition:
-    case kThumbTrack: {
-      int32_t track = 0;
-      if (!host_.GetScrollTrackPos(&track)) return;
-      p = track;
-      break;
-    }
-    case kTop:
-      p = bar.nMin;
-      break;
-    case kBottom:
-      p = maxPos;
-      break;
-    case kEndScroll:
-      return;
-    default:
-      p = 0;
-      break;
-  }
+  const std::optional<int64_t> p = RequestedScrollPosition(requestCode, host_.GetScrollBar(), host_);
+  if (!p) return;
   // With a one-row window over a one-row buffer the page arithmetic allows position 1, a row
   // past the data; the view never scrolls beyond the last row.
-  const int32_t pos = ClampToInt32(std::min<int64_t>(p, s_.LastRow()));
+  const int32_t pos = ClampToInt32(std::min<int64_t>(*p, s_.LastRow()));
   host_.SetScrollPos(pos);
   host_.ScrollContent(ClampToInt32(-(int64_t{pos} - s_.firstRow) * s_.rowHeight));
   s_.firstRow = pos;

@@ -13,6 +13,198 @@ namespace {
 // not wrap) and handed to MoveCaret, which clamps them to the buffer, in 32 bits.
 int32_t ToCell(int64_t t) { return ClampToInt32(t); }
 
+// ---- Selection shapes (MoveCaret) ---------------------------------------------------------
+
+// Invalidates the current selection and makes start..end the new one.
+void RestartSelection(Grid& g, int32_t start, int32_t end) {
+  GridState& s = g.state();
+  g.InvalidateCellRange(s.selStart, s.selEnd);
+  s.selStart = start;
+  s.selEnd = end;
+}
+
+// No extension: the selection collapses onto t, which becomes the anchor.
+void CollapseSelection(Grid& g, int32_t t) {
+  GridState& s = g.state();
+  const int32_t oldStart = s.selStart, oldEnd = s.selEnd;
+  s.selStart = s.selEnd = s.selAnchor = t;
+  g.InvalidateCellRange(oldStart, oldEnd);
+  g.InvalidateCellRange(t, t);
+}
+
+// Cell-wise extension from anchor a: the selection becomes min(a, t)..max(a, t). A selection
+// that lay on the other side of the anchor first shrinks back to the anchor alone.
+void ExtendByCells(Grid& g, int32_t a, int32_t t) {
+  GridState& s = g.state();
+  if (t == a) {
+    RestartSelection(g, a, a);
+  } else if (t > a) {
+    if (s.selStart != a) RestartSelection(g, a, a);
+    const int32_t e = s.selEnd;
+    s.selEnd = t;
+    if (t > e) g.InvalidateCellRange(e, t);  // growing
+    else g.InvalidateCellRange(t + 1, e);    // shrinking
+  } else {
+    if (s.selEnd != a) RestartSelection(g, a, a);
+    const int32_t st = s.selStart;
+    s.selStart = t;
+    if (t < st) g.InvalidateCellRange(t, st);
+    else g.InvalidateCellRange(st, t - 1);
+  }
+}
+
+// Row-wise extension from anchor a (both a and t are first cells of rows while the pointer
+// drags in the address column): whole rows from min(a, t) to the end of max(a, t)'s row.
+void ExtendByRows(Grid& g, int32_t a, int32_t t) {
+  GridState& s = g.state();
+  // The last cell of the row that starts at x, or the buffer's last cell on a short last row.
+  const auto rowEnd = [&s](int32_t x) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{x} + s.columns - 1, s.dataLength - 1));
+  };
+  if (t == a) {
+    RestartSelection(g, a, rowEnd(a));
+  } else if (t > a) {
+    if (s.selStart != a) RestartSelection(g, a, rowEnd(a));
+    const int32_t e = s.selEnd;
+    s.selEnd = rowEnd(t);
+    if (t > e) g.InvalidateCellRange(e + 1, s.selEnd);
+    else g.InvalidateCellRange(s.selEnd + 1, e);
+  } else {
+    if (s.selEnd != rowEnd(a)) RestartSelection(g, a, rowEnd(a));
+    const int32_t st = s.selStart;
+    s.selStart = t;
+    if (t < st) g.InvalidateCellRange(t, st - 1);
+    else g.InvalidateCellRange(st, t - 1);
+  }
+}
+
+// ---- Keys -------------------------------------------------------------------------------
+
+// What every key handler knows, taken when the key arrives.
+struct KeyDown {
+  Grid& grid;
+  GridState& s;
+  int32_t caret;
+  int64_t lastVisible;  // firstRow + nPage: the last, partly visible row
+  int64_t page;         // a page of cells, (nPage + 1) rows
+  bool ctrl;
+  // Row of a target before MoveCaret clamps it; truncates toward zero, so -1 is row 0.
+  int64_t RowOf(int64_t t) const { return t / s.columns; }
+  int32_t LastCell() const { return s.dataLength - 1; }
+};
+
+// Left: the previous cell, scrolling a line when it lies above the view. With Ctrl, first
+// the previous digit of the cell; before the first digit, the last digit of the previous cell.
+void KeyLeft(const KeyDown& k) {
+  if (k.ctrl) {
+    if (--k.s.digitIndex >= 0) {
+      k.grid.PlaceCaret();
+      return;
+    }
+    k.s.digitIndex = k.s.Digits() - 1;
+  } else {
+    k.s.digitIndex = 0;
+  }
+  const int64_t t = int64_t{k.caret} - 1;
+  if (k.RowOf(t) < k.s.firstRow) k.grid.OnVScroll(kLineUp);
+  k.grid.MoveCaret(ToCell(t));
+}
+
+// Right: the next cell, scrolling a line past the last visible row. With Ctrl, first the
+// next digit of the cell.
+void KeyRight(const KeyDown& k) {
+  if (k.ctrl && ++k.s.digitIndex < k.s.Digits()) {
+    k.grid.PlaceCaret();
+    return;
+  }
+  k.s.digitIndex = 0;
+  const int64_t t = int64_t{k.caret} + 1;
+  if (k.RowOf(t) > k.lastVisible) k.grid.OnVScroll(kLineDown);
+  k.grid.MoveCaret(ToCell(t));
+}
+
+// Up: a row up, then a line of scrolling when it left the view; Ctrl+Up: the prior bookmark.
+void KeyUp(const KeyDown& k) {
+  if (k.ctrl) {
+    k.grid.GoToPriorBookmark(k.caret);
+    return;
+  }
+  k.s.digitIndex = 0;
+  const int64_t t = int64_t{k.caret} - k.s.columns;
+  k.grid.MoveCaret(ToCell(t));
+  if (k.RowOf(t) < k.s.firstRow) k.grid.OnVScroll(kLineUp);
+}
+
+// Down: a row down, then a line of scrolling past the last visible row; Ctrl+Down: the next
+// bookmark.
+void KeyDownArrow(const KeyDown& k) {
+  if (k.ctrl) {
+    k.grid.GoToNextBookmark(k.caret);
+    return;
+  }
+  k.s.digitIndex = 0;
+  const int64_t t = int64_t{k.caret} + k.s.columns;
+  k.grid.MoveCaret(ToCell(t));
+  if (k.RowOf(t) > k.lastVisible) k.grid.OnVScroll(kLineDown);
+}
+
+// Home and End: the first or last cell of the caret's row, without scrolling.
+void KeyHome(const KeyDown& k) {
+  k.s.digitIndex = 0;
+  k.grid.MoveCaret(k.caret / k.s.columns * k.s.columns);
+}
+
+void KeyEnd(const KeyDown& k) {
+  k.s.digitIndex = 0;
+  const int64_t rowLast = int64_t{k.caret} / k.s.columns * k.s.columns + k.s.columns - 1;
+  k.grid.MoveCaret(ToCell(std::min<int64_t>(rowLast, k.LastCell())));
+}
+
+// Page Up: from the caret (brought into view, selection collapsed) a page up; Ctrl: to cell 0.
+void KeyPageUp(const KeyDown& k) {
+  k.grid.GoToCell(k.caret);
+  k.s.digitIndex = 0;
+  if (k.ctrl) {
+    k.grid.MoveCaret(0);
+    k.grid.OnVScroll(kTop);
+    return;
+  }
+  const int64_t t = std::max<int64_t>(int64_t{k.caret} - k.page, 0);
+  k.grid.MoveCaret(ToCell(t));
+  if (k.RowOf(t) <= k.s.firstRow) k.grid.OnVScroll(kPageUp);  // firstRow as the move left it
+}
+
+// Page Down: from the caret a page down; Ctrl: to the last cell. The view scrolls first.
+void KeyPageDown(const KeyDown& k) {
+  k.grid.GoToCell(k.caret);
+  if (k.ctrl) {
+    if (k.RowOf(k.LastCell()) > k.lastVisible) k.grid.OnVScroll(kBottom);
+    k.s.digitIndex = 0;
+    k.grid.MoveCaret(k.LastCell());
+    return;
+  }
+  const int64_t t = std::min<int64_t>(int64_t{k.caret} + k.page, k.LastCell());
+  if (k.RowOf(t) > k.lastVisible) k.grid.OnVScroll(kPageDown);
+  k.s.digitIndex = 0;
+  k.grid.MoveCaret(ToCell(t));
+}
+
+// Ctrl+Delete: clears the bookmarks of the caret's row; Delete alone does nothing.
+void KeyDelete(const KeyDown& k) {
+  if (k.ctrl) k.grid.ClearRowBookmarks(k.caret);
+}
+
+struct KeyBinding {
+  int key;
+  void (*handler)(const KeyDown&);
+};
+// Every other key does nothing beyond following Shift.
+constexpr KeyBinding kKeyBindings[] = {
+    {kKeyLeft, KeyLeft},     {kKeyRight, KeyRight},   {kKeyUp, KeyUp},
+    {kKeyDown, KeyDownArrow}, {kKeyHome, KeyHome},     {kKeyEnd, KeyEnd},
+    {kKeyPrior, KeyPageUp},  {kKeyNext, KeyPageDown}, {kKeyDelete, KeyDelete},
+};
+
 }  // namespace
 
 void Grid::FollowShiftKey() { s_.extendSelection = host_.IsShiftDown() ? kShiftDown : 0; }
@@ -72,174 +264,27 @@ void Grid::ShowCaretStatus() {
 // Reshapes selStart..selEnd for a caret that moved to t, invalidating exactly the rows
 // whose selection state changed.
 void Grid::ShapeSelection(int32_t t) {
-  const int32_t last = s_.dataLength - 1;
-  const int32_t a = std::clamp(s_.selAnchor, 0, last);
-
-  if (s_.extendSelection == 0) {  // collapse onto t
-    const int32_t oldStart = s_.selStart, oldEnd = s_.selEnd;
-    s_.selStart = s_.selEnd = s_.selAnchor = t;
-    InvalidateCellRange(oldStart, oldEnd);
-    InvalidateCellRange(t, t);
-    return;
-  }
-
-  if (s_.rowSelect == 0) {  // cell-wise: min(A, t)..max(A, t)
-    if (t == a) {
-      InvalidateCellRange(s_.selStart, s_.selEnd);
-      s_.selStart = s_.selEnd = a;
-    } else if (t > a) {
-      if (s_.selStart != a) {  // the selection lay before the anchor
-        InvalidateCellRange(s_.selStart, s_.selEnd);
-        s_.selStart = s_.selEnd = a;
-      }
-      const int32_t e = s_.selEnd;
-      s_.selEnd = t;
-      if (t > e) InvalidateCellRange(e, t);
-      else InvalidateCellRange(t + 1, e);
-    } else {
-      if (s_.selEnd != a) {  // the selection lay after the anchor
-        InvalidateCellRange(s_.selStart, s_.selEnd);
-        s_.selStart = s_.selEnd = a;
-      }
-      const int32_t st = s_.selStart;
-      s_.selStart = t;
-      if (t < st) InvalidateCellRange(t, st);
-      else InvalidateCellRange(st, t - 1);
-    }
-    return;
-  }
-
-  // Row-wise: whole rows from min(A, t) to the end of max(A, t)'s row. E(x) is the last
-  // cell of the row that starts at x, or the buffer's last cell on a short last row.
-  const auto rowEnd = [&](int32_t x) {
-    return static_cast<int32_t>(std::min<int64_t>(int64_t{x} + s_.columns - 1, last));
-  };
-  if (t == a) {
-    InvalidateCellRange(s_.selStart, s_.selEnd);
-    s_.selStart = a;
-    s_.selEnd = rowEnd(a);
-  } else if (t > a) {
-    if (s_.selStart != a) {
-      InvalidateCellRange(s_.selStart, s_.selEnd);
-      s_.selStart = a;
-      s_.selEnd = rowEnd(a);
-    }
-    const int32_t e = s_.selEnd;
-    s_.selEnd = rowEnd(t);
-    if (t > e) InvalidateCellRange(e + 1, s_.selEnd);
-    else InvalidateCellRange(s_.selEnd + 1, e);
+  const int32_t a = std::clamp(s_.selAnchor, 0, s_.dataLength - 1);
+  if (s_.extendSelection == 0) {
+    CollapseSelection(*this, t);
+  } else if (s_.rowSelect == 0) {
+    ExtendByCells(*this, a, t);
   } else {
-    if (s_.selEnd != rowEnd(a)) {
-      InvalidateCellRange(s_.selStart, s_.selEnd);
-      s_.selStart = a;
-      s_.selEnd = rowEnd(a);
-    }
-    const int32_t st = s_.selStart;
-    s_.selStart = t;
-    if (t < st) InvalidateCellRange(t, st - 1);
-    else InvalidateCellRange(st, t - 1);
+    ExtendByRows(*this, a, t);
   }
 }
 
 void Grid::OnKeyDown(int virtualKey) {
   const int32_t nPage = host_.GetScrollBar().nPage;
-  const int64_t lastVisible = int64_t{s_.firstRow} + nPage;  // L
+  const int64_t lastVisible = int64_t{s_.firstRow} + nPage;
   FollowShiftKey();
   const bool ctrl = host_.IsCtrlDown();
-  const int32_t c = s_.caret;
-  const int32_t cols = s_.columns;
-  // Row of a target before MoveCaret clamps it; truncates toward zero, so -1 is row 0.
-  const auto rowOf = [cols](int64_t t) { return t / cols; };
-  const int64_t page = (int64_t{nPage} + 1) * cols;
-  const int32_t lastCell = s_.dataLength - 1;
-
-  switch (virtualKey) {
-    case kKeyLeft: {
-      if (ctrl) {
-        if (--s_.digitIndex >= 0) {
-          PlaceCaret();
-          return;
-        }
-        s_.digitIndex = s_.Digits() - 1;
-      } else {
-        s_.digitIndex = 0;
-      }
-      const int64_t t = int64_t{c} - 1;
-      if (rowOf(t) < s_.firstRow) OnVScroll(kLineUp);
-      MoveCaret(ToCell(t));
+  const KeyDown k{*this, s_, s_.caret, lastVisible, (int64_t{nPage} + 1) * s_.columns, ctrl};
+  for (const KeyBinding& binding : kKeyBindings) {
+    if (binding.key == virtualKey) {
+      binding.handler(k);
       return;
     }
-    case kKeyRight: {
-      if (ctrl && ++s_.digitIndex < s_.Digits()) {
-        PlaceCaret();
-        return;
-      }
-      s_.digitIndex = 0;
-      const int64_t t = int64_t{c} + 1;
-      if (rowOf(t) > lastVisible) OnVScroll(kLineDown);
-      MoveCaret(ToCell(t));
-      return;
-    }
-    case kKeyUp: {
-      if (ctrl) {
-        GoToPriorBookmark(c);
-        return;
-      }
-      s_.digitIndex = 0;
-      const int64_t t = int64_t{c} - cols;
-      MoveCaret(ToCell(t));
-      if (rowOf(t) < s_.firstRow) OnVScroll(kLineUp);
-      return;
-    }
-    case kKeyDown: {
-      if (ctrl) {
-        GoToNextBookmark(c);
-        return;
-      }
-      s_.digitIndex = 0;
-      const int64_t t = int64_t{c} + cols;
-      MoveCaret(ToCell(t));
-      if (rowOf(t) > lastVisible) OnVScroll(kLineDown);
-      return;
-    }
-    case kKeyHome:
-      s_.digitIndex = 0;
-      MoveCaret(c / cols * cols);
-      return;
-    case kKeyEnd:
-      s_.digitIndex = 0;
-      MoveCaret(ToCell(std::min<int64_t>(int64_t{c} / cols * cols + cols - 1, lastCell)));
-      return;
-    case kKeyPrior:
-      GoToCell(c);
-      s_.digitIndex = 0;
-      if (ctrl) {
-        MoveCaret(0);
-        OnVScroll(kTop);
-      } else {
-        const int64_t t = std::max<int64_t>(int64_t{c} - page, 0);
-        MoveCaret(ToCell(t));
-        if (rowOf(t) <= s_.firstRow) OnVScroll(kPageUp);
-      }
-      return;
-    case kKeyNext:
-      GoToCell(c);
-      if (ctrl) {
-        if (rowOf(lastCell) > lastVisible) OnVScroll(kBottom);
-        s_.digitIndex = 0;
-        MoveCaret(lastCell);
-      } else {
-        const int64_t t = std::min<int64_t>(int64_t{c} + page, lastCell);
-        if (rowOf(t) > lastVisible) OnVScroll(kPageDown);
-        s_.digitIndex = 0;
-        MoveCaret(ToCell(t));
-      }
-      return;
-    case kKeyDelete:
-      if (ctrl) ClearRowBookmarks(c);
-      return;
-    default:
-      return;
   }
 }
 

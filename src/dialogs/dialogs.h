@@ -1,5 +1,4 @@
-// The modal dialogs of Orvel. Each dialog procedure's lasting state is a plain field here,
-// so tests can read and set it.
+// The modal dialogs of Orvel.
 #pragma once
 
 #include <windows.h>
@@ -7,17 +6,33 @@
 
 namespace orvel {
 
+class GridWindow;
+struct GridDialogMemory;
+
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK NewSizeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK FillDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The Settings and Fill selection dialogs take a session record as their parameter (see
+// GridDialogs): the grid they edit and the memory they keep for the run. The rest of each
+// record lives only while its dialog is open.
+struct SettingsSession {
+  GridWindow* grid;
+  GridDialogMemory* memory;
+  LOGFONTA fontDesc = {};             // the font description being edited
+  HFONT sampleFont = nullptr;         // made by "New font" for the samples
+  CHOOSECOLORA colorChooser = {};     // given to the colour chooser by all eight buttons
+  HBRUSH sampleBrushes[4] = {};       // the last brush handed out for each sample
+};
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-extern char fillValueText[4];        // "00" at start; the last value used with Fill/Xor/Or/And
-extern COLORREF customColors[16];    // the colour chooser's custom colours for the run
-extern LOGFONTA settingsFontDesc;    // the font description the Settings dialog edits
-
+struct FillSession {
+  GridWindow* grid;
+  GridDialogMemory* memory;
+};
+INT_PTR CALLBACK FillDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The value edit's replacement procedure in the Fill selection dialog: drops typed
-// characters other than hex digits and control characters.
+// characters other than hex digits and control characters. The edit's user word holds the
+// procedure it replaced.
 LRESULT CALLBACK FillValueEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Seams for tests: the common font and colour choosers (nullptr restores the real ones).

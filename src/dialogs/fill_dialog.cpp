@@ -1,22 +1,18 @@
 // Fill selection dialog (135): one byte operation on the grid's selection, then close.
-#include <cstdlib>
 #include <cstring>
 
-#include "dialogs/dialog_grid.h"
+#include "core/hex_digits.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/grid_dialogs.h"
 #include "grid/grid_window.h"
 #include "resources/resource.h"
 
 namespace orvel {
 
-char fillValueText[4] = "00";
-
 namespace {
 
-WNDPROC previousValueEditProc = nullptr;
-
-bool IsHexDigit(WPARAM ch) {
-  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
+FillSession& Session(HWND dialog) {
+  return *reinterpret_cast<FillSession*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
 // What each button does: the operation and, for the four fixed fills, the value.
@@ -32,22 +28,27 @@ constexpr FillButton kFillButtons[] = {
     {IDC_SWAP_NIBBLES, kSwapNibbles, 0},
 };
 
-// The typed value: read into fillValueText, taken as base-16, low 8 bits; empty gives 0.
+// The typed value: read into the remembered value text, taken as base-16, low 8 bits; empty
+// gives 0.
 uint8_t ReadTypedValue(HWND dialog) {
-  GetDlgItemTextA(dialog, IDC_FILL_VALUE, fillValueText, 3);
-  return static_cast<uint8_t>(std::strtoul(fillValueText, nullptr, 16));
+  char* text = Session(dialog).memory->fillValueText;
+  GetDlgItemTextA(dialog, IDC_FILL_VALUE, text, 3);
+  return LeadingHexByte(text);
 }
 
 INT_PTR OnFillInit(HWND dialog, LPARAM param) {
-  if (!AttachDialogGrid(dialog, param)) {
+  auto* session = reinterpret_cast<FillSession*>(param);
+  if (!session || !session->grid || !session->memory) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
+  SetWindowLongPtrA(dialog, DWLP_USER, param);
   HWND edit = GetDlgItem(dialog, IDC_FILL_VALUE);
   SendMessageA(edit, EM_LIMITTEXT, 2, 0);
-  previousValueEditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-      edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FillValueEditProc)));
-  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fillValueText));
+  // The edit's user word keeps the procedure it had, for FillValueEditProc to call.
+  SetWindowLongPtrA(edit, GWLP_USERDATA, GetWindowLongPtrA(edit, GWLP_WNDPROC));
+  SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FillValueEditProc));
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(session->memory->fillValueText));
   SendMessageA(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);
   return FALSE;  // the focus is placed
@@ -62,7 +63,7 @@ INT_PTR OnFillCommand(HWND dialog, int id) {
     if (b.id != id) continue;
     const uint8_t value =
         b.fixedValue < 0 ? ReadTypedValue(dialog) : static_cast<uint8_t>(b.fixedValue);
-    DialogGrid(dialog)->grid.ApplyToSelection(value, b.op);
+    Session(dialog).grid->grid.ApplyToSelection(value, b.op);
     EndDialog(dialog, id);
     return TRUE;
   }
@@ -73,8 +74,10 @@ INT_PTR OnFillCommand(HWND dialog, int id) {
 
 LRESULT CALLBACK FillValueEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   // Hex digits and control characters (backspace, clipboard keys) pass; the rest is dropped.
-  if (message == WM_CHAR && wParam >= 32 && !IsHexDigit(wParam)) return 0;
-  return CallWindowProcA(previousValueEditProc, edit, message, wParam, lParam);
+  const bool hexDigit = wParam < 256 && IsHexDigit(static_cast<char>(wParam));
+  if (message == WM_CHAR && wParam >= 32 && !hexDigit) return 0;
+  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_USERDATA));
+  return CallWindowProcA(previous, edit, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK FillDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

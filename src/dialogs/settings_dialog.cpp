@@ -3,63 +3,65 @@
 // the counts only with OK. The grid rebuilds itself after OK (its command table does that).
 #include <cstdio>
 
-#include "dialogs/dialog_grid.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/grid_dialogs.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
 namespace orvel {
 
-LOGFONTA settingsFontDesc = {};
-COLORREF customColors[16] = {};
-
 namespace {
 
-HFONT sampleFont = nullptr;
-CHOOSECOLORA colorChooser = {};
+// Process-wide because they are test seams (Set...ChooserForTesting): tests answer the common
+// choosers without showing them.
 ChooseFontFn chooseFont = &ChooseFontA;
 ChooseColorFn chooseColor = &ChooseColorA;
 
 // The four samples and the colours they show.
 struct Sample {
   int id;
-  Colour GridState::*text;
-  Colour GridState::*back;
+  GridColour text;
+  GridColour back;
 };
 constexpr Sample kSamples[] = {
-    {IDC_SAMPLE_NORMAL, &GridState::textNormal, &GridState::backNormal},
-    {IDC_SAMPLE_SELECTED, &GridState::textSelected, &GridState::backSelected},
-    {IDC_ASCII_SAMPLE_NORMAL, &GridState::asciiTextNormal, &GridState::asciiBackNormal},
-    {IDC_ASCII_SAMPLE_SELECTED, &GridState::asciiTextSelected, &GridState::asciiBackSelected},
+    {IDC_SAMPLE_NORMAL, GridColour::kTextNormal, GridColour::kBackNormal},
+    {IDC_SAMPLE_SELECTED, GridColour::kTextSelected, GridColour::kBackSelected},
+    {IDC_ASCII_SAMPLE_NORMAL, GridColour::kAsciiTextNormal, GridColour::kAsciiBackNormal},
+    {IDC_ASCII_SAMPLE_SELECTED, GridColour::kAsciiTextSelected, GridColour::kAsciiBackSelected},
 };
 constexpr int kSampleCount = sizeof kSamples / sizeof kSamples[0];
-HBRUSH sampleBrushes[kSampleCount] = {};  // the last brush handed out for each sample
+static_assert(kSampleCount == sizeof SettingsSession{}.sampleBrushes / sizeof(HBRUSH));
 
 // The eight colour buttons: which colour each edits and which sample shows it.
 struct ColourButton {
   int id;
-  Colour GridState::*colour;
+  GridColour colour;
   int sample;  // index into kSamples
 };
 constexpr ColourButton kColourButtons[] = {
-    {IDC_TEXT_NORMAL, &GridState::textNormal, 0},
-    {IDC_BACK_NORMAL, &GridState::backNormal, 0},
-    {IDC_TEXT_SELECTED, &GridState::textSelected, 1},
-    {IDC_BACK_SELECTED, &GridState::backSelected, 1},
-    {IDC_ASCII_TEXT_NORMAL, &GridState::asciiTextNormal, 2},
-    {IDC_ASCII_BACK_NORMAL, &GridState::asciiBackNormal, 2},
-    {IDC_ASCII_TEXT_SELECTED, &GridState::asciiTextSelected, 3},
-    {IDC_ASCII_BACK_SELECTED, &GridState::asciiBackSelected, 3},
+    {IDC_TEXT_NORMAL, GridColour::kTextNormal, 0},
+    {IDC_BACK_NORMAL, GridColour::kBackNormal, 0},
+    {IDC_TEXT_SELECTED, GridColour::kTextSelected, 1},
+    {IDC_BACK_SELECTED, GridColour::kBackSelected, 1},
+    {IDC_ASCII_TEXT_NORMAL, GridColour::kAsciiTextNormal, 2},
+    {IDC_ASCII_BACK_NORMAL, GridColour::kAsciiBackNormal, 2},
+    {IDC_ASCII_TEXT_SELECTED, GridColour::kAsciiTextSelected, 3},
+    {IDC_ASCII_BACK_SELECTED, GridColour::kAsciiBackSelected, 3},
 };
 
 // The column-count edits, in the order of the view modes they set.
-constexpr int kCountEdits[] = {IDC_HEX_COLUMNS, IDC_DEC_COLUMNS, IDC_BIN_COLUMNS};
+constexpr int kCountEdits[kEditableColumnModes] = {IDC_HEX_COLUMNS, IDC_DEC_COLUMNS,
+                                                   IDC_BIN_COLUMNS};
 
-void ShowFontDescription(HWND dialog) {
+SettingsSession& Session(HWND dialog) {
+  return *reinterpret_cast<SettingsSession*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+void ShowFontDescription(HWND dialog, const LOGFONTA& desc) {
   char text[LF_FACESIZE + 48];
-  std::snprintf(text, sizeof text, "Font - %s\rSize - %d", settingsFontDesc.lfFaceName,
-                static_cast<int>(settingsFontDesc.lfHeight));
+  std::snprintf(text, sizeof text, "Font - %s\rSize - %d", desc.lfFaceName,
+                static_cast<int>(desc.lfHeight));
   SetDlgItemTextA(dialog, IDC_FONT_TEXT, text);
 }
 
@@ -69,13 +71,13 @@ void SetSampleFonts(HWND dialog, HFONT font) {
   }
 }
 
-void FreeDialogObjects() {
-  for (HBRUSH& b : sampleBrushes) {
+void FreeDialogObjects(SettingsSession& session) {
+  for (HBRUSH& b : session.sampleBrushes) {
     if (b) DeleteObject(b);
     b = nullptr;
   }
-  if (sampleFont) DeleteObject(sampleFont);
-  sampleFont = nullptr;
+  if (session.sampleFont) DeleteObject(session.sampleFont);
+  session.sampleFont = nullptr;
 }
 
 int32_t MaxCharWidth(HWND dialog, HFONT font) {
@@ -85,20 +87,22 @@ int32_t MaxCharWidth(HWND dialog, HFONT font) {
 }
 
 INT_PTR OnSettingsInit(HWND dialog, LPARAM param) {
-  GridWindow* g = AttachDialogGrid(dialog, param);
-  if (!g) {
+  auto* session = reinterpret_cast<SettingsSession*>(param);
+  if (!session || !session->grid || !session->memory) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  FreeDialogObjects();
-  GetObjectA(g->font, sizeof settingsFontDesc, &settingsFontDesc);
-  ShowFontDescription(dialog);
-  colorChooser = {};
-  colorChooser.lStructSize = sizeof(CHOOSECOLORA);
-  colorChooser.hwndOwner = dialog;
-  colorChooser.lpCustColors = customColors;
-  colorChooser.Flags = CC_RGBINIT | CC_FULLOPEN;
-  for (int m = 0; m < 3; ++m) {
+  SetWindowLongPtrA(dialog, DWLP_USER, param);
+  GridWindow* g = session->grid;
+  GetObjectA(g->font, sizeof session->fontDesc, &session->fontDesc);
+  ShowFontDescription(dialog, session->fontDesc);
+  CHOOSECOLORA& chooser = session->colorChooser;
+  chooser = {};
+  chooser.lStructSize = sizeof(CHOOSECOLORA);
+  chooser.hwndOwner = dialog;
+  chooser.lpCustColors = session->memory->customColors;
+  chooser.Flags = CC_RGBINIT | CC_FULLOPEN;
+  for (int m = 0; m < kEditableColumnModes; ++m) {
     SetDlgItemInt(dialog, kCountEdits[m], static_cast<UINT>(g->state().columnsByMode[m]), FALSE);
   }
   SetSampleFonts(dialog, g->font);
@@ -106,39 +110,42 @@ INT_PTR OnSettingsInit(HWND dialog, LPARAM param) {
 }
 
 void OnNewFont(HWND dialog) {
+  SettingsSession& session = Session(dialog);
   CHOOSEFONTA request = {};
   request.lStructSize = sizeof(CHOOSEFONTA);
-  request.lpLogFont = &settingsFontDesc;
+  request.lpLogFont = &session.fontDesc;
   request.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_FIXEDPITCHONLY;
   request.nFontType = SCREEN_FONTTYPE;
   chooseFont(&request);  // on Cancel the description is unchanged; the steps below still run
-  if (sampleFont) DeleteObject(sampleFont);
-  sampleFont = CreateFontIndirectA(&settingsFontDesc);
-  ShowFontDescription(dialog);
-  SetSampleFonts(dialog, sampleFont);
+  if (session.sampleFont) DeleteObject(session.sampleFont);
+  session.sampleFont = CreateFontIndirectA(&session.fontDesc);
+  ShowFontDescription(dialog, session.fontDesc);
+  SetSampleFonts(dialog, session.sampleFont);
 }
 
 void OnColourButton(HWND dialog, const ColourButton& b) {
-  GridState& s = DialogGrid(dialog)->state();
-  colorChooser.rgbResult = s.*b.colour;
-  if (!chooseColor(&colorChooser)) return;
-  s.*b.colour = colorChooser.rgbResult;
+  SettingsSession& session = Session(dialog);
+  Grid& grid = session.grid->grid;
+  session.colorChooser.rgbResult = grid.GetColour(b.colour);
+  if (!chooseColor(&session.colorChooser)) return;
+  grid.SetColour(b.colour, session.colorChooser.rgbResult);
   InvalidateRect(GetDlgItem(dialog, kSamples[b.sample].id), nullptr, TRUE);
 }
 
 INT_PTR OnSettingsOk(HWND dialog) {
-  GridWindow& g = *DialogGrid(dialog);
-  int32_t counts[3];
-  for (int m = 0; m < 3; ++m) {
+  SettingsSession& session = Session(dialog);
+  GridWindow& g = *session.grid;
+  int32_t counts[kEditableColumnModes];
+  for (int m = 0; m < kEditableColumnModes; ++m) {
     BOOL read = FALSE;
     const UINT v = GetDlgItemInt(dialog, kCountEdits[m], &read, FALSE);
     counts[m] = read && v <= static_cast<UINT>(kMaxColumns) ? static_cast<int32_t>(v) : 0;
   }
   // The font the grid will use: the new one, or the old one when it cannot be made.
-  HFONT newFont = CreateFontIndirectA(&settingsFontDesc);
+  HFONT newFont = CreateFontIndirectA(&session.fontDesc);
   const int32_t charWidth = MaxCharWidth(dialog, newFont ? newFont : g.font);
-  for (int m = 0; m < 3; ++m) {
-    const int32_t most = MaxColumnsForRow(charWidth, m);
+  for (int m = 0; m < kEditableColumnModes; ++m) {
+    const int32_t most = MaxColumnsForRow(charWidth, m, g.grid.ShownAddressDigits());
     if (counts[m] < 1 || counts[m] > most) {
       if (newFont) DeleteObject(newFont);
       char text[128];
@@ -157,7 +164,7 @@ INT_PTR OnSettingsOk(HWND dialog) {
     DeleteObject(g.font);
     g.font = newFont;
   }
-  for (int m = 0; m < 3; ++m) g.state().columnsByMode[m] = counts[m];
+  g.grid.SetColumnCounts(counts);  // within 1..kMaxColumns: checked above
   EndDialog(dialog, IDOK);
   return TRUE;
 }
@@ -181,15 +188,18 @@ INT_PTR OnSettingsCommand(HWND dialog, int id) {
 }
 
 INT_PTR OnSampleColour(HWND dialog, HDC dc, HWND control) {
+  if (!GetWindowLongPtrA(dialog, DWLP_USER)) return FALSE;
   const int id = GetDlgCtrlID(control);
   for (int i = 0; i < kSampleCount; ++i) {
     if (kSamples[i].id != id) continue;
-    const GridState& s = DialogGrid(dialog)->state();
-    SetTextColor(dc, s.*kSamples[i].text);
+    SettingsSession& session = Session(dialog);
+    const Grid& grid = session.grid->grid;
+    SetTextColor(dc, grid.GetColour(kSamples[i].text));
     SetBkMode(dc, TRANSPARENT);
-    HBRUSH brush = CreateSolidBrush(s.*kSamples[i].back);
-    if (sampleBrushes[i]) DeleteObject(sampleBrushes[i]);  // the control has let go of it
-    sampleBrushes[i] = brush;
+    HBRUSH brush = CreateSolidBrush(grid.GetColour(kSamples[i].back));
+    HBRUSH& last = session.sampleBrushes[i];
+    if (last) DeleteObject(last);  // the control has let go of it
+    last = brush;
     return reinterpret_cast<INT_PTR>(brush);
   }
   return FALSE;
@@ -213,7 +223,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_CTLCOLORSTATIC:
       return OnSampleColour(dialog, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_DESTROY:
-      FreeDialogObjects();
+      if (GetWindowLongPtrA(dialog, DWLP_USER)) FreeDialogObjects(Session(dialog));
       return FALSE;
     default:
       return FALSE;

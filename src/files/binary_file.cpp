@@ -18,6 +18,8 @@ DWORD WriteWithPlatform(HANDLE file, const BYTE* data, DWORD size) {
   return written;
 }
 
+// Process-wide because it is a test seam (SetFileWriterForTesting): tests make saves fail at
+// will without a file system that fails.
 FileWriteFn fileWriter = &WriteWithPlatform;
 
 // Writes all bytes; false as soon as the writer stops short.
@@ -88,21 +90,22 @@ void SetFileWriterForTesting(FileWriteFn writer) {
   fileWriter = writer ? writer : &WriteWithPlatform;
 }
 
-int LoadBinaryFile(GridWindow& g, const char* name) {
+int LoadBinaryFile(GridWindow& g, Document& doc, const char* name) {
   FileBlock block;
   const ReadStatus status = ReadFileToLoad(g, name, block);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
   InstallLoadedBuffer(g, std::move(block), name);
-  bufferFromHexFile = false;
+  doc.format = FileFormat::kRaw;
   return 1;
 }
 
-int SaveBinaryFile(GridWindow& g, HWND owner) {
-  GridState& s = g.state();
-  if (bufferFromHexFile || std::strcmp(s.fileName, kUnnamedFile) == 0) {
-    if (!ChooseSaveFile(owner)) return 0;
-    static_assert(sizeof saveFileName == sizeof s.fileName);
-    std::strcpy(s.fileName, saveFileName);
+int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner) {
+  const GridState& s = g.state();
+  if (!doc.SavesUnderItsName() || std::strcmp(s.fileName, kUnnamedFile) == 0) {
+    const std::optional<std::string> name = dialogs.ChooseSaveFile(owner);
+    if (!name) return 0;
+    g.grid.SetFileName(name->c_str());
+    doc.format = FileFormat::kRaw;  // a name chosen for raw bytes
   }
   switch (WriteReplacing(s.fileName, s.dataBuffer.get(), s.dataLength)) {
     case WriteStatus::kCannotCreate:
@@ -118,11 +121,13 @@ int SaveBinaryFile(GridWindow& g, HWND owner) {
   return 1;
 }
 
-SaveAnswer AskSaveChanges(GridWindow& g, HWND owner, bool withCancel) {
+SaveAnswer AskSaveChanges(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner,
+                          bool withCancel) {
   if (!g.state().modified) return SaveAnswer::kNotModified;
   const int answer = ShowUserMessage("File modify\rDo you want save?", "Confirm",
                                      withCancel ? MB_YESNOCANCEL : MB_YESNO);
-  if (answer == IDYES) return SaveBinaryFile(g, owner) ? SaveAnswer::kSaved : SaveAnswer::kCancel;
+  if (answer == IDYES)
+    return SaveBinaryFile(g, doc, dialogs, owner) ? SaveAnswer::kSaved : SaveAnswer::kCancel;
   if (answer == IDNO) return SaveAnswer::kDiscard;
   return SaveAnswer::kCancel;
 }

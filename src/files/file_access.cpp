@@ -11,8 +11,6 @@
 
 namespace orvel {
 
-bool bufferFromHexFile = false;
-
 namespace {
 
 constexpr DWORD kReadChunk = 64u << 20;  // ReadFile takes a DWORD count; stay far below it
@@ -92,9 +90,7 @@ int ReportReadFailure(ReadStatus status) {
 
 void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name) {
   g.grid.ReplaceBuffer(std::move(block.bytes), block.length);
-  GridState& s = g.state();
-  std::strncpy(s.fileName, name, kPathSize - 1);
-  s.fileName[kPathSize - 1] = '\0';
+  g.grid.SetFileName(name);
   g.grid.ResetAfterLoad();
   g.Invalidate(nullptr, false);
 }

@@ -1,5 +1,5 @@
 // Helpers shared by the raw and Intel HEX loaders: reading a whole file into a new block,
-// storing a path in fileName, and the mark of a buffer read through the HEX reader.
+// the messages of a failed read, and the swap of a loaded block into the grid.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +27,5 @@ int ReportReadFailure(ReadStatus status);
 
 // Swaps block in as the grid's buffer, names it, resets the view to byte 0 and repaints.
 void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name);
-
-// Set after a successful Intel HEX load; cleared by a raw load and by a name chosen in the
-// Save dialog. Save of a marked buffer asks for a name, so the HEX text is never replaced
-// with raw bytes under its own name.
-extern bool bufferFromHexFile;
 
 }  // namespace orvel

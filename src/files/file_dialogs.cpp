@@ -1,31 +1,20 @@
-// The common Open and Save dialogs. Each keeps its last chosen path and a start directory
-// (the folder of that path) for the whole run; the shell stores the folders between runs.
-#include <windows.h>
+// The common Open and Save dialogs, explorer style. The request record is cleared and filled
+// before each use; the chosen file's folder becomes the dialog's start directory.
+#include "files/file_dialogs.h"
+
 #include <commdlg.h>
 
 #include <cstring>
 
-#include "files/file_access.h"
-#include "files/files.h"
-
 namespace orvel {
 
-char openFileName[kPathSize] = {};
-char openStartDir[kPathSize] = "C:\\";
-char saveFileName[kPathSize] = {};
-char saveStartDir[kPathSize] = "C:\\";
-
 namespace {
-
-OPENFILENAMEA openRequest;
-OPENFILENAMEA saveRequest;
 
 // Each description and pattern ends in a NUL; the literal's own NUL ends the list.
 constexpr char kOpenFilter[] = "All files\0*.*\0Bin files\0*.bin\0Hex files\0*.h8m;*.hex\0";
 constexpr char kSaveFilter[] = "All files\0*.*\0Bin files\0*.bin\0";
 
 struct DialogSetup {
-  OPENFILENAMEA& request;
   char* fileName;
   char* startDir;
   const char* filter;
@@ -34,9 +23,8 @@ struct DialogSetup {
   BOOL(WINAPI* run)(LPOPENFILENAMEA);
 };
 
-int RunFileDialog(const DialogSetup& d, HWND owner) {
-  OPENFILENAMEA& r = d.request;
-  std::memset(&r, 0, sizeof r);
+std::optional<std::string> RunFileDialog(const DialogSetup& d, HWND owner) {
+  OPENFILENAMEA r = {};
   r.lStructSize = sizeof(OPENFILENAMEA);
   r.hwndOwner = owner;
   r.lpstrFilter = d.filter;
@@ -45,30 +33,28 @@ int RunFileDialog(const DialogSetup& d, HWND owner) {
   r.lpstrInitialDir = d.startDir;
   r.lpstrTitle = d.title;
   r.Flags = d.flags;
-  const BOOL chosen = d.run(&r);
-  if (chosen && r.nFileOffset < kPathSize) {
+  if (!d.run(&r)) return std::nullopt;
+  d.fileName[kPathSize - 1] = '\0';
+  if (r.nFileOffset < kPathSize) {
     // The folder of the chosen file, with its trailing backslash.
     std::memcpy(d.startDir, d.fileName, r.nFileOffset);
     d.startDir[r.nFileOffset] = '\0';
   }
-  return chosen;
+  return std::string(d.fileName);
 }
 
 }  // namespace
 
-int ChooseOpenFile(HWND owner) {
-  return RunFileDialog({openRequest, openFileName, openStartDir, kOpenFilter, "Open file",
+std::optional<std::string> FileDialogs::ChooseOpenFile(HWND owner) {
+  return RunFileDialog({openFileName_, openStartDir, kOpenFilter, "Open file",
                         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, &GetOpenFileNameA},
                        owner);
 }
 
-int ChooseSaveFile(HWND owner) {
-  const int chosen = RunFileDialog({saveRequest, saveFileName, saveStartDir, kSaveFilter,
-                                    "Save as file", OFN_EXPLORER | OFN_OVERWRITEPROMPT,
-                                    &GetSaveFileNameA},
-                                   owner);
-  if (chosen) bufferFromHexFile = false;  // a name chosen for raw bytes, also by Save As
-  return chosen;
+std::optional<std::string> FileDialogs::ChooseSaveFile(HWND owner) {
+  return RunFileDialog({saveFileName_, saveStartDir, kSaveFilter, "Save as file",
+                        OFN_EXPLORER | OFN_OVERWRITEPROMPT, &GetSaveFileNameA},
+                       owner);
 }
 
 }  // namespace orvel

@@ -12,7 +12,7 @@
 
 namespace orvel {
 
-int LoadHexFile(GridWindow& g, const char* path) {
+int LoadHexFile(GridWindow& g, Document& doc, const char* path) {
   FileBlock text;
   const ReadStatus status = ReadFileToLoad(g, path, text);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
@@ -35,7 +35,7 @@ int LoadHexFile(GridWindow& g, const char* path) {
   if (!image.empty()) std::memcpy(block.bytes.get(), image.data(), image.size());
 
   InstallLoadedBuffer(g, std::move(block), path);
-  bufferFromHexFile = true;
+  doc.format = FileFormat::kIntelHex;
   return 1;
 }
 

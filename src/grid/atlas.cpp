@@ -13,6 +13,13 @@ constexpr COLORREF kTemplatePen = 0x00C8C8C8;
 constexpr COLORREF kPressedFaceBrush = 0x00649696;
 constexpr COLORREF kMarkerColour = 0x000000FF;
 
+HBITMAP MakeBitmap(HDC dc, int width, int height) {
+  return CreateCompatibleBitmap(dc, width, height);
+}
+// Process-wide because it is a test seam (SetAtlasBitmapMakerForTesting): tests make the
+// bitmap fail without exhausting memory.
+AtlasBitmapMaker makeAtlasBitmap = &MakeBitmap;
+
 void ReleaseAtlas(GridWindow& g) {
   if (g.atlasDc) DeleteDC(g.atlasDc);
   if (g.atlasBitmap) DeleteObject(g.atlasBitmap);
@@ -20,6 +27,31 @@ void ReleaseAtlas(GridWindow& g) {
   g.atlasBitmap = nullptr;
 }
 
+// Step 1: the metrics of the grid font, as the grid window's DC measures them.
+void MeasureMetrics(GridWindow& g, HDC windowDc) {
+  HGDIOBJ oldFont = SelectObject(windowDc, g.font);
+  TEXTMETRICA tm{};
+  GetTextMetricsA(windowDc, &tm);
+  SelectObject(windowDc, oldFont);
+  g.grid.SetFontMetrics(tm.tmMaxCharWidth, tm.tmHeight);
+}
+
+// Step 2: a new drawing context and bitmap of width x height, the grid font selected. False,
+// with no atlas left, when either cannot be made.
+bool MakeSurface(GridWindow& g, HDC windowDc, int32_t width, int32_t height) {
+  ReleaseAtlas(g);
+  g.atlasDc = CreateCompatibleDC(windowDc);
+  g.atlasBitmap = g.atlasDc ? makeAtlasBitmap(windowDc, width, height) : nullptr;
+  if (!g.atlasBitmap) {
+    ReleaseAtlas(g);
+    return false;
+  }
+  SelectObject(g.atlasDc, g.atlasBitmap);
+  SelectObject(g.atlasDc, g.font);
+  return true;
+}
+
+// The address band: the raised face, the pressed face of a bookmarked row, the red marker.
 void DrawAddressBand(HDC dc, int32_t aw, int32_t rh) {
   RECT plain{0, 0, aw, rh};
   DrawFrameControl(dc, &plain, DFC_BUTTON, DFCS_BUTTONPUSH);
@@ -62,36 +94,13 @@ void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[4],
   }
 }
 
-}  // namespace
-
-void RebuildAtlas(GridWindow& g) {
-  GridState& s = g.state();
-  HDC windowDc = GetDC(g.window);
-  HGDIOBJ oldFont = SelectObject(windowDc, g.font);
-  TEXTMETRICA tm{};
-  GetTextMetricsA(windowDc, &tm);
-  SelectObject(windowDc, oldFont);
-  g.grid.SetFontMetrics(tm.tmMaxCharWidth, tm.tmHeight);
-
-  const int32_t rh = s.rowHeight;
-  const int32_t width = AtlasGlyphX(s, 256) + 1;  // the right edge of the last glyph
-  const int32_t height = 5 * rh + 5;
-  ReleaseAtlas(g);
-  g.atlasDc = CreateCompatibleDC(windowDc);
-  g.atlasBitmap = CreateCompatibleBitmap(windowDc, width, height);
-  if (!g.atlasBitmap) {
-    ShowUserMessage("Can not create bitmap\rNo enough memory", "Error", MB_OK);
-    if (HWND main = GetAncestor(g.frame, GA_ROOT)) CloseWindow(main);
-  }
-  HDC dc = g.atlasDc;
-  SelectObject(dc, g.atlasBitmap);
-  SelectObject(dc, g.font);
-  ReleaseDC(g.window, windowDc);
-
+// Step 3: the picture, on white: the address band, then the four strips in the record's
+// colours (numeric normal and selected, ASCII normal and selected).
+void DrawAtlas(HDC dc, const GridState& s, int32_t width, int32_t height) {
   PatBlt(dc, 0, 0, width, height, PATCOPY);  // the default brush is white
   HPEN pen = CreatePen(PS_SOLID, 1, kTemplatePen);
   HGDIOBJ oldPen = SelectObject(dc, pen);
-  DrawAddressBand(dc, s.addressWidth, rh);
+  DrawAddressBand(dc, s.addressWidth, s.rowHeight);
 
   const HBRUSH brushes[4] = {CreateSolidBrush(s.backNormal), CreateSolidBrush(s.backSelected),
                              CreateSolidBrush(s.asciiBackNormal),
@@ -103,6 +112,37 @@ void RebuildAtlas(GridWindow& g) {
   for (HBRUSH b : brushes) DeleteObject(b);
   SelectObject(dc, oldPen);
   DeleteObject(pen);
+}
+
+}  // namespace
+
+void RedrawAtlasAddressBand(GridWindow& g) {
+  if (!g.atlasDc || !g.atlasBitmap) return;  // no usable atlas: nothing to redraw
+  const GridState& s = g.state();
+  // The band of the old width may have been wider: clear the whole band row first.
+  RECT band{0, 0, AtlasGlyphX(s, 256) + 1, s.rowHeight};
+  FillRect(g.atlasDc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawAddressBand(g.atlasDc, s.addressWidth, s.rowHeight);
+}
+
+void SetAtlasBitmapMakerForTesting(AtlasBitmapMaker maker) {
+  makeAtlasBitmap = maker ? maker : &MakeBitmap;
+}
+
+bool RebuildAtlas(GridWindow& g) {
+  HDC windowDc = GetDC(g.window);
+  MeasureMetrics(g, windowDc);
+  const GridState& s = g.state();
+  const int32_t width = AtlasGlyphX(s, 256) + 1;  // the right edge of the last glyph
+  const int32_t height = 5 * s.rowHeight + 5;
+  const bool made = MakeSurface(g, windowDc, width, height);
+  ReleaseDC(g.window, windowDc);
+  if (!made) {
+    ShowUserMessage("Can not create bitmap\rNo enough memory", "Error", MB_OK);
+    return false;
+  }
+  DrawAtlas(g.atlasDc, s, width, height);
+  return true;
 }
 
 }  // namespace orvel

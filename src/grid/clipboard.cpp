@@ -98,8 +98,7 @@ void CutSelection(GridWindow& g) {
 }
 
 void PasteClipboard(GridWindow& g) {
-  GridState& s = g.state();
-  if (s.dataLength == 0) return;  // no byte to write to
+  if (g.state().dataLength == 0) return;  // no byte to write to
   if (!CanPaste() || !OpenClipboard(g.window)) return;
   // The write is one undoable change, and it sets modified itself.
   if (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat)) PastePrivate(g.grid);

@@ -3,9 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/shell.h"
 #include "core/grid_image.h"
 #include "grid/grid_window.h"
+#include "grid/settings_file.h"
+#include "grid/user_message.h"
 
 namespace orvel {
 
@@ -45,6 +46,8 @@ LOGFONTA FontDescription(HFONT font) {
 }
 
 uint8_t* AllocateBuffer(size_t length) { return new (std::nothrow) uint8_t[length]; }
+// Process-wide because it is a test seam (SetGridBufferAllocatorForTesting): tests make a
+// grid's creation run out of memory.
 GridBufferAllocator allocateBuffer = &AllocateBuffer;
 
 void ClearGridWord(HWND window) {
@@ -81,17 +84,19 @@ GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance) {
   SetWindowLongPtrA(gridWindow, 0, reinterpret_cast<LONG_PTR>(g));
   LoadGridSettings(*g);
 
-  GridState& s = g->state();
-  s.dataBuffer.reset(allocateBuffer(kFreshBufferLength));
-  if (!s.dataBuffer) {
+  // Without its buffer or its atlas the grid cannot work: its creation fails, after a message
+  // that says why, as the program's other start-up failures do.
+  std::unique_ptr<uint8_t[]> block(allocateBuffer(kFreshBufferLength));
+  if (!block) {
+    ShowUserMessage("Not enough memory to create the grid.", "Error", MB_OK);
     DestroyGridState(g);
     return nullptr;
   }
-  s.dataLength = kFreshBufferLength;
-  std::memset(s.dataBuffer.get(), kFreshByte, kFreshBufferLength);
-  s.digitIndex = s.selEnd = s.selStart = s.firstRow = 0;
-  s.prevCaret = s.caret = s.selAnchor = s.editPending = 0;
-  RebuildAtlas(*g);
+  g->grid.InstallFreshBuffer(std::move(block));
+  if (!RebuildAtlas(*g)) {  // it has shown its message
+    DestroyGridState(g);
+    return nullptr;
+  }
   g->grid.UpdateScrollRange();
   return g;
 }
@@ -113,7 +118,7 @@ void LoadGridSettings(GridWindow& g) {
   // copies and take them over only on success.
   GridImage image{};
   if (GetPrivateProfileStructA(kSection, "Struct", image.data(), kGridImageSize, kSettingsFile))
-    DecodeGridImage(image, g.state());
+    g.grid.LoadStoredImage(image);
 
   LOGFONTA description = FontDescription(g.font);
   LOGFONTA stored = description;

@@ -49,6 +49,8 @@ void GridWindow::InvalidateHeader() {
   if (header) InvalidateRect(header, nullptr, TRUE);
 }
 
+void GridWindow::AddressColumnResized() { RedrawAtlasAddressBand(*this); }
+
 Rect GridWindow::ClientRect() {
   RECT r{};
   GetClientRect(window, &r);
@@ -78,7 +80,6 @@ ScrollBarInfo GridWindow::GetScrollBar() {
     info.nMax = si.nMax;
     info.nPage = static_cast<int32_t>(si.nPage);
     info.nPos = si.nPos;
-    info.nTrackPos = si.nTrackPos;
   }
   return info;
 }

@@ -9,6 +9,8 @@
 
 namespace orvel {
 
+class GridOwner;
+
 constexpr char kGridFrameClass[] = "OrvelGridFrameClass";
 constexpr char kGridTitleClass[] = "OrvelGridTitleClass";
 constexpr char kGridClass[] = "OrvelGridClass";
@@ -25,9 +27,11 @@ class GridWindow final : public GridHost {
   GridWindow& operator=(const GridWindow&) = delete;
 
   Grid grid{*this};
-  GridState& state() { return grid.state(); }
+  // A read-only view: the Win32 layer changes the record only through Grid's operations.
+  const GridState& state() const { return grid.state(); }
 
   HINSTANCE instance = nullptr;  // module whose resources the grid loads (menu 132, dialogs)
+  GridOwner* owner = nullptr;    // runs the grid's dialogs; none: those commands do nothing
   HWND window = nullptr;  // the grid window: cells, caret, scroll bar
   HWND frame = nullptr;   // parent of header and grid window
   HWND header = nullptr;  // column labels
@@ -39,6 +43,7 @@ class GridWindow final : public GridHost {
   // GridHost
   void Invalidate(const Rect* area, bool erase) override;
   void InvalidateHeader() override;
+  void AddressColumnResized() override;  // redraws the atlas's address band
   Rect ClientRect() override;
   bool IsRectVisible(const Rect& r) override;
   void SetCaretPos(int32_t x, int32_t y) override;
@@ -61,14 +66,17 @@ class GridWindow final : public GridHost {
   bool ConfirmChangeWithoutUndo() override;
 };
 
-// The id RegisterClipboardFormatA gave for "HexGridFormat"; 0 before registration.
+// The id RegisterClipboardFormatA gave for "HexGridFormat"; 0 before registration. The one
+// process-wide value of the grid: the platform registers the format for the whole session.
 extern UINT gridClipboardFormat;
 
 // Registers "HexGridFormat" and the three classes; 0 when the format could not be registered.
 ATOM RegisterGridClasses(HINSTANCE instance);
 // Creates the frame, header and grid window; nullptr when the frame could not be made
-// (also when the grid window or its record could not be made).
-HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, int height);
+// (also when the grid window or its record could not be made). owner, which must outlive the
+// grid, runs the dialogs of the grid's Settings and Fill selection commands.
+HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, int height,
+                     GridOwner* owner = nullptr);
 // The grid of any of its three windows; nullptr for other windows or before creation.
 GridWindow* GridFromWindow(HWND anyGridWindow);
 
@@ -82,7 +90,8 @@ void ShowContextMenu(GridWindow& g, LPARAM lParam);
 void InitContextMenu(GridWindow& g, HMENU popup);
 
 // The record of a new grid window: defaults, stored settings, a fresh 32768-byte buffer of
-// 0xFF, the atlas and the scroll range. nullptr when memory for it could not be had.
+// 0xFF, the atlas and the scroll range. nullptr, after a message, when the buffer or the atlas
+// could not be made (nullptr alone when the record itself could not be allocated).
 GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance);
 // Frees the record, its buffer, atlas and font, and clears word 0 of the three windows.
 void DestroyGridState(GridWindow* g);
@@ -91,8 +100,16 @@ void DestroyGridState(GridWindow* g);
 using GridBufferAllocator = uint8_t* (*)(size_t length);
 void SetGridBufferAllocatorForTesting(GridBufferAllocator allocate);
 
-// Metrics from the font, then the glyph atlas. Shows "Can not create bitmap..." on failure.
-void RebuildAtlas(GridWindow& g);
+// Metrics from the font, then the glyph atlas. When the atlas bitmap cannot be made it shows
+// "Can not create bitmap\rNo enough memory", leaves the grid without an atlas (it paints
+// blank until the next rebuild succeeds) and returns false. A grid being created then fails.
+bool RebuildAtlas(GridWindow& g);
+// Seam for tests: how the atlas bitmap is made (nullptr restores CreateCompatibleBitmap).
+using AtlasBitmapMaker = HBITMAP (*)(HDC dc, int width, int height);
+void SetAtlasBitmapMakerForTesting(AtlasBitmapMaker maker);
+// Redraws the address faces and the bookmark marker of the atlas at the current address
+// column width (after Grid::UpdateAddressColumn changed it), leaving the cell strips as they are.
+void RedrawAtlasAddressBand(GridWindow& g);
 // x of the glyph of byte in the atlas: the 256 glyphs of a strip follow its cell templates.
 inline int32_t AtlasGlyphX(const GridState& s, int byte) {
   return 27 * s.charWidth + 3 + byte * s.charWidth;

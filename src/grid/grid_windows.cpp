@@ -2,13 +2,15 @@
 // of frame, header and grid window, the grid's command table and its context menu.
 #include <windowsx.h>
 
-#include "dialogs/dialogs.h"
+#include "grid/grid_owner.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
 namespace orvel {
 
+// Process-wide by nature: RegisterClipboardFormatA gives the same id to every caller for the
+// session, and the clipboard code needs it where no grid is at hand (CanPaste).
 UINT gridClipboardFormat = 0;
 
 namespace {
@@ -230,11 +232,12 @@ ATOM RegisterOne(HINSTANCE instance, const char* name, WNDPROC proc, UINT style,
   return RegisterClassExA(&wc);
 }
 
-// Settings dialog, then everything that may follow a new font, colours or column counts.
-void RunSettingsDialog(GridWindow& g) {
-  if (DialogBoxParamA(g.instance, MAKEINTRESOURCEA(IDD_SETTINGS), g.window, SettingsDialogProc,
-                      0) != IDOK)
-    return;
+// ---- Grid command table ------------------------------------------------------------------
+
+// The Settings dialog through the owner, then everything that may follow a new font, colours
+// or column counts.
+void RunSettings(GridWindow& g, UINT) {
+  if (!g.owner || !g.owner->RunSettingsDialog(g)) return;
   RebuildAtlas(g);
   g.grid.SetViewMode(g.state().viewMode);
   RECT client;
@@ -243,6 +246,47 @@ void RunSettingsDialog(GridWindow& g) {
   InvalidateRect(g.window, nullptr, TRUE);
   SetFocus(g.window);
 }
+
+void RunFill(GridWindow& g, UINT) {
+  if (!g.owner) return;
+  g.owner->RunFillDialog(g);
+  SetFocus(g.window);
+}
+
+void SwitchViewMode(GridWindow& g, UINT id) {
+  g.grid.SetViewMode(static_cast<int>(id - IDM_HEX_MODE));
+  RebuildAtlas(g);
+  g.grid.PlaceCaret();
+}
+
+void DoNothing(GridWindow&, UINT) {}
+
+// The grid's commands by id. The bookmark commands act at the caret.
+struct GridCommand {
+  UINT id;
+  void (*run)(GridWindow& g, UINT id);
+};
+constexpr GridCommand kGridCommands[] = {
+    {IDM_SETTINGS, RunSettings},
+    {IDM_HEX_MODE, SwitchViewMode},
+    {IDM_DEC_MODE, SwitchViewMode},
+    {IDM_BIN_MODE, SwitchViewMode},
+    {IDM_SET_BUF, DoNothing},
+    {IDM_FILL_SELECTION, RunFill},
+    {IDM_TOGGLE_BOOKMARK, [](GridWindow& g, UINT) { g.grid.ToggleBookmark(g.state().caret); }},
+    {IDM_NEXT_BOOKMARK, [](GridWindow& g, UINT) { g.grid.GoToNextBookmark(g.state().caret); }},
+    {IDM_PRIOR_BOOKMARK, [](GridWindow& g, UINT) { g.grid.GoToPriorBookmark(g.state().caret); }},
+    {IDM_CLEAR_ROW_BOOKMARKS,
+     [](GridWindow& g, UINT) { g.grid.ClearRowBookmarks(g.state().caret); }},
+    {IDM_CLEAR_ALL_BOOKMARKS, [](GridWindow& g, UINT) { g.grid.ClearAllBookmarks(); }},
+    {IDM_GOTO_PREVIOUS, [](GridWindow& g, UINT) { g.grid.GoToPreviousPosition(); }},
+    {IDM_PASTE, [](GridWindow& g, UINT) { PasteClipboard(g); }},
+    {IDM_SELECT_ALL, [](GridWindow& g, UINT) { g.grid.SelectAll(); }},
+    {IDM_COPY, [](GridWindow& g, UINT) { CopySelection(g); }},
+    {IDM_CUT, [](GridWindow& g, UINT) { CutSelection(g); }},
+    {IDM_UNDO, [](GridWindow& g, UINT) { g.grid.Undo(); }},
+    {IDM_REDO, [](GridWindow& g, UINT) { g.grid.Redo(); }},
+};
 
 void EnableItem(HMENU popup, UINT id, bool enabled) {
   EnableMenuItem(popup, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
@@ -263,11 +307,13 @@ ATOM RegisterGridClasses(HINSTANCE instance) {
                      nullptr);
 }
 
-HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, int height) {
+HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, int height,
+                     GridOwner* owner) {
   RegisterGridClasses(instance);
   HWND frame = CreateWindowExA(WS_EX_CLIENTEDGE, kGridFrameClass, "", WS_CHILD | WS_VISIBLE, x,
                                y, width, height, parent, nullptr, instance, nullptr);
   if (!frame) return nullptr;
+  if (GridWindow* g = GridFromWindow(frame)) g->owner = owner;
   UpdateWindow(frame);
   return frame;
 }
@@ -280,65 +326,14 @@ void LayoutGridFrame(GridWindow& g, int width, int height) {
 }
 
 void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam) {
-  Grid& grid = g.grid;
-  const int32_t caret = g.state().caret;
-  switch (LOWORD(wParam)) {
-    case IDM_SETTINGS:
-      RunSettingsDialog(g);
-      break;
-    case IDM_HEX_MODE:
-    case IDM_DEC_MODE:
-    case IDM_BIN_MODE:
-      grid.SetViewMode(LOWORD(wParam) - IDM_HEX_MODE);
-      RebuildAtlas(g);
-      grid.PlaceCaret();
-      break;
-    case IDM_SET_BUF:
-      break;
-    case IDM_FILL_SELECTION:
-      DialogBoxParamA(g.instance, MAKEINTRESOURCEA(IDD_FILL), g.window, FillDialogProc, 0);
-      SetFocus(g.window);
-      break;
-    case IDM_TOGGLE_BOOKMARK:
-      grid.ToggleBookmark(caret);
-      break;
-    case IDM_NEXT_BOOKMARK:
-      grid.GoToNextBookmark(caret);
-      break;
-    case IDM_PRIOR_BOOKMARK:
-      grid.GoToPriorBookmark(caret);
-      break;
-    case IDM_CLEAR_ROW_BOOKMARKS:
-      grid.ClearRowBookmarks(caret);
-      break;
-    case IDM_CLEAR_ALL_BOOKMARKS:
-      grid.ClearAllBookmarks();
-      break;
-    case IDM_GOTO_PREVIOUS:
-      grid.GoToPreviousPosition();
-      break;
-    case IDM_PASTE:
-      PasteClipboard(g);
-      break;
-    case IDM_SELECT_ALL:
-      grid.SelectAll();
-      break;
-    case IDM_COPY:
-      CopySelection(g);
-      break;
-    case IDM_CUT:
-      CutSelection(g);
-      break;
-    case IDM_UNDO:
-      grid.Undo();
-      break;
-    case IDM_REDO:
-      grid.Redo();
-      break;
-    default:
-      DefWindowProcA(g.window, WM_COMMAND, wParam, lParam);
-      break;
+  const UINT id = LOWORD(wParam);
+  for (const GridCommand& c : kGridCommands) {
+    if (c.id == id) {
+      c.run(g, id);
+      return;
+    }
   }
+  DefWindowProcA(g.window, WM_COMMAND, wParam, lParam);
 }
 
 void ShowContextMenu(GridWindow& g, LPARAM lParam) {

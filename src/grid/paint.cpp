@@ -88,6 +88,11 @@ void PaintRowAddress(GridWindow& g, HDC dc, int32_t row, int32_t y) {
 }  // namespace
 
 void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
+  if (!g.atlasDc) {
+    // The atlas could not be built (its failure has been shown): nothing to copy cells from.
+    FillRect(dc, &u, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    return;
+  }
   const GridState& s = g.state();
   const int32_t rh = s.rowHeight;
   const int32_t cw = s.charWidth;

@@ -4,6 +4,8 @@
 namespace orvel {
 
 namespace {
+// Process-wide because it is the test seam of every message box: tests record and answer
+// messages that any layer shows, without a window to reach it through.
 UserMessageHook userMessageHook = nullptr;
 }
 

@@ -62,7 +62,7 @@
 #define IDM_NEW                32773
 #define IDM_SAVE_AS            32774
 #define IDM_UNDO               32775
-#define IDM_SELECT_ALL_MENU    32778   // the grayed "Select All" of the Edit menu
+#define IDM_SELECT_ALL_MENU    32778   // "Select All" of the Edit menu: select all in the grid
 #define IDM_SETTINGS           32780
 #define IDM_HEX_MODE           32781
 #define IDM_DEC_MODE           32782

@@ -20,12 +20,14 @@ class FakeHost : public GridHost {
   Rect visibleArea{0, 0, 1 << 20, 1 << 20};
 
   ScrollBarInfo bar;
+  int32_t trackPos = 0;  // what GetScrollTrackPos reports while the thumb is dragged
   int caretX = -1, caretY = -1;
   int caretHidden = 0;  // HideCaret minus ShowCaret
   std::string status;
   int statusWrites = 0;
   std::vector<Rect> invalidated;  // whole-window invalidations are recorded as client
   int headerInvalidations = 0;
+  int addressResizes = 0;
   std::vector<int32_t> scrolls;   // dy of every ScrollContent
   int timerId = 0;
   int timersStarted = 0;
@@ -36,6 +38,7 @@ class FakeHost : public GridHost {
 
   void Invalidate(const Rect* area, bool) override { invalidated.push_back(area ? *area : client); }
   void InvalidateHeader() override { ++headerInvalidations; }
+  void AddressColumnResized() override { ++addressResizes; }
   Rect ClientRect() override { return client; }
   bool IsRectVisible(const Rect& r) override {
     return r.left < visibleArea.right && visibleArea.left < r.right && r.top < visibleArea.bottom &&
@@ -58,7 +61,7 @@ class FakeHost : public GridHost {
     const int32_t maxPos = bar.nMax - std::max(bar.nPage - 1, 0);
     bar.nPos = std::clamp(pos, bar.nMin, std::max(bar.nMin, maxPos));
   }
-  bool GetScrollTrackPos(int32_t* pos) override { *pos = bar.nTrackPos; return true; }
+  bool GetScrollTrackPos(int32_t* pos) override { *pos = trackPos; return true; }
   // ScrollWindow carries the caret along with the content.
   void ScrollContent(int32_t dy) override {
     scrolls.push_back(dy);

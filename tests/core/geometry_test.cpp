@@ -32,10 +32,10 @@ TEST(Geometry, DegenerateFontIsRaisedToOnePixel) {
 // A row's right edge must stay within the 16-bit x of mouse messages: counts that a stored
 // record brings in are held to what the font allows, and stay in force when they fit.
 TEST(Geometry, ColumnCountsAreHeldToTheMouseCoordinateRange) {
-  EXPECT_EQ(MaxColumnsForRow(8, kHex), 1022);
-  EXPECT_EQ(MaxColumnsForRow(8, kDec), 817);
-  EXPECT_EQ(MaxColumnsForRow(8, kBin), 408);
-  EXPECT_EQ(MaxColumnsForRow(1, kHex), kMaxColumns);
+  EXPECT_EQ(MaxColumnsForRow(8, kHex, kMinAddressDigits), 1022);
+  EXPECT_EQ(MaxColumnsForRow(8, kDec, kMinAddressDigits), 817);
+  EXPECT_EQ(MaxColumnsForRow(8, kBin, kMinAddressDigits), 408);
+  EXPECT_EQ(MaxColumnsForRow(1, kHex, kMinAddressDigits), kMaxColumns);
 
   GridFixture f(16);
   GridState& s = f.s();
@@ -51,6 +51,61 @@ TEST(Geometry, ColumnCountsAreHeldToTheMouseCoordinateRange) {
 
   f.grid.SetFontMetrics(64, 15);  // a wide font shrinks what fits
   EXPECT_EQ(s.columnsByMode[kHex], 16);
+}
+
+// The address column holds every digit of the last address: six up to 0xFFFFFF, more above.
+TEST(Geometry, AddressDigitsOfTheHighestAddress) {
+  const struct { int64_t address; int32_t digits; } cases[] = {
+      {-1, 6},         {0, 6},          {0xFFFFFF, 6},   {0x1000000, 7},
+      {0xFFFFFFF, 7},  {0x10000000, 8}, {0x7FFFFFFE, 8}, {0xFFFFFFFFF, 9},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AddressDigits(c.address), c.digits) << std::hex << c.address;
+}
+
+// Past 16 MiB the column is one digit wider, and clicks, row selection and the panes follow.
+TEST(Geometry, AWiderAddressColumnMovesEveryPaneAndTheClickMapping) {
+  GridFixture f(64 << 20);
+  const GridState& s = f.s();
+  EXPECT_EQ(s.addressWidth, 7 * 8 + 8);
+  EXPECT_EQ(f.grid.NumericCellRect(0).left, 64);
+  EXPECT_EQ(f.grid.AsciiPaneLeft(), 64 + 5 + 16 * 24);
+  EXPECT_EQ(f.grid.CellFromPoint(64 + 24, 0), 1);
+  EXPECT_EQ(f.grid.CellFromPoint(64 + 23, 0), 0);
+  EXPECT_EQ(MaxColumnsForRow(8, kHex, 7), 1021);
+
+  // A press just left of the column's edge selects rows; one on the edge selects cells.
+  f.grid.OnLButtonDown(62, 0);
+  EXPECT_EQ(s.rowSelect, 1);
+  f.grid.OnLButtonUp();
+  f.grid.OnLButtonDown(63, 0);
+  EXPECT_EQ(s.rowSelect, 0);
+  f.grid.OnLButtonUp();
+}
+
+// The width follows the buffer's length: a load or New past 16 MiB widens the column (and
+// counts that no longer fit fall back), a buffer of 16 MiB or less keeps six digits and
+// causes no repaint of the header.
+TEST(Geometry, TheAddressColumnFollowsTheBufferLength) {
+  GridFixture f(16);
+  GridState& s = f.s();
+  s.columnsByMode[kHex] = s.columns = 1022;  // fits six digits only
+  ASSERT_TRUE(f.grid.ResizeBuffer(0x1000000));
+  EXPECT_EQ(s.addressWidth, 56);
+  EXPECT_EQ(f.host.addressResizes, 0);
+  EXPECT_EQ(f.host.headerInvalidations, 0);
+  EXPECT_EQ(s.columns, 1022);
+
+  ASSERT_TRUE(f.grid.ResizeBuffer(0x1000001));
+  EXPECT_EQ(s.addressWidth, 64);
+  EXPECT_EQ(f.host.addressResizes, 1);
+  EXPECT_EQ(f.host.headerInvalidations, 1);
+  EXPECT_EQ(s.columnsByMode[kHex], 16);
+  EXPECT_EQ(s.columns, 16);
+  EXPECT_LE(f.grid.AsciiCellRect(s.columns - 1).right, 32767);
+
+  ASSERT_TRUE(f.grid.ResizeBuffer(0x1000000));
+  EXPECT_EQ(s.addressWidth, 56);
+  EXPECT_EQ(f.host.addressResizes, 2);
 }
 
 TEST(Geometry, CellRectangles) {

@@ -50,13 +50,13 @@ HexResult Read(const std::string& text, Bytes& image) {
 }
 
 TEST(HexPair, DigitsOfEitherCaseAndAnyOtherCharacter) {
-  EXPECT_EQ(HexPairValue('0', '9'), 0x09);
-  EXPECT_EQ(HexPairValue('A', 'f'), 0xAF);
-  EXPECT_EQ(HexPairValue('f', 'F'), 0xFF);
+  EXPECT_EQ(LaxHexPair('0', '9'), 0x09);
+  EXPECT_EQ(LaxHexPair('A', 'f'), 0xAF);
+  EXPECT_EQ(LaxHexPair('f', 'F'), 0xFF);
   // No character is rejected: G is 0x47 - 0x37 = 0x10, low four bits 0; ':' gives 3.
-  EXPECT_EQ(HexPairValue('G', ':'), 0x03);
+  EXPECT_EQ(LaxHexPair('G', ':'), 0x03);
   // Codes from 0x80 up are negative and take the digit branch: 0x80 - 0x30 = 0x50 -> 0.
-  EXPECT_EQ(HexPairValue('\x80', '\xFA'), 0x0A);
+  EXPECT_EQ(LaxHexPair('\x80', '\xFA'), 0x0A);
 }
 
 TEST(HexReader, ReadsTheRecordsItWalks) {

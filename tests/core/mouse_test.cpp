@@ -165,7 +165,7 @@ TEST(Mouse, DragAboveTheWindowAtTheTopDoesNotScroll) {
 
 TEST(Mouse, DragAboveTheWindowScrollsUpByLineAndPage) {
   GridFixture f;
-  f.host.bar.nTrackPos = 50;
+  f.host.trackPos = 50;
   f.grid.OnVScroll(kThumbTrack);
   f.grid.OnLButtonDown(HexX(2), RowY(5));  // cell 55 * 16 + 2
   f.grid.OnMouseMove(HexX(2), 0, true);     // top edge: a row per tick
@@ -264,10 +264,10 @@ TEST(Mouse, ScrollRequests) {
   };
   for (const Case& c : cases) {
     GridFixture f;
-    f.host.bar.nTrackPos = c.from;
+    f.host.trackPos = c.from;
     f.grid.OnVScroll(kThumbTrack);
     f.host.scrolls.clear();
-    f.host.bar.nTrackPos = 500;
+    f.host.trackPos = 500;
     f.grid.OnVScroll(c.code);
     EXPECT_EQ(f.s().firstRow, c.to) << c.code << " from " << c.from;
     EXPECT_EQ(f.host.bar.nPos, c.to) << c.code << " from " << c.from;
@@ -304,7 +304,7 @@ TEST(Mouse, ScrollRequestsThatDoNothing) {
     bool GetScrollTrackPos(int32_t*) override { return false; }
   };
   GridFixture f;
-  f.host.bar.nTrackPos = 100;
+  f.host.trackPos = 100;
   f.grid.OnVScroll(kThumbTrack);
   f.host.scrolls.clear();
   f.grid.OnVScroll(kEndScroll);

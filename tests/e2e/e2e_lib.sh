@@ -4,17 +4,18 @@ set -euo pipefail
 
 : "${ORVEL_BUILD:?ORVEL_BUILD must name the Windows build tree}"
 : "${ORVEL_SOURCE:?ORVEL_SOURCE must name the source tree}"
-# E2E_PREFIX may name another Wine prefix (the screenshot script keeps its own).
-export WINEPREFIX="${E2E_PREFIX:-$ORVEL_BUILD/wineprefix}" WINEDEBUG=-all
-"$ORVEL_SOURCE/scripts/wine-prefix.sh" "$WINEPREFIX"
+# The end-to-end tests run in a Wine prefix of their own, never in build/win/wineprefix, the one
+# scripts/run.sh starts the program in: the settings they leave behind must not reach the user.
+# E2E_PREFIX may name another one (the screenshot script keeps its own).
+export WINEPREFIX="${E2E_PREFIX:-$ORVEL_BUILD/wineprefix-e2e}" WINEDEBUG=-all
+case "$WINEPREFIX" in
+  */build/win/wineprefix | */build/win/wineprefix/) echo "FAIL: tests must not use the run prefix $WINEPREFIX" >&2; exit 1 ;;
+esac
+bash "$ORVEL_SOURCE/scripts/wine-prefix.sh" "$WINEPREFIX"
 
-if [ -z "${DISPLAY:-}" ]; then
-  # Run on a private X server when the caller has none.
-  for n in $(seq 150 199); do [ -e "/tmp/.X11-unix/X$n" ] || { export DISPLAY=":$n"; break; }; done
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  e2e_xvfb=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
-fi
+# The caller's X display, or a private Xvfb that the cleanup below ends.
+source "$ORVEL_SOURCE/scripts/xserver.sh"
+orvel_need_display --no-trap
 
 e2e_work="$(mktemp -d /tmp/orvel-e2e.XXXXXX)"
 e2e_pid=""
@@ -22,8 +23,8 @@ settings_file="$WINEPREFIX/drive_c/windows/Orvel.ini"
 
 e2e_cleanup() {
   if [ -n "$e2e_pid" ]; then kill "$e2e_pid" 2>/dev/null || true; fi
-  wineserver -k 2>/dev/null || true
-  if [ -n "${e2e_xvfb:-}" ]; then kill "$e2e_xvfb" 2>/dev/null || true; fi
+  wineserver -k 2>/dev/null || true  # the server of this prefix only
+  orvel_stop_display
   rm -rf "$e2e_work"
 }
 trap e2e_cleanup EXIT
@@ -35,6 +36,19 @@ fail() {
     echo "screenshot: $ORVEL_BUILD/$(basename "$0" .sh)-failure.png" >&2; fi
   exit 1
 }
+
+# resource_id NAME: the value of an id of src/resources/resource.h (commands, dialogs,
+# controls), so that no script types a number by hand.
+resource_id() {
+  local value
+  value="$(awk -v name="$1" '$1 == "#define" && $2 == name { print $3; exit }' \
+    "$ORVEL_SOURCE/src/resources/resource.h")"
+  [ -n "$value" ] || fail "resource.h defines no $1"
+  echo $(( value ))
+}
+
+# The file-name field of the common Open and Save dialogs (cmb13 of the platform's <dlgs.h>).
+open_dialog_name_field=1148
 
 # Windows path of a Unix path (Wine maps / to Z:).
 winpath() { echo "Z:${1//\//\\}"; }

@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "resources/resource.h"
+
 namespace {
 
 // The main window; with ORVEL_PROBE_TITLE set, the one with exactly that caption (for tests
@@ -119,7 +121,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "title") == 0) {
     PrintText(main);
   } else if (strcmp(argv[1], "status") == 0) {
-    HWND bar = GetDlgItem(main, 110);
+    HWND bar = GetDlgItem(main, IDC_STATUS_BAR);
     if (!bar) return 1;
     PrintText(bar);
   } else if (strcmp(argv[1], "grid") == 0) {

@@ -20,7 +20,7 @@ wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
 # File > Open... (item 1) and the real Open dialog.
 menu_item f 1
 wait_for_dialog "Open file"
-type_into_dialog "Open file" 1148 "$file"
+type_into_dialog "Open file" "$open_dialog_name_field" "$file"
 keys Return
 wait_for_no_dialog "Open file"
 wait_for_text title "Orvel - $file" "the opened file is named in the title"
@@ -48,7 +48,7 @@ xdotool click 3
 wait_for_menu
 keys Down Down Down Down Down Return
 wait_for_dialog "Fill selection"
-type_into_dialog "Fill selection" 1004 "A5"
+type_into_dialog "Fill selection" "$(resource_id IDC_FILL_VALUE)" "A5"
 keys Return                    # Enter in the value field means Fill
 wait_for_no_dialog "Fill selection"
 wait_for_text focus OrvelGridClass "the grid has the focus again after Fill"

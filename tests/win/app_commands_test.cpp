@@ -11,8 +11,8 @@ namespace {
 constexpr char kHexText[] = ":03000000010203F7\r\n:00000001FF\r\n";
 
 std::string FirstRecentItem() {
-  SendMessageA(mainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(mainWindow)), 0);
-  HMENU recent = GetSubMenu(GetSubMenu(GetMenu(mainWindow), 0), 8);
+  SendMessageA(TheApp().mainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(TheApp().mainWindow)), 0);
+  HMENU recent = GetSubMenu(GetSubMenu(GetMenu(TheApp().mainWindow), 0), 8);
   char text[300] = {};
   GetMenuStringA(recent, 0, text, sizeof text, MF_BYPOSITION);
   return text;
@@ -44,7 +44,7 @@ TEST_F(AppCommands, OpenChoosesTheReaderByExtension) {
     Command(c.command);
     EXPECT_TRUE(driver.acted());
     EXPECT_EQ(GridBytes(), c.hex ? std::string("\x01\x02\x03") : std::string(kHexText));
-    EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
+    EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + path);
     EXPECT_EQ(FirstRecentItem(), std::string("&0 ") + c.name);
     EXPECT_EQ(GetFocus(), GridWindowHandle());
   }
@@ -59,8 +59,8 @@ TEST_F(AppCommands, FailedOpenKeepsTitleAndRecentFiles) {
   ASSERT_TRUE(driver.acted());
   ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_EQ(messages.shown()[0].text, "Error in hex format");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
-  EXPECT_TRUE(AppRecentFiles().IsPlaceholderOnly());
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
+  EXPECT_TRUE(TheApp().recent.IsPlaceholderOnly());
   EXPECT_EQ(Grid().state().dataLength, 32768);
 }
 
@@ -93,7 +93,7 @@ TEST_F(AppCommands, SaveWritesTheFileAndKeepsTheTitle) {
   MarkModified('S');
   Command(IDM_SAVE);
   EXPECT_EQ(FileText(path), "Save");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + path);
   EXPECT_EQ(Grid().state().modified, 0);
   EXPECT_EQ(GetFocus(), GridWindowHandle());
 }
@@ -107,13 +107,13 @@ TEST_F(AppCommands, SaveOfAnUnnamedBufferAsksForAName) {
     Command(IDM_SAVE);
     EXPECT_TRUE(cancel.acted());
   }
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
   {
     DialogDriver choose("Save as file", ChooseFileInDialog(path), DialogDriver::kWhenShown);
     Command(IDM_SAVE);
     EXPECT_TRUE(choose.acted());
   }
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + path);
   EXPECT_EQ(FileText(path).size(), 32768u);
 }
 
@@ -129,17 +129,17 @@ TEST_F(AppCommands, SaveAsRenamesTheBuffer) {
     Command(IDM_SAVE_AS);
     EXPECT_TRUE(choose.acted());
   }
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + copy);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + copy);
   EXPECT_EQ(FileText(copy), "first");
-  EXPECT_TRUE(AppRecentFiles().IsPlaceholderOnly());
+  EXPECT_TRUE(TheApp().recent.IsPlaceholderOnly());
   {
     DialogDriver cancel("Save as file", CancelDialog(), DialogDriver::kWhenShown);
     Command(IDM_SAVE_AS);
     EXPECT_TRUE(cancel.acted());
   }
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + copy);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + copy);
   Restart();
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + copy);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + copy);
   EXPECT_EQ(GridBytes(), "first");
 }
 
@@ -152,7 +152,7 @@ TEST_F(AppCommands, NewMakesABufferOfTheChosenSize) {
     EXPECT_TRUE(cancel.acted());
   }
   EXPECT_EQ(GridBytes(), "named");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + path);
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   {
     DialogDriver sixteen("Set new file size", [](HWND dialog) {
@@ -163,7 +163,7 @@ TEST_F(AppCommands, NewMakesABufferOfTheChosenSize) {
     EXPECT_TRUE(sixteen.acted());
   }
   EXPECT_EQ(GridBytes(), std::string(16, '\xFF'));
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
   EXPECT_STREQ(Grid().state().fileName, "New file");
   EXPECT_EQ(GetFocus(), GridWindowHandle());
 }
@@ -176,7 +176,7 @@ TEST_F(AppCommands, ReloadDropsEditsWithoutAsking) {
   EXPECT_TRUE(messages.shown().empty());
   EXPECT_EQ(GridBytes(), "reload");
   EXPECT_EQ(Grid().state().modified, 0);
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + path);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + path);
 }
 
 TEST_F(AppCommands, ReloadOfAnUnnamedBufferDoesNothing) {
@@ -207,7 +207,7 @@ TEST_F(AppCommands, EditingCommandsAreForwardedToTheGrid) {
   Command(IDM_GOTO_PREVIOUS);
   EXPECT_EQ(Grid().state().caret, 5);
 
-  OpenClipboard(mainWindow);
+  OpenClipboard(TheApp().mainWindow);
   EmptyClipboard();
   CloseClipboard();
   Command(IDM_COPY);
@@ -231,13 +231,13 @@ TEST_F(AppCommands, AboutShowsDialog103) {
 TEST_F(AppCommands, BitmapShowsTheAtlasOnTheFrame) {
   Start();
   Command(IDM_BITMAP);
-  HDC dc = GetDC(gridFrame);
+  HDC dc = GetDC(TheApp().gridFrame);
   const int y = Grid().state().rowHeight + 5;  // inside the second band of the atlas
   int same = 0;
   for (int x = 0; x < 200; x += 10) {
     same += GetPixel(dc, x, 100 + y) == GetPixel(Grid().atlasDc, x, y);
   }
-  ReleaseDC(gridFrame, dc);
+  ReleaseDC(TheApp().gridFrame, dc);
   EXPECT_EQ(same, 20);
 }
 

@@ -14,8 +14,8 @@ struct MenuItem {
 
 // The popup as the user sees it when the menu opens.
 std::vector<MenuItem> RecentMenu() {
-  HMENU bar = GetMenu(mainWindow);
-  SendMessageA(mainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+  HMENU bar = GetMenu(TheApp().mainWindow);
+  SendMessageA(TheApp().mainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
   HMENU file = GetSubMenu(bar, 0);
   char title[64] = {};
   GetMenuStringA(file, 8, title, sizeof title, MF_BYPOSITION);
@@ -64,7 +64,7 @@ TEST_F(AppRecent, ChoosingAnEntryOpensItAndMovesItToTheTop) {
   Start();
   Command(0x4001);
   EXPECT_EQ(GridBytes(), ":00000001FF");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + b);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + b);
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   const std::vector<MenuItem> items = RecentMenu();
   ASSERT_EQ(items.size(), 2u);
@@ -87,8 +87,8 @@ TEST_F(AppRecent, AMissingEntryShowsTheMessageAndStays) {
   Command(0x4001);
   ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
-  EXPECT_EQ(AppRecentFiles().entries(), (std::vector<std::string>{there, gone}));
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
+  EXPECT_EQ(TheApp().recent.entries(), (std::vector<std::string>{there, gone}));
 }
 
 // A stored count above 15 gives that many items until the next addition trims the list;
@@ -105,7 +105,7 @@ TEST_F(AppRecent, StoredCountOfTwentyGivesTwentyItems) {
   EXPECT_EQ(items[19].id, 0x4000u + 19);
   EXPECT_EQ(items[19].text, "&19 " + entries[19]);
   Command(0x4010);
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
   Command(0x400F);
   EXPECT_EQ(GridBytes(), "15");
   items = RecentMenu();
@@ -124,7 +124,7 @@ TEST_F(AppRecent, HugeOrBrokenCountsAreReadSafely) {
     DeleteSettingsFile();
     WritePrivateProfileStringA("FileManager", "FileItemCount", c.count, "Orvel.ini");
     Start();
-    EXPECT_EQ(AppRecentFiles().entries().size(), c.entries);
+    EXPECT_EQ(TheApp().recent.entries().size(), c.entries);
     Close();
   }
 }
@@ -149,7 +149,7 @@ TEST_F(AppRecent, StartupFileIsNotAdded) {
   StoreRecent({kept}, 1);
   Start(("C:\\Orvel.exe " + started).c_str());
   EXPECT_EQ(GridBytes(), "started");
-  EXPECT_EQ(AppRecentFiles().entries(), std::vector<std::string>{kept});
+  EXPECT_EQ(TheApp().recent.entries(), std::vector<std::string>{kept});
 }
 
 }  // namespace orvel::test

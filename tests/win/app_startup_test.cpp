@@ -15,7 +15,7 @@ namespace {
 int TopOf(HWND child) {
   RECT r;
   GetWindowRect(child, &r);
-  MapWindowPoints(nullptr, mainWindow, reinterpret_cast<POINT*>(&r), 2);
+  MapWindowPoints(nullptr, TheApp().mainWindow, reinterpret_cast<POINT*>(&r), 2);
   return r.top;
 }
 
@@ -26,21 +26,21 @@ using AppStartup = AppTest;
 TEST_F(AppStartup, FirstRunStartsUnnamedWithDefaultsAndNoMessage) {
   ASSERT_TRUE(Start("\"C:\\Orvel.exe\"", true));
   EXPECT_TRUE(messages.shown().empty());
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
   EXPECT_STREQ(Grid().state().fileName, "New file");
   EXPECT_EQ(Grid().state().dataLength, 32768);
-  EXPECT_TRUE(IsWindowVisible(mainWindow));
+  EXPECT_TRUE(IsWindowVisible(TheApp().mainWindow));
   EXPECT_TRUE(MenuChecked(IDM_HEX_MODE));
   EXPECT_TRUE(ButtonPressed(IDM_HEX_MODE));
   EXPECT_FALSE(MenuChecked(IDM_DEC_MODE) || MenuChecked(IDM_BIN_MODE));
   EXPECT_FALSE(MenuChecked(IDM_ASCII_VIEW) || ButtonPressed(IDM_ASCII_VIEW));
   EXPECT_TRUE(MenuChecked(IDM_TOOLBAR));
-  EXPECT_STREQ(openStartDir, "C:\\");
-  EXPECT_STREQ(saveStartDir, "C:\\");
-  EXPECT_TRUE(AppRecentFiles().IsPlaceholderOnly());
+  EXPECT_STREQ(TheApp().fileDialogs.openStartDir, "C:\\");
+  EXPECT_STREQ(TheApp().fileDialogs.saveStartDir, "C:\\");
+  EXPECT_TRUE(TheApp().recent.IsPlaceholderOnly());
   EXPECT_EQ(GetFocus(), GridWindowHandle());
-  EXPECT_EQ(GetDlgCtrlID(statusBar), IDC_STATUS_BAR);
-  EXPECT_EQ(GetDlgCtrlID(toolbar), IDC_TOOLBAR);
+  EXPECT_EQ(GetDlgCtrlID(TheApp().statusBar), IDC_STATUS_BAR);
+  EXPECT_EQ(GetDlgCtrlID(TheApp().toolbar), IDC_TOOLBAR);
   EXPECT_EQ(FindWindowA("#32770", "About"), nullptr);  // the splash is gone
 }
 
@@ -58,7 +58,7 @@ TEST_F(AppStartup, StoredViewStateShowsInMenuAndToolbar) {
     if (c.modeCommand) {
       Command(c.modeCommand);
     } else {
-      Grid().state().viewMode = kChar;
+      Grid().grid.state().viewMode = kChar;  // no command leads there
     }
     if (c.ascii) Command(IDM_ASCII_VIEW);
     Restart();
@@ -96,12 +96,12 @@ TEST_F(AppStartup, ToolbarHasTheButtonsAndLabelsInOrder) {
                              {IDM_BIN_MODE, "Bin"},
                              {0, ""},
                              {IDM_ASCII_VIEW, "ASCII"}};
-  ASSERT_EQ(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0), 17);
+  ASSERT_EQ(SendMessageA(TheApp().toolbar, TB_BUTTONCOUNT, 0, 0), 17);
   int image = 0;
   for (int i = 0; i < 17; ++i) {
     SCOPED_TRACE(i);
     TBBUTTON b = {};
-    ASSERT_TRUE(SendMessageA(toolbar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b)));
+    ASSERT_TRUE(SendMessageA(TheApp().toolbar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b)));
     if (expected[i].command == 0) {
       EXPECT_TRUE(b.fsStyle & TBSTYLE_SEP);
       continue;
@@ -110,7 +110,7 @@ TEST_F(AppStartup, ToolbarHasTheButtonsAndLabelsInOrder) {
     EXPECT_EQ(b.iBitmap, image++);
     EXPECT_FALSE(b.fsStyle & (TBSTYLE_SEP | TBSTYLE_CHECK));
     char text[32] = {};
-    SendMessageA(toolbar, TB_GETBUTTONTEXTA, b.idCommand, reinterpret_cast<LPARAM>(text));
+    SendMessageA(TheApp().toolbar, TB_GETBUTTONTEXTA, b.idCommand, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, expected[i].label);
   }
 }
@@ -130,25 +130,25 @@ TEST_F(AppStartup, ViewModeButtonsAndMenuFollowTheCommand) {
 
 TEST_F(AppStartup, ToolBarCommandHidesAndShowsTheToolbar) {
   Start();
-  const int toolbarHeight = TopOf(gridFrame);
+  const int toolbarHeight = TopOf(TheApp().gridFrame);
   ASSERT_GT(toolbarHeight, 0);
   RECT client;
-  GetClientRect(mainWindow, &client);
-  const int statusTop = TopOf(statusBar);
+  GetClientRect(TheApp().mainWindow, &client);
+  const int statusTop = TopOf(TheApp().statusBar);
   Command(IDM_TOOLBAR);
-  EXPECT_FALSE(IsWindowVisible(toolbar));
+  EXPECT_FALSE(IsWindowVisible(TheApp().toolbar));
   EXPECT_FALSE(MenuChecked(IDM_TOOLBAR));
-  EXPECT_EQ(TopOf(gridFrame), 0);
-  EXPECT_EQ(TopOf(statusBar), statusTop);
+  EXPECT_EQ(TopOf(TheApp().gridFrame), 0);
+  EXPECT_EQ(TopOf(TheApp().statusBar), statusTop);
   // The ASCII button follows the view while hidden.
   Command(IDM_ASCII_VIEW);
   Command(IDM_TOOLBAR);
-  EXPECT_TRUE(IsWindowVisible(toolbar));
+  EXPECT_TRUE(IsWindowVisible(TheApp().toolbar));
   EXPECT_TRUE(MenuChecked(IDM_TOOLBAR));
-  EXPECT_EQ(TopOf(gridFrame), toolbarHeight);
+  EXPECT_EQ(TopOf(TheApp().gridFrame), toolbarHeight);
   EXPECT_TRUE(ButtonPressed(IDM_ASCII_VIEW));
   RECT frame;
-  GetWindowRect(gridFrame, &frame);
+  GetWindowRect(TheApp().gridFrame, &frame);
   EXPECT_EQ(toolbarHeight + (frame.bottom - frame.top), statusTop);
 }
 
@@ -192,7 +192,7 @@ TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
     DeleteSettingsFile();
     shownMessages().clear();
     Start(c.line.c_str());
-    EXPECT_EQ(WindowText(mainWindow), "Orvel - " + c.file);
+    EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + c.file);
     EXPECT_EQ(Grid().state().fileName, c.file);
     ASSERT_EQ(messages.shown().size(), c.message ? 1u : 0u);
     if (c.message) {
@@ -201,7 +201,7 @@ TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
     }
     if (c.file == plain) EXPECT_EQ(GridBytes(), "0123");
     // A start-up file is not a recent file.
-    EXPECT_TRUE(AppRecentFiles().IsPlaceholderOnly());
+    EXPECT_TRUE(TheApp().recent.IsPlaceholderOnly());
     Close();
   }
 }
@@ -211,27 +211,28 @@ TEST_F(AppStartup, StoredFileOpensWhenTheCommandLineNamesNone) {
   const std::string stored = TempFile("stored.bin", "xyz");
   Start(("C:\\Orvel.exe " + stored).c_str());
   Restart("C:\\Orvel.exe \"unterminated");
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + stored);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + stored);
   EXPECT_EQ(GridBytes(), "xyz");
   EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(AppStartup, TitleIsCutToFit) {
   std::string name(400, 'n');
-  SetMainTitle(name.c_str());  // no window yet: nothing shown, nothing overflows
+  App fresh;
+  SetMainTitle(fresh, name.c_str());  // no window yet: nothing shown, nothing overflows
   Start();
-  SetMainTitle(name.c_str());
-  const std::string title = WindowText(mainWindow);
+  SetMainTitle(TheApp(), name.c_str());
+  const std::string title = WindowText(TheApp().mainWindow);
   EXPECT_EQ(title.size(), 259u);
   EXPECT_EQ(title.substr(0, 9), "Orvel - n");
 }
 
 TEST_F(AppStartup, FocusReturnsToTheGridWhenTheMainWindowIsActivated) {
   Start();
-  SetFocus(toolbar);
-  SendMessageA(mainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
+  SetFocus(TheApp().toolbar);
+  SendMessageA(TheApp().mainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(GetFocus(), GridWindowHandle());
-  SetFocus(mainWindow);  // WM_SETFOCUS passes it on
+  SetFocus(TheApp().mainWindow);  // WM_SETFOCUS passes it on
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   // Typing reaches the grid again.
   SendMessageA(GetFocus(), WM_CHAR, '4', 1);
@@ -244,13 +245,13 @@ TEST_F(AppStartup, CtrlAGoesToTheWindowThatReceivedTheKey) {
   Start();
   SetModifiers(false, true);
   MSG msg = {GridWindowHandle(), WM_KEYDOWN, 'A', 1};
-  DispatchAppMessage(msg);
+  DispatchAppMessage(TheApp(), msg);
   EXPECT_EQ(Grid().state().selStart, 0);
   EXPECT_EQ(Grid().state().selEnd, Grid().state().dataLength - 1);
 
   DialogDriver driver("Open file", CancelDialog(), DialogDriver::kWhenShown);
-  msg.hwnd = mainWindow;
-  DispatchAppMessage(msg);
+  msg.hwnd = TheApp().mainWindow;
+  DispatchAppMessage(TheApp(), msg);
   SetModifiers(false, false);
   EXPECT_TRUE(driver.acted());
 }
@@ -267,30 +268,69 @@ TEST_F(AppStartup, AcceleratorsReachTheWindowThatReceivedTheKey) {
     keys[VK_MENU] = alt ? 0x80 : 0;
     SetKeyboardState(keys);
     MSG msg = {to, message, key, alt ? (1 << 29) : 1};
-    DispatchAppMessage(msg);
+    DispatchAppMessage(TheApp(), msg);
     keys[VK_MENU] = 0;
     SetKeyboardState(keys);
     SetModifiers(false, false);
   };
   for (WPARAM key : {WPARAM('/'), WPARAM('?')}) {
     DialogDriver about("About", [](HWND dialog) { Click(dialog, IDOK); });
-    send(mainWindow, WM_SYSCHAR, key, false);
+    send(TheApp().mainWindow, WM_SYSCHAR, key, false);
     EXPECT_TRUE(about.acted()) << static_cast<char>(key);
   }
   MarkModified('K');
   send(GridWindowHandle(), WM_KEYDOWN, 'R', true);  // ignored by the grid
   EXPECT_EQ(GridBytes(), "Keys");
-  send(mainWindow, WM_KEYDOWN, 'R', true);  // Reload
+  send(TheApp().mainWindow, WM_KEYDOWN, 'R', true);  // Reload
   EXPECT_EQ(GridBytes(), "keys");
 
   send(GridWindowHandle(), WM_KEYDOWN, VK_F9, false);
   EXPECT_EQ(Grid().grid.BookmarkCount(), 1);
-  send(mainWindow, WM_KEYDOWN, VK_F9, false);  // ignored by the main window
+  send(TheApp().mainWindow, WM_KEYDOWN, VK_F9, false);  // ignored by the main window
   EXPECT_EQ(Grid().grid.BookmarkCount(), 1);
 
   Grid().grid.GoToCell(3);
-  send(mainWindow, WM_KEYDOWN, VK_ESCAPE, false);  // forwarded: back to the previous cell
+  send(TheApp().mainWindow, WM_KEYDOWN, VK_ESCAPE, false);  // forwarded: back to the previous cell
   EXPECT_EQ(Grid().state().caret, 0);
+
+  // Ctrl+X cuts wherever Ctrl+C copies: in the grid, and forwarded from the main window.
+  for (HWND to : {GridWindowHandle(), TheApp().mainWindow}) {
+    OpenClipboard(TheApp().mainWindow);
+    EmptyClipboard();
+    CloseClipboard();
+    Command(IDM_RELOAD);
+    Grid().grid.SelectRange(1, 2);
+    send(to, WM_KEYDOWN, 'X', true);
+    EXPECT_EQ(GridBytes(), "k\xFF\xFFs") << (to == TheApp().mainWindow ? "main window" : "grid window");
+    EXPECT_TRUE(IsClipboardFormatAvailable(gridClipboardFormat));
+  }
+}
+
+// The Edit menu's Select All (32778) is enabled and selects the whole buffer, as Ctrl+A does in
+// the grid; its text stays.
+TEST_F(AppStartup, EditMenuSelectAllSelectsTheBuffer) {
+  Start();
+  HMENU menu = GetMenu(TheApp().mainWindow);
+  char text[64] = {};
+  GetMenuStringA(menu, IDM_SELECT_ALL_MENU, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Select All\tCtrl+A");
+  EXPECT_EQ(GetMenuState(menu, IDM_SELECT_ALL_MENU, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED), 0u);
+  Grid().grid.GoToCell(7);
+  Command(IDM_SELECT_ALL_MENU);
+  EXPECT_EQ(Grid().state().selStart, 0);
+  EXPECT_EQ(Grid().state().selEnd, Grid().state().dataLength - 1);
+}
+
+// A grid that cannot be built (here: no bitmap for its glyph atlas) ends the start-up the way
+// a main window that cannot be made does: the grid's message, then no window and no program.
+TEST_F(AppStartup, GridThatCannotBeBuiltEndsTheStartup) {
+  SetAtlasBitmapMakerForTesting([](HDC, int, int) -> HBITMAP { return nullptr; });
+  HWND w = Start();
+  SetAtlasBitmapMakerForTesting(nullptr);
+  EXPECT_EQ(w, nullptr);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text, "Can not create bitmap\rNo enough memory");
+  EXPECT_EQ(FindWindowA("Orvel", nullptr), nullptr);
 }
 
 TEST_F(AppStartup, JunkSettingsFileStartsWithDefaults) {
@@ -302,9 +342,9 @@ TEST_F(AppStartup, JunkSettingsFileStartsWithDefaults) {
   WriteFile(f, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr);
   CloseHandle(f);
   ASSERT_TRUE(Start());
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
   EXPECT_TRUE(messages.shown().empty());
-  EXPECT_TRUE(IsWindowVisible(mainWindow));
+  EXPECT_TRUE(IsWindowVisible(TheApp().mainWindow));
   EXPECT_EQ(Grid().state().dataLength, 32768);
 }
 
@@ -312,7 +352,7 @@ TEST_F(AppStartup, CloseWritesPlacementAndStartDirectories) {
   WritePrivateProfileStringA("Grid param", "OpenInit", "Z:\\open\\", "Orvel.ini");
   WritePrivateProfileStringA("Grid param", "SaveInit", "Z:\\save\\", "Orvel.ini");
   Start();
-  EXPECT_STREQ(openStartDir, "Z:\\open\\");
+  EXPECT_STREQ(TheApp().fileDialogs.openStartDir, "Z:\\open\\");
   Close();
   EXPECT_EQ(IniString("Window", "Placement").size(), 90u);
   EXPECT_EQ(IniString("Grid param", "OpenInit"), "Z:\\open\\");
@@ -324,7 +364,7 @@ TEST_F(AppStartup, CloseWritesPlacementAndStartDirectories) {
   // A start directory deleted by hand comes back as C:\ and is written again.
   WritePrivateProfileStringA("Grid param", "OpenInit", nullptr, "Orvel.ini");
   Start();
-  EXPECT_STREQ(openStartDir, "C:\\");
+  EXPECT_STREQ(TheApp().fileDialogs.openStartDir, "C:\\");
   Close();
   EXPECT_EQ(IniString("Grid param", "OpenInit"), "C:\\");
 }
@@ -370,9 +410,9 @@ TEST_F(AppStartup, StoredPlacementIsAppliedOnlyWhenValid) {
     Start();
     WINDOWPLACEMENT now = {};
     now.length = sizeof now;
-    GetWindowPlacement(mainWindow, &now);
+    GetWindowPlacement(TheApp().mainWindow, &now);
     EXPECT_EQ(EqualRect(&now.rcNormalPosition, &stored.rcNormalPosition) != 0, c.applied);
-    EXPECT_TRUE(IsWindowVisible(mainWindow));
+    EXPECT_TRUE(IsWindowVisible(TheApp().mainWindow));
     Close();
   }
 }
@@ -387,11 +427,11 @@ TEST_F(AppStartup, WindowClosedMaximizedOrMinimizedComesBackSo) {
     SCOPED_TRACE(c.show);
     DeleteSettingsFile();
     Start();
-    ShowWindow(mainWindow, c.show);
+    ShowWindow(TheApp().mainWindow, c.show);
     PumpMessages();
-    ASSERT_TRUE(c.inState(mainWindow));
+    ASSERT_TRUE(c.inState(TheApp().mainWindow));
     Restart();
-    EXPECT_TRUE(c.inState(mainWindow));
+    EXPECT_TRUE(c.inState(TheApp().mainWindow));
     Close();
   }
 }
@@ -416,13 +456,13 @@ TEST_F(AppStartup, CloseAsksToSaveAModifiedBuffer) {
     SCOPED_TRACE(c.name);
     const std::string path = TempFile("close.bin", "abcd");
     StartEdited(path, c.answer, c.failWrite);
-    SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+    SendMessageA(TheApp().mainWindow, WM_CLOSE, 0, 0);
     SetFileWriterForTesting(nullptr);
     PumpMessages();
     ASSERT_FALSE(messages.shown().empty());
     EXPECT_EQ(messages.shown()[0].text, "File modify\rDo you want save?");
     EXPECT_EQ(messages.shown()[0].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
-    EXPECT_EQ(IsWindow(mainWindow) == FALSE, c.closed);
+    EXPECT_EQ(IsWindow(TheApp().mainWindow) == FALSE, c.closed);
     EXPECT_EQ(FileText(path), c.fileAfter);
     Close();
   }
@@ -430,13 +470,13 @@ TEST_F(AppStartup, CloseAsksToSaveAModifiedBuffer) {
 
 TEST_F(AppStartup, ExitClosesTheProgramThroughTheSameQuestion) {
   Start();
-  Grid().state().modified = 1;
+  Grid().grid.SetModified(true);
   messages.Answer(IDCANCEL);
   Command(IDM_EXIT);
-  EXPECT_TRUE(IsWindow(mainWindow));
+  EXPECT_TRUE(IsWindow(TheApp().mainWindow));
   messages.Answer(IDNO);
   Command(IDM_EXIT);
-  EXPECT_FALSE(IsWindow(mainWindow));
+  EXPECT_FALSE(IsWindow(TheApp().mainWindow));
   EXPECT_EQ(IniString("Window", "Placement").size(), 90u);
 }
 
@@ -454,7 +494,7 @@ HDROP MakeDrop(const std::vector<std::string>& names) {
   return static_cast<HDROP>(h);
 }
 void Drop(const std::vector<std::string>& names) {
-  SendMessageA(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(names)), 0);
+  SendMessageA(TheApp().mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(names)), 0);
 }
 }  // namespace
 
@@ -464,9 +504,9 @@ TEST_F(AppStartup, DropLoadsTheFirstFileRawAndLeavesRecentFiles) {
   Start();
   Drop({hex, other, other});
   EXPECT_TRUE(messages.shown().empty());
-  EXPECT_EQ(WindowText(mainWindow), "Orvel - " + hex);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + hex);
   EXPECT_EQ(GridBytes(), ":00000001FF\r\n");
-  EXPECT_TRUE(AppRecentFiles().IsPlaceholderOnly());
+  EXPECT_TRUE(TheApp().recent.IsPlaceholderOnly());
   EXPECT_EQ(GetFocus(), GridWindowHandle());
 }
 
@@ -499,7 +539,7 @@ TEST_F(AppStartup, DroppedFileThatCannotBeOpenedChangesNothing) {
     Drop({name});
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
-    EXPECT_EQ(WindowText(mainWindow), "Orvel - New file");
+    EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
     EXPECT_EQ(Grid().state().dataLength, 32768);
   }
 }

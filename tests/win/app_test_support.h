@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@
 #include "win_test_support.h"
 
 namespace orvel::test {
+
+// The App of the program the current test started (AppTest::Start); a fresh one per start.
+inline std::unique_ptr<App>& CurrentApp() {
+  static std::unique_ptr<App> app;
+  return app;
+}
+inline App& TheApp() { return *CurrentApp(); }
 
 inline std::string IniString(const char* section, const char* key, const char* fallback = "") {
   char text[2048] = {};
@@ -32,26 +40,26 @@ inline std::string WindowText(HWND w) {
 }
 
 inline bool MenuChecked(UINT id) {
-  return GetMenuState(GetMenu(mainWindow), id, MF_BYCOMMAND) & MF_CHECKED;
+  return GetMenuState(GetMenu(TheApp().mainWindow), id, MF_BYCOMMAND) & MF_CHECKED;
 }
 inline bool ButtonPressed(UINT id) {
-  return SendMessageA(toolbar, TB_ISBUTTONPRESSED, id, 0) != 0;
+  return SendMessageA(TheApp().toolbar, TB_ISBUTTONPRESSED, id, 0) != 0;
 }
 
 // Sends a command to the main window as its menu does.
-inline void Command(UINT id) { SendMessageA(mainWindow, WM_COMMAND, id, 0); }
+inline void Command(UINT id) { SendMessageA(TheApp().mainWindow, WM_COMMAND, id, 0); }
 
 // The bytes of the grid's buffer; only the length for a large buffer, to keep failures short.
 inline std::string GridBytes() {
-  GridState& s = AppGrid()->state();
+  const GridState& s = TheApp().grid()->state();
   if (s.dataLength > 256) return "<" + std::to_string(s.dataLength) + " bytes>";
   return std::string(reinterpret_cast<const char*>(s.dataBuffer.get()), s.dataLength);
 }
 
 // An edit of the first byte, as typing makes it.
 inline void MarkModified(char firstByte) {
-  AppGrid()->state().dataBuffer[0] = static_cast<uint8_t>(firstByte);
-  AppGrid()->state().modified = 1;
+  TheApp().grid()->grid.state().dataBuffer[0] = static_cast<uint8_t>(firstByte);
+  TheApp().grid()->grid.SetModified(true);
 }
 
 // Runs the real start-up of the program in this process (the settings file deleted first
@@ -62,18 +70,21 @@ class AppTest : public testing::Test {
   void TearDown() override {
     SetFileWriterForTesting(nullptr);
     Close();
+    CurrentApp().reset();
   }
 
+  // Each start gets a new App, as each run of the program does.
   HWND Start(const char* commandLine = "\"C:\\Orvel.exe\"", bool splash = false) {
-    HWND w = RunStartup(GetModuleHandleA(nullptr), commandLine, splash);
+    CurrentApp() = std::make_unique<App>();
+    HWND w = RunStartup(TheApp(), GetModuleHandleA(nullptr), commandLine, splash);
     PumpMessages();
     return w;
   }
   // Closes as the close box does, dropping any edits; the settings are written.
   void Close() {
-    if (mainWindow && IsWindow(mainWindow)) {
-      if (GridWindow* g = AppGrid()) g->state().modified = 0;
-      SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+    if (CurrentApp() && TheApp().mainWindow && IsWindow(TheApp().mainWindow)) {
+      if (GridWindow* g = TheApp().grid()) g->grid.SetModified(false);
+      SendMessageA(TheApp().mainWindow, WM_CLOSE, 0, 0);
     }
     PumpMessages();  // also takes the quit message off the queue
   }
@@ -91,8 +102,8 @@ class AppTest : public testing::Test {
     Close();
     Start(commandLine);
   }
-  GridWindow& Grid() { return *AppGrid(); }
-  HWND GridWindowHandle() { return AppGrid()->window; }
+  GridWindow& Grid() { return *TheApp().grid(); }
+  HWND GridWindowHandle() { return TheApp().grid()->window; }
 
   // A file of the test's own folder holding text; returns its path.
   std::string TempFile(const std::string& name, const std::string& text) {

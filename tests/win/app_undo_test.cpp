@@ -18,15 +18,15 @@ class AppUndo : public AppTest {
   }
   // Enabled state of an Edit item as the menu bar shows it once opened.
   bool Enabled(UINT id) {
-    HMENU menu = GetMenu(mainWindow);
-    SendMessageA(mainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    HMENU menu = GetMenu(TheApp().mainWindow);
+    SendMessageA(TheApp().mainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     return (GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
   }
   // A key with Ctrl (and Shift) through the program's message loop, to window to.
   static void CtrlKey(HWND to, WPARAM key, bool shift) {
     SetModifiers(shift, true);
     MSG msg = {to, WM_KEYDOWN, key, 1, 0, {}};
-    DispatchAppMessage(msg);
+    DispatchAppMessage(TheApp(), msg);
     SetModifiers(false, false);
   }
 };
@@ -35,7 +35,7 @@ class AppUndo : public AppTest {
 
 TEST_F(AppUndo, EditMenuFollowsTheHistory) {
   Start(("C:\\Orvel.exe " + TempFile("menu.bin", "abcd")).c_str());
-  HMENU edit = GetSubMenu(GetMenu(mainWindow), 1);
+  HMENU edit = GetSubMenu(GetMenu(TheApp().mainWindow), 1);
   char text[64] = {};
   GetMenuStringA(edit, 0, text, sizeof text, MF_BYPOSITION);
   EXPECT_STREQ(text, "Undo\tCtrl+Z");
@@ -62,8 +62,8 @@ TEST_F(AppUndo, EditMenuFollowsTheHistory) {
 
 TEST_F(AppUndo, KeysWorkWhereverTheFocusIs) {
   Start(("C:\\Orvel.exe " + TempFile("keys.bin", "abcd")).c_str());
-  for (HWND to : {GridWindowHandle(), mainWindow}) {
-    SCOPED_TRACE(to == mainWindow ? "main window" : "grid window");
+  for (HWND to : {GridWindowHandle(), TheApp().mainWindow}) {
+    SCOPED_TRACE(to == TheApp().mainWindow ? "main window" : "grid window");
     Grid().grid.GoToCell(1);
     Type("58");
     ASSERT_EQ(GridBytes(), "aXcd");

@@ -9,11 +9,10 @@ namespace {
 
 class FillDialog : public SharedGridTest {
  protected:
-  // Opens the dialog as the grid does, runs act in it, and gives the dialog's result.
+  // Opens the dialog as the grid's owner does, runs act in it, and gives the dialog's result.
   INT_PTR Run(std::function<void(HWND)> act) {
     DialogDriver driver("Fill selection", std::move(act));
-    const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_FILL), g->window,
-                                           FillDialogProc, reinterpret_cast<LPARAM>(g->window));
+    const INT_PTR result = dialogs.RunFill(*g);
     EXPECT_TRUE(driver.acted());
     return result;
   }
@@ -76,7 +75,6 @@ TEST_F(FillDialog, EveryButton) {
 }
 
 TEST_F(FillDialog, ValueIsRememberedFromTheTypedOperationsOnly) {
-  std::strcpy(fillValueText, "00");
   Run([&](HWND d) {
     EXPECT_EQ(ItemText(d, IDC_FILL_VALUE), "00");
     EXPECT_EQ(Selection(d), MAKELONG(0, 2));  // selected: typing replaces it
@@ -137,7 +135,7 @@ TEST_F(FillDialog, EnterFillsAndEscapeCancels) {
   EXPECT_EQ(Buffer(), (std::vector<uint8_t>{0x3C, 0x3C, 0x3C, 0x3C, 0xAB}));
 }
 
-// The grid's context-menu command opens the dialog with no parameter; it finds the grid.
+// The grid's context-menu command opens the dialog through the grid's owner.
 TEST_F(FillDialog, OpenedByTheGridCommand) {
   DialogDriver driver("Fill selection", [](HWND d) { Click(d, IDC_FILL_FF); });
   SendMessageA(g->window, WM_COMMAND, IDM_FILL_SELECTION, 0);

@@ -17,6 +17,7 @@ struct Choosers {
   static inline BOOL fontResult = FALSE;
   static inline LONG fontHeight = 0;
   static inline CHOOSEFONTA lastFontRequest = {};
+  static inline LOGFONTA fontGiven = {};  // the description the chooser opened on
 
   static BOOL WINAPI Colour(LPCHOOSECOLORA r) {
     lastColourRequest = *r;
@@ -27,6 +28,7 @@ struct Choosers {
   }
   static BOOL WINAPI Font(LPCHOOSEFONTA r) {
     lastFontRequest = *r;
+    fontGiven = r->lpLogFont ? *r->lpLogFont : LOGFONTA{};
     if (fontResult) r->lpLogFont->lfHeight = fontHeight;
     return fontResult;
   }
@@ -203,7 +205,10 @@ TEST_F(SettingsDialog, NewFontAppliesWithOk) {
   const CHOOSEFONTA& r = Choosers::lastFontRequest;
   EXPECT_EQ(r.lStructSize, sizeof(CHOOSEFONTA));
   EXPECT_EQ(r.hwndOwner, nullptr);  // the font chooser has no owner
-  EXPECT_EQ(r.lpLogFont, &settingsFontDesc);
+  // The chooser edits the dialog's copy of the grid font's description.
+  EXPECT_NE(r.lpLogFont, nullptr);
+  EXPECT_STREQ(Choosers::fontGiven.lfFaceName, "Courier New");
+  EXPECT_EQ(Choosers::fontGiven.lfHeight, -13);
   EXPECT_EQ(r.Flags, DWORD(CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_FIXEDPITCHONLY));
   EXPECT_EQ(r.nFontType, SCREEN_FONTTYPE);
   Choosers::fontResult = TRUE;

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/grid_dialogs.h"
+#include "files/document.h"
+#include "files/file_dialogs.h"
 #include "grid/grid_window.h"
 #include "win_test_support.h"
 
@@ -101,7 +104,7 @@ class SharedGridTest : public testing::Test {
     RegisterClassA(&wc);
     parent = CreateWindowExA(0, wc.lpszClassName, "files test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                              0, 0, 800, 600, nullptr, nullptr, instance, nullptr);
-    frame = CreateGridFrame(instance, parent, 0, 0, 780, 560);
+    frame = CreateGridFrame(instance, parent, 0, 0, 780, 560, &dialogs);
     g = GridFromWindow(frame);
     PumpMessages();
   }
@@ -118,8 +121,11 @@ class SharedGridTest : public testing::Test {
     g->grid.ClearBuffer();
     g->grid.ResetAfterLoad();
     std::strcpy(s().fileName, kUnnamedFile);
+    doc = Document{};
+    fileDialogs = FileDialogs{};
+    dialogs.memory = GridDialogMemory{};
   }
-  GridState& s() { return g->state(); }
+  GridState& s() { return g->grid.state(); }
   std::vector<uint8_t> Buffer() {
     return std::vector<uint8_t>(s().dataBuffer.get(), s().dataBuffer.get() + s().dataLength);
   }
@@ -132,6 +138,10 @@ class SharedGridTest : public testing::Test {
   static inline HWND parent = nullptr;
   static inline HWND frame = nullptr;
   static inline GridWindow* g = nullptr;
+  static inline GridDialogs dialogs;  // runs the real dialogs for the grid's commands
+  // What the application would own beside the grid; fresh for every test.
+  Document doc;
+  FileDialogs fileDialogs;
 };
 
 // Runs act once inside a modal dialog with this caption, from within the dialog's own message

@@ -29,7 +29,7 @@ void ChooseInFileDialog(HWND dialog, const std::string& path) {
 TEST_F(Files, LoadReplacesBufferAndStartsAtByteZero) {
   const std::string big = folder.File("big.bin");
   WriteBytes(big, Pattern(5000, 7));
-  ASSERT_EQ(LoadBinaryFile(*g, big.c_str()), 1);
+  ASSERT_EQ(LoadBinaryFile(*g, doc, big.c_str()), 1);
   EXPECT_EQ(Buffer(), Pattern(5000, 7));
   EXPECT_STREQ(s().fileName, big.c_str());
 
@@ -43,7 +43,7 @@ TEST_F(Files, LoadReplacesBufferAndStartsAtByteZero) {
   // A smaller file: the buffer shrinks to it exactly and the view is back at the top.
   const std::string small = folder.File("small.bin");
   WriteBytes(small, Pattern(20, 100));
-  ASSERT_EQ(LoadBinaryFile(*g, small.c_str()), 1);
+  ASSERT_EQ(LoadBinaryFile(*g, doc, small.c_str()), 1);
   EXPECT_EQ(Buffer(), Pattern(20, 100));
   EXPECT_EQ(s().firstRow, 0);
   EXPECT_EQ(GetScrollPos(g->window, SB_VERT), 0);
@@ -56,7 +56,7 @@ TEST_F(Files, LoadReplacesBufferAndStartsAtByteZero) {
   // A file of no bytes gives an empty buffer.
   const std::string empty = folder.File("empty.bin");
   WriteBytes(empty, {});
-  ASSERT_EQ(LoadBinaryFile(*g, empty.c_str()), 1);
+  ASSERT_EQ(LoadBinaryFile(*g, doc, empty.c_str()), 1);
   EXPECT_EQ(s().dataLength, 0);
   UpdateWindow(g->window);  // paints an empty grid
   EXPECT_TRUE(messages.shown().empty());
@@ -65,10 +65,10 @@ TEST_F(Files, LoadReplacesBufferAndStartsAtByteZero) {
 TEST_F(Files, ReloadDropsEdits) {
   const std::string path = folder.File("data.bin");
   WriteBytes(path, Pattern(64));
-  ASSERT_EQ(LoadBinaryFile(*g, path.c_str()), 1);
+  ASSERT_EQ(LoadBinaryFile(*g, doc, path.c_str()), 1);
   s().dataBuffer[5] = 0xEE;
   s().modified = 1;
-  ASSERT_EQ(LoadBinaryFile(*g, s().fileName), 1);
+  ASSERT_EQ(LoadBinaryFile(*g, doc, s().fileName), 1);
   EXPECT_EQ(Buffer(), Pattern(64));
   EXPECT_EQ(s().modified, 0);
 }
@@ -77,7 +77,7 @@ TEST_F(Files, MissingFileKeepsTheGrid) {
   SetBuffer(Pattern(10));
   std::strcpy(s().fileName, "old.bin");
   g->grid.ToggleBookmark(2);
-  EXPECT_EQ(LoadBinaryFile(*g, folder.File("missing.bin").c_str()), 0);
+  EXPECT_EQ(LoadBinaryFile(*g, doc, folder.File("missing.bin").c_str()), 0);
   ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
   EXPECT_EQ(messages.shown()[0].caption, "Error");
@@ -98,8 +98,8 @@ TEST_F(Files, FileOfTwoGigabytesIsRefused) {
   SetBuffer(Pattern(10));
   std::strcpy(s().fileName, "old.bin");
 
-  EXPECT_EQ(LoadBinaryFile(*g, path.c_str()), 0);
-  EXPECT_EQ(LoadHexFile(*g, path.c_str()), 0);
+  EXPECT_EQ(LoadBinaryFile(*g, doc, path.c_str()), 0);
+  EXPECT_EQ(LoadHexFile(*g, doc, path.c_str()), 0);
   ASSERT_EQ(messages.shown().size(), 2u);
   EXPECT_EQ(messages.shown()[0].caption, "Error");
   EXPECT_NE(messages.shown()[0].text.find("too large"), std::string::npos);
@@ -113,7 +113,7 @@ TEST_F(Files, SaveReplacesTheFileAndLeavesNothingElse) {
   SetBuffer(Pattern(100, 50));
   std::strcpy(s().fileName, path.c_str());
   s().modified = 1;
-  EXPECT_EQ(SaveBinaryFile(*g, frame), 1);
+  EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
   EXPECT_EQ(ReadBytes(path), Pattern(100, 50));
   EXPECT_EQ(s().modified, 0);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.bin"});
@@ -153,7 +153,7 @@ TEST_F(Files, FailedSavesKeepTheOldFile) {
     std::strcpy(s().fileName, path.c_str());
     s().modified = 1;
 
-    EXPECT_EQ(SaveBinaryFile(*g, frame), 0);
+    EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 0);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, c.message);
     EXPECT_EQ(messages.shown()[0].caption, "Error");
@@ -169,7 +169,7 @@ TEST_F(Files, UnnamedSaveWithTheDialogCancelledWritesNothing) {
   s().modified = 1;
   DialogDriver cancel("Save as file", [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); },
                         DialogDriver::kWhenShown);
-  EXPECT_EQ(SaveBinaryFile(*g, frame), 0);
+  EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 0);
   EXPECT_TRUE(cancel.acted());
   EXPECT_STREQ(s().fileName, kUnnamedFile);
   EXPECT_EQ(s().modified, 1);
@@ -181,9 +181,11 @@ TEST_F(Files, OpenDialogChoosesAFileAndRemembersItsFolder) {
   WriteBytes(path, Pattern(3));
   DialogDriver choose("Open file", [&](HWND d) { ChooseInFileDialog(d, path); },
                       DialogDriver::kWhenShown);
-  ASSERT_NE(ChooseOpenFile(frame), 0);
-  EXPECT_STREQ(openFileName, path.c_str());
-  EXPECT_EQ(std::string(openStartDir), folder.path() + "\\");
+  const std::optional<std::string> chosen = fileDialogs.ChooseOpenFile(frame);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, path);
+  EXPECT_EQ(std::string(fileDialogs.openStartDir), folder.path() + "\\");
+  EXPECT_STREQ(fileDialogs.saveStartDir, "C:\\");  // the Save dialog keeps its own
 }
 
 TEST_F(Files, SaveQuestion) {
@@ -214,7 +216,7 @@ TEST_F(Files, SaveQuestion) {
     s().modified = c.modified;
     if (c.answer) messages.Answer(c.answer);
 
-    EXPECT_EQ(AskSaveChanges(*g, frame, c.withCancel), c.expected);
+    EXPECT_EQ(AskSaveChanges(*g, doc, fileDialogs, frame, c.withCancel), c.expected);
     if (!c.modified) {
       EXPECT_TRUE(messages.shown().empty());
       continue;
@@ -235,7 +237,7 @@ TEST_F(Files, HexFileLoadsItsImage) {
   WriteText(path, ":0300300002337A1E\r\n:00000001FF\r\n");
   s().modified = 1;
   g->grid.SelectRange(10, 12);
-  ASSERT_EQ(LoadHexFile(*g, path.c_str()), 1);
+  ASSERT_EQ(LoadHexFile(*g, doc, path.c_str()), 1);
   std::vector<uint8_t> expected(51, 0xFF);
   expected[0x30] = 0x02;
   expected[0x31] = 0x33;
@@ -258,7 +260,7 @@ TEST_F(Files, BadHexFileKeepsTheOldBuffer) {
     SCOPED_TRACE(text);
     shownMessages().clear();
     WriteText(path, text);
-    EXPECT_EQ(LoadHexFile(*g, path.c_str()), 0);
+    EXPECT_EQ(LoadHexFile(*g, doc, path.c_str()), 0);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Error in hex format");
     EXPECT_EQ(Buffer(), Pattern(10));
@@ -273,13 +275,13 @@ TEST_F(Files, SaveOfAHexBufferAsksForAName) {
   const std::string hex = folder.File("image.hex");
   const std::string text = ":0300300002337A1E\n:00000001FF\n";
   WriteText(hex, text);
-  ASSERT_EQ(LoadHexFile(*g, hex.c_str()), 1);
+  ASSERT_EQ(LoadHexFile(*g, doc, hex.c_str()), 1);
   s().modified = 1;
 
   {
     DialogDriver cancel("Save as file", [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); },
                         DialogDriver::kWhenShown);
-    EXPECT_EQ(SaveBinaryFile(*g, frame), 0);
+    EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 0);
     EXPECT_TRUE(cancel.acted());
   }
   EXPECT_STREQ(s().fileName, hex.c_str());
@@ -287,19 +289,19 @@ TEST_F(Files, SaveOfAHexBufferAsksForAName) {
   {
     DialogDriver choose("Save as file", [&](HWND d) { ChooseInFileDialog(d, raw); },
                         DialogDriver::kWhenShown);
-    EXPECT_EQ(SaveBinaryFile(*g, frame), 1);
+    EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
     EXPECT_TRUE(choose.acted());
   }
   EXPECT_STREQ(s().fileName, raw.c_str());
   EXPECT_EQ(ReadBytes(raw), Buffer());
   const std::vector<uint8_t> hexBytes(text.begin(), text.end());
   EXPECT_EQ(ReadBytes(hex), hexBytes);
-  EXPECT_EQ(SaveBinaryFile(*g, frame), 1);  // the chosen name is a raw file: no dialog now
+  EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);  // the chosen name is a raw file: no dialog now
 
   // Read the same HEX file raw: saving it goes straight to its name again.
-  ASSERT_EQ(LoadHexFile(*g, hex.c_str()), 1);
-  ASSERT_EQ(LoadBinaryFile(*g, hex.c_str()), 1);
-  EXPECT_EQ(SaveBinaryFile(*g, frame), 1);
+  ASSERT_EQ(LoadHexFile(*g, doc, hex.c_str()), 1);
+  ASSERT_EQ(LoadBinaryFile(*g, doc, hex.c_str()), 1);
+  EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
   EXPECT_EQ(ReadBytes(hex), hexBytes);
 }
 

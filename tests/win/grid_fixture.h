@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "dialogs/grid_dialogs.h"
 #include "grid/grid_window.h"
 #include "resources/resource.h"
 #include "win_test_support.h"
@@ -56,7 +57,8 @@ class GridTest : public testing::Test {
     parent = SharedParent();
     status = GetDlgItem(parent, IDC_STATUS_BAR);
     SetWindowTextA(status, "");
-    frame = CreateGridFrame(GetModuleHandleA(nullptr), parent, 0, 0, kFrameWidth, kFrameHeight);
+    frame = CreateGridFrame(GetModuleHandleA(nullptr), parent, 0, 0, kFrameWidth, kFrameHeight,
+                            &dialogs);
     ASSERT_NE(frame, nullptr);
     g = GridFromWindow(frame);
     ASSERT_NE(g, nullptr);
@@ -71,7 +73,7 @@ class GridTest : public testing::Test {
     PumpMessages();  // also takes the quit messages the grid windows post
   }
 
-  GridState& s() { return g->state(); }
+  GridState& s() { return g->grid.state(); }
   Grid& grid() { return g->grid; }
   HWND window() { return g->window; }
 
@@ -107,6 +109,7 @@ class GridTest : public testing::Test {
   HWND status = nullptr;
   HWND frame = nullptr;
   GridWindow* g = nullptr;
+  GridDialogs dialogs;  // the grid's Settings and Fill selection commands run the real dialogs
 };
 
 // The grid's client area painted into a memory bitmap, read pixel by pixel.

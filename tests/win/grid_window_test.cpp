@@ -357,20 +357,87 @@ TEST_F(GridWindowTest, SettingsDialogOkRelaysTheGridOut) {
   SetFontChooserForTesting(nullptr);
 }
 
-// No memory for the buffer: the grid window and with it the frame are not created, nothing
-// is left behind and nothing is written to the settings file.
-TEST_F(GridWindowTest, CreationFailsCleanlyWithoutMemory) {
+// No memory for the buffer, or no bitmap for the glyph atlas: the grid says why, the grid
+// window and with it the frame are not created, nothing is left behind, nothing is written to
+// the settings file, and the window that was to hold the grid is not touched.
+TEST_F(GridWindowTest, CreationFailuresAreReportedAndLeaveNothing) {
+  struct Case {
+    const char* name;
+    void (*fail)(bool on);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"buffer",
+       [](bool on) {
+         const GridBufferAllocator none = [](size_t) -> uint8_t* { return nullptr; };
+         SetGridBufferAllocatorForTesting(on ? none : nullptr);
+       },
+       "Not enough memory to create the grid."},
+      {"atlas",
+       [](bool on) {
+         const AtlasBitmapMaker none = [](HDC, int, int) -> HBITMAP { return nullptr; };
+         SetAtlasBitmapMakerForTesting(on ? none : nullptr);
+       },
+       "Can not create bitmap\rNo enough memory"},
+  };
+  MessageRecorder messages;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DestroyGrid();
+    DeleteSettingsFile();
+    shownMessages().clear();
+    c.fail(true);
+    HWND failed = CreateGridFrame(GetModuleHandleA(nullptr), parent, 0, 0, 300, 200);
+    c.fail(false);
+    PumpMessages();
+    EXPECT_EQ(failed, nullptr);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, c.message);
+    EXPECT_EQ(messages.shown()[0].caption, "Error");
+    EXPECT_EQ(FindWindowExA(parent, nullptr, kGridFrameClass, nullptr), nullptr);
+    EXPECT_EQ(GetFileAttributesA(SettingsFilePath().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(IsIconic(parent));
+    CreateGrid();  // and the next grid is sound
+    EXPECT_EQ(s().dataLength, 32768);
+    EXPECT_NE(g->atlasDc, nullptr);
+  }
+}
+
+// A later rebuild (a view-mode change) without a bitmap: reported, the grid paints blank and
+// keeps working, nothing is minimised, and the next rebuild brings the atlas back.
+TEST_F(GridWindowTest, AtlasRebuildFailureIsReportedNotHidden) {
+  MessageRecorder messages;
+  SetAtlasBitmapMakerForTesting([](HDC, int, int) -> HBITMAP { return nullptr; });
+  Command(IDM_DEC_MODE);
+  SetAtlasBitmapMakerForTesting(nullptr);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text, "Can not create bitmap\rNo enough memory");
+  EXPECT_EQ(g->atlasDc, nullptr);
+  EXPECT_FALSE(IsIconic(parent));
+  {
+    PaintedGrid painted(*g);
+    EXPECT_TRUE(painted.AllOf(0, 0, 200, 40, kWhite));
+  }
+  Key(VK_RIGHT);
+  EXPECT_EQ(s().caret, 1);
+  Command(IDM_HEX_MODE);
+  EXPECT_NE(g->atlasDc, nullptr);
+  EXPECT_NE(g->atlasBitmap, nullptr);
+}
+
+// A grid made without an owner (as the benchmarks make it) has nobody to run its dialogs:
+// Settings and Fill selection do nothing.
+TEST_F(GridWindowTest, GridWithoutOwnerOpensNoDialog) {
   DestroyGrid();
-  DeleteSettingsFile();
-  SetGridBufferAllocatorForTesting([](size_t) -> uint8_t* { return nullptr; });
-  HWND failed = CreateGridFrame(GetModuleHandleA(nullptr), parent, 0, 0, 300, 200);
-  SetGridBufferAllocatorForTesting(nullptr);
-  PumpMessages();
-  EXPECT_EQ(failed, nullptr);
-  EXPECT_EQ(FindWindowExA(parent, nullptr, kGridFrameClass, nullptr), nullptr);
-  EXPECT_EQ(GetFileAttributesA(SettingsFilePath().c_str()), INVALID_FILE_ATTRIBUTES);
-  CreateGrid();  // and the next grid is sound
-  EXPECT_EQ(s().dataLength, 32768);
+  frame = CreateGridFrame(GetModuleHandleA(nullptr), parent, 0, 0, kFrameWidth, kFrameHeight);
+  ASSERT_NE(frame, nullptr);
+  g = GridFromWindow(frame);
+  for (int id : {IDM_SETTINGS, IDM_FILL_SELECTION}) {
+    DialogDriver driver(id == IDM_SETTINGS ? "Dialog" : "Fill selection",
+                        [](HWND d) { PostMessageA(d, WM_COMMAND, IDCANCEL, 0); });
+    Command(id);
+    EXPECT_FALSE(driver.acted()) << id;
+  }
 }
 
 TEST_F(GridWindowTest, FrameForwardsCommandsAndFocus) {

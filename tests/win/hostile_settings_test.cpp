@@ -279,17 +279,17 @@ using HostileSettings = AppTest;
 
 // The running program after a start on the file: sound state, nothing shown.
 void ExpectSoundRun(const Case& c, const std::vector<ShownMessage>& shown) {
-  ASSERT_NE(mainWindow, nullptr);
-  EXPECT_TRUE(IsWindowVisible(mainWindow));
+  ASSERT_NE(TheApp().mainWindow, nullptr);
+  EXPECT_TRUE(IsWindowVisible(TheApp().mainWindow));
   RECT r;
-  GetWindowRect(mainWindow, &r);
+  GetWindowRect(TheApp().mainWindow, &r);
   EXPECT_GT(r.right - r.left, 0);
   EXPECT_GT(r.bottom - r.top, 0);
   EXPECT_LT(r.right - r.left, 32768);
   EXPECT_LT(r.bottom - r.top, 32768);
   for (const ShownMessage& m : shown) ADD_FAILURE() << "shown: " << m.text;
 
-  const GridState& s = AppGrid()->state();
+  const GridState& s = TheApp().grid()->state();
   EXPECT_LT(s.viewMode, kViewModeCount);
   EXPECT_EQ(s.columns, s.columnsByMode[s.viewMode]);
   for (int m = 0; m < kViewModeCount; ++m) {
@@ -311,9 +311,9 @@ void ExpectSoundRun(const Case& c, const std::vector<ShownMessage>& shown) {
     EXPECT_EQ(s.charWidth, 8);
     EXPECT_EQ(s.rowHeight, 17);
   }
-  EXPECT_LT(std::strlen(openStartDir), kPathSize);
-  EXPECT_LT(std::strlen(saveStartDir), kPathSize);
-  const std::vector<std::string>& recent = AppRecentFiles().entries();
+  EXPECT_LT(std::strlen(TheApp().fileDialogs.openStartDir), kPathSize);
+  EXPECT_LT(std::strlen(TheApp().fileDialogs.saveStartDir), kPathSize);
+  const std::vector<std::string>& recent = TheApp().recent.entries();
   EXPECT_LE(recent.size(), kRecentReadLimit);
   for (const std::string& e : recent) EXPECT_LT(e.size(), kPathSize);
 }
@@ -378,8 +378,8 @@ TEST_F(HostileSettings, StartsWithDefaultsForWhatIsBrokenAndWritesACleanFile) {
     SendMessageA(GridWindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30000, 40));
     SendMessageA(GridWindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(30000, 40));
     SendMessageA(GridWindowHandle(), WM_CHAR, '1', 0);
-    SendMessageA(mainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(mainWindow)), 0);
-    RedrawWindow(mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SendMessageA(TheApp().mainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(TheApp().mainWindow)), 0);
+    RedrawWindow(TheApp().mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Close();
     ExpectCleanFile();
   }

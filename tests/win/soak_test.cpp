@@ -274,7 +274,8 @@ class Soak : public GridTest {
       CreateGrid();
     }
     ASSERT_NE(g, nullptr);
-    ASSERT_EQ(LoadBinaryFile(*g, path.c_str()), 1);
+    Document doc;
+    ASSERT_EQ(LoadBinaryFile(*g, doc, path.c_str()), 1);
     DeleteFileA(path.c_str());
     const GridState& s = g->state();
     ASSERT_EQ(s.dataLength, fileSize);

@@ -1,0 +1,41 @@
+// App: everything the application keeps for one run, owned by the entry point (WinMain, or a
+// test that runs the real program in-process). The main window's user word holds its address,
+// so the window procedure and every shell operation reach it from there.
+#pragma once
+
+#include <windows.h>
+
+#include "core/grid_state.h"
+#include "core/recent_files.h"
+#include "dialogs/grid_dialogs.h"
+#include "files/document.h"
+#include "files/file_dialogs.h"
+
+namespace orvel {
+
+class GridWindow;
+
+struct App {
+  HINSTANCE instance = nullptr;  // every resource, class and dialog comes from it
+  HWND mainWindow = nullptr;
+  HWND gridFrame = nullptr;      // word 0 holds the grid; the shell always goes through it
+  HWND toolbar = nullptr;
+  HWND statusBar = nullptr;      // control id 110
+  char titleText[100] = {};      // string 103
+  char className[100] = {};      // string 109
+  char commandLineFile[kPathSize] = {};  // the command line's file name; empty when none
+  WINDOWPLACEMENT placement = {};        // read at start-up, written at close
+  HACCEL accelerators = nullptr;         // table 109, for the message loop
+  RecentFiles recent;
+  FileDialogs fileDialogs;  // the Open and Save dialogs' last names and start directories
+  GridDialogs gridDialogs;  // the grid's owner: its Settings and Fill selection dialogs
+  Document document;        // the file behind the grid's buffer
+
+  // The one grid of the program (through the grid frame); nullptr before it exists.
+  GridWindow* grid() const;
+};
+
+// The App of a main window (its user word); nullptr for other windows and before WM_CREATE.
+App* AppFromWindow(HWND mainWindow);
+
+}  // namespace orvel

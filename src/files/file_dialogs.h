@@ -1,0 +1,30 @@
+// The common Open and Save dialogs. Each keeps, for the run, its last chosen path (offered as
+// the initial name the next time) and a start directory, which follows the folder of the last
+// chosen file; the shell reads and writes the start directories in the settings file.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "core/grid_state.h"
+
+namespace orvel {
+
+class FileDialogs {
+ public:
+  // The chosen full path, or nothing when the dialog was cancelled or failed.
+  std::optional<std::string> ChooseOpenFile(HWND owner);
+  std::optional<std::string> ChooseSaveFile(HWND owner);
+
+  // "C:\" until the settings are read; the shell fills and stores them.
+  char openStartDir[kPathSize] = "C:\\";
+  char saveStartDir[kPathSize] = "C:\\";
+
+ private:
+  char openFileName_[kPathSize] = {};
+  char saveFileName_[kPathSize] = {};
+};
+
+}  // namespace orvel
