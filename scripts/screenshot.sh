@@ -88,5 +88,6 @@ dialog dialog-about "About" command "$(resource_id IDM_ABOUT)"
 dialog dialog-settings "Dialog" command "$(resource_id IDM_SETTINGS)"
 dialog dialog-fill "Fill selection" gridcommand "$(resource_id IDM_FILL_SELECTION)"
 dialog dialog-new-size "Set new file size" command "$(resource_id IDM_NEW)"
+dialog dialog-checksums "Checksums" command "$(resource_id IDM_CHECKSUMS)"
 keys alt+F4
 wait_exit

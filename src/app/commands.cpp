@@ -156,6 +156,12 @@ constexpr ShellCommand kShellCommands[] = {
     {IDM_SELECT_ALL_MENU, SelectAll},
 };
 
+// Tools > Checksums...: over the selection, or the whole buffer for a one-cell selection.
+void ShowChecksums(App& app, GridWindow& g, HWND window) {
+  ShowChecksumsDialog(app.instance, window, g.window);
+  FocusGridFrame(app);
+}
+
 struct GridCommand {
   UINT id;
   void (*run)(App& app, GridWindow& g, HWND window);
@@ -169,6 +175,7 @@ constexpr GridCommand kGridCommands[] = {
     {IDM_SWAP_NIBBLES, SwapNibbles},
     {IDM_ASCII_VIEW, ToggleAsciiView},
     {IDM_BITMAP, ShowAtlas},
+    {IDM_CHECKSUMS, ShowChecksums},
 };
 
 }  // namespace

@@ -54,6 +54,15 @@
 // New file size dialog
 #define IDC_NEW_SIZE           1018
 
+// Checksums dialog (Tools > Checksums...)
+#define IDD_CHECKSUMS          220
+#define IDC_CHECKSUM_RANGE     2300
+#define IDC_CHECKSUM_LENGTH    2301
+#define IDC_CHECKSUM_PROGRESS  2302
+#define IDC_CHECKSUM_CANCEL    2303
+#define IDC_CHECKSUM_COPY      2304
+#define IDC_CHECKSUM_FIRST     2310   // one read-only field per algorithm, 2310 to 2318
+
 // ---- Commands -------------------------------------------------------------------------
 #define IDM_ABOUT              104
 #define IDM_EXIT               105
@@ -87,6 +96,8 @@
 #define IDM_OPEN_BIN           32804   // main window: "Open bin file..."
 #define IDM_COPY               32805
 #define IDM_CUT                32806
+// Checksums
+#define IDM_CHECKSUMS          32840
 #define IDM_RECENT_FIRST       0x4000  // recent entries 0x4000 + i
 #define IDM_RECENT_LAST        0x400F
 

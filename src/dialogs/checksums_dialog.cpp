@@ -1,0 +1,229 @@
+// Checksums dialog (220): every checksum of the selection, or of the whole buffer when the
+// selection is one cell, in read-only fields, with "Copy all". A range longer than
+// checksumsProgressLimit is computed in steps from a timer, so the dialog keeps painting and
+// answering while a progress bar moves, and Cancel stops it.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/checksums.h"
+#include "dialogs/cng_digest.h"
+#include "dialogs/dialog_grid.h"
+#include "dialogs/dialogs.h"
+#include "grid/grid_window.h"
+#include "grid/user_message.h"
+#include "resources/resource.h"
+
+namespace orvel {
+
+int64_t checksumsProgressLimit = int64_t{64} << 20;
+size_t checksumsStepBytes = size_t{1} << 20;
+unsigned checksumsStepBudgetMs = 40;
+
+namespace {
+
+constexpr UINT_PTR kStepTimerId = 1;
+constexpr UINT kStepPeriodMs = 10;
+
+constexpr char kComputing[] = "computing...";
+constexpr char kCancelled[] = "cancelled";
+
+// The one open Checksums dialog (it is modal): its run and what the run reads.
+struct ChecksumsSession {
+  std::unique_ptr<ChecksumRun> run;
+  const uint8_t* buffer = nullptr;  // the grid's buffer when the run began
+  int32_t bufferLength = 0;
+  std::string copyText;  // the "Copy all" text, once the results are there
+};
+ChecksumsSession session;
+
+void SetAlgorithmFields(HWND dialog, const char* text) {
+  for (int i = 0; i < ChecksumRun::kAlgorithmCount; ++i)
+    SetDlgItemTextA(dialog, IDC_CHECKSUM_FIRST + i, text);
+}
+
+// Shows or hides the progress bar and Cancel; hiding moves a focus on Cancel to Close.
+void ShowProgress(HWND dialog, bool shown) {
+  HWND cancel = GetDlgItem(dialog, IDC_CHECKSUM_CANCEL);
+  if (!shown && GetFocus() == cancel)
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDCANCEL)), TRUE);
+  ShowWindow(GetDlgItem(dialog, IDC_CHECKSUM_PROGRESS), shown ? SW_SHOW : SW_HIDE);
+  ShowWindow(cancel, shown ? SW_SHOW : SW_HIDE);
+}
+
+void ShowResults(HWND dialog) {
+  const std::vector<ChecksumLine>& results = session.run->Results();
+  std::vector<ChecksumLine> lines = {{"Range", RangeText(session.run->range())},
+                                     {"Length", LengthText(session.run->range().length)}};
+  for (size_t i = 0; i < results.size(); ++i) {
+    SetDlgItemTextA(dialog, IDC_CHECKSUM_FIRST + static_cast<int>(i), results[i].value.c_str());
+    lines.push_back(results[i]);
+  }
+  session.copyText = CopyAllText(lines);
+  session.run.reset();
+  ShowProgress(dialog, false);
+  EnableWindow(GetDlgItem(dialog, IDC_CHECKSUM_COPY), TRUE);
+}
+
+void StopSteps(HWND dialog) {
+  KillTimer(dialog, kStepTimerId);
+  session.run.reset();
+}
+
+void CancelSteps(HWND dialog) {
+  if (!session.run) return;
+  StopSteps(dialog);
+  SetAlgorithmFields(dialog, kCancelled);
+  ShowProgress(dialog, false);
+}
+
+void StartSteps(HWND dialog) {
+  SetAlgorithmFields(dialog, kComputing);
+  EnableWindow(GetDlgItem(dialog, IDC_CHECKSUM_COPY), FALSE);
+  HWND bar = GetDlgItem(dialog, IDC_CHECKSUM_PROGRESS);
+  SendMessageA(bar, PBM_SETRANGE32, 0, 100);
+  SendMessageA(bar, PBM_SETPOS, 0, 0);
+  ShowProgress(dialog, true);
+  // The dialog manager shows a dialog once its queue first runs empty, which the step timer
+  // would put off until the end: show it now.
+  ShowWindow(dialog, SW_SHOW);
+  SetTimer(dialog, kStepTimerId, kStepPeriodMs, nullptr);
+}
+
+// One timer tick of a long range: steps until the time budget is used, then lets the
+// dialog's messages (painting, Cancel, Close) through until the next tick.
+void OnStepTimer(HWND dialog) {
+  if (!session.run) return;
+  GridWindow* g = DialogGrid(dialog);
+  // The run reads the grid's buffer in place: should it be replaced, stop rather than read
+  // a freed block.
+  if (!g || g->state().dataBuffer.get() != session.buffer ||
+      g->state().dataLength != session.bufferLength) {
+    CancelSteps(dialog);
+    return;
+  }
+  const ULONGLONG start = GetTickCount64();
+  while (session.run->Step(checksumsStepBytes) && GetTickCount64() - start < checksumsStepBudgetMs) {
+  }
+  SendDlgItemMessageA(dialog, IDC_CHECKSUM_PROGRESS, PBM_SETPOS,
+                      static_cast<WPARAM>(session.run->Percent()), 0);
+  if (session.run->done()) {
+    KillTimer(dialog, kStepTimerId);
+    ShowResults(dialog);
+  }
+}
+
+// Plain text on the clipboard; the system may hold the clipboard for a moment, so opening
+// it is tried a few times.
+bool PutTextOnClipboard(HWND owner, const std::string& text) {
+  bool open = false;
+  for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(owner)); ++attempt) Sleep(20);
+  if (!open) return false;
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  bool placed = false;
+  if (h) {
+    if (void* p = GlobalLock(h)) {
+      std::memcpy(p, text.c_str(), text.size() + 1);
+      GlobalUnlock(h);
+      placed = SetClipboardData(CF_TEXT, h) != nullptr;
+    }
+    if (!placed) GlobalFree(h);
+  }
+  CloseClipboard();
+  return placed;
+}
+
+void OnCopyAll(HWND dialog) {
+  if (session.copyText.empty()) return;
+  if (!PutTextOnClipboard(dialog, session.copyText))
+    ShowUserMessage("Could not copy the checksums to the clipboard.", "Error", MB_OK);
+}
+
+INT_PTR OnChecksumsInit(HWND dialog, LPARAM param) {
+  GridWindow* g = AttachDialogGrid(dialog, param);
+  if (!g) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  const GridState& s = g->state();
+  const ChecksumRange range = ChecksumRangeOf(s.selStart, s.selEnd, s.dataLength);
+  SetDlgItemTextA(dialog, IDC_CHECKSUM_RANGE, RangeText(range).c_str());
+  SetDlgItemTextA(dialog, IDC_CHECKSUM_LENGTH, LengthText(range.length).c_str());
+  session = ChecksumsSession{};
+  session.buffer = s.dataBuffer.get();
+  session.bufferLength = s.dataLength;
+  session.run = std::make_unique<ChecksumRun>(session.buffer, range, &MakeCngDigest);
+  if (range.length > checksumsProgressLimit) {
+    StartSteps(dialog);
+  } else {
+    session.run->Finish();
+    ShowResults(dialog);
+  }
+  // Close has the focus, so Enter and Esc both close; the fields are reached with Tab.
+  SetFocus(GetDlgItem(dialog, IDCANCEL));
+  return FALSE;  // the focus is placed
+}
+
+INT_PTR OnChecksumsCommand(HWND dialog, int id) {
+  switch (id) {
+    case IDCANCEL:  // Close, Esc and the close box, also while computing
+      StopSteps(dialog);
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    case IDC_CHECKSUM_CANCEL:
+      CancelSteps(dialog);
+      return TRUE;
+    case IDC_CHECKSUM_COPY:
+      OnCopyAll(dialog);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR HandleChecksumsMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnChecksumsInit(dialog, lParam);
+    case WM_COMMAND:
+      return OnChecksumsCommand(dialog, LOWORD(wParam));
+    case WM_TIMER:
+      if (wParam != kStepTimerId) return FALSE;
+      OnStepTimer(dialog);
+      return TRUE;
+    case WM_DESTROY:
+      StopSteps(dialog);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK ChecksumsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    return HandleChecksumsMessage(dialog, message, wParam, lParam);
+  } catch (const std::bad_alloc&) {
+    // Only the texts and the run allocate; without memory for them the dialog closes.
+    StopSteps(dialog);
+    ShowUserMessage("Not enough memory to compute the checksums.", "Error", MB_OK);
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+}
+
+INT_PTR ShowChecksumsDialog(HINSTANCE instance, HWND owner, HWND gridWindow) {
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&icc);
+  return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_CHECKSUMS), owner, ChecksumsDialogProc,
+                         reinterpret_cast<LPARAM>(gridWindow));
+}
+
+}  // namespace orvel
