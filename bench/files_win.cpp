@@ -132,7 +132,9 @@ int main() {
   std::printf("load 1 GiB: plain ReadFile %.3f s, LoadBinaryFile %.3f s: ratio %.3f (target <= 1.15)\n",
               load[0], load[1], load[1] / load[0]);
 
-  // Save: the editor writes a new file, flushes it and moves it over the old one.
+  // Save: the editor writes the new content to a flushed copy beside the file, then into the
+  // file itself (flushed again), so the file keeps its links, mode and attributes. Two whole
+  // writes: the ratio to the flushed plain write is at most about 2 by design.
   orvel::LoadBinaryFile(*g, doc, source.c_str());
   g->grid.SetFileName(saved.c_str());
   const uint8_t* bytes = g->state().dataBuffer.get();
@@ -140,7 +142,7 @@ int main() {
                                            [&] { PlainWrite(plain, bytes, true); },
                                            [&] { orvel::SaveBinaryFile(*g, doc, fileDialogs, nullptr); });
   std::printf("save 1 GiB: plain WriteFile %.3f s, with FlushFileBuffers %.3f s, SaveBinaryFile"
-              " %.3f s: ratio %.3f to the plain write (target <= 1.25), %.3f to the flushed one\n",
+              " %.3f s: ratio %.3f to the plain write, %.3f to the flushed one (two writes: target <= 2.5)\n",
               save[0], save[1], save[2], save[2] / save[0], save[2] / save[1]);
 
   for (const std::string& p : {source, saved, plain}) DeleteFileA(p.c_str());

@@ -1,6 +1,8 @@
 // Paint benchmark: the full client area of a 1920 x 1080 grid window painted off screen
 // (PaintGridContent into a memory DC) in Hex and in Bin mode, against one BitBlt of the same
-// area from a memory DC, and with 100,000 bookmarks spread over the file against none.
+// area from a memory DC, and with 100,000 bookmarks spread over the file against none; and
+// with the data inspector pane: caret moves repainted through the real windows with the pane
+// shown against hidden, and the pane's own full paint against the grid's.
 // The cases of a comparison are timed in alternation, round after round, and each keeps its
 // best time, so that a busy machine slows all of them alike.
 #include <windows.h>
@@ -12,6 +14,7 @@
 
 #include "bench_window.h"
 #include "grid/grid_window.h"
+#include "grid/inspector_pane.h"
 #include "resources/resource.h"
 
 namespace {
@@ -117,5 +120,54 @@ int main() {
     std::printf("  %-19s %7.3f ms without, %7.3f ms with: ratio %.3f (target <= 1.2)\n",
                 places[place], b[0] * 1e3, b[1] * 1e3, b[1] / b[0]);
   }
+
+  // The data inspector. Two grids of the same size, one above the other in one shown window
+  // that fits on the screen (pixels off the screen would not be painted), one with the pane
+  // shown (its frame wider by the pane), one without; each sample is 50 caret moves, every
+  // one repainted at once through WM_PAINT of the grid window (and the pane).
+  HWND shownParent = CreateBenchParent(instance, 1000, 960);
+  ShowWindow(shownParent, SW_SHOWNOACTIVATE);
+  GridWindow* plainGrid = orvel::GridFromWindow(
+      orvel::CreateGridFrame(instance, shownParent, 0, 0, 600, 440));
+  GridWindow* paneGrid = orvel::GridFromWindow(orvel::CreateGridFrame(
+      instance, shownParent, 0, 450, 600 + orvel::kDefaultPaneWidth, 440));
+  if (!plainGrid || !paneGrid || !paneGrid->inspector) {
+    std::printf("could not create the inspector grids\n");
+    return 1;
+  }
+  orvel::ShowInspector(*paneGrid, true);
+  RedrawWindow(shownParent, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // Per sample: the time of the grid window's repaints and of the pane's, apart.
+  struct Split {
+    double grid = 1e300, pane = 1e300;
+  } hidden, shown;
+  auto moves = [](GridWindow& g, Split& best) {
+    double gridSeconds = 0, paneSeconds = 0;
+    for (int i = 0; i < 50; ++i) {
+      g.grid.OnKeyDown(i % 16 == 15 ? orvel::kKeyDown : orvel::kKeyRight);
+      gridSeconds += Seconds([&] { UpdateWindow(g.window); });
+      if (orvel::IsInspectorShown(g))
+        paneSeconds += Seconds([&] { UpdateWindow(g.inspector->window); });
+    }
+    best.grid = std::min(best.grid, gridSeconds);
+    best.pane = std::min(best.pane, paneSeconds);
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    moves(*plainGrid, hidden);
+    moves(*paneGrid, shown);
+  }
+  std::printf("data inspector, 50 caret moves each repainted at once:\n");
+  std::printf("  grid window's repaints: pane hidden %7.3f ms, shown %7.3f ms: ratio %.3f\n",
+              hidden.grid * 1e3, shown.grid * 1e3, shown.grid / hidden.grid);
+  std::printf("  pane's own repaints (values of every row): %7.3f ms, %.2f x the grid's\n",
+              shown.pane * 1e3, shown.pane / shown.grid);
+  RECT paneClient;
+  GetClientRect(paneGrid->inspector->window, &paneClient);
+  const std::vector<double> p =
+      Compare([&] { orvel::PaintGridContent(*hex, target.dc, kAll); },
+              [&] { orvel::PaintInspectorContent(*paneGrid->inspector, target.dc, paneClient); });
+  std::printf("  pane's full paint (%ld x %ld) %7.3f ms against the grid's full repaint %7.3f ms: "
+              "ratio %.3f\n", paneClient.right, paneClient.bottom, p[1] * 1e3, p[0] * 1e3,
+              p[1] / p[0]);
   return 0;
 }

@@ -28,7 +28,7 @@ set(ORVEL_RC ${CMAKE_SOURCE_DIR}/src/resources/orvel.rc)
 # windres reports no dependencies: name what the script includes, so a change rebuilds it.
 file(GLOB ORVEL_RC_PARTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/resources/*.rc
   ${CMAKE_SOURCE_DIR}/src/resources/*.h ${CMAKE_SOURCE_DIR}/src/resources/*.ico
-  ${CMAKE_SOURCE_DIR}/src/resources/*.bmp)
+  ${CMAKE_SOURCE_DIR}/src/resources/*.bmp ${CMAKE_SOURCE_DIR}/src/resources/*.manifest)
 set_source_files_properties(${ORVEL_RC} PROPERTIES OBJECT_DEPENDS "${ORVEL_RC_PARTS}")
 add_executable(orvel WIN32 ${CMAKE_SOURCE_DIR}/src/app/win_main.cpp ${ORVEL_RC})
 target_link_libraries(orvel PRIVATE orvel_win)

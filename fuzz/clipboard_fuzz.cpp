@@ -1,5 +1,5 @@
 // The clipboard readers on arbitrary data: a private block of any size and count pasted into
-// any room, and pasted text of any bytes read as hexadecimal pairs.
+// any room, and pasted text of any bytes read as hexadecimal bytes or refused.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,7 @@ namespace {
 int Digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
@@ -53,15 +54,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(PrivateBlockPasteCount(written.data(), written.size(), blockSize) == blockSize);
   FUZZ_CHECK(std::equal(block, block + blockSize, written.begin() + 4));
 
-  // Text: one byte per pair; a pair of hex digits gives its value.
+  // Text: either hex bytes (digit pairs, separators between them), at most room of them, or
+  // refused whole. A second reading by a plain model must agree.
   const char* text = reinterpret_cast<const char*>(block);
-  const std::vector<uint8_t> bytes = HexTextToBytes(text, blockSize);
-  FUZZ_CHECK(bytes.size() == blockSize / 2);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const int high = Digit(text[2 * i]);
-    const int low = Digit(text[2 * i + 1]);
-    if (high >= 0 && low >= 0) FUZZ_CHECK(bytes[i] == high * 16 + low);
-    if (low >= 0) FUZZ_CHECK((bytes[i] & 0x0F) == low);
+  std::vector<uint8_t> bytes;
+  const bool hex = HexTextToBytes(text, blockSize, room, bytes);
+  FUZZ_CHECK(bytes.size() <= room);
+  std::vector<uint8_t> model;
+  bool modelHex = true;
+  for (size_t i = 0; i < blockSize && modelHex;) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+    } else if (Digit(c) < 0) {
+      modelHex = false;
+    } else if (i + 1 == blockSize) {
+      ++i;  // a trailing single digit
+    } else if (Digit(text[i + 1]) < 0) {
+      modelHex = false;
+    } else {
+      model.push_back(static_cast<uint8_t>(Digit(c) * 16 + Digit(text[i + 1])));
+      i += 2;
+    }
   }
+  FUZZ_CHECK(hex == modelHex);
+  if (!modelHex) model.clear();
+  if (model.size() > room) model.resize(room);
+  FUZZ_CHECK(bytes == model);
   return 0;
 }

@@ -45,12 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (size_t fileSize : {size_t{1}, tokenSize, size_t{260}}) {
     std::unique_ptr<char[]> file(new char[fileSize]);
-    CommandLineFile(line.c_str(), file.get(), fileSize);
+    const CommandLineName result = CommandLineFile(line.c_str(), file.get(), fileSize);
     const std::string name = file.get();
     FUZZ_CHECK(name.size() < fileSize);
+    FUZZ_CHECK(name.empty() == (result != CommandLineName::kFile));
     FUZZ_CHECK(name.empty() || name[0] != '-');
-    // The name comes from the part of the line that fits its 260-character buffer.
-    FUZZ_CHECK(name.empty() || line.substr(0, 259).find(name) != std::string::npos);
+    // The name is a whole token of the line, never a cut one.
+    FUZZ_CHECK(name.empty() || line.find(name) != std::string::npos);
+    if (result == CommandLineName::kTooLong) FUZZ_CHECK(line.size() >= fileSize);
   }
   return 0;
 }

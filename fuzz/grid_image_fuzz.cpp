@@ -8,6 +8,7 @@
 
 #include "core/fake_host.h"
 #include "core/grid_image.h"
+#include "core/placement.h"
 #include "fuzz_check.h"
 
 using namespace orvel;
@@ -54,6 +55,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.dataLength = 0x1234;
   DecodeGridImage(stored, again);
   FUZZ_CHECK(EncodeGridImage(again) == stored);
+
+  // A new start over the record begins unmodified, with the caret on byte 0.
+  GridState started;
+  DecodeGridImage(image, started);
+  ResetForNewStart(started);
+  FUZZ_CHECK(started.modified == 0 && started.caret == 0 && started.selEnd == 0);
+  FUZZ_CHECK(started.editPending == 0 && started.firstRow == 0);
+
+  // The font description over the image's first 60 bytes: upright once repaired, the rest as
+  // stored, and nothing left to repair.
+  FontImage font;
+  std::memcpy(font.data(), image.data(), kFontImageSize);
+  const FontImage storedFont = font;
+  RepairFontImage(font);
+  FUZZ_CHECK(std::all_of(font.begin() + 8, font.begin() + 16, [](uint8_t b) { return b == 0; }));
+  FUZZ_CHECK(std::equal(font.begin(), font.begin() + 8, storedFont.begin()));
+  FUZZ_CHECK(std::equal(font.begin() + 16, font.begin() + 59, storedFont.begin() + 16));
+  FUZZ_CHECK(std::memchr(font.data() + 28, '\0', 32) != nullptr);
+  FUZZ_CHECK(!RepairFontImage(font));
+
+  // A stored window rectangle (the image's first bytes, as junk as a hand edit makes it) moved
+  // onto a work area lies inside it.
+  const auto rect = [&](size_t at) {
+    return Rect{static_cast<int32_t>(Stored32(image, at)), static_cast<int32_t>(Stored32(image, at + 4)),
+                static_cast<int32_t>(Stored32(image, at + 8)), static_cast<int32_t>(Stored32(image, at + 12))};
+  };
+  const Rect window = LimitWindowSize(rect(40), 1 + image[60] * 16, 1 + image[61] * 16);
+  Rect area = rect(104);
+  if (!area.Empty()) {
+    const Rect moved = MoveOntoArea(window, area);
+    FUZZ_CHECK(moved.left >= area.left && moved.right <= area.right);
+    FUZZ_CHECK(moved.top >= area.top && moved.bottom <= area.bottom);
+    FUZZ_CHECK(moved.left <= moved.right && moved.top <= moved.bottom);
+    if (!window.Empty()) FUZZ_CHECK(moved.Empty() || TouchesAnyArea(moved, &area, 1));
+  }
 
   // A grid created over the loaded record (fresh buffer, reset fields, metrics of some font)
   // answers its geometry for every corner of the window and the last cell.

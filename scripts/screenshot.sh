@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the pictures of docs/: the main window with a sample file, a selection and bookmarks
-# (docs/main-window.png) and one picture of each dialog (docs/dialog-*.png). Runs the built
+# (docs/main-window.png), one picture of each dialog (docs/dialog-*.png), and the main window
+# with the data inspector shown (docs/inspector.png). Runs the built
 # program on a private Xvfb of 1280x1024 in a Wine prefix of its own, where Wine draws the
 # window frames and captions itself, as Windows would.
 set -euo pipefail
@@ -89,5 +90,18 @@ dialog dialog-settings "Dialog" command "$(resource_id IDM_SETTINGS)"
 dialog dialog-fill "Fill selection" gridcommand "$(resource_id IDM_FILL_SELECTION)"
 dialog dialog-new-size "Set new file size" command "$(resource_id IDM_NEW)"
 dialog dialog-checksums "Checksums" command "$(resource_id IDM_CHECKSUMS)"
+keys alt+F4
+wait_exit
+
+# The data inspector: a wider window, the pane shown (as a stored setting), the caret on 0x10.
+printf '[Window]\r\nPlacement=%s\r\n[Grid param]\r\nInspectorShown=1\r\n' "$(placement 1000 600)" \
+  >"$settings_file"
+start_orvel 'C:\samples\sample.bin'
+wait_for_text title 'Orvel - C:\samples\sample.bin' "the sample is loaded again"
+wait_for_probe 1 "the data inspector is shown" inspector
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+keys Down
+wait_for_text status "Cell adress:     10 sel: 10-10" "caret on 0x10"
+shoot inspector
 keys alt+F4
 wait_exit

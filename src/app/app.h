@@ -24,6 +24,7 @@ struct App {
   char titleText[100] = {};      // string 103
   char className[100] = {};      // string 109
   char commandLineFile[kPathSize] = {};  // the command line's file name; empty when none
+  bool commandLineFileTooLong = false;   // it named a file too long to keep: refused at start
   WINDOWPLACEMENT placement = {};        // read at start-up, written at close
   HACCEL accelerators = nullptr;         // table 109, for the message loop
   RecentFiles recent;

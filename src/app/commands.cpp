@@ -10,6 +10,7 @@
 #include "dialogs/dialogs.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
+#include "grid/inspector_pane.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -119,6 +120,13 @@ void ShowAtlas(App& app, GridWindow& g, HWND) {
   ReleaseDC(app.gridFrame, dc);
 }
 
+// View > "Data inspector": the pane at the right of the grid, checked while shown.
+void ToggleInspector(App&, GridWindow& g, HWND window) {
+  const bool show = !IsInspectorShown(g);
+  ShowInspector(g, show);
+  CheckMenuItem(GetMenu(window), IDM_INSPECTOR, MF_BYCOMMAND | (show ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void OpenRecentFile(App& app, unsigned index) {
   const RecentFiles& recent = app.recent;
   if (index >= recent.entries().size()) return;
@@ -175,6 +183,7 @@ constexpr GridCommand kGridCommands[] = {
     {IDM_SWAP_NIBBLES, SwapNibbles},
     {IDM_ASCII_VIEW, ToggleAsciiView},
     {IDM_BITMAP, ShowAtlas},
+    {IDM_INSPECTOR, ToggleInspector},
     {IDM_CHECKSUMS, ShowChecksums},
 };
 

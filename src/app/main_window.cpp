@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
+#include "grid/inspector_pane.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -24,13 +25,28 @@ void ReissueViewState(HWND window, GridWindow& g) {
   if (mode <= kBin) SendMessageA(window, WM_COMMAND, IDM_HEX_MODE + mode, 0);
   g.grid.SetAsciiView(!g.state().asciiView);
   SendMessageA(window, WM_COMMAND, IDM_ASCII_VIEW, 0);
+  CheckMenuItem(GetMenu(window), IDM_INSPECTOR,
+                MF_BYCOMMAND | (IsInspectorShown(g) ? MF_CHECKED : MF_UNCHECKED));
 }
 
 // The file named on the command line, else the stored one. An empty stored name (first run)
-// counts as no file. A file that cannot be opened leaves an unnamed buffer.
+// counts as no file. A file that cannot be opened leaves an unnamed buffer; so does a
+// command-line name too long to keep, which is refused like a file that cannot be opened.
 void OpenStartupFile(App& app, GridWindow& g) {
   const char* name = g.state().fileName;
-  if (app.commandLineFile[0] != 0) g.grid.SetFileName(app.commandLineFile);
+  if (app.commandLineFileTooLong) {
+    ShowUserMessage("Can not open file!", "Error", MB_OK);
+    g.grid.SetFileName(kUnnamedFile);
+    return;
+  }
+  if (app.commandLineFile[0] != 0) {
+    g.grid.SetFileName(app.commandLineFile);
+  } else {
+    char stored[kPathSize];
+    CopyPath(stored, name);
+    ConvertLegacyName(stored, sizeof stored);  // a stored name may be in the old code page
+    g.grid.SetFileName(stored);
+  }
   if (name[0] == 0) g.grid.SetFileName(kUnnamedFile);
   if (std::strcmp(name, kUnnamedFile) == 0) return;
   char path[kPathSize];

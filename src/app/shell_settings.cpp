@@ -2,7 +2,10 @@
 // directories of the Open and Save dialogs.
 #include <windows.h>
 
+#include <vector>
+
 #include "app/shell.h"
+#include "core/placement.h"
 #include "files/files.h"
 
 namespace orvel {
@@ -27,6 +30,32 @@ bool IsUsablePlacement(const WINDOWPLACEMENT& p) {
          r.right < kLimit && r.bottom < kLimit;
 }
 
+Rect ToCoreRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+RECT ToPlatformRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoA(monitor, &info))
+    reinterpret_cast<std::vector<Rect>*>(list)->push_back(ToCoreRect(info.rcWork));
+  return TRUE;
+}
+
+// A stored rectangle that would show on no monitor (as large as the platform lets a window
+// be) is moved onto the work area of the nearest monitor.
+void KeepOnScreen(WINDOWPLACEMENT& p) {
+  std::vector<Rect> areas;
+  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  const Rect shown = LimitWindowSize(ToCoreRect(p.rcNormalPosition),
+                                     GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK));
+  if (areas.empty() || TouchesAnyArea(shown, areas.data(), areas.size())) return;
+  const RECT where = ToPlatformRect(shown);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(MonitorFromRect(&where, MONITOR_DEFAULTTONEAREST), &info)) return;
+  p.rcNormalPosition = ToPlatformRect(MoveOntoArea(shown, ToCoreRect(info.rcWork)));
+}
+
 WINDOWPLACEMENT CurrentPlacement(HWND window) {
   WINDOWPLACEMENT p = {};
   p.length = sizeof p;
@@ -42,6 +71,7 @@ void ReadShellSettings(App& app, HWND window) {
   if (GetPrivateProfileStructA(kWindowSection, kPlacementKey, &stored, sizeof stored,
                                kSettingsFile) &&
       IsUsablePlacement(stored)) {
+    KeepOnScreen(stored);
     app.placement = stored;
   }
   FileDialogs& d = app.fileDialogs;

@@ -35,11 +35,14 @@ void InitBars() {
 
 HWND RunStartup(App& app, HINSTANCE instance, const char* commandLine, bool showSplash) {
   HWND splash = ShowSplash(instance, showSplash);
-  CommandLineFile(commandLine ? commandLine : "", app.commandLineFile, sizeof app.commandLineFile);
+  app.commandLineFileTooLong =
+      CommandLineFile(commandLine ? commandLine : "", app.commandLineFile,
+                      sizeof app.commandLineFile) == CommandLineName::kTooLong;
   InitBars();
   LoadStringA(instance, IDS_APP_TITLE, app.titleText, sizeof app.titleText);
   LoadStringA(instance, IDS_CLASS_NAME, app.className, sizeof app.className);
 
+  ConvertLegacySettingsFile();  // before the main window's creation reads it
   HWND window = CreateMainWindow(app, instance);
   if (!window) {
     if (splash) DestroyWindow(splash);

@@ -151,6 +151,7 @@ void Grid::ResetAfterLoad() {
   s_.prevCaret = s_.caret = 0;
   s_.editPending = 0;  // a typed edit of the old buffer must not be finished in the new one
   UpdateScrollRange();
+  WriteCaretStatus();
 }
 
 }  // namespace orvel

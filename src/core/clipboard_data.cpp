@@ -12,6 +12,8 @@ namespace {
 
 constexpr size_t kSpareSize = 4;  // never written, never read
 
+bool IsPairSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 }  // namespace
 
 size_t PrivateBlockSize(size_t n) { return n + kPrivateBlockCountSize + kSpareSize; }
@@ -33,13 +35,26 @@ size_t PrivateBlockPasteCount(const uint8_t* block, size_t blockSize, size_t roo
   return std::min({static_cast<size_t>(count), room, blockSize - kPrivateBlockCountSize});
 }
 
-std::vector<uint8_t> HexTextToBytes(const char* text, size_t length) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(length / 2);
-  for (size_t i = 0; i + 1 < length; i += 2) {
-    bytes.push_back(UnmaskedHexPair(text[i], text[i + 1]));
+bool HexTextToBytes(const char* text, size_t length, size_t room, std::vector<uint8_t>& out) {
+  out.clear();
+  out.reserve(std::min(length / 2, room));
+  size_t i = 0;
+  while (i < length) {
+    if (IsPairSeparator(text[i])) {
+      ++i;
+      continue;
+    }
+    const int high = StrictHexDigit(text[i]);
+    if (high < 0) break;
+    if (i + 1 == length) return true;  // a trailing single digit is ignored
+    const int low = StrictHexDigit(text[i + 1]);
+    if (low < 0) break;
+    if (out.size() < room) out.push_back(static_cast<uint8_t>(high << 4 | low));
+    i += 2;
   }
-  return bytes;
+  if (i == length) return true;
+  out.clear();
+  return false;
 }
 
 }  // namespace orvel

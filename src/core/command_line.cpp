@@ -3,8 +3,7 @@
 #include "core/command_line.h"
 
 #include <cstring>
-
-#include "core/grid_state.h"
+#include <vector>
 
 namespace orvel {
 
@@ -42,22 +41,19 @@ int NextCommandToken(char* line, char* token, size_t tokenSize) {
   return 1;
 }
 
-void CommandLineFile(const char* commandLine, char* file, size_t fileSize) {
-  if (fileSize == 0) return;
-  file[0] = '\0';
-  char line[kPathSize];
-  const bool cut = std::strlen(commandLine) >= sizeof line;
-  CopyToken(commandLine, std::strlen(commandLine), line, sizeof line);
-  char token[kPathSize];
-  NextCommandToken(line, token, sizeof token);  // the program's own path
-  bool runsToCut = false;
-  do {
-    // An unquoted token that runs to the end of a cut line has lost its tail.
-    runsToCut = cut && line[0] != '"' && line[std::strcspn(line, " ")] == '\0';
-  } while (NextCommandToken(line, token, sizeof token) == 1 && token[0] == '-');
+CommandLineName CommandLineFile(const char* commandLine, char* file, size_t fileSize) {
+  if (fileSize > 0) file[0] = '\0';
+  std::vector<char> line(commandLine, commandLine + std::strlen(commandLine) + 1);
+  std::vector<char> token(line.size());  // room for the whole line as one token
+  NextCommandToken(line.data(), token.data(), token.size());  // the program's own path
+  while (NextCommandToken(line.data(), token.data(), token.size()) == 1 && token[0] == '-') {
+  }
   // The loop also stops at an empty quoted token, or at an unterminated quote: no file then.
-  // A name cut short by the line's buffer is not opened: it could name another file.
-  if (token[0] != '\0' && !runsToCut) CopyToken(token, std::strlen(token), file, fileSize);
+  const size_t length = std::strlen(token.data());
+  if (length == 0) return CommandLineName::kNone;
+  if (length >= fileSize) return CommandLineName::kTooLong;
+  std::memcpy(file, token.data(), length + 1);
+  return CommandLineName::kFile;
 }
 
 }  // namespace orvel

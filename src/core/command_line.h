@@ -12,11 +12,13 @@ namespace orvel {
 // quote, which leaves the line unchanged); on 0 the token is empty.
 int NextCommandToken(char* line, char* token, size_t tokenSize);
 
+enum class CommandLineName { kNone, kFile, kTooLong };
+
 // The file named on a command line: the first token after the program path that does not
-// begin with '-'; empty when there is none or when an empty quoted token comes first.
-// Works on a copy of the line cut to 260 characters; an unquoted name that runs into that
-// cut is not taken (its tail is lost, so it could name another file), and a quoted one
-// whose closing quote was cut off is an unterminated quote. The result is cut to fileSize.
-void CommandLineFile(const char* commandLine, char* file, size_t fileSize);
+// begin with '-'; none when there is no such token or when an empty quoted token comes first.
+// The whole line is read, however long. A name that fits file (fileSize bytes with its NUL)
+// is copied there (kFile); a longer one is not cut, since a cut name could be another file:
+// file stays empty and the result is kTooLong, so the caller can refuse it.
+CommandLineName CommandLineFile(const char* commandLine, char* file, size_t fileSize);
 
 }  // namespace orvel

@@ -138,4 +138,12 @@ void Grid::CancelTypedCell(const Rect& strip) {
   PlaceCaret();
 }
 
+void Grid::EndTypedEdit() {
+  if (s_.editPending == 0) return;
+  s_.editPending = 0;
+  s_.digitIndex = 0;
+  editCell_ = -1;
+  PlaceCaret();
+}
+
 }  // namespace orvel

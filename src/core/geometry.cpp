@@ -131,10 +131,12 @@ void Grid::UpdateScrollRange() {
 
   const int32_t lastCell = s_.dataLength - 1;
   if (s_.caret > lastCell || s_.selEnd > lastCell) {
+    const bool moved = s_.caret != 0 || s_.selStart != 0 || s_.selEnd != 0;
     s_.caret = s_.prevCaret = s_.selStart = s_.selEnd = s_.selAnchor = 0;
     s_.digitIndex = 0;
     s_.editPending = 0;  // the cell of an edit under way may be gone
     s_.firstRow = 0;
+    if (moved) WriteCaretStatus();  // an empty buffer keeps its caret on 0 at every call
   } else if (nPage < 0) {
     // The platform takes a page of -1 as larger than the range: the bar then allows
     // position 0 only, and the first row follows the bar.

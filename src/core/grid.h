@@ -96,6 +96,10 @@ class Grid {
   void GoToCell(int32_t cell);
   void SelectRange(int32_t first, int32_t last);
   void MoveCaret(int32_t target);
+  // Writes "Cell adress: %6X sel: %X-%X" for the caret and selection to the status bar: after
+  // every caret move, Select all, and every reset of the caret (a load, a buffer that no longer
+  // holds the caret).
+  void WriteCaretStatus();
   void OnKeyDown(int virtualKey);
   void OnKeyUp(int virtualKey);
   void GoToPreviousPosition() { GoToCell(s_.prevCaret); }  // command 32802
@@ -134,7 +138,8 @@ class Grid {
   // Swaps in a block that the caller has completely filled (file loads). Clears the
   // bookmarks and updates the scroll range like ResizeBuffer.
   void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length);
-  // Resets caret, selection, digit, first row and modified after a load.
+  // Resets caret, selection, digit, first row and modified after a load; the status text
+  // follows.
   void ResetAfterLoad();
 
   // ---- Guarded changes from outside the core (grid_settings_ops.cpp) ------------------
@@ -142,8 +147,8 @@ class Grid {
   // invariants of GridState.
   //
   // The buffer of a new grid: block holds kFreshBufferLength bytes, which all become
-  // kFreshByte; caret, selection, anchor, first row, digit and a pending edit go back to 0.
-  // No repaint and no scroll range: the metrics may not exist yet.
+  // kFreshByte; caret, selection, anchor, first row, digit and a pending edit go back to 0,
+  // and the buffer is unmodified (ResetForNewStart). No repaint and no scroll range: the metrics may not exist yet.
   void InstallFreshBuffer(std::unique_ptr<uint8_t[]> block);
   // The stored settings image: decoded over the record and repaired (DecodeGridImage).
   void LoadStoredImage(const GridImage& image);
@@ -158,6 +163,9 @@ class Grid {
   void SetFileName(const char* name);
   void SetAsciiView(bool on) { s_.asciiView = on ? 1 : 0; }  // the caller repaints
   void SetModified(bool on) { s_.modified = on ? 1 : 0; }
+  // Ends a typed edit of the caret cell where it stands, keeping the digits typed so far (as
+  // Enter does, but without moving on), so that a cancel can no longer put the old byte back.
+  void EndTypedEdit();
 
   // ---- Undo and redo -----------------------------------------------------------------
   // Every change to the bytes is one step of the history. Undo and redo restore the bytes,
@@ -196,7 +204,6 @@ class Grid {
   std::pair<BookmarkIter, BookmarkIter> RowBookmarks(int32_t cell) const;
   void ShapeSelection(int32_t target);
   bool FitColumnsToRow();  // true when a column count had to fall back
-  void ShowCaretStatus();  // "Cell adress: ..." in the status bar
   // Typed editing, step by step (editing.cpp).
   Rect CaretRowStrip();
   bool ApplyTypedChar(int32_t cell, uint8_t ch);

@@ -137,4 +137,25 @@ bool RepairGridSettings(GridState& state) {
   return changed;
 }
 
+void ResetForNewStart(GridState& state) {
+  state.digitIndex = state.selEnd = state.selStart = state.firstRow = 0;
+  state.prevCaret = state.caret = state.selAnchor = state.editPending = 0;
+  state.modified = 0;
+}
+
+bool RepairFontImage(FontImage& font) {
+  constexpr size_t kEscapementOffset = 8;  // then orientation at 12
+  constexpr size_t kFaceOffset = 28;
+  bool changed = false;
+  for (size_t i = kEscapementOffset; i < kEscapementOffset + 8; ++i) {
+    changed |= font[i] != 0;
+    font[i] = 0;
+  }
+  if (std::memchr(font.data() + kFaceOffset, '\0', kFontImageSize - kFaceOffset) == nullptr) {
+    font[kFontImageSize - 1] = '\0';
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace orvel

@@ -29,4 +29,19 @@ void DecodeGridImage(const GridImage& image, GridState& state);
 // alone. Returns true when anything was changed.
 bool RepairGridSettings(GridState& state);
 
+// The state a new start of the program begins with, whatever the stored image held: caret,
+// selection, anchor, first row, digit and any typed edit at 0, and the buffer unmodified
+// (a stored "modified" belongs to the buffer of the run that stored it, which is gone).
+void ResetForNewStart(GridState& state);
+
+// The stored font description (the platform's LOGFONTA, 60 bytes): height, width,
+// escapement, orientation and weight as 32-bit values at offsets 0 to 19, eight one-byte
+// fields, then the face name of 32 characters at offset 28.
+constexpr size_t kFontImageSize = 60;
+using FontImage = std::array<uint8_t, kFontImageSize>;
+// A grid font is upright: escapement and orientation (a rotated font, whose rows the grid
+// cannot lay out) become 0; a face name without its NUL gets one in its last character.
+// Returns true when anything was changed.
+bool RepairFontImage(FontImage& font);
+
 }  // namespace orvel

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/grid.h"
+#include "core/grid_image.h"
 
 namespace orvel {
 
@@ -12,8 +13,7 @@ void Grid::InstallFreshBuffer(std::unique_ptr<uint8_t[]> block) {
   s_.dataBuffer = std::move(block);
   s_.dataLength = s_.dataBuffer ? kFreshBufferLength : 0;
   if (s_.dataBuffer) std::memset(s_.dataBuffer.get(), kFreshByte, kFreshBufferLength);
-  s_.digitIndex = s_.selEnd = s_.selStart = s_.firstRow = 0;
-  s_.prevCaret = s_.caret = s_.selAnchor = s_.editPending = 0;
+  ResetForNewStart(s_);  // also unmodified: a fresh buffer has no edits
   editCell_ = -1;
   history_.Clear(s_.dataLength, s_.modified == 0);
 }

@@ -5,7 +5,8 @@
 //   LaxHexNibble/Pair   every character gives a nibble: c - '0' up to '9', c - 'A' + 10 above,
 //                       the low four bits kept; no character is refused (Intel HEX records).
 //   UnmaskedHexPair     like the lax rule, but the digit values are not cut to four bits, so
-//                       a low character beyond 'F' spills into the high nibble (pasted text).
+//                       a low character beyond 'F' spills into the high nibble (the rule pasted
+//                       text once followed; the paste now reads StrictHexDigit pairs).
 //   LeadingHexByte      the C library's base-16 reading of the text's leading number (blanks,
 //                       a sign and "0x" allowed, empty or no digits gives 0), low 8 bits
 //                       (the Fill dialog's value).

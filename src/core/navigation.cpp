@@ -236,6 +236,7 @@ void Grid::SelectRange(int32_t first, int32_t last) {
   GoToCell(first);
   s_.selEnd = std::min(std::max(last, first), s_.dataLength - 1);
   host_.Invalidate(nullptr, false);
+  WriteCaretStatus();
 }
 
 void Grid::MoveCaret(int32_t target) {
@@ -251,10 +252,10 @@ void Grid::MoveCaret(int32_t target) {
   s_.editPending = 0;
   PlaceCaret();
   ShapeSelection(t);
-  ShowCaretStatus();
+  WriteCaretStatus();
 }
 
-void Grid::ShowCaretStatus() {
+void Grid::WriteCaretStatus() {
   char text[64];
   std::snprintf(text, sizeof text, "Cell adress: %6X sel: %X-%X", static_cast<unsigned>(s_.caret),
                 static_cast<unsigned>(s_.selStart), static_cast<unsigned>(s_.selEnd));

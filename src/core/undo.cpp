@@ -30,7 +30,7 @@ void Grid::ShowChangedRange(const ByteRange& range) {
   GoToCell(first);  // in view, caret on the first cell, an edit under way ended
   s_.selEnd = static_cast<int32_t>(range.offset + range.length - 1);
   host_.Invalidate(nullptr, false);
-  ShowCaretStatus();
+  WriteCaretStatus();
 }
 
 bool Grid::Undo() {

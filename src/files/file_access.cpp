@@ -39,6 +39,8 @@ ReadStatus ReadWholeFile(const char* name, FileBlock& out) {
   FileHandle file(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return ReadStatus::kOpenFailed;
+  // A pipe or a device would read as some bytes or none at all: only disk files are loaded.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return ReadStatus::kOpenFailed;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size)) return ReadStatus::kSizeFailed;
   if (size.QuadPart < 0 || size.QuadPart > INT32_MAX) return ReadStatus::kTooLarge;
@@ -60,8 +62,7 @@ ReadStatus ReadWholeFile(const char* name, FileBlock& out) {
   return ReadStatus::kOk;
 }
 
-ReadStatus ReadFileToLoad(GridWindow& g, const char* name, FileBlock& out) {
-  g.grid.ClearAllBookmarks();
+ReadStatus ReadFileToLoad(GridWindow&, const char* name, FileBlock& out) {
   if (!FitsFileName(name)) return ReadStatus::kOpenFailed;
   return ReadWholeFile(name, out);
 }
@@ -89,7 +90,7 @@ int ReportReadFailure(ReadStatus status) {
 }
 
 void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name) {
-  g.grid.ReplaceBuffer(std::move(block.bytes), block.length);
+  g.grid.ReplaceBuffer(std::move(block.bytes), block.length);  // the bookmarks go with the old
   g.grid.SetFileName(name);
   g.grid.ResetAfterLoad();
   g.Invalidate(nullptr, false);

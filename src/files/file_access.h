@@ -16,16 +16,19 @@ struct FileBlock {
   int32_t length = 0;
 };
 
-// Reads the whole named file into a new block. Files whose size does not fit a buffer
-// length (2 GiB and more) are refused before anything is allocated.
+// Reads the whole named disk file into a new block (a pipe or a device counts as a file that
+// cannot be opened). Files whose size does not fit a buffer length (2 GiB and more) are
+// refused before anything is allocated.
 ReadStatus ReadWholeFile(const char* name, FileBlock& out);
-// The first steps of every load: the grid's bookmarks go, a name too long for fileName
-// counts as a file that cannot be opened, then the whole file is read.
+// The first steps of every load: a name too long for fileName counts as a file that cannot
+// be opened, then the whole file is read. The grid is not touched: its bookmarks go only
+// with a load that succeeds (InstallLoadedBuffer).
 ReadStatus ReadFileToLoad(GridWindow& g, const char* name, FileBlock& out);
 // Shows the message that belongs to a failed read; returns 0 so callers can return it.
 int ReportReadFailure(ReadStatus status);
 
-// Swaps block in as the grid's buffer, names it, resets the view to byte 0 and repaints.
+// Swaps block in as the grid's buffer (the bookmarks go), names it, resets the view to byte 0
+// and repaints.
 void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name);
 
 }  // namespace orvel

@@ -2,13 +2,64 @@
 // before each use; the chosen file's folder becomes the dialog's start directory.
 #include "files/file_dialogs.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
+#include <dlgs.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "grid/user_message.h"
 
 namespace orvel {
 
 namespace {
+
+// The dialogs write the chosen name into a buffer large enough for any name they can return
+// (32767 UTF-16 characters, up to three UTF-8 bytes each); a name that does not then fit
+// fileName is refused with a message instead of being cut.
+constexpr DWORD kDialogNameSize = 3 * 32768;
+char dialogName[kDialogNameSize];
+
+bool UnderWine() {
+  static const bool wine =
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+// Wine's dialogs join the folder and the typed name in a buffer of MAX_PATH characters and
+// crash on a longer one, whatever buffer the caller gives (a 317-character path typed into
+// Open does it). Under Wine the name field therefore takes no more characters than fit
+// behind the folder shown; names longer than that can still be chosen by browsing.
+void LimitNameField(HWND dialog) {
+  char folder[MAX_PATH * 3] = {};
+  const LRESULT got = SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder,
+                                   reinterpret_cast<LPARAM>(folder));
+  const int folderLength = got > 0 ? MultiByteToWideChar(CP_ACP, 0, folder, -1, nullptr, 0) : 3;
+  // The folder, a backslash, the name and the terminator within MAX_PATH characters.
+  const int room = std::max(MAX_PATH - folderLength - 1, 1);
+  HWND field = GetDlgItem(dialog, cmb13);
+  if (!field) field = GetDlgItem(dialog, edt1);
+  if (!field) return;
+  char cls[32] = {};
+  GetClassNameA(field, cls, sizeof cls);
+  if (lstrcmpiA(cls, WC_COMBOBOXEXA) == 0) {
+    if (HWND edit = reinterpret_cast<HWND>(SendMessageA(field, CBEM_GETEDITCONTROL, 0, 0)))
+      SendMessageA(edit, EM_LIMITTEXT, room, 0);
+  } else if (lstrcmpiA(cls, "ComboBox") == 0) {
+    SendMessageA(field, CB_LIMITTEXT, room, 0);
+  } else {
+    SendMessageA(field, EM_LIMITTEXT, room, 0);
+  }
+}
+
+UINT_PTR CALLBACK NameLimitHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY) {
+    const UINT code = reinterpret_cast<const OFNOTIFYA*>(lParam)->hdr.code;
+    if (code == CDN_INITDONE || code == CDN_FOLDERCHANGE) LimitNameField(GetParent(child));
+  }
+  return 0;
+}
 
 // Each description and pattern ends in a NUL; the literal's own NUL ends the list.
 constexpr char kOpenFilter[] = "All files\0*.*\0Bin files\0*.bin\0Hex files\0*.h8m;*.hex\0";
@@ -25,21 +76,31 @@ struct DialogSetup {
 
 std::optional<std::string> RunFileDialog(const DialogSetup& d, HWND owner) {
   OPENFILENAMEA r = {};
+  std::memcpy(dialogName, d.fileName, kPathSize);  // the last choice is offered again
+  dialogName[kPathSize - 1] = '\0';
   r.lStructSize = sizeof(OPENFILENAMEA);
   r.hwndOwner = owner;
   r.lpstrFilter = d.filter;
-  r.lpstrFile = d.fileName;
-  r.nMaxFile = kPathSize;
+  r.lpstrFile = dialogName;
+  r.nMaxFile = kDialogNameSize;
   r.lpstrInitialDir = d.startDir;
   r.lpstrTitle = d.title;
   r.Flags = d.flags;
-  if (!d.run(&r)) return std::nullopt;
-  d.fileName[kPathSize - 1] = '\0';
-  if (r.nFileOffset < kPathSize) {
-    // The folder of the chosen file, with its trailing backslash.
-    std::memcpy(d.startDir, d.fileName, r.nFileOffset);
-    d.startDir[r.nFileOffset] = '\0';
+  if (UnderWine()) {  // elsewhere a hook would bring back the older style of dialog
+    r.Flags |= OFN_ENABLEHOOK;
+    r.lpfnHook = NameLimitHook;
   }
+  if (!d.run(&r)) return std::nullopt;
+  const size_t length = strnlen(dialogName, kDialogNameSize);
+  if (length >= kPathSize || r.nFileOffset >= kPathSize) {
+    ShowUserMessage("The file name is too long: Orvel keeps names of up to 259 bytes.",
+                    "Error", MB_OK);
+    return std::nullopt;
+  }
+  std::memcpy(d.fileName, dialogName, length + 1);
+  // The folder of the chosen file, with its trailing backslash.
+  std::memcpy(d.startDir, d.fileName, r.nFileOffset);
+  d.startDir[r.nFileOffset] = '\0';
   return std::string(d.fileName);
 }
 

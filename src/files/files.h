@@ -17,10 +17,10 @@ int LoadBinaryFile(GridWindow& g, Document& doc, const char* name);
 // Intel HEX load; "Error in hex format" for a bad record. 1 on success, and the document then
 // says the buffer came from Intel HEX.
 int LoadHexFile(GridWindow& g, Document& doc, const char* path);
-// Writes the whole buffer to fileName through a temporary file beside the target that
-// replaces it only when every byte is written. Asks for a name first (the Save dialog of
-// dialogs, owned by owner) when the buffer is unnamed or was read from an Intel HEX file.
-// 1 on success.
+// Writes the whole buffer to fileName with WriteReplacing (files/safe_write.h), which keeps
+// the file's links, mode and attributes and its old content on a failure. Asks for a name
+// first (the Save dialog of dialogs, owned by owner) when the buffer is unnamed or was read
+// from an Intel HEX file. 1 on success.
 int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner);
 
 enum class SaveAnswer { kNotModified, kSaved, kDiscard, kCancel };
@@ -33,7 +33,7 @@ SaveAnswer AskSaveChanges(GridWindow& g, Document& doc, FileDialogs& dialogs, HW
 // True when the extension (text after the last dot) begins with HEX or H8M, any case.
 bool IsHexFileName(const char* path);
 
-// Seam for tests: the byte writer used by SaveBinaryFile. Returns bytes written.
+// Seam for tests: the byte writer used by every save (WriteReplacing). Returns bytes written.
 using FileWriteFn = DWORD (*)(HANDLE file, const BYTE* data, DWORD size);
 void SetFileWriterForTesting(FileWriteFn writer);  // nullptr restores the real WriteFile
 

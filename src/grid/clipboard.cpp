@@ -1,7 +1,9 @@
 // Copy, cut and paste through the system clipboard: the private "HexGridFormat" block
 // (count, bytes, spare) for copy and paste, plain text for paste.
+#include <algorithm>
 #include <cstring>
-#include <string>
+#include <new>
+#include <vector>
 
 #include "core/clipboard_data.h"
 #include "grid/grid_window.h"
@@ -40,24 +42,33 @@ size_t PastePrivate(Grid& grid) {
   return grid.WriteAtSelection(block.data() + kPrivateBlockCountSize, n);
 }
 
-// Writes the clipboard text at selStart, as hexadecimal pairs or as raw bytes as the user
-// chooses; the number of bytes written.
+// Writes the clipboard text at selStart, as hexadecimal bytes or as raw bytes as the user
+// chooses; the number of bytes written. Text that is not hex bytes writes nothing.
 size_t PasteText(Grid& grid) {
   HANDLE h = GetClipboardData(CF_TEXT);
   if (!h) return 0;
   LockedBlock block(h);
   if (!block.data()) return 0;
   const char* text = reinterpret_cast<const char*>(block.data());
-  // The text ends at its NUL, at the end of its block at the latest, and is cut to the room.
-  size_t length = strnlen(text, block.size());
-  if (length > grid.PasteRoom()) length = grid.PasteRoom();
+  // The text ends at its NUL, at the end of its block at the latest.
+  const size_t length = strnlen(text, block.size());
+  const size_t room = grid.PasteRoom();
   if (ShowUserMessage("Paste text as HEX?", "Confirm", MB_YESNO) == IDYES) {
-    std::string upper(text, length);  // upper-cased on a copy: the clipboard keeps its text
-    CharUpperBuffA(upper.data(), static_cast<DWORD>(length));
-    const std::vector<uint8_t> bytes = HexTextToBytes(upper.data(), length);
+    // The room is counted in bytes, two digits each, and the whole text must be hex bytes.
+    std::vector<uint8_t> bytes;
+    bool hex = false;
+    try {
+      hex = HexTextToBytes(text, length, room, bytes);
+    } catch (const std::bad_alloc&) {
+      return 0;  // no room for the bytes: nothing is pasted
+    }
+    if (!hex) {
+      ShowUserMessage("The clipboard text is not hex bytes", "Paste", MB_OK);
+      return 0;
+    }
     return grid.WriteAtSelection(bytes.data(), bytes.size());
   }
-  return grid.WriteAtSelection(reinterpret_cast<const uint8_t*>(text), length);
+  return grid.WriteAtSelection(reinterpret_cast<const uint8_t*>(text), std::min(length, room));
 }
 
 }  // namespace
@@ -70,9 +81,16 @@ bool CanPaste() {
 bool CopySelection(GridWindow& g) {
   const GridState& s = g.state();
   if (s.dataLength == 0) return false;  // no cell, nothing to publish
+  const size_t n = size_t(s.selEnd - s.selStart + 1);
+  static_assert(kLargestCopy == 2139095040, "the message below names the limit");
+  if (n > kLargestCopy) {  // refused before the clipboard is touched: it keeps what it holds
+    ShowUserMessage("The selection is too large to copy: at most 2040 MB (2139095040 bytes) "
+                    "can be copied.",
+                    "Error", MB_OK);
+    return false;
+  }
   if (!OpenClipboard(g.window)) return false;
   EmptyClipboard();  // the grid window becomes the owner and hears WM_DESTROYCLIPBOARD
-  const size_t n = size_t(s.selEnd - s.selStart + 1);
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, PrivateBlockSize(n));
   g.clipboardBlock = h;
   if (!h) {

@@ -122,8 +122,13 @@ void LoadGridSettings(GridWindow& g) {
 
   LOGFONTA description = FontDescription(g.font);
   LOGFONTA stored = description;
-  if (GetPrivateProfileStructA(kSection, "Font", &stored, sizeof stored, kSettingsFile))
-    description = stored;
+  if (GetPrivateProfileStructA(kSection, "Font", &stored, sizeof stored, kSettingsFile)) {
+    FontImage image;
+    static_assert(sizeof stored == kFontImageSize);
+    std::memcpy(image.data(), &stored, kFontImageSize);
+    RepairFontImage(image);  // a rotated font is set upright
+    std::memcpy(&description, image.data(), kFontImageSize);
+  }
   if (HFONT font = MakeGridFont(description)) {
     if (g.font) DeleteObject(g.font);
     g.font = font;

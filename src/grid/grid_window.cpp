@@ -43,6 +43,7 @@ void GridWindow::Invalidate(const Rect* area, bool erase) {
   } else {
     InvalidateRect(window, nullptr, erase);
   }
+  NotifyChanged();
 }
 
 void GridWindow::InvalidateHeader() {
@@ -66,7 +67,10 @@ bool GridWindow::IsRectVisible(const Rect& r) {
   return visible;
 }
 
-void GridWindow::SetCaretPos(int32_t x, int32_t y) { ::SetCaretPos(x, y); }
+void GridWindow::SetCaretPos(int32_t x, int32_t y) {
+  ::SetCaretPos(x, y);
+  NotifyChanged();
+}
 void GridWindow::HideCaret() { ::HideCaret(window); }
 void GridWindow::ShowCaret() { ::ShowCaret(window); }
 
@@ -93,9 +97,13 @@ void GridWindow::SetScrollBar(int32_t nMin, int32_t nMax, int32_t nPage, int32_t
   si.nPage = static_cast<UINT>(nPage);  // a negative page is taken as unsigned and clamped
   si.nPos = nPos;
   SetScrollInfo(window, SB_VERT, &si, TRUE);
+  NotifyChanged();
 }
 
-void GridWindow::SetScrollPos(int32_t pos) { ::SetScrollPos(window, SB_VERT, pos, TRUE); }
+void GridWindow::SetScrollPos(int32_t pos) {
+  ::SetScrollPos(window, SB_VERT, pos, TRUE);
+  NotifyChanged();
+}
 
 bool GridWindow::GetScrollTrackPos(int32_t* pos) {
   SCROLLINFO si{};
@@ -106,7 +114,14 @@ bool GridWindow::GetScrollTrackPos(int32_t* pos) {
   return true;
 }
 
-void GridWindow::ScrollContent(int32_t dy) { ScrollWindow(window, 0, dy, nullptr, nullptr); }
+void GridWindow::ScrollContent(int32_t dy) {
+  ScrollWindow(window, 0, dy, nullptr, nullptr);
+  NotifyChanged();
+}
+
+void GridWindow::NotifyChanged() {
+  if (onGridChanged) onGridChanged();
+}
 
 bool GridWindow::IsShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 bool GridWindow::IsCtrlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }

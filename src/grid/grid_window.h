@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "core/grid.h"
 
 namespace orvel {
@@ -17,6 +19,8 @@ constexpr char kGridClass[] = "OrvelGridClass";
 constexpr UINT_PTR kAutoScrollTimerId = 1;
 constexpr UINT kAutoScrollPeriodMs = 5;
 constexpr char kGridClipboardFormatName[] = "HexGridFormat";
+
+class InspectorPane;
 
 // One per grid. Word 0 of all three grid windows holds its address.
 class GridWindow final : public GridHost {
@@ -39,6 +43,11 @@ class GridWindow final : public GridHost {
   HDC atlasDc = nullptr;
   HBITMAP atlasBitmap = nullptr;
   HANDLE clipboardBlock = nullptr;  // last block published; belongs to the clipboard
+  // Told after every call through which the grid shows a change: a caret placed, an area
+  // invalidated, the scroll bar set or the content scrolled. A view that follows the caret
+  // and the bytes under it (the data inspector) registers here instead of polling.
+  std::function<void()> onGridChanged;
+  InspectorPane* inspector = nullptr;  // the data inspector pane; belongs to its window
 
   // GridHost
   void Invalidate(const Rect* area, bool erase) override;
@@ -64,6 +73,9 @@ class GridWindow final : public GridHost {
   void StopAutoScrollTimer() override;
   // "This change is too large to be undone. Make it anyway?", caption "Undo", Yes/No.
   bool ConfirmChangeWithoutUndo() override;
+
+ private:
+  void NotifyChanged();
 };
 
 // The id RegisterClipboardFormatA gave for "HexGridFormat"; 0 before registration. The one

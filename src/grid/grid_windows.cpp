@@ -2,8 +2,10 @@
 // of frame, header and grid window, the grid's command table and its context menu.
 #include <windowsx.h>
 
+#include "core/side_pane.h"
 #include "grid/grid_owner.h"
 #include "grid/grid_window.h"
+#include "grid/inspector_pane.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -42,6 +44,7 @@ LRESULT OnFrameCreate(HWND frame, const CREATESTRUCTA* cs) {
     UpdateWindow(g->header);
     UpdateWindow(grid);
   }
+  CreateInspectorPane(*g);  // the data inspector: without it the grid works as before
   return 0;
 }
 
@@ -286,6 +289,9 @@ constexpr GridCommand kGridCommands[] = {
     {IDM_CUT, [](GridWindow& g, UINT) { CutSelection(g); }},
     {IDM_UNDO, [](GridWindow& g, UINT) { g.grid.Undo(); }},
     {IDM_REDO, [](GridWindow& g, UINT) { g.grid.Redo(); }},
+    // Ctrl+I: the main window shows or hides the data inspector and checks its menu item.
+    {IDM_INSPECTOR,
+     [](GridWindow& g, UINT id) { SendMessageA(GetParent(g.frame), WM_COMMAND, id, 0); }},
 };
 
 void EnableItem(HMENU popup, UINT id, bool enabled) {
@@ -320,9 +326,12 @@ HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, i
 
 void LayoutGridFrame(GridWindow& g, int width, int height) {
   const int32_t rh = g.state().rowHeight;
-  if (g.header) MoveWindow(g.header, 0, 0, width, rh + 1, TRUE);
+  // The data inspector, when shown, takes its share at the right.
+  const FrameSplit split = SplitFrame(width, InspectorPreferredWidth(g), IsInspectorShown(g));
+  if (g.header) MoveWindow(g.header, 0, 0, split.gridWidth, rh + 1, TRUE);
   // The grid window reaches one pixel below the frame's client area.
-  MoveWindow(g.window, 0, rh + 1, width, height - rh, TRUE);
+  MoveWindow(g.window, 0, rh + 1, split.gridWidth, height - rh, TRUE);
+  PlaceInspector(g, split, height);
 }
 
 void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam) {

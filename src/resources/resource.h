@@ -103,3 +103,10 @@
 
 // ---- Undo and redo (32810-32814; Undo itself is 32775 above) ----------------------------
 #define IDM_REDO               32810
+
+// ---- Data inspector ---------------------------------------------------------------------
+#define IDM_INSPECTOR          32830   // View > "Data inspector\tCtrl+I"
+#define IDC_INSPECTOR_LITTLE   2200    // the byte-order switches
+#define IDC_INSPECTOR_BIG      2201
+#define IDC_INSPECTOR_COPY     2202    // "Copy all"
+#define IDC_INSPECTOR_EDIT     2203    // the value editor

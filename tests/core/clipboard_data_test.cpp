@@ -43,24 +43,49 @@ TEST(PrivateBlock, CountIsBoundedByWhatTheBlockHolds) {
   }
 }
 
-TEST(HexText, PairsFollowTheDigitArithmetic) {
+TEST(HexText, PairsOfDigitsWithSeparatorsBetweenThem) {
   struct Case {
-    std::string text;  // already upper-cased, as the caller hands it over
+    std::string text;
+    size_t room;
+    bool hex;
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {
-      {"4A", {0x4A}},
-      {"00FF7F", {0x00, 0xFF, 0x7F}},
-      {"4A 4B", {0x4A, 0x04}},  // the space pairs with the second 4; B is dropped
-      {"1G", {0x10}},
-      {"G1", {0x01}},
-      {"7", {}},
-      {"", {}},
-      {"\x80" "0", {0x00}},  // a byte from 0x80 counts as below '9': (0x80 - 48) * 16 mod 256
+      {"4A", 9, true, {0x4A}},
+      {"00ff7F", 9, true, {0x00, 0xFF, 0x7F}},
+      {"41 42 43", 9, true, {0x41, 0x42, 0x43}},  // as other tools copy bytes
+      {"41\t42\r\n43\n", 9, true, {0x41, 0x42, 0x43}},
+      {"  \r\n", 9, true, {}},
+      {"4A 4", 9, true, {0x4A}},        // a trailing single digit is ignored
+      {"7", 9, true, {}},
+      {"", 9, true, {}},
+      {"0102030405", 3, true, {1, 2, 3}},  // the room counts bytes, not characters
+      {"01 02 03 04 05", 2, true, {1, 2}},
+      {"4A 4B", 0, true, {}},
+      {"1G", 9, false, {}},
+      {"G1", 9, false, {}},
+      {"4A,4B", 9, false, {}},
+      {"4 A", 9, false, {}},            // a pair split by a separator
+      {"0x41", 9, false, {}},
+      {"41 42 zz", 1, false, {}},       // a bad character past the room still refuses all
+      {std::string("41\0" "42", 4), 9, false, {}},
+      {"\x80" "0", 9, false, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(HexTextToBytes(c.text.data(), c.text.size()), c.bytes) << "text [" << c.text << "]";
+    SCOPED_TRACE("text [" + c.text + "] room " + std::to_string(c.room));
+    std::vector<uint8_t> bytes = {0xEE};  // whatever was there goes
+    EXPECT_EQ(HexTextToBytes(c.text.data(), c.text.size(), c.room, bytes), c.hex);
+    EXPECT_EQ(bytes, c.bytes);
   }
+}
+
+// 10 MB of digits into a 4096-byte room fills the whole room.
+TEST(HexText, LongTextFillsTheWholeRoom) {
+  std::string text;
+  for (int i = 0; i < 5 * 1024 * 1024; ++i) text += "A5";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(HexTextToBytes(text.data(), text.size(), 4096, bytes));
+  EXPECT_EQ(bytes, std::vector<uint8_t>(4096, 0xA5));
 }
 
 }  // namespace

@@ -85,36 +85,36 @@ TEST(CommandLine, FileIsTheFirstNameAfterTheProgram) {
   }
 }
 
-TEST(CommandLine, LongLineIsCutSafely) {
+// The whole line is read; a name that does not fit the file buffer is reported, never cut
+// (a cut name could be another file).
+TEST(CommandLine, LongNamesAreReportedNotCut) {
   const std::string program = "C:\\orvel.exe ";
-  // A name that fits before the cut is kept, whatever follows it.
-  std::string line = program + "short.bin " + std::string(600, 'x');
-  char file[260];
-  CommandLineFile(line.c_str(), file, sizeof file);
-  EXPECT_STREQ(file, "short.bin");
-
-  // A name running into the cut would be a different file: none is taken.
-  line = program + std::string(400, 'n');
-  CommandLineFile(line.c_str(), file, sizeof file);
-  EXPECT_STREQ(file, "");
-
-  // A quoted name whose closing quote lies past the cut is an unterminated quote.
-  line = program + "\"" + std::string(300, 'q') + "\"";
-  CommandLineFile(line.c_str(), file, sizeof file);
-  EXPECT_STREQ(file, "");
-
-  // A name that ends exactly at the last character of the buffer is whole only when the line
-  // ends there too.
-  const std::string exact = program + std::string(259 - program.size(), 'e');
-  CommandLineFile(exact.c_str(), file, sizeof file);
-  EXPECT_EQ(std::string(file), exact.substr(program.size()));
-  CommandLineFile((exact + "e").c_str(), file, sizeof file);
-  EXPECT_STREQ(file, "");
-
-  // A smaller destination cuts the name safely.
-  char small[6];
-  CommandLineFile("orvel.exe longname.bin", small, sizeof small);
-  EXPECT_STREQ(small, "longn");
+  struct Case {
+    std::string line;
+    CommandLineName result;
+    std::string file;
+  };
+  const std::string longest(259, 'e');  // the longest name a 260-byte buffer holds
+  const Case cases[] = {
+      {program + "short.bin " + std::string(600, 'x'), CommandLineName::kFile, "short.bin"},
+      {program + longest, CommandLineName::kFile, longest},
+      {program + longest + "e", CommandLineName::kTooLong, ""},
+      {program + std::string(300, 'n'), CommandLineName::kTooLong, ""},
+      {program + "\"" + std::string(300, 'q') + "\"", CommandLineName::kTooLong, ""},
+      {program + "-" + std::string(400, 'o') + " name.bin", CommandLineName::kFile, "name.bin"},
+      {program + "\"" + std::string(300, 'u'), CommandLineName::kNone, ""},  // unterminated
+      {program, CommandLineName::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40) + "... of " + std::to_string(c.line.size()));
+    char file[260] = "junk";
+    EXPECT_EQ(CommandLineFile(c.line.c_str(), file, sizeof file), c.result);
+    EXPECT_EQ(std::string(file), c.file);
+  }
+  char small[6] = "junk";
+  EXPECT_EQ(CommandLineFile("orvel.exe longname.bin", small, sizeof small),
+            CommandLineName::kTooLong);
+  EXPECT_STREQ(small, "");
 }
 
 }  // namespace

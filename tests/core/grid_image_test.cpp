@@ -196,5 +196,47 @@ TEST(GridImage, BrokenDigitsSwitchesAndNameAreRepaired) {
   EXPECT_FALSE(RepairGridSettings(sound));
 }
 
+// A new start keeps the settings of the stored record but none of its run: a stored modified
+// flag would make an untouched buffer ask "Do you want save?".
+TEST(GridImage, NewStartBeginsUnmodifiedAtByteZero) {
+  GridState s;
+  s.modified = 1;
+  s.caret = s.selStart = s.selEnd = s.selAnchor = s.prevCaret = 40;
+  s.firstRow = 2;
+  s.digitIndex = 1;
+  s.editPending = 1;
+  s.viewMode = kDec;
+  s.columns = 16;
+  GridState loaded;
+  DecodeGridImage(EncodeGridImage(s), loaded);
+  ASSERT_EQ(loaded.modified, 1);  // the image keeps its field
+  ResetForNewStart(loaded);
+  EXPECT_EQ(loaded.modified, 0);
+  for (int32_t v : {loaded.caret, loaded.selStart, loaded.selEnd, loaded.selAnchor,
+                    loaded.prevCaret, loaded.firstRow, loaded.digitIndex, loaded.editPending})
+    EXPECT_EQ(v, 0);
+  EXPECT_EQ(loaded.viewMode, kDec);
+}
+
+TEST(FontImage, RotatedFontIsSetUpright) {
+  FontImage font{};
+  const int32_t height = -13, escapement = 900, orientation = -450, weight = 700;
+  std::memcpy(font.data(), &height, 4);
+  std::memcpy(font.data() + 8, &escapement, 4);
+  std::memcpy(font.data() + 12, &orientation, 4);
+  std::memcpy(font.data() + 16, &weight, 4);
+  std::memcpy(font.data() + 28, "Courier New", 12);
+  FontImage expected = font;
+  std::memset(expected.data() + 8, 0, 8);
+  EXPECT_TRUE(RepairFontImage(font));
+  EXPECT_EQ(font, expected);  // height, weight and face as they were
+  EXPECT_FALSE(RepairFontImage(font));
+
+  std::memset(font.data() + 28, 'Z', 32);  // a face name without NUL
+  EXPECT_TRUE(RepairFontImage(font));
+  EXPECT_EQ(font[59], 0);
+  EXPECT_EQ(font[58], 'Z');
+}
+
 }  // namespace
 }  // namespace orvel

@@ -68,7 +68,7 @@ TEST(GridSettingsOps, FileNameIsCutToFitWithItsTerminator) {
 }
 
 // A new grid's buffer: fresh bytes and every position back on byte 0, whatever the stored
-// record brought in; the carried flags stay.
+// record brought in; a stored modified flag goes too, since the edits were in the old buffer.
 TEST(GridSettingsOps, FreshBufferResetsPositions) {
   FakeHost host;
   Grid grid(host);
@@ -85,7 +85,7 @@ TEST(GridSettingsOps, FreshBufferResetsPositions) {
   for (int32_t v : {s.caret, s.selStart, s.selEnd, s.selAnchor, s.prevCaret, s.firstRow,
                     s.digitIndex, s.editPending})
     EXPECT_EQ(v, 0);
-  EXPECT_EQ(s.modified, 1);
+  EXPECT_EQ(s.modified, 0);
 }
 
 }  // namespace orvel::test

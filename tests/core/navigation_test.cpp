@@ -130,13 +130,12 @@ TEST(Navigation, SelectionWalkThroughs) {
     EXPECT_EQ(f.Sel(), (std::vector<int32_t>{9, 10, 9}));
     EXPECT_EQ(f.s().selAnchor, 10);
   }
-  {  // Select all keeps the status text; Shift+Right then moves the far end from 0.
+  {  // Select all shows itself in the status text; Shift+Right then moves the far end from 0.
     NavFixture f;
     f.Key(kKeyRight);
-    const int writes = f.host.statusWrites;
     f.grid.SelectAll();
     EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, kLast, 0}));
-    EXPECT_EQ(f.host.statusWrites, writes);
+    EXPECT_EQ(f.host.status, "Cell adress:      0 sel: 0-104");
     f.Key(kKeyRight, true);
     EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, 1, 1}));
   }
@@ -174,6 +173,23 @@ TEST(Navigation, StatusText) {
   const int writes = big.host.statusWrites;
   big.grid.MoveCaret(0x1A2B);  // same cell: nothing written
   EXPECT_EQ(big.host.statusWrites, writes);
+}
+
+// Every reset of the caret shows in the status text: a load, and a buffer shrunk below the
+// caret (New). A buffer that keeps the caret keeps the text.
+TEST(Navigation, StatusTextFollowsCaretResets) {
+  NavFixture f;
+  f.s().extendSelection = 1;
+  f.grid.MoveCaret(0x40);
+  ASSERT_EQ(f.host.status, "Cell adress:     40 sel: 0-40");
+  f.grid.ResetAfterLoad();
+  EXPECT_EQ(f.host.status, "Cell adress:      0 sel: 0-0");
+
+  f.grid.MoveCaret(0x80);
+  ASSERT_TRUE(f.grid.ResizeBuffer(0x100));
+  EXPECT_EQ(f.host.status, "Cell adress:     80 sel: 0-80");
+  ASSERT_TRUE(f.grid.ResizeBuffer(0x10));
+  EXPECT_EQ(f.host.status, "Cell adress:      0 sel: 0-0");
 }
 
 TEST(Navigation, RowWiseExtension) {

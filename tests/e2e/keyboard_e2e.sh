@@ -21,7 +21,7 @@ wait_for_text status "Cell adress:      5 sel: 3-5" "Shift+Right extends the sel
 keys Escape                   # accelerator: back to the previous position (cell 4), collapsed
 keys Right
 wait_for_text status "Cell adress:      5 sel: 5-5" "Escape went back one position"
-keys ctrl+a                   # accelerator in the grid: select all (status not rewritten)
+keys ctrl+a                   # accelerator in the grid: select all
 keys shift+Right
 wait_for_text status "Cell adress:      1 sel: 0-1" "Ctrl+A selected all from cell 0"
 keys End                      # end of the caret's row, collapsed

@@ -12,7 +12,12 @@
 //                            Orvel's thread (empty when none)
 //   orvel_probe command ID   posts WM_COMMAND ID to the main window (as a menu choice would)
 //   orvel_probe gridcommand ID  posts WM_COMMAND ID to the grid window (as its context menu would)
-//   orvel_probe clipboard    the bytes of the "HexGridFormat" block on the clipboard, as
+//   orvel_probe clipboard    the text (CF_TEXT) on the clipboard
+//   orvel_probe child ID     the screen rectangle of the main window's descendant with control
+//                            ID: x y width height
+//   orvel_probe inspector    whether the data inspector pane is shown (prints 1 or 0)
+//   orvel_probe inspectorrow N  the screen point in the middle of the value of the pane's row N
+//   orvel_probe gridclipboard  the bytes of the "HexGridFormat" block on the clipboard, as
 //                            upper-case hex digits (exits 1 when there is none)
 // Exits 1 when the main window cannot be found.
 #include <windows.h>
@@ -21,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "grid/inspector_pane.h"  // its class name and row message
 #include "resources/resource.h"
 
 namespace {
@@ -49,6 +55,29 @@ HWND FindDescendant(HWND parent, const char* cls, int id = 0) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// The clipboard may be held open for a moment by the program or by Wine's own owner.
+int PrintClipboard() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (OpenClipboard(nullptr)) {
+      HANDLE h = GetClipboardData(CF_TEXT);
+      const char* text = h ? static_cast<const char*>(GlobalLock(h)) : nullptr;
+      if (text) fputs(text, stdout);
+      if (text) GlobalUnlock(h);
+      CloseClipboard();
+      return text ? 0 : 1;
+    }
+    Sleep(20);
+  }
+  return 1;
+}
+
+int PrintRect(HWND w) {
+  RECT r;
+  if (!w || !GetWindowRect(w, &r)) return 1;
+  printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return 0;
 }
 
 // The bytes a Copy published, read as a Paste reads them: the 32-bit count, then the bytes.
@@ -86,14 +115,14 @@ void PrintText(HWND w) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: orvel_probe title|status|grid|focus|menu|window [TITLE]|dialog TITLE|dialogtext TITLE ID|"
-                    "command ID|gridcommand ID\n");
+                    "command ID|gridcommand ID|clipboard|child ID|inspector|inspectorrow N\n");
     return 2;
   }
   if (strcmp(argv[1], "dialog") == 0) {
     printf("%d\n", argc > 2 && FindWindowA(nullptr, argv[2]) != nullptr ? 1 : 0);
     return 0;
   }
-  if (strcmp(argv[1], "clipboard") == 0) return PrintClipboardBytes();
+  if (strcmp(argv[1], "gridclipboard") == 0) return PrintClipboardBytes();
   if (strcmp(argv[1], "menu") == 0) {
     // Popup menus are top-level windows of the system class "#32768" while they are shown.
     HWND popup = FindWindowA("#32768", nullptr);
@@ -107,6 +136,7 @@ int main(int argc, char** argv) {
     printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
     return 0;
   }
+  if (strcmp(argv[1], "clipboard") == 0) return PrintClipboard();
   if (strcmp(argv[1], "dialogtext") == 0 && argc > 3) {
     HWND dialog = FindWindowA(nullptr, argv[2]);
     HWND control = dialog ? FindDescendant(dialog, nullptr, atoi(argv[3])) : nullptr;
@@ -139,6 +169,21 @@ int main(int argc, char** argv) {
     if (GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) && info.hwndFocus)
       GetClassNameA(info.hwndFocus, name, sizeof name);
     printf("%s\n", name);
+  } else if (strcmp(argv[1], "child") == 0 && argc > 2) {
+    return PrintRect(FindDescendant(main, nullptr, atoi(argv[2])));
+  } else if (strcmp(argv[1], "inspector") == 0) {
+    HWND pane = FindDescendant(main, orvel::kInspectorClass);
+    printf("%d\n", pane && IsWindowVisible(pane) ? 1 : 0);
+  } else if (strcmp(argv[1], "inspectorrow") == 0 && argc > 2) {
+    HWND pane = FindDescendant(main, orvel::kInspectorClass);
+    if (!pane) return 1;
+    DWORD_PTR point = 0;  // the client point of the row's value
+    if (!SendMessageTimeoutA(pane, orvel::kInspectorRowPointMessage, static_cast<WPARAM>(atoi(argv[2])), 0,
+                             SMTO_ABORTIFHUNG, 2000, &point))
+      return 1;
+    POINT p{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+    ClientToScreen(pane, &p);
+    printf("%ld %ld\n", p.x, p.y);
   } else if ((strcmp(argv[1], "command") == 0 || strcmp(argv[1], "gridcommand") == 0) && argc > 2) {
     HWND target = strcmp(argv[1], "command") == 0 ? main : FindDescendant(main, "OrvelGridClass");
     if (!target) return 1;

@@ -35,7 +35,7 @@ wait_for_text focus OrvelGridClass "the grid has the focus again after Fill"
 
 # Copy the filled bytes and paste them at 0x17.
 keys ctrl+c
-wait_for_probe "A5A5A5A5" "the filled bytes are on the clipboard" clipboard
+wait_for_probe "A5A5A5A5" "the filled bytes are on the clipboard" gridclipboard
 keys Down
 wait_for_text status "Cell adress:     17 sel: 17-17" "caret on 17"
 keys ctrl+v
@@ -46,19 +46,19 @@ wait_for_text status "Cell adress:     17 sel: 17-1A" "Ctrl+Z undid the paste"
 keys ctrl+z
 wait_for_text status "Cell adress:      4 sel: 4-7" "Ctrl+Z undid the fill"
 keys ctrl+c
-wait_for_probe "04050607" "the fill's range holds its old bytes" clipboard
+wait_for_probe "04050607" "the fill's range holds its old bytes" gridclipboard
 keys ctrl+y ctrl+c
-wait_for_probe "A5A5A5A5" "Ctrl+Y redid the fill and selected it" clipboard
+wait_for_probe "A5A5A5A5" "Ctrl+Y redid the fill and selected it" gridclipboard
 keys ctrl+z ctrl+z
 wait_for_text status "Cell adress:      0 sel: 0-1" "Ctrl+Z undid the typing in one step"
 keys ctrl+shift+z ctrl+c
-wait_for_probe "4142" "Ctrl+Shift+Z redid the typing and selected it" clipboard
+wait_for_probe "4142" "Ctrl+Shift+Z redid the typing and selected it" gridclipboard
 keys ctrl+z
 
 # The buffer holds the file's bytes again: copy all of it and read it off the clipboard.
 keys ctrl+a ctrl+c
 expected="$(printf '%02X' "${data[@]}")"
-wait_for_probe "$expected" "after the undos the buffer holds the bytes on disk" clipboard
+wait_for_probe "$expected" "after the undos the buffer holds the bytes on disk" gridclipboard
 
 # Closing asks nothing: the buffer is back at the state that was loaded.
 keys alt+F4

@@ -184,8 +184,9 @@ TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
       {"C:\\Orvel.exe " + plain + " " + spaced, plain, false},
       {"C:\\Orvel.exe \"\" " + plain, "New file", false},
       {"C:\\Orvel.exe " + missing, "New file", true},
-      // A name cut by the line's buffer is not taken: the stored file (none here) opens.
-      {"C:\\Orvel.exe C:\\" + std::string(1000, 'x'), "New file", false},
+      // A name too long to keep is refused, never cut to another name.
+      {"C:\\Orvel.exe C:\\" + std::string(297, 'x'), "New file", true},
+      {"C:\\Orvel.exe \"C:\\" + std::string(1000, 'x') + "\"", "New file", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

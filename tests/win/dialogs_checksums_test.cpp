@@ -217,8 +217,11 @@ TEST_F(ChecksumsDialog, CopyAllPutsNameValueLinesOnTheClipboard) {
 // Over 64 MiB the dialog shows progress, keeps painting while it computes, and Cancel stops
 // the run; exactly 64 MiB is still computed at once.
 TEST_F(ChecksumsDialog, LongRangeShowsProgressRepaintsAndCancels) {
-  checksumsStepBytes = 4096;
-  checksumsStepBudgetMs = 1;  // slow enough that the run is still going when Cancel comes
+  // One 64 KiB step per timer tick (a budget of 0 ms ends each tick after its first step):
+  // the run needs over a thousand ticks, so it is still going when Cancel comes however
+  // slowly the test's own steps are dispatched, and the bar moves after a dozen ticks.
+  checksumsStepBytes = size_t{64} << 10;
+  checksumsStepBudgetMs = 0;
   SetBuffer(std::vector<uint8_t>((size_t{64} << 20) + 1, 0x5A));
   Fields after;
   bool repainted = false, computing = false, moved = false, copyEnabled = true, acting = false;

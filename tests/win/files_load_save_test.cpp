@@ -3,6 +3,7 @@
 
 #include "files/files.h"
 #include "files_dialogs_support.h"
+#include "unix_files.h"
 
 namespace orvel::test {
 
@@ -83,7 +84,7 @@ TEST_F(Files, MissingFileKeepsTheGrid) {
   EXPECT_EQ(messages.shown()[0].caption, "Error");
   EXPECT_EQ(Buffer(), Pattern(10));
   EXPECT_STREQ(s().fileName, "old.bin");
-  EXPECT_EQ(g->grid.BookmarkCount(), 0);  // cleared first, whatever the outcome
+  EXPECT_EQ(g->grid.BookmarkCount(), 1);  // only a load that succeeds clears them
 }
 
 TEST_F(Files, FileOfTwoGigabytesIsRefused) {
@@ -136,8 +137,9 @@ TEST_F(Files, FailedSavesKeepTheOldFile) {
     WriteFile(file, data, size / 2, &wrote, nullptr);
     return wrote;
   };
+  // "Can not save file." says why on a second line, in the system's words.
   const Case cases[] = {
-      {"read-only target", true, nullptr, "Can not save file."},
+      {"read-only target", true, nullptr, "Can not save file.\n"},
       {"write stops partway", false, halfThenFail, "Error saving file."},
   };
   for (const Case& c : cases) {
@@ -155,7 +157,15 @@ TEST_F(Files, FailedSavesKeepTheOldFile) {
 
     EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 0);
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, c.message);
+    const std::string& text = messages.shown()[0].text;
+    const std::string first(c.message);
+    if (first.back() == '\n') {
+      EXPECT_EQ(text.substr(0, first.size()), first);
+      EXPECT_GT(text.size(), first.size() + 2) << text;  // a reason follows
+      EXPECT_EQ(text.find('\n', first.size()), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, first);
+    }
     EXPECT_EQ(messages.shown()[0].caption, "Error");
     EXPECT_EQ(ReadBytes(path), Pattern(200, 9));
     EXPECT_EQ(s().modified, 1);
@@ -253,6 +263,7 @@ TEST_F(Files, HexFileLoadsItsImage) {
 TEST_F(Files, BadHexFileKeepsTheOldBuffer) {
   SetBuffer(Pattern(10));
   std::strcpy(s().fileName, "old.bin");
+  g->grid.ToggleBookmark(7);
   g->grid.GoToCell(4);
   const std::string path = folder.File("bad.hex");
   // Cut short in the last record, and a wrong checksum in the last record.
@@ -266,7 +277,30 @@ TEST_F(Files, BadHexFileKeepsTheOldBuffer) {
     EXPECT_EQ(Buffer(), Pattern(10));
     EXPECT_STREQ(s().fileName, "old.bin");
     EXPECT_EQ(s().caret, 4);
+    EXPECT_TRUE(g->grid.IsBookmarked(7));
   }
+}
+
+// A pipe or a device would load as some bytes or none: refused like a file that cannot be
+// opened, and the grid keeps everything, its bookmarks too.
+TEST_F(Files, PipesAndDevicesAreRefused) {
+  const std::string fifo = folder.File("pipe");
+  std::vector<std::string> names = {"NUL", "\\\\.\\NUL"};
+  if (UnderWine() && MakeFifo(fifo)) names.push_back(fifo);
+  SetBuffer(Pattern(10));
+  std::strcpy(s().fileName, "old.bin");
+  g->grid.ToggleBookmark(3);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    shownMessages().clear();
+    EXPECT_EQ(LoadBinaryFile(*g, doc, name.c_str()), 0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
+    EXPECT_EQ(Buffer(), Pattern(10));
+    EXPECT_STREQ(s().fileName, "old.bin");
+    EXPECT_TRUE(g->grid.IsBookmarked(3));
+  }
+  RemoveEntry(fifo);
 }
 
 // A buffer read from an Intel HEX file is saved under a name chosen in the Save dialog, so

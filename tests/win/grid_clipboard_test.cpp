@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/clipboard_data.h"
 #include "files_dialogs_support.h"
 #include "grid_fixture.h"
 
@@ -111,19 +112,28 @@ TEST_F(GridClipboardTest, PrivateBlocksWithBadCountsWriteOnlyWhatTheyHold) {
   }
 }
 
-TEST_F(GridClipboardTest, TextPastedAsHexPairs) {
+TEST_F(GridClipboardTest, TextPastedAsHexBytes) {
   MessageRecorder recorder;
   struct Case {
     const char* text;
     std::vector<uint8_t> bytes;  // what lands at selStart; the rest stays 0xFF
+    bool refused;                // "The clipboard text is not hex bytes", nothing written
   };
   const Case cases[] = {
-      {"4a", {0x4A}},          {"00FF7f", {0x00, 0xFF, 0x7F}}, {"4A 4B", {0x4A, 0x04}},
-      {"1G", {0x10}},          {"G1", {0x01}},                 {"7", {}},
+      {"4a", {0x4A}, false},
+      {"00FF7f", {0x00, 0xFF, 0x7F}, false},
+      {"41 42 43", {0x41, 0x42, 0x43}, false},
+      {"41\r\n42\t43\r\n", {0x41, 0x42, 0x43}, false},
+      {"7", {}, false},
+      {"1G", {}, true},
+      {"41 42 4x", {}, true},
+      {"0x41", {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    shownMessages().clear();
     std::memset(s().dataBuffer.get(), 0xFF, 16);
+    s().modified = 0;
     PutText(parent, c.text);
     recorder.Answer(IDYES);
     Command(IDM_PASTE);
@@ -131,12 +141,52 @@ TEST_F(GridClipboardTest, TextPastedAsHexPairs) {
     expected.resize(4, 0xFF);
     EXPECT_EQ(Bytes(0, 4), expected);
     ASSERT_FALSE(recorder.shown().empty());
-    EXPECT_EQ(recorder.shown().back().text, "Paste text as HEX?");
-    EXPECT_EQ(recorder.shown().back().caption, "Confirm");
-    EXPECT_EQ(recorder.shown().back().type, UINT(MB_YESNO));
-    EXPECT_EQ(ClipboardText(parent), c.text);  // upper-cased on a copy only
+    EXPECT_EQ(recorder.shown()[0].text, "Paste text as HEX?");
+    EXPECT_EQ(recorder.shown()[0].caption, "Confirm");
+    EXPECT_EQ(recorder.shown()[0].type, UINT(MB_YESNO));
+    if (c.refused) {
+      ASSERT_EQ(recorder.shown().size(), 2u);
+      EXPECT_EQ(recorder.shown()[1].text, "The clipboard text is not hex bytes");
+      EXPECT_EQ(recorder.shown()[1].caption, "Paste");
+      EXPECT_EQ(s().modified, 0);
+    } else {
+      EXPECT_EQ(recorder.shown().size(), 1u);
+    }
+    EXPECT_EQ(ClipboardText(parent), c.text);  // the clipboard keeps its text
   }
-  EXPECT_EQ(recorder.shown().size(), std::size(cases));
+}
+
+// Text far longer than the room fills all of it: the room counts bytes, two digits each.
+TEST_F(GridClipboardTest, LongHexTextFillsTheWholeRoom) {
+  MessageRecorder recorder;
+  ASSERT_TRUE(grid().ResizeBuffer(4096));
+  std::string text;
+  for (int i = 0; i < 512 * 1024; ++i) text += "5A ";
+  PutText(parent, text.c_str());
+  recorder.Answer(IDYES);
+  Command(IDM_PASTE);
+  EXPECT_EQ(Bytes(0, 4096), std::vector<uint8_t>(4096, 0x5A));
+}
+
+// A selection above the largest block Wine's clipboard takes is refused with a message that
+// names the limit; the clipboard keeps what it held and Cut keeps the bytes.
+TEST_F(GridClipboardTest, CopyAboveTheLimitIsRefused) {
+  MessageRecorder recorder;
+  PutText(parent, "kept");
+  ASSERT_TRUE(grid().ResizeBuffer(kLargestCopy + 1));
+  grid().SelectAll();
+  Command(IDM_CUT);
+  SendMessageA(window(), WM_COPY, 0, 0);
+  ASSERT_EQ(recorder.shown().size(), 2u);
+  for (const ShownMessage& m : recorder.shown()) {
+    EXPECT_EQ(m.text, "The selection is too large to copy: at most 2040 MB (2139095040 bytes) "
+                      "can be copied.");
+    EXPECT_EQ(m.caption, "Error");
+  }
+  EXPECT_EQ(ClipboardText(parent), "kept");
+  EXPECT_EQ(s().dataBuffer[0], 0xFF);
+  EXPECT_EQ(s().modified, 0);
+  ASSERT_TRUE(grid().ResizeBuffer(16));  // frees the 2 GB before the next test
 }
 
 TEST_F(GridClipboardTest, TextPastedRawWhenTheAnswerIsNo) {

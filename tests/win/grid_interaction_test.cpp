@@ -113,9 +113,9 @@ TEST_F(GridInteractionTest, SelectionWalkThroughsAndStatusText) {
   EXPECT_EQ(s().selEnd, 10);
   EXPECT_EQ(StatusText(), "Cell adress:      9 sel: 9-A");
 
-  // Select all, then Shift+Right: 0..1; the status text is written by the move only.
+  // Select all, then Shift+Right: 0..1; the status text follows both.
   Command(IDM_SELECT_ALL);
-  EXPECT_EQ(StatusText(), "Cell adress:      9 sel: 9-A");
+  EXPECT_EQ(StatusText(), "Cell adress:      0 sel: 0-7FFF");
   Key(VK_RIGHT, true);
   EXPECT_EQ(s().selStart, 0);
   EXPECT_EQ(s().selEnd, 1);

@@ -98,7 +98,7 @@ TEST_F(GridWindowTest, SettingsSurviveARestartButResetFieldsDoNot) {
   EXPECT_EQ(s().columns, 8);
   EXPECT_EQ(s().asciiView, 1);
   EXPECT_EQ(s().backSelected, 0x00112233u);
-  EXPECT_EQ(s().modified, 1);  // carried over: the last run ended with unsaved changes
+  EXPECT_EQ(s().modified, 0);  // the edits were in the old buffer: a fresh one has none
   EXPECT_EQ(s().caret, 0);
   EXPECT_EQ(s().prevCaret, 0);
   EXPECT_EQ(s().digitIndex, 0);
@@ -325,8 +325,8 @@ TEST_F(GridWindowTest, CtrlAThroughTheAcceleratorsSelectsAll) {
   EXPECT_EQ(s().caret, 0);
   EXPECT_EQ(s().selStart, 0);
   EXPECT_EQ(s().selEnd, 32767);
-  // The status text is not written by Select all.
-  EXPECT_EQ(StatusText(), "Cell adress:      1 sel: 1-1");
+  // The status text follows Select all.
+  EXPECT_EQ(StatusText(), "Cell adress:      0 sel: 0-7FFF");
 }
 
 // The Settings dialog returning OK with a larger font: the atlas, the header and the grid

@@ -230,6 +230,13 @@ std::vector<Case> Cases() {
          });
        },
        false, true},
+      {"rotated font",
+       [](Values& v) {
+         v.font = JunkFont([](LOGFONTA& lf) {
+           lf.lfEscapement = 2700;
+           lf.lfOrientation = -900;
+         });
+       }},
       {"font with the most negative height",
        [](Values& v) {
          v.font = JunkFont([](LOGFONTA& lf) {
@@ -261,6 +268,18 @@ std::vector<Case> Cases() {
            p.rcNormalPosition = {900, 900, -900, -900};
          });
        }},
+      {"placement far off screen",
+       [](Values& v) {
+         v.placement = JunkPlacement([](WINDOWPLACEMENT& p) {
+           p.rcNormalPosition = {-9000, -9000, -8400, -8500};
+         });
+       }},
+      {"placement as large as the check allows",
+       [](Values& v) {
+         v.placement = JunkPlacement([](WINDOWPLACEMENT& p) {
+           p.rcNormalPosition = {-32000, -32000, 32000, 32000};
+         });
+       }},
       {"placement of a huge window",
        [](Values& v) {
          v.placement = JunkPlacement([](WINDOWPLACEMENT& p) {
@@ -287,9 +306,17 @@ void ExpectSoundRun(const Case& c, const std::vector<ShownMessage>& shown) {
   EXPECT_GT(r.bottom - r.top, 0);
   EXPECT_LT(r.right - r.left, 32768);
   EXPECT_LT(r.bottom - r.top, 32768);
+  RECT work, seen;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_TRUE(IntersectRect(&seen, &r, &work)) << r.left << "," << r.top;  // on the screen
   for (const ShownMessage& m : shown) ADD_FAILURE() << "shown: " << m.text;
 
   const GridState& s = TheApp().grid()->state();
+  EXPECT_EQ(s.modified, 0);  // a start has nothing to save, whatever was stored
+  LOGFONTA font{};
+  ASSERT_EQ(GetObjectA(TheApp().grid()->font, sizeof font, &font), int(sizeof font));
+  EXPECT_EQ(font.lfEscapement, 0);  // upright, whatever was stored
+  EXPECT_EQ(font.lfOrientation, 0);
   EXPECT_LT(s.viewMode, kViewModeCount);
   EXPECT_EQ(s.columns, s.columnsByMode[s.viewMode]);
   for (int m = 0; m < kViewModeCount; ++m) {

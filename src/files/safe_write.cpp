@@ -1,0 +1,230 @@
+// The safe write behind every save. An existing file is rewritten in place: replacing it with
+// a new file (MoveFileEx, ReplaceFile) would give it a new identity, and with it the new
+// file's security descriptor, attributes and streams, would turn a symbolic link into a plain
+// file and split hard links. Under Wine, ReplaceFile turned mode 0600 into 0644, and copying
+// the old descriptor onto the new file gave 0770; only writing into the file itself keeps
+// everything. The rewrite is guarded by a complete copy of the new content beside the file.
+#include "files/safe_write.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "files/files.h"
+#include "grid/user_message.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr DWORD kWriteChunk = 64u << 20;
+
+DWORD WriteWithPlatform(HANDLE file, const BYTE* data, DWORD size) {
+  DWORD written = 0;
+  if (!WriteFile(file, data, size, &written, nullptr)) return 0;
+  return written;
+}
+
+FileWriteFn fileWriter = &WriteWithPlatform;
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE h) : h_(h) {}
+  ~FileHandle() { Close(); }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  void Close() {
+    if (valid()) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// Writes all bytes from the file's current position; false as soon as the writer stops short.
+bool WriteAll(HANDLE file, const uint8_t* data, int32_t length) {
+  int32_t done = 0;
+  while (done < length) {
+    const DWORD want = std::min<DWORD>(static_cast<DWORD>(length - done), kWriteChunk);
+    const DWORD wrote = fileWriter(file, data + done, want);
+    if (wrote == 0 || wrote > want) return false;
+    done += static_cast<int32_t>(wrote);
+  }
+  return true;
+}
+
+// The folder part of target for GetTempFileNameA: everything up to the last separator,
+// or "." for a bare name.
+void FolderOf(const char* target, char* folder, size_t size) {
+  size_t cut = 0;
+  for (size_t i = 0; target[i]; ++i) {
+    if (target[i] == '\\' || target[i] == '/') cut = i;  // drop the separator
+    else if (target[i] == ':') cut = i + 1;              // "C:name": keep "C:"
+  }
+  if (cut == 0 || cut >= size) {
+    std::strcpy(folder, ".");
+    return;
+  }
+  std::memcpy(folder, target, cut);
+  folder[cut] = '\0';
+}
+
+WriteStatus Fail(WriteFailure* why, WriteStatus status, DWORD error) {
+  if (why) why->error = error;
+  return status;
+}
+
+// The path of the open file with every link resolved, without the "\\?\" prefix the platform
+// puts in front ("\\?\UNC\server\share" becomes "\\server\share"). False when the platform
+// cannot tell or the path does not fit.
+bool FinalPath(HANDLE file, char* path, size_t size) {
+  char raw[MAX_PATH + 8];
+  const DWORD n = GetFinalPathNameByHandleA(file, raw, sizeof raw, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= sizeof raw) return false;
+  std::string plain(raw, n);
+  if (plain.rfind("\\\\?\\UNC\\", 0) == 0) plain = "\\\\" + plain.substr(8);
+  else if (plain.rfind("\\\\?\\", 0) == 0) plain = plain.substr(4);
+  if (plain.size() >= size) return false;
+  std::memcpy(path, plain.c_str(), plain.size() + 1);
+  return true;
+}
+
+// Writes the whole block to a new file beside target, flushed to the disk; its name goes to
+// temp. On failure the file is removed again.
+WriteStatus WriteCopyBeside(const char* target, const uint8_t* data, int32_t length,
+                            char (&temp)[MAX_PATH], WriteFailure* why) {
+  char folder[MAX_PATH];
+  FolderOf(target, folder, MAX_PATH - 14);  // GetTempFileNameA needs room for its name
+  if (!GetTempFileNameA(folder, "orv", 0, temp))
+    return Fail(why, WriteStatus::kCannotCreate, GetLastError());
+  FileHandle file(CreateFileA(temp, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    DeleteFileA(temp);
+    return Fail(why, WriteStatus::kCannotCreate, error);
+  }
+  const bool written = WriteAll(file.get(), data, length) && FlushFileBuffers(file.get());
+  const DWORD error = GetLastError();
+  file.Close();
+  if (!written) {
+    DeleteFileA(temp);
+    return Fail(why, WriteStatus::kShortWrite, error);
+  }
+  return WriteStatus::kOk;
+}
+
+// A file that does not exist yet appears only once every byte is written. A file that appeared
+// at that name meanwhile is not replaced.
+WriteStatus WriteNewFile(const char* target, const uint8_t* data, int32_t length,
+                         WriteFailure* why) {
+  char temp[MAX_PATH];
+  const WriteStatus copied = WriteCopyBeside(target, data, length, temp, why);
+  if (copied != WriteStatus::kOk) return copied;
+  if (!MoveFileExA(temp, target, MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    DeleteFileA(temp);
+    return Fail(why, WriteStatus::kCannotCreate, error);
+  }
+  return WriteStatus::kOk;
+}
+
+// Overwrites the open file from its first byte and cuts it to length; true when all of it
+// reached the disk and the file has exactly that size.
+bool Rewrite(HANDLE file, const uint8_t* data, int32_t length) {
+  LARGE_INTEGER zero{};
+  if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) return false;
+  if (!WriteAll(file, data, length) || !SetEndOfFile(file) || !FlushFileBuffers(file))
+    return false;
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(file, &size) && size.QuadPart == length;
+}
+
+}  // namespace
+
+void SetFileWriterForTesting(FileWriteFn writer) {
+  fileWriter = writer ? writer : &WriteWithPlatform;
+}
+
+WriteStatus WriteReplacing(const char* target, const uint8_t* data, int32_t length,
+                           WriteFailure* why) {
+  if (why) *why = WriteFailure{};
+  // A look at what the name stands for, opened for no access at all (so a pipe or a device
+  // is not started), following any link to its final file.
+  FileHandle probe(CreateFileA(target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!probe.valid()) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return WriteNewFile(target, data, length, why);
+    return Fail(why, WriteStatus::kCannotCreate, error);
+  }
+  if (GetFileType(probe.get()) != FILE_TYPE_DISK)
+    return Fail(why, WriteStatus::kCannotCreate, ERROR_NOT_SUPPORTED);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(probe.get(), &info))
+    return Fail(why, WriteStatus::kCannotCreate, GetLastError());
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+    return Fail(why, WriteStatus::kCannotCreate, ERROR_ACCESS_DENIED);
+  char path[MAX_PATH];
+  if (!FinalPath(probe.get(), path, sizeof path)) {
+    if (std::strlen(target) >= sizeof path)
+      return Fail(why, WriteStatus::kCannotCreate, ERROR_FILENAME_EXCED_RANGE);
+    std::strcpy(path, target);  // the platform opens through the link itself
+  }
+  probe.Close();
+
+  // Opened for writing before anything is written, so a locked file costs no copy.
+  FileHandle file(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return Fail(why, WriteStatus::kCannotCreate, GetLastError());
+  char temp[MAX_PATH];
+  const WriteStatus copied = WriteCopyBeside(path, data, length, temp, why);
+  if (copied != WriteStatus::kOk) return copied;
+  if (!Rewrite(file.get(), data, length)) {
+    if (why) std::strcpy(why->keptCopy, temp);
+    return Fail(why, WriteStatus::kInPlaceFailed, GetLastError());
+  }
+  file.Close();
+  DeleteFileA(temp);
+  return WriteStatus::kOk;
+}
+
+void ReportWriteFailure(WriteStatus status, const WriteFailure& why) {
+  switch (status) {
+    case WriteStatus::kCannotCreate: {
+      std::string text = "Can not save file.";
+      char* reason = nullptr;
+      if (why.error != 0 &&
+          FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                             FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, why.error, 0, reinterpret_cast<char*>(&reason), 0, nullptr) &&
+          reason) {
+        std::string line = reason;
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+          line.pop_back();
+        if (!line.empty()) text += "\n" + line;
+      }
+      if (reason) LocalFree(reason);
+      ShowUserMessage(text.c_str(), "Error", MB_OK);
+      break;
+    }
+    case WriteStatus::kShortWrite:
+      ShowUserMessage("Error saving file.", "Error", MB_OK);
+      break;
+    case WriteStatus::kInPlaceFailed: {
+      const std::string text =
+          std::string("Error saving file.\nThe file may now be incomplete. The whole new "
+                      "content is kept in:\n") +
+          why.keptCopy;
+      ShowUserMessage(text.c_str(), "Error", MB_OK);
+      break;
+    }
+    case WriteStatus::kOk:
+      break;
+  }
+}
+
+}  // namespace orvel

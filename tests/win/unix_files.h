@@ -1,0 +1,127 @@
+// Unix file facts for tests that run under Wine: modes, symbolic links, inodes and FIFOs,
+// which the Win32 API cannot create or show exactly. Wine runs the test in a Linux process,
+// so the Linux system calls are made directly (x86-64 numbers); a Windows path becomes a
+// Unix path through Wine's own kernel32 export. Tests skip when not under Wine.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace orvel::test {
+
+inline bool UnderWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The Unix path Wine maps a Windows path to; empty when not under Wine.
+inline std::string UnixPath(const std::string& windowsPath) {
+  using Fn = char*(CDECL*)(const wchar_t*);
+  const auto toUnix = reinterpret_cast<Fn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix) return {};
+  wchar_t wide[MAX_PATH];
+  if (!MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH)) return {};
+  char* unix = toUnix(wide);
+  if (!unix) return {};
+  std::string path = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return path;
+}
+
+namespace unix_detail {
+#if defined(__x86_64__)
+using Word = long long;  // a register: long is 32 bits on Windows
+inline Word Syscall(Word number, Word a = 0, Word b = 0, Word c = 0) {
+  Word result;
+  asm volatile("syscall"
+               : "=a"(result)
+               : "a"(number), "D"(a), "S"(b), "d"(c)
+               : "rcx", "r11", "memory");
+  return result;
+}
+#else
+using Word = long long;
+inline Word Syscall(Word, Word = 0, Word = 0, Word = 0) { return -38; }  // ENOSYS
+#endif
+constexpr Word kStat = 4, kLstat = 6, kMknod = 133, kChmod = 90, kSymlink = 88;
+constexpr Word kReadlink = 89, kUnlink = 87;
+struct Stat {  // struct stat of x86-64 Linux, 144 bytes
+  uint64_t dev, ino, nlink;
+  uint32_t mode, uid, gid, pad;
+  uint64_t rdev;
+  int64_t size, blksize, blocks;
+  uint64_t times[6];
+  int64_t reserved[3];
+};
+static_assert(sizeof(Stat) == 144);
+template <typename T>
+Word Arg(T* p) {
+  return static_cast<Word>(reinterpret_cast<uintptr_t>(p));
+}
+inline Word Path(const std::string& p) { return Arg(p.c_str()); }
+}  // namespace unix_detail
+
+struct UnixStat {
+  bool ok = false;
+  uint32_t mode = 0;  // type and permission bits
+  uint64_t inode = 0;
+  uint64_t links = 0;
+  bool isLink() const { return (mode & 0170000) == 0120000; }
+  uint32_t permissions() const { return mode & 07777; }
+};
+
+// stat, or lstat with followLinks false, of a Windows path.
+inline UnixStat StatOf(const std::string& windowsPath, bool followLinks = true) {
+  using namespace unix_detail;
+  UnixStat out;
+  const std::string path = UnixPath(windowsPath);
+  if (path.empty()) return out;
+  Stat st{};
+  if (Syscall(followLinks ? kStat : kLstat, Path(path), Arg(&st)) != 0)
+    return out;
+  out.ok = true;
+  out.mode = st.mode;
+  out.inode = st.ino;
+  out.links = st.nlink;
+  return out;
+}
+
+inline bool ChangeMode(const std::string& windowsPath, uint32_t mode) {
+  const std::string path = UnixPath(windowsPath);
+  return !path.empty() && unix_detail::Syscall(unix_detail::kChmod, unix_detail::Path(path), mode) == 0;
+}
+
+// Removes a directory entry of any kind: Wine's DeleteFileA gives up on a FIFO or a link
+// whose target is gone.
+inline void RemoveEntry(const std::string& windowsPath) {
+  const std::string path = UnixPath(windowsPath);
+  if (!path.empty()) unix_detail::Syscall(unix_detail::kUnlink, unix_detail::Path(path));
+}
+
+// A symbolic link at linkPath holding the text target (a name relative to the link's folder).
+inline bool MakeSymlink(const std::string& target, const std::string& windowsLinkPath) {
+  RemoveEntry(windowsLinkPath);  // left by an earlier run in a folder of the same name
+  const std::string link = UnixPath(windowsLinkPath);
+  return !link.empty() && unix_detail::Syscall(unix_detail::kSymlink, unix_detail::Path(target),
+                                               unix_detail::Path(link)) == 0;
+}
+
+inline std::string LinkText(const std::string& windowsLinkPath) {
+  const std::string link = UnixPath(windowsLinkPath);
+  char text[512] = {};
+  const auto n = unix_detail::Syscall(unix_detail::kReadlink, unix_detail::Path(link),
+                                      unix_detail::Arg(text), sizeof text - 1);
+  return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
+inline bool MakeFifo(const std::string& windowsPath) {
+  RemoveEntry(windowsPath);
+  const std::string path = UnixPath(windowsPath);
+  return !path.empty() &&
+         unix_detail::Syscall(unix_detail::kMknod, unix_detail::Path(path), 0010600, 0) == 0;
+}
+
+}  // namespace orvel::test
