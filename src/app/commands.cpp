@@ -65,12 +65,15 @@ void Save(App& app, GridWindow& g, HWND) {
   if (focus) SetFocus(focus);
 }
 
+// The "Save as type" list starts on the buffer's own format; the writer chosen becomes the
+// buffer's format, so a later Save and Reload treat the new file as what it now is.
 void SaveAs(App& app, GridWindow& g, HWND) {
   HWND focus = GetFocus();
-  const std::optional<std::string> name = app.fileDialogs.ChooseSaveFile(focus);
+  FileFormat format = app.document.format;
+  const std::optional<std::string> name = app.fileDialogs.ChooseSaveFile(focus, &format);
   if (!name) return;
   g.grid.SetFileName(name->c_str());
-  app.document.format = FileFormat::kRaw;  // the new name is for the raw bytes
+  app.document.format = format;
   SaveBinaryFile(g, app.document, app.fileDialogs, focus);
   if (focus) SetFocus(focus);
   SetMainTitle(app, g.state().fileName);
@@ -81,18 +84,19 @@ void NewBuffer(App& app, GridWindow& g, HWND) {
   if (DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_NEW_SIZE), app.gridFrame,
                       NewSizeDialogProc, 0) == IDOK) {
     g.grid.SetFileName(kUnnamedFile);
-    app.document = Document{};
+    ResetDocument(g, app.document);
     SetMainTitle(app, kUnnamedFile);
   }
   FocusGridFrame(app);
 }
 
-// Reloading an unnamed buffer has no file to go back to and does nothing.
+// Reloading an unnamed buffer has no file to go back to and does nothing. A named one is
+// read again with the reader of its format, so a HEX or S-record buffer stays one.
 void Reload(App& app, GridWindow& g, HWND) {
   if (std::strcmp(g.state().fileName, kUnnamedFile) == 0) return;
   char path[kPathSize];
   CopyPath(path, g.state().fileName);
-  if (LoadBinaryFile(g, app.document, path)) FocusGridFrame(app);
+  if (LoadFileAs(g, app.document, path, app.document.format)) FocusGridFrame(app);
 }
 
 void SwapWholeBuffer(App& app, GridWindow& g, BufferOp op) {
@@ -200,9 +204,8 @@ void AddRecentFile(App& app, const char* path) { app.recent.Add(path); }
 bool OpenFileIntoGrid(App& app, const char* path, FileReader reader, bool addToRecent) {
   GridWindow* g = app.grid();
   if (!g) return false;
-  const bool hex = reader == FileReader::kByExtension && IsHexFileName(path);
-  if (!(hex ? LoadHexFile(*g, app.document, path) : LoadBinaryFile(*g, app.document, path)))
-    return false;
+  const FileFormat format = reader == FileReader::kByExtension ? FormatForFileName(path) : FileFormat::kRaw;
+  if (!LoadFileAs(*g, app.document, path, format)) return false;
   SetMainTitle(app, path);
   if (addToRecent) AddRecentFile(app, path);
   FocusGridFrame(app);

@@ -34,8 +34,8 @@ void FocusGridFrame(App& app);
 // and the save failed or was cancelled).
 bool MayReplaceBuffer(App& app);
 enum class FileReader { kRaw, kByExtension };
-// Loads path (by its extension: Intel HEX or raw); on success shows it in the title, adds it
-// to the recent files when asked and gives the focus to the grid. False when the load failed.
+// Loads path (by its extension: Intel HEX, S-records or raw); on success shows it in the
+// title, adds it to the recent files when asked and gives the focus to the grid. False when the load failed.
 bool OpenFileIntoGrid(App& app, const char* path, FileReader reader, bool addToRecent);
 
 // Main-window command table (WM_COMMAND of the main window).

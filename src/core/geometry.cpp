@@ -55,7 +55,15 @@ void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
   FitColumnsToRow();
 }
 
-int32_t Grid::ShownAddressDigits() const { return AddressDigits(int64_t{s_.dataLength} - 1); }
+int32_t Grid::ShownAddressDigits() const {
+  return AddressDigits(baseAddress_ + int64_t{s_.dataLength} - 1);
+}
+
+void Grid::SetBaseAddress(int64_t base) {
+  baseAddress_ = base;
+  UpdateAddressColumn();
+  host_.Invalidate(nullptr, false);
+}
 
 bool Grid::FitColumnsToRow() {
   bool changed = false;

@@ -66,13 +66,20 @@ class Grid {
   GridState& state() { return s_; }
   const GridState& state() const { return s_; }
 
+  // The address of byte 0: 0 for raw files, the 64 KiB boundary below the lowest record of a
+  // HEX or S-record file. Shown addresses (address column, status bar) are base + offset. Not
+  // part of the stored image.
+  int64_t BaseAddress() const { return baseAddress_; }
+  // Sets the base and fits the address column to the highest address now shown.
+  void SetBaseAddress(int64_t base);
+
   // ---- Cell geometry --------------------------------------------------------------
   // Metrics phase of the atlas rebuild: charWidth, addressWidth, cell widths, rowHeight,
   // text offsets, and the atlas layout fields (atlasNumericTop, atlasAsciiTop, atlasCellX).
   // Values below 1 are raised to 1 so that no division by zero can follow. A column count
   // too large for the new width (MaxColumnsForRow) falls back to its mode's default.
   void SetFontMetrics(int32_t maxCharWidth, int32_t textHeight);
-  // Address digits for the buffer's highest address (AddressDigits of its last cell).
+  // Address digits for the highest address shown: base + the last cell (AddressDigits).
   int32_t ShownAddressDigits() const;
   // Gives the address column the width its digits need after the buffer's length changed:
   // when the width changes, column counts that no longer fit fall back (as in
@@ -222,6 +229,7 @@ class Grid {
 
   GridHost& host_;
   GridState s_;
+  int64_t baseAddress_ = 0;
   // Bookmarked cells, ordered as unsigned values. Rows are computed at each query with the
   // current view mode's column count.
   std::set<uint32_t> bookmarks_;

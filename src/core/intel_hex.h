@@ -1,30 +1,29 @@
-// Intel HEX reader: 16-bit addresses; the end record ":00000001FF" ends the walk and every
-// other record is placed as data. No character past the text is ever read.
+// Intel HEX: the reader (data, end, extended segment and linear address, and start address
+// records) and the writer. No character past the text is ever read.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "core/hex_digits.h"  // LaxHexPair: how the records' digits are read
+#include "core/firmware_image.h"
 
 namespace orvel {
 
-constexpr size_t kMaxHexImage = 0xFFFF + 0xFF;  // 65,790 bytes
+// Reads the records from the first ':' on; characters between records are skipped, and the
+// end record (type 01, any letter case) ends the text. kBadFormat for a record that is cut
+// short, holds a character that is not a hex digit, has a wrong checksum, a type above 05,
+// a wrong length for its type, or data past 4 GiB; also for a text without any record.
+// spanLimit lowers the span refused with kSpanTooLarge (tests and fuzzing keep images small).
+ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out,
+                        uint64_t spanLimit = kMaxImageSpan);
 
-// Length of the image the text describes: the largest address + count over the records.
-// A record must lie wholly inside the text, from its mark through its checksum; the walk
-// stops at one that is cut short and sets *truncated (an empty text is cut short too).
-uint32_t MeasureHexImage(const char* text, size_t length, bool* truncated = nullptr);
-
-// Places the data of every record into image (at least MeasureHexImage bytes, pre-filled by
-// the caller). Returns false at the first record whose checksum is wrong, or that is cut
-// short by the end of the text.
-bool BuildHexImage(const char* text, size_t length, uint8_t* image);
-
-enum class HexResult { kOk, kBadFormat };
-
-// Both passes: on kOk, image holds the bytes (0xFF where no record wrote).
-HexResult ReadHexImage(const char* text, size_t length, std::vector<uint8_t>& image);
+// Writes the given buffer ranges (offsets; bytes at base + offset) as data records of
+// bytesPerRecord bytes (1..255), a type 04 record wherever the upper 16 bits of the address
+// change, the start address (type 03 or 05) when there is one, and the end record; upper-case
+// digits, CRLF line ends. False (out empty) when an address reaches past 4 GiB.
+bool WriteIntelHex(const uint8_t* bytes, int64_t base, const std::vector<AddressRange>& ranges,
+                   const StartAddress& start, std::string& out, int bytesPerRecord = 16);
 
 }  // namespace orvel

@@ -256,9 +256,11 @@ void Grid::MoveCaret(int32_t target) {
 }
 
 void Grid::WriteCaretStatus() {
-  char text[64];
-  std::snprintf(text, sizeof text, "Cell adress: %6X sel: %X-%X", static_cast<unsigned>(s_.caret),
-                static_cast<unsigned>(s_.selStart), static_cast<unsigned>(s_.selEnd));
+  // Addresses as shown: base + offset.
+  const auto shown = [this](int32_t cell) { return static_cast<unsigned long long>(baseAddress_ + cell); };
+  char text[96];
+  std::snprintf(text, sizeof text, "Cell adress: %6llX sel: %llX-%llX", shown(s_.caret), shown(s_.selStart),
+                shown(s_.selEnd));
   host_.SetStatusText(text);
 }
 

@@ -14,18 +14,25 @@ int LoadBinaryFile(GridWindow& g, Document& doc, const char* name) {
   const ReadStatus status = ReadFileToLoad(g, name, block);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
   InstallLoadedBuffer(g, std::move(block), name);
-  doc.format = FileFormat::kRaw;
+  ResetDocument(g, doc);
   return 1;
+}
+
+void ResetDocument(GridWindow& g, Document& doc) {
+  doc = Document{};
+  g.grid.SetBaseAddress(0);
 }
 
 int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner) {
   const GridState& s = g.state();
-  if (!doc.SavesUnderItsName() || std::strcmp(s.fileName, kUnnamedFile) == 0) {
-    const std::optional<std::string> name = dialogs.ChooseSaveFile(owner);
+  if (std::strcmp(s.fileName, kUnnamedFile) == 0) {
+    FileFormat format = doc.format;
+    const std::optional<std::string> name = dialogs.ChooseSaveFile(owner, &format);
     if (!name) return 0;
     g.grid.SetFileName(name->c_str());
-    doc.format = FileFormat::kRaw;  // a name chosen for raw bytes
+    doc.format = format;
   }
+  if (doc.format != FileFormat::kRaw) return SaveFirmwareFile(g, doc);
   WriteFailure why;
   const WriteStatus status = WriteReplacing(s.fileName, s.dataBuffer.get(), s.dataLength, &why);
   if (status != WriteStatus::kOk) {
@@ -47,13 +54,6 @@ SaveAnswer AskSaveChanges(GridWindow& g, Document& doc, FileDialogs& dialogs, HW
   return SaveAnswer::kCancel;
 }
 
-bool IsHexFileName(const char* path) {
-  const char* dot = std::strrchr(path, '.');
-  if (!dot || std::strpbrk(dot, "\\/")) return false;  // no dot in the file name itself
-  char ext[4] = {};
-  std::strncpy(ext, dot + 1, 3);
-  CharUpperBuffA(ext, static_cast<DWORD>(std::strlen(ext)));
-  return std::strcmp(ext, "HEX") == 0 || std::strcmp(ext, "H8M") == 0;
-}
+bool IsHexFileName(const char* path) { return FormatForFileName(path) == FileFormat::kIntelHex; }
 
 }  // namespace orvel

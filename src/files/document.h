@@ -3,17 +3,14 @@
 // run; a new start gets a new one.
 #pragma once
 
+#include "core/firmware_image.h"
+
 namespace orvel {
 
-// The reader that filled the buffer.
-enum class FileFormat { kRaw, kIntelHex };
-
-struct Document {
-  // Set by each successful load. A buffer read from Intel HEX is not saved as raw bytes
-  // under the HEX file's name: Save asks for a name first.
-  FileFormat format = FileFormat::kRaw;
-
-  bool SavesUnderItsName() const { return format == FileFormat::kRaw; }
-};
+// The core's firmware document: the file's format (which Reload reads and Save writes) and,
+// for HEX and S-record files, the ranges they covered, the start address and the header. Set
+// by each successful load and by Save As; New makes it a raw document again. The base address
+// lives with the grid (Grid::BaseAddress).
+struct Document : FirmwareDocument {};
 
 }  // namespace orvel

@@ -1,5 +1,5 @@
-// Helpers shared by the raw and Intel HEX loaders: reading a whole file into a new block,
-// the messages of a failed read, and the swap of a loaded block into the grid.
+// Helpers shared by the raw and firmware loaders: reading a whole file into a new block, the
+// messages of a failed read, and the swap of a loaded block into the grid.
 #pragma once
 
 #include <cstdint>

@@ -63,7 +63,12 @@ UINT_PTR CALLBACK NameLimitHook(HWND child, UINT message, WPARAM, LPARAM lParam)
 
 // Each description and pattern ends in a NUL; the literal's own NUL ends the list.
 constexpr char kOpenFilter[] = "All files\0*.*\0Bin files\0*.bin\0Hex files\0*.h8m;*.hex\0";
-constexpr char kSaveFilter[] = "All files\0*.*\0Bin files\0*.bin\0";
+// The "Save as type" list, in the order of FileFormat.
+constexpr char kSaveFilter[] =
+    "Binary file (*.*)\0*.*\0"
+    "Intel HEX (*.hex)\0*.hex\0"
+    "Motorola S-record (*.s19;*.s28;*.s37;*.srec;*.mot)\0*.s19;*.s28;*.s37;*.srec;*.mot\0";
+constexpr DWORD kSaveTypes = 3;
 
 struct DialogSetup {
   char* fileName;
@@ -72,6 +77,7 @@ struct DialogSetup {
   const char* title;
   DWORD flags;
   BOOL(WINAPI* run)(LPOPENFILENAMEA);
+  DWORD* filterIndex = nullptr;  // 1-based, in and out; null lets the platform take the first
 };
 
 std::optional<std::string> RunFileDialog(const DialogSetup& d, HWND owner) {
@@ -86,11 +92,13 @@ std::optional<std::string> RunFileDialog(const DialogSetup& d, HWND owner) {
   r.lpstrInitialDir = d.startDir;
   r.lpstrTitle = d.title;
   r.Flags = d.flags;
+  if (d.filterIndex) r.nFilterIndex = *d.filterIndex;
   if (UnderWine()) {  // elsewhere a hook would bring back the older style of dialog
     r.Flags |= OFN_ENABLEHOOK;
     r.lpfnHook = NameLimitHook;
   }
   if (!d.run(&r)) return std::nullopt;
+  if (d.filterIndex) *d.filterIndex = r.nFilterIndex;
   const size_t length = strnlen(dialogName, kDialogNameSize);
   if (length >= kPathSize || r.nFileOffset >= kPathSize) {
     ShowUserMessage("The file name is too long: Orvel keeps names of up to 259 bytes.",
@@ -112,10 +120,17 @@ std::optional<std::string> FileDialogs::ChooseOpenFile(HWND owner) {
                        owner);
 }
 
-std::optional<std::string> FileDialogs::ChooseSaveFile(HWND owner) {
-  return RunFileDialog({saveFileName_, saveStartDir, kSaveFilter, "Save as file",
-                        OFN_EXPLORER | OFN_OVERWRITEPROMPT, &GetSaveFileNameA},
-                       owner);
+std::optional<std::string> FileDialogs::ChooseSaveFile(HWND owner, FileFormat* format) {
+  DWORD type = format ? static_cast<DWORD>(*format) + 1 : 1;
+  std::optional<std::string> name =
+      RunFileDialog({saveFileName_, saveStartDir, kSaveFilter, "Save as file",
+                     OFN_EXPLORER | OFN_OVERWRITEPROMPT, &GetSaveFileNameA, &type},
+                    owner);
+  if (name && format) {
+    const FileFormat picked = type >= 1 && type <= kSaveTypes ? static_cast<FileFormat>(type - 1) : *format;
+    *format = FormatForSaveName(name->c_str(), picked);
+  }
+  return name;
 }
 
 }  // namespace orvel

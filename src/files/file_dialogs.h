@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/firmware_image.h"
 #include "core/grid_state.h"
 
 namespace orvel {
@@ -16,7 +17,10 @@ class FileDialogs {
  public:
   // The chosen full path, or nothing when the dialog was cancelled or failed.
   std::optional<std::string> ChooseOpenFile(HWND owner);
-  std::optional<std::string> ChooseSaveFile(HWND owner);
+  // With format, the "Save as type" list starts on *format, and *format becomes the writer
+  // chosen: the type picked, unless the typed name's extension names one.
+  std::optional<std::string> ChooseSaveFile(HWND owner, FileFormat* format);
+  std::optional<std::string> ChooseSaveFile(HWND owner) { return ChooseSaveFile(owner, nullptr); }
 
   // "C:\" until the settings are read; the shell fills and stores them.
   char openStartDir[kPathSize] = "C:\\";

@@ -1,4 +1,5 @@
-// Files: raw load and save, the Intel HEX load, the save question, the file dialogs.
+// Files: raw load and save, the Intel HEX and S-record loads and saves, the save question,
+// the file dialogs.
 #pragma once
 
 #include <windows.h>
@@ -14,14 +15,25 @@ class GridWindow;
 // file was read. Shows "Can not open file!" (and other load failures); 1 on success, and the
 // document then says the buffer is raw bytes.
 int LoadBinaryFile(GridWindow& g, Document& doc, const char* name);
-// Intel HEX load; "Error in hex format" for a bad record. 1 on success, and the document then
-// says the buffer came from Intel HEX.
+// Intel HEX load; "Error in hex format" for a bad record, "The records span more than 2 GB"
+// for records too far apart. 1 on success: the buffer starts at the image's base address,
+// and the document then holds the format, the ranges the file covered and its start address.
 int LoadHexFile(GridWindow& g, Document& doc, const char* path);
-// Writes the whole buffer to fileName with WriteReplacing (files/safe_write.h), which keeps
-// the file's links, mode and attributes and its old content on a failure. Asks for a name
-// first (the Save dialog of dialogs, owned by owner) when the buffer is unnamed or was read
-// from an Intel HEX file. 1 on success.
+// Motorola S-record load, the same way; "Error in S-record format" for a bad record.
+int LoadSRecordFile(GridWindow& g, Document& doc, const char* path);
+// The loader of the given format.
+int LoadFileAs(GridWindow& g, Document& doc, const char* path, FileFormat format);
+// Makes the document a raw one and the grid's base address 0 (raw loads, New).
+void ResetDocument(GridWindow& g, Document& doc);
+// Saves the buffer to fileName in the document's format with WriteReplacing
+// (files/safe_write.h), which keeps the file's links, mode and attributes and its old content
+// on a failure: raw bytes whole, or the HEX or S-record text of the ranges the file covered
+// plus the bytes changed since. Asks for a name and a format first (the Save dialog of
+// dialogs, owned by owner) when the buffer is unnamed. 1 on success.
 int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner);
+// The HEX and S-record part of SaveBinaryFile: writes the buffer in doc.format to fileName
+// and, on success, records the written ranges as covered.
+int SaveFirmwareFile(GridWindow& g, Document& doc);
 
 enum class SaveAnswer { kNotModified, kSaved, kDiscard, kCancel };
 // Asks "File modify\rDo you want save?" when the buffer is modified; Yes saves. With

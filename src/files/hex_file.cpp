@@ -1,41 +1,116 @@
-// Intel HEX load: the file's text is walked by the core's reader; the image replaces the
-// grid buffer only when every record checked out.
+// Firmware files: the Intel HEX and S-record loads (the core reads the text; the image
+// replaces the grid buffer only when every record checked out) and their saves.
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/intel_hex.h"
+#include "core/srecord.h"
 #include "files/file_access.h"
 #include "files/files.h"
+#include "files/safe_write.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 
 namespace orvel {
 
-int LoadHexFile(GridWindow& g, Document& doc, const char* path) {
+namespace {
+
+int LoadFirmwareFile(GridWindow& g, Document& doc, const char* path, FileFormat format) {
   FileBlock text;
   const ReadStatus status = ReadFileToLoad(g, path, text);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
 
-  std::vector<uint8_t> image;
-  try {
-    if (ReadHexImage(reinterpret_cast<const char*>(text.bytes.get()),
-                     static_cast<size_t>(text.length), image) != HexResult::kOk) {
-      ShowUserMessage("Error in hex format", "Error", MB_OK);
+  FirmwareImage firmware;
+  const char* chars = reinterpret_cast<const char*>(text.bytes.get());
+  const auto length = static_cast<size_t>(text.length);
+  const ReadResult result = format == FileFormat::kSRecord ? ReadSRecords(chars, length, firmware)
+                                                           : ReadIntelHex(chars, length, firmware);
+  switch (result) {
+    case ReadResult::kOk: break;
+    case ReadResult::kBadFormat:
+      ShowUserMessage(format == FileFormat::kSRecord ? "Error in S-record format" : "Error in hex format",
+                      "Error", MB_OK);
       return 0;
-    }
-  } catch (const std::bad_alloc&) {
-    return ReportReadFailure(ReadStatus::kNoMemory);
+    case ReadResult::kSpanTooLarge:
+      ShowUserMessage("The records span more than 2 GB", "Error", MB_OK);
+      return 0;
+    case ReadResult::kNoMemory: return ReportReadFailure(ReadStatus::kNoMemory);
   }
   text = {};
   FileBlock block;
-  block.length = static_cast<int32_t>(image.size());  // at most 65,790 bytes
-  block.bytes.reset(new (std::nothrow) uint8_t[image.size()]);
+  block.length = static_cast<int32_t>(firmware.bytes.size());  // below 2 GiB
+  block.bytes.reset(new (std::nothrow) uint8_t[firmware.bytes.size()]);
   if (!block.bytes) return ReportReadFailure(ReadStatus::kNoMemory);
-  if (!image.empty()) std::memcpy(block.bytes.get(), image.data(), image.size());
+  if (!firmware.bytes.empty()) std::memcpy(block.bytes.get(), firmware.bytes.data(), firmware.bytes.size());
+  firmware.bytes = {};
 
   InstallLoadedBuffer(g, std::move(block), path);
-  doc.format = FileFormat::kIntelHex;
+  static_cast<FirmwareDocument&>(doc) = std::move(firmware.document);
+  g.grid.SetBaseAddress(firmware.base);
+  return 1;
+}
+
+// The name part of a path, for an S0 header when the file had none.
+std::string FileNameOf(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  }
+  return name;
+}
+
+}  // namespace
+
+int LoadHexFile(GridWindow& g, Document& doc, const char* path) {
+  return LoadFirmwareFile(g, doc, path, FileFormat::kIntelHex);
+}
+
+int LoadSRecordFile(GridWindow& g, Document& doc, const char* path) {
+  return LoadFirmwareFile(g, doc, path, FileFormat::kSRecord);
+}
+
+int LoadFileAs(GridWindow& g, Document& doc, const char* path, FileFormat format) {
+  return format == FileFormat::kRaw ? LoadBinaryFile(g, doc, path) : LoadFirmwareFile(g, doc, path, format);
+}
+
+int SaveFirmwareFile(GridWindow& g, Document& doc) {
+  const GridState& s = g.state();
+  const int64_t base = g.grid.BaseAddress();
+  const uint8_t* bytes = s.dataBuffer.get();
+  const auto length = static_cast<size_t>(s.dataLength);
+  std::vector<AddressRange> ranges;
+  std::string text;
+  bool made = false;
+  try {
+    ranges = RangesToWrite(doc, base, bytes, length);
+    if (doc.format == FileFormat::kSRecord) {
+      const std::string header = doc.hasHeader ? doc.header : FileNameOf(s.fileName);
+      made = WriteSRecords(bytes, base, ranges, header, doc.start.Linear(), text);
+    } else {
+      made = WriteIntelHex(bytes, base, ranges, doc.start, text);
+    }
+  } catch (const std::bad_alloc&) {
+    made = false;
+  }
+  // A text that cannot be made (no memory, addresses past 4 GiB) or is too long to write in
+  // one piece counts as a file that cannot be created; the file on disk is untouched.
+  if (!made || text.size() > static_cast<size_t>(INT32_MAX)) {
+    ShowUserMessage("Can not save file.\nThe image is too large for this format.", "Error", MB_OK);
+    return 0;
+  }
+  WriteFailure why;
+  const WriteStatus status = WriteReplacing(s.fileName, reinterpret_cast<const uint8_t*>(text.data()),
+                                            static_cast<int32_t>(text.size()), &why);
+  if (status != WriteStatus::kOk) {
+    ReportWriteFailure(status, why);
+    return 0;
+  }
+  // The file now covers what was written: a later save writes the same ranges again.
+  doc.keepsGaps = true;
+  doc.covered = ToAddresses(ranges, base);
+  g.grid.MarkSaved();  // the saved state: undo and redo back to it clear modified
   return 1;
 }
 

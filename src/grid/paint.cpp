@@ -79,8 +79,9 @@ void PaintRowAddress(GridWindow& g, HDC dc, int32_t row, int32_t y) {
     BitBlt(dc, 0, y + 1, aw, rh, g.atlasDc, 0, 0, SRCCOPY);
     SetTextColor(dc, kAddressText);
   }
-  char text[16];
-  std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(firstCell));
+  char text[24];
+  std::snprintf(text, sizeof text, "%06llX",
+                static_cast<unsigned long long>(g.grid.BaseAddress() + firstCell));
   RECT r{0, y, aw, y + rh + 1};
   DrawTextA(dc, text, -1, &r, kLabelFormat);
 }

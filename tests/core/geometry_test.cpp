@@ -108,6 +108,21 @@ TEST(Geometry, TheAddressColumnFollowsTheBufferLength) {
   EXPECT_EQ(f.host.addressResizes, 2);
 }
 
+// With a base address the column counts base + the last cell: a small image of flash at
+// 0x08000000 needs seven digits, one just below 4 GiB eight, and base 0 six again.
+TEST(Geometry, TheAddressColumnFollowsTheBaseAddress) {
+  GridFixture f(0x100);
+  const GridState& s = f.s();
+  const struct { int64_t base; int32_t width; } cases[] = {
+      {0x08000000, 7 * 8 + 8}, {0xFFFF0000, 8 * 8 + 8}, {0x00FFFF00, 6 * 8 + 8}, {0x00FFFF01, 7 * 8 + 8}, {0, 56},
+  };
+  for (const auto& c : cases) {
+    f.grid.SetBaseAddress(c.base);
+    EXPECT_EQ(f.grid.BaseAddress(), c.base);
+    EXPECT_EQ(s.addressWidth, c.width) << std::hex << c.base;
+  }
+}
+
 TEST(Geometry, CellRectangles) {
   GridFixture f;
   EXPECT_EQ(f.grid.NumericCellRect(0x25), (Rect{176, 34, 200, 52}));

@@ -1,4 +1,4 @@
-// The four ways of reading hex digits, side by side on the characters where they part.
+// The three ways of reading hex digits, side by side on the characters where they part.
 #include "core/hex_digits.h"
 
 #include <gtest/gtest.h>
@@ -18,21 +18,18 @@ TEST(HexDigits, StrictTakesOnlyDigitsOfEitherCase) {
   }
 }
 
-// Where the lax and the unmasked pair differ: the unmasked digit of a character outside
-// '0'-'9' and 'A'-'F' can lie outside 0..15 and spills into the high nibble.
-TEST(HexDigits, LaxMasksEachDigitWhileUnmaskedLetsTheLowDigitSpill) {
-  const struct { char high, low; uint8_t lax, unmasked; } cases[] = {
-      {'A', '5', 0xA5, 0xA5},
-      {'0', 'G', 0x00, 0x10},  // G: 71 - 55 = 16
-      {'G', 'G', 0x00, 0x10},  // (16 * 16) mod 256 = 0, then | 16
-      {'0', 'a', 0x0A, 0x2A},  // a: 97 - 55 = 42; pasted text is upper-cased first
-      {'0', '/', 0x0F, 0xFF},  // '/': 47 - 48 = -1, which fills the whole byte
-      {'\x80', '1', 0x01, 0x01},  // 0x80 counts as negative and takes the digit branch
+// The unmasked digit of a character outside '0'-'9' and 'A'-'F' can lie outside 0..15 and
+// spills into the high nibble.
+TEST(HexDigits, UnmaskedLetsTheLowDigitSpill) {
+  const struct { char high, low; uint8_t unmasked; } cases[] = {
+      {'A', '5', 0xA5},
+      {'0', 'G', 0x10},  // G: 71 - 55 = 16
+      {'G', 'G', 0x10},  // (16 * 16) mod 256 = 0, then | 16
+      {'0', 'a', 0x2A},  // a: 97 - 55 = 42; pasted text is upper-cased first
+      {'0', '/', 0xFF},  // '/': 47 - 48 = -1, which fills the whole byte
+      {'\x80', '1', 0x01},  // 0x80 counts as negative and takes the digit branch
   };
-  for (const auto& k : cases) {
-    EXPECT_EQ(LaxHexPair(k.high, k.low), k.lax) << k.high << k.low;
-    EXPECT_EQ(UnmaskedHexPair(k.high, k.low), k.unmasked) << k.high << k.low;
-  }
+  for (const auto& k : cases) EXPECT_EQ(UnmaskedHexPair(k.high, k.low), k.unmasked) << k.high << k.low;
 }
 
 TEST(HexDigits, LeadingHexByteReadsLikeTheCLibrary) {

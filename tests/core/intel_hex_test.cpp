@@ -1,67 +1,19 @@
 #include "core/intel_hex.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
-namespace orvel {
+#include "core/firmware_records.h"
+
+namespace orvel::test {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+const std::string kEnd = ":00000001FF";
+const std::string kData30 = ":0300300002337A1E";  // 02 33 7A at 0x30
 
-// One well-formed record line (without its line end).
-std::string Record(uint16_t address, const Bytes& data, uint8_t type = 0) {
-  std::string text = ":";
-  uint8_t sum = 0;
-  auto put = [&](uint8_t b) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-    sum = static_cast<uint8_t>(sum + b);
-  };
-  put(static_cast<uint8_t>(data.size()));
-  put(static_cast<uint8_t>(address >> 8));
-  put(static_cast<uint8_t>(address));
-  put(type);
-  for (uint8_t b : data) put(b);
-  put(static_cast<uint8_t>(-sum));
-  return text;
-}
-
-// An image of length bytes of 0xFF with data placed at address.
-Bytes Image(size_t length, size_t address = 0, const Bytes& data = {}) {
-  Bytes image(length, 0xFF);
-  std::copy(data.begin(), data.end(), image.begin() + static_cast<std::ptrdiff_t>(address));
-  return image;
-}
-
-HexResult Read(const std::string& text, Bytes& image) {
-  // A heap copy of exactly the text's length, so that reading one byte past it trips ASan.
-  std::vector<char> exact(text.begin(), text.end());
-  return ReadHexImage(exact.data(), exact.size(), image);
-}
-
-TEST(HexPair, DigitsOfEitherCaseAndAnyOtherCharacter) {
-  EXPECT_EQ(LaxHexPair('0', '9'), 0x09);
-  EXPECT_EQ(LaxHexPair('A', 'f'), 0xAF);
-  EXPECT_EQ(LaxHexPair('f', 'F'), 0xFF);
-  // No character is rejected: G is 0x47 - 0x37 = 0x10, low four bits 0; ':' gives 3.
-  EXPECT_EQ(LaxHexPair('G', ':'), 0x03);
-  // Codes from 0x80 up are negative and take the digit branch: 0x80 - 0x30 = 0x50 -> 0.
-  EXPECT_EQ(LaxHexPair('\x80', '\xFA'), 0x0A);
-}
-
-TEST(HexReader, ReadsTheRecordsItWalks) {
-  const std::string end = ":00000001FF";
-  const std::string data30 = ":0300300002337A1E";
+TEST(HexReader, ReadsSixteenBitFilesAsBefore) {
   const Bytes example = Image(0x33, 0x30, {0x02, 0x33, 0x7A});
   struct Case {
     const char* what;
@@ -69,127 +21,205 @@ TEST(HexReader, ReadsTheRecordsItWalks) {
     Bytes image;
   };
   const Case cases[] = {
-      {"example", data30 + "\n" + end + "\n", example},
-      {"lower case data", ":0300300002337a1e\r\n" + end + "\r\n", example},
-      {"no end record", data30, example},
-      {"junk between records", data30 + " ;comment\n\n" + end, example},
-      {"only the end record", end + "\n", {}},
-      {"end record first is visited as data", end + "\n" + data30 + "\n", example},
-      {"lower-case end record is no end", data30 + "\n:00000001ff\n" + Record(0x40, {7}) + "\n",
-       [] { Bytes b = Image(0x41, 0x30, {0x02, 0x33, 0x7A}); b[0x40] = 7; return b; }()},
-      {"records after the end are not read", data30 + "\n" + end + "junk\n:0100000000FE\n:zz",
-       example},
-      {"type 04 lands at its address field",
-       ":020000040000FA\n" + Record(0x100, {1, 2}) + "\n" + end,
-       [] { Bytes b = Image(0x102, 0x100, {1, 2}); b[0] = 0; b[1] = 0; return b; }()},
-      {"later record wins", data30 + "\n" + Record(0x31, {0xAA}) + "\n" + end,
+      {"example", kData30 + "\n" + kEnd + "\n", example},
+      {"lower case data", ":0300300002337a1e\r\n" + kEnd + "\r\n", example},
+      {"no end record", kData30, example},
+      {"junk and blank lines between records", "\n\n" + kData30 + " ;comment\n\n" + kEnd, example},
+      {"only the end record", kEnd + "\n", {}},
+      {"records after the end are not read", kData30 + "\n" + kEnd + "junk\n:0100000000FE\n:zz", example},
+      {"later record wins", kData30 + "\n" + HexRecord(0x31, {0xAA}) + "\n" + kEnd,
        Image(0x33, 0x30, {0x02, 0xAA, 0x7A})},
-      {"record without data counts its address", ":00123400BA\n" + end, Image(0x1234)},
+      {"record without data counts its address", ":00123400BA\n" + kEnd, Image(0x1234)},
+      {"a type 04 of zero places no bytes", HexLinearBase(0) + "\n" + HexRecord(0x100, {1, 2}) + "\n" + kEnd,
+       Image(0x102, 0x100, {1, 2})},
+      {"the largest 16-bit record stays at base 0", HexRecord(0xFFFF, Bytes(255, 0x5A)),
+       Image(0xFFFF + 255, 0xFFFF, Bytes(255, 0x5A))},
   };
   for (const Case& c : cases) {
-    Bytes image{1, 2, 3};
-    EXPECT_EQ(Read(c.text, image), HexResult::kOk) << c.what;
-    EXPECT_EQ(image, c.image) << c.what;
+    FirmwareImage image;
+    image.bytes = {1, 2, 3};
+    ASSERT_EQ(ReadHex(c.text, image), ReadResult::kOk) << c.what;
+    EXPECT_EQ(image.bytes, c.image) << c.what;
+    EXPECT_EQ(image.base, 0) << c.what;
+    EXPECT_EQ(image.document.format, FileFormat::kIntelHex) << c.what;
+    EXPECT_TRUE(image.document.keepsGaps) << c.what;
   }
 }
 
-TEST(HexReader, LargestImage) {
-  Bytes image;
-  const Bytes data(255, 0x5A);
-  ASSERT_EQ(Read(Record(0xFFFF, data) + "\n:00000001FF", image), HexResult::kOk);
-  ASSERT_EQ(image.size(), kMaxHexImage);
-  ASSERT_EQ(image.size(), 65790u);
-  EXPECT_EQ(image[0xFFFE], 0xFF);
-  EXPECT_EQ(image[0xFFFF], 0x5A);
-  EXPECT_EQ(image.back(), 0x5A);
+// The end record is type 01 in either letter case; a lower-case one used to be read as data.
+TEST(HexReader, EndRecordInAnyCaseEndsTheText) {
+  for (const char* end : {":00000001FF", ":00000001ff", ":00000001fF"}) {
+    FirmwareImage image;
+    ASSERT_EQ(ReadHex(kData30 + "\n" + end + "\n" + HexRecord(0x40, {7}) + "\n", image), ReadResult::kOk) << end;
+    EXPECT_EQ(image.bytes, Image(0x33, 0x30, {0x02, 0x33, 0x7A})) << end;
+  }
+  FirmwareImage image;  // standing first, it ends an empty text
+  ASSERT_EQ(ReadHex(kEnd + "\n" + kData30 + "\n", image), ReadResult::kOk);
+  EXPECT_TRUE(image.bytes.empty());
 }
 
-TEST(HexReader, BadChecksumsAndCutRecordsAreErrors) {
-  const std::string data30 = ":0300300002337A1E";
+TEST(HexReader, ExtendedAddressesAndBase) {
+  using Pokes = std::vector<std::pair<size_t, uint8_t>>;  // bytes other than 0xFF
+  struct Case {
+    const char* what;
+    std::string text;
+    int64_t base;
+    size_t length;
+    Pokes bytes;
+    std::vector<AddressRange> covered;
+  };
+  const std::string seg1000 = HexRecord(0, {0x10, 0x00}, 2) + "\n";  // segment 0x1000: 0x10000
+  const Case cases[] = {
+      {"flash at 0x08000000",
+       HexLinearBase(0x0800) + "\n" + HexRecord(0x0000, {1, 2}) + "\n" + HexRecord(0x0010, {3}) + "\n" + kEnd,
+       0x08000000, 0x11, {{0, 1}, {1, 2}, {0x10, 3}}, {{0x08000000, 0x08000002}, {0x08000010, 0x08000011}}},
+      {"base is the 64 KiB boundary below the lowest address",
+       HexLinearBase(0x0801) + "\n" + HexRecord(0x1234, {9}) + "\n" + HexLinearBase(0x0802) + "\n" + HexRecord(0, {8}),
+       0x08010000, 0x10001, {{0x1234, 9}, {0x10000, 8}}, {{0x08011234, 0x08011235}, {0x08020000, 0x08020001}}},
+      {"segments do not fold onto the first one",
+       HexRecord(0x0000, {1}) + "\n" + HexLinearBase(1) + "\n" + HexRecord(0x0000, {2}),
+       0, 0x10001, {{0, 1}, {0x10000, 2}}, {{0, 1}, {0x10000, 0x10001}}},
+      {"type 02 is a segment times 16", seg1000 + HexRecord(0x0004, {5}), 0x10000, 5, {{4, 5}}, {{0x10004, 0x10005}}},
+      {"an offset wraps within its segment", seg1000 + HexRecord(0xFFFF, {1, 2}),
+       0x10000, 0x10000, {{0xFFFF, 1}, {0, 2}}, {{0x10000, 0x10001}, {0x1FFFF, 0x20000}}},
+      {"a type 04 after a type 02 ends the segment",
+       seg1000 + HexLinearBase(0x0003) + "\n" + HexRecord(0x0001, {6}), 0x30000, 2, {{1, 6}}, {{0x30001, 0x30002}}},
+  };
+  for (const Case& c : cases) {
+    FirmwareImage image;
+    ASSERT_EQ(ReadHex(c.text, image), ReadResult::kOk) << c.what;
+    EXPECT_EQ(image.base, c.base) << c.what;
+    EXPECT_EQ(image.document.covered, c.covered) << c.what;
+    Bytes expected(c.length, 0xFF);
+    for (const auto& [offset, value] : c.bytes) expected[offset] = value;
+    EXPECT_EQ(image.bytes, expected) << c.what;
+  }
+}
+
+TEST(HexReader, SpanJustBelowTwoGigabytes) {
+  FirmwareImage image;
+  ASSERT_EQ(ReadHex(HexRecord(0, {0}) + "\n" + HexLinearBase(0x7FFF) + "\n" + HexRecord(0xFFFE, {1}), image),
+            ReadResult::kOk);
+  EXPECT_EQ(image.base, 0);
+  EXPECT_EQ(image.bytes.size(), 0x7FFFFFFFu);
+  EXPECT_EQ(image.bytes.back(), 1);
+}
+
+TEST(HexReader, SpanOfTwoGigabytesIsRefused) {
+  FirmwareImage image;
+  image.bytes = {1, 2};
+  const std::string text = HexRecord(0, {0}) + "\n" + HexLinearBase(0x7FFF) + "\n" + HexRecord(0xFFFF, {1});
+  EXPECT_EQ(ReadHex(text, image), ReadResult::kSpanTooLarge);
+  EXPECT_EQ(image.bytes, (Bytes{1, 2}));
+  // The same distance counted from a base above 0.
+  EXPECT_EQ(ReadHex(HexLinearBase(0x0800) + "\n" + HexRecord(0, {0}) + "\n" + HexLinearBase(0x87FF) +
+                        "\n" + HexRecord(0xFFFF, {1}),
+                    image),
+            ReadResult::kSpanTooLarge);
+}
+
+TEST(HexReader, StartAddressesAreKeptAndPlaceNoBytes) {
+  FirmwareImage image;
+  ASSERT_EQ(ReadHex(kData30 + "\n" + HexRecord(0, {0x08, 0x00, 0x01, 0x23}, 5) + "\n" + kEnd, image), ReadResult::kOk);
+  EXPECT_EQ(image.bytes, Image(0x33, 0x30, {0x02, 0x33, 0x7A}));
+  EXPECT_EQ(image.document.start, (StartAddress{StartAddress::kLinear, 0x08000123}));
+  ASSERT_EQ(ReadHex(HexRecord(0, {0x12, 0x34, 0x00, 0x10}, 3) + "\n" + kData30, image), ReadResult::kOk);
+  EXPECT_EQ(image.document.start, (StartAddress{StartAddress::kSegment, 0x12340010}));
+  EXPECT_EQ(image.document.start.Linear(), 0x12350u);
+  EXPECT_EQ(image.bytes.size(), 0x33u);
+}
+
+TEST(HexReader, MalformedTextIsAnError) {
   struct Case {
     const char* what;
     std::string text;
   };
   const Case cases[] = {
-      {"wrong checksum in the last record", data30 + "\n:0100400007B9\n:00000001FF"},
-      {"blank line before the first record", "\n" + data30 + "\n:00000001FF"},
-      {"junk before the first record", "x" + data30},
+      {"wrong checksum in the last record", kData30 + "\n:0100400007B9\n" + kEnd},
+      {"letters that are no digits read as zeros", ":G3GGGGGGGGGGGGFD"},
+      {"letters that are no digits read as text", ":W3WWWWWWK1K2K337"},
+      {"a non-digit in the checksum", ":0300300002337A1G"},
+      {"a space inside a record", ":03003000 2337A1E"},
+      {"a non-digit in the end record", kData30 + "\n:0000000GFF"},
+      {"type 06", HexRecord(0x30, {1}, 6)},
+      {"type FF", HexRecord(0x30, {1}, 0xFF)},
+      {"type 04 with three bytes", HexRecord(0, {1, 2, 3}, 4)},
+      {"type 02 without data", HexRecord(0, {}, 2)},
+      {"type 05 with two bytes", HexRecord(0, {1, 2}, 5)},
+      {"data past 4 GiB", HexLinearBase(0xFFFF) + "\n" + HexRecord(0xFFFF, {1, 2})},
       {"empty text", ""},
+      {"no record at all", "hello\r\n"},
       {"fields cut", ":030030"},
       {"data cut", ":030030000233"},
       {"checksum missing", ":0300300002337A"},
       {"half a checksum", ":0300300002337A1"},
-      {"count promises more than the text holds", ":FF00000000"},
-      {"second record cut", data30 + "\n:0300400002"},
-      {"end record cut", data30 + "\n:00000001F"},
+      {"count promises more than the line holds", ":0400300002337A1E\n" + kEnd},
+      {"second record cut", kData30 + "\n:0300400002"},
+      {"end record cut", kData30 + "\n:00000001F"},
   };
   for (const Case& c : cases) {
-    Bytes image{1, 2, 3};
-    EXPECT_EQ(Read(c.text, image), HexResult::kBadFormat) << c.what;
-    EXPECT_TRUE(image.empty()) << c.what;
+    FirmwareImage image;
+    image.bytes = {1, 2, 3};
+    EXPECT_EQ(ReadHex(c.text, image), ReadResult::kBadFormat) << c.what;
+    EXPECT_EQ(image.bytes, (Bytes{1, 2, 3})) << c.what;
   }
 }
 
-TEST(HexReader, MeasureReportsACutRecord) {
-  const std::string text = ":0300300002337A1E\n:02005000";
-  bool truncated = false;
-  EXPECT_EQ(MeasureHexImage(text.data(), text.size(), &truncated), 0x33u);
-  EXPECT_TRUE(truncated);
-  EXPECT_EQ(MeasureHexImage(text.data(), 18, &truncated), 0x33u);
-  EXPECT_FALSE(truncated);
-  Bytes image(0x33, 0xFF);
-  EXPECT_FALSE(BuildHexImage(text.data(), text.size(), image.data()));
+TEST(HexWriter, WritesRecordsPagesStartAndEnd) {
+  Bytes bytes(0x20010, 0xFF);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
+  // Offsets 0x0E..0x12 (across a record boundary), 0x1FFFE..0x20002 (across a page).
+  const std::vector<AddressRange> ranges = {{0x0E, 0x13}, {0x1FFFE, 0x20002}};
+  std::string text;
+  ASSERT_TRUE(WriteIntelHex(bytes.data(), 0x08000000, ranges, {StartAddress::kLinear, 0x08000101}, text));
+  const std::string expected =
+      ":020000040800F2\r\n"
+      + HexRecord(0x000E, {0x0E, 0x0F}) + "\r\n"
+      + HexRecord(0x0010, {0x10, 0x11, 0x12}) + "\r\n"
+      + HexLinearBase(0x0801) + "\r\n"
+      + HexRecord(0xFFFE, {0xFE, 0xFF}) + "\r\n"
+      + HexLinearBase(0x0802) + "\r\n"
+      + HexRecord(0x0000, {0x00, 0x01}) + "\r\n"
+      + ":0400000508000101ED\r\n"
+      ":00000001FF\r\n";
+  EXPECT_EQ(text, expected);
+
+  // Base 0 needs no type 04; a segment start is written back as type 03; nothing to write
+  // still gives the end record.
+  ASSERT_TRUE(WriteIntelHex(bytes.data(), 0, {{0, 3}}, {StartAddress::kSegment, 0x12340010}, text));
+  EXPECT_EQ(text, HexRecord(0, {0, 1, 2}) + "\r\n" + HexRecord(0, {0x12, 0x34, 0x00, 0x10}, 3) + "\r\n" + kEnd + "\r\n");
+  ASSERT_TRUE(WriteIntelHex(bytes.data(), 0, {}, {}, text));
+  EXPECT_EQ(text, kEnd + "\r\n");
+  // 32 bytes a record on request.
+  ASSERT_TRUE(WriteIntelHex(bytes.data(), 0, {{0, 64}}, {}, text, 32));
+  EXPECT_EQ(text.substr(0, 3), ":20");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+  // Data that would reach past 4 GiB cannot be written.
+  EXPECT_FALSE(WriteIntelHex(bytes.data(), 0xFFFFFFF0, {{0, 0x20}}, {}, text));
+  EXPECT_TRUE(text.empty());
 }
 
-// Random valid files, read by us and by srec_cat, which must agree byte for byte.
-TEST(HexReader, AgreesWithSrecCat) {
-  if (std::system("command -v srec_cat >/dev/null 2>&1") != 0) GTEST_SKIP() << "srec_cat is not installed";
-  char dirTemplate[] = "/tmp/orvel-hex-XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  const std::string dir = dirTemplate;
-  std::mt19937 random(20261222);
-  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
-  for (int file = 0; file < 60; ++file) {
-    std::string text;
-    const std::string lineEnd = below(2) ? "\r\n" : "\n";
-    uint32_t end = 0;
-    uint32_t previous = 0;
-    const uint32_t records = 1 + below(25);
-    for (uint32_t r = 0; r < records; ++r) {
-      const uint32_t count = 1 + below(32);
-      // Mostly near the previous record (gaps and overlaps), sometimes anywhere.
-      uint32_t address = below(4) ? previous + below(64) : below(0x10000);
-      if (address + count > 0x10000) address = 0x10000 - count;
-      Bytes data(count);
-      for (uint8_t& b : data) b = static_cast<uint8_t>(below(256));
-      std::string record = Record(static_cast<uint16_t>(address), data);
-      for (char& c : record) {
-        if (below(2)) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      }
-      text += record + lineEnd;
-      end = std::max(end, address + count);
-      previous = address;
+// What the writer writes, the reader reads back: the same bytes, ranges and start address.
+TEST(HexWriter, ReadsBackWhatItWrote) {
+  Bytes bytes(0x30000, 0xFF);
+  for (size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<uint8_t>(i >> 3);
+  for (int64_t base : {int64_t{0}, int64_t{0x00FF0000}, int64_t{0x7FFD0000}}) {
+    for (int per : {1, 16, 32, 255}) {
+      const std::vector<AddressRange> ranges = {{0x5, 0x6}, {0x100, 0x10105}, {0x2FFF0, 0x30000}};
+      std::string text;
+      ASSERT_TRUE(WriteIntelHex(bytes.data(), base, ranges, {StartAddress::kLinear, 0x1234}, text, per));
+      FirmwareImage image;
+      ASSERT_EQ(ReadHex(text, image), ReadResult::kOk);
+      const int64_t expectedBase = base == 0 ? 0 : base;
+      EXPECT_EQ(image.base, expectedBase) << base << " " << per;
+      EXPECT_EQ(image.document.covered, ToAddresses(ranges, base)) << base << " " << per;
+      EXPECT_EQ(image.document.start, (StartAddress{StartAddress::kLinear, 0x1234}));
+      ASSERT_EQ(image.bytes.size(), 0x30000u - 0x0);
+      for (const AddressRange& r : ranges)
+        EXPECT_TRUE(std::equal(bytes.begin() + r.first, bytes.begin() + r.end, image.bytes.begin() + r.first));
     }
-    text += ":00000001FF" + lineEnd;
-
-    const std::string hexPath = dir + "/" + std::to_string(file) + ".hex";
-    const std::string binPath = dir + "/" + std::to_string(file) + ".bin";
-    std::ofstream(hexPath, std::ios::binary) << text;
-    // -multiple lets later records overwrite earlier ones; gaps are filled with 0xFF from 0.
-    const std::string command = "srec_cat -multiple " + hexPath + " -Intel -fill 0xFF 0 " +
-                                std::to_string(end) + " -o " + binPath + " -Binary 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << text;
-    std::ifstream in(binPath, std::ios::binary);
-    const Bytes expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-
-    Bytes image;
-    ASSERT_EQ(Read(text, image), HexResult::kOk) << text;
-    ASSERT_EQ(image, expected) << text;
-    std::remove(hexPath.c_str());
-    std::remove(binPath.c_str());
   }
-  rmdir(dir.c_str());
 }
 
 }  // namespace
-}  // namespace orvel
+}  // namespace orvel::test

@@ -173,6 +173,15 @@ TEST(Navigation, StatusText) {
   const int writes = big.host.statusWrites;
   big.grid.MoveCaret(0x1A2B);  // same cell: nothing written
   EXPECT_EQ(big.host.statusWrites, writes);
+
+  // With a base address the text shows base + offset, past 32 bits too.
+  for (const auto& [base, text] : {std::pair<int64_t, const char*>{0x08000000, "Cell adress: 8001A2C sel: 8000010-8001A2C"},
+                                   {0xFFFF0000, "Cell adress: FFFF1A2C sel: FFFF0010-FFFF1A2C"}}) {
+    big.grid.SetBaseAddress(base);
+    big.grid.MoveCaret(0x1A2C);
+    EXPECT_EQ(big.host.status, text);
+    big.grid.MoveCaret(0x1A2B);
+  }
 }
 
 // Every reset of the caret shows in the status text: a load, and a buffer shrunk below the

@@ -303,40 +303,31 @@ TEST_F(Files, PipesAndDevicesAreRefused) {
   RemoveEntry(fifo);
 }
 
-// A buffer read from an Intel HEX file is saved under a name chosen in the Save dialog, so
-// the HEX text is never overwritten with raw bytes; a raw load forgets where it came from.
-TEST_F(Files, SaveOfAHexBufferAsksForAName) {
+// A buffer read from an Intel HEX file is saved as Intel HEX under its own name, without a
+// dialog, so the HEX text is never overwritten with raw bytes; a raw load of the same file
+// saves raw bytes again.
+TEST_F(Files, SaveOfAHexBufferWritesHex) {
   const std::string hex = folder.File("image.hex");
-  const std::string text = ":0300300002337A1E\n:00000001FF\n";
+  const std::string text = ":0300300002337A1E\r\n:00000001FF\r\n";
   WriteText(hex, text);
   ASSERT_EQ(LoadHexFile(*g, doc, hex.c_str()), 1);
+  s().dataBuffer[0x31] = 0x44;
   s().modified = 1;
-
   {
-    DialogDriver cancel("Save as file", [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); },
-                        DialogDriver::kWhenShown);
-    EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 0);
-    EXPECT_TRUE(cancel.acted());
+    DialogDriver noDialog("Save as file", [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); },
+                          DialogDriver::kWhenShown);
+    EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
+    EXPECT_FALSE(noDialog.acted());
   }
   EXPECT_STREQ(s().fileName, hex.c_str());
-  const std::string raw = folder.File("image.bin");
-  {
-    DialogDriver choose("Save as file", [&](HWND d) { ChooseInFileDialog(d, raw); },
-                        DialogDriver::kWhenShown);
-    EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
-    EXPECT_TRUE(choose.acted());
-  }
-  EXPECT_STREQ(s().fileName, raw.c_str());
-  EXPECT_EQ(ReadBytes(raw), Buffer());
-  const std::vector<uint8_t> hexBytes(text.begin(), text.end());
-  EXPECT_EQ(ReadBytes(hex), hexBytes);
-  EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);  // the chosen name is a raw file: no dialog now
+  EXPECT_EQ(s().modified, 0);
+  const std::string saved = ":0300300002447A0D\r\n:00000001FF\r\n";
+  EXPECT_EQ(ReadBytes(hex), std::vector<uint8_t>(saved.begin(), saved.end()));
 
-  // Read the same HEX file raw: saving it goes straight to its name again.
-  ASSERT_EQ(LoadHexFile(*g, doc, hex.c_str()), 1);
   ASSERT_EQ(LoadBinaryFile(*g, doc, hex.c_str()), 1);
   EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
-  EXPECT_EQ(ReadBytes(hex), hexBytes);
+  EXPECT_EQ(ReadBytes(hex), std::vector<uint8_t>(saved.begin(), saved.end()));
+  EXPECT_EQ(g->grid.BaseAddress(), 0);
 }
 
 TEST(FileNames, HexExtensions) {

@@ -1,0 +1,196 @@
+// Firmware images: laying out the records a reader collected, and the ranges a save writes.
+#include "core/firmware_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace orvel {
+
+ImageBuilder::ImageBuilder(size_t maxDataBytes) : capacity_(maxDataBytes) {
+  if (capacity_ > 0) pool_.reset(new (std::nothrow) uint8_t[capacity_]);
+}
+
+void ImageBuilder::Extent(uint64_t first, uint64_t end) {
+  if (!any_) {
+    lowest_ = first;
+    highestStart_ = first;
+    end_ = end;
+    any_ = true;
+    return;
+  }
+  lowest_ = std::min(lowest_, first);
+  highestStart_ = std::max(highestStart_, first);
+  end_ = std::max(end_, end);
+}
+
+void ImageBuilder::Touch(uint64_t address) { Extent(address, address); }
+
+uint8_t* ImageBuilder::Data(uint64_t address, size_t n) {
+  Extent(address, address + n);
+  uint8_t* room = pool_.get() + used_;
+  // Records that continue the previous one (the usual order) extend its chunk.
+  if (!chunks_.empty()) {
+    Chunk& last = chunks_.back();
+    if (last.address + last.length == address && last.offset + last.length == used_) {
+      last.length += n;
+      used_ += n;
+      return room;
+    }
+  }
+  if (n > 0) chunks_.push_back({address, used_, n});
+  used_ += n;
+  return room;
+}
+
+uint64_t BaseAddressFor(uint64_t lowest, uint64_t highestStart) {
+  if (highestStart < kBaseBoundary) return 0;
+  return lowest & ~(kBaseBoundary - 1);
+}
+
+ReadResult ImageBuilder::Finish(FileFormat format, FirmwareImage& out, uint64_t spanLimit) {
+  const uint64_t base = any_ ? BaseAddressFor(lowest_, highestStart_) : 0;
+  const uint64_t span = any_ ? end_ - base : 0;
+  if (span >= std::min(spanLimit, kMaxImageSpan)) return ReadResult::kSpanTooLarge;
+  try {
+    std::vector<uint8_t> bytes(static_cast<size_t>(span), 0xFF);
+    std::vector<AddressRange> covered;
+    covered.reserve(chunks_.size());
+    for (const Chunk& c : chunks_) {
+      std::memcpy(bytes.data() + (c.address - base), pool_.get() + c.offset, c.length);
+      covered.push_back({c.address, c.address + c.length});
+    }
+    NormalizeRanges(covered);
+    out.base = static_cast<int64_t>(base);
+    out.bytes = std::move(bytes);
+    out.document.format = format;
+    out.document.keepsGaps = true;
+    out.document.covered = std::move(covered);
+  } catch (const std::bad_alloc&) {
+    return ReadResult::kNoMemory;
+  }
+  return ReadResult::kOk;
+}
+
+void NormalizeRanges(std::vector<AddressRange>& ranges) {
+  std::erase_if(ranges, [](const AddressRange& r) { return r.end <= r.first; });
+  if (!std::is_sorted(ranges.begin(), ranges.end(),
+                      [](const AddressRange& a, const AddressRange& b) { return a.first < b.first; })) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const AddressRange& a, const AddressRange& b) { return a.first < b.first; });
+  }
+  size_t kept = 0;
+  for (const AddressRange& r : ranges) {
+    if (kept > 0 && r.first <= ranges[kept - 1].end) {
+      ranges[kept - 1].end = std::max(ranges[kept - 1].end, r.end);
+    } else {
+      ranges[kept++] = r;
+    }
+  }
+  ranges.resize(kept);
+}
+
+namespace {
+
+// Appends the runs of bytes other than 0xFF in [first, end) of the buffer.
+void AppendChangedRuns(const uint8_t* bytes, uint64_t first, uint64_t end,
+                       std::vector<AddressRange>& out) {
+  uint64_t i = first;
+  while (i < end) {
+    // Erased stretches are the common case: skip them eight bytes at a time.
+    while (i + 8 <= end) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      if (word != ~uint64_t{0}) break;
+      i += 8;
+    }
+    while (i < end && bytes[i] == 0xFF) ++i;
+    if (i >= end) break;
+    const uint64_t runStart = i;
+    while (i < end && bytes[i] != 0xFF) ++i;
+    out.push_back({runStart, i});
+  }
+}
+
+}  // namespace
+
+std::vector<AddressRange> RangesToWrite(const FirmwareDocument& document, int64_t base,
+                                        const uint8_t* bytes, size_t length) {
+  std::vector<AddressRange> out;
+  if (length == 0) return out;
+  if (!document.keepsGaps) {
+    out.push_back({0, length});
+    return out;
+  }
+  uint64_t at = 0;  // buffer offset up to which the gaps have been looked at
+  for (const AddressRange& r : document.covered) {
+    // The covered range in buffer offsets, cut to the buffer.
+    const int64_t firstOffset = static_cast<int64_t>(r.first) - base;
+    const int64_t endOffset = static_cast<int64_t>(r.end) - base;
+    const uint64_t first = static_cast<uint64_t>(std::clamp<int64_t>(firstOffset, 0, static_cast<int64_t>(length)));
+    const uint64_t end = static_cast<uint64_t>(std::clamp<int64_t>(endOffset, 0, static_cast<int64_t>(length)));
+    if (end <= first) continue;
+    if (first > at) AppendChangedRuns(bytes, at, first, out);
+    out.push_back({std::max(first, at), end});
+    at = std::max(at, end);
+  }
+  AppendChangedRuns(bytes, at, length, out);
+  NormalizeRanges(out);
+  return out;
+}
+
+std::vector<AddressRange> ToAddresses(const std::vector<AddressRange>& offsets, int64_t base) {
+  std::vector<AddressRange> out;
+  out.reserve(offsets.size());
+  const auto b = static_cast<uint64_t>(base);
+  for (const AddressRange& r : offsets) out.push_back({r.first + b, r.end + b});
+  return out;
+}
+
+namespace {
+
+// The extension of the file name in path (after its last dot), or nullptr.
+const char* ExtensionOf(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  if (!dot || std::strpbrk(dot, "\\/")) return nullptr;  // no dot in the file name itself
+  return dot + 1;
+}
+
+bool EqualsIgnoringCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    const char ca = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 32) : *a;
+    const char cb = (*b >= 'a' && *b <= 'z') ? static_cast<char>(*b - 32) : *b;
+    if (ca != cb) return false;
+  }
+  return *a == *b;
+}
+
+bool BeginsIgnoringCase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix) {
+    const char c = (*text >= 'a' && *text <= 'z') ? static_cast<char>(*text - 32) : *text;
+    if (c != *prefix) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FileFormat FormatForFileName(const char* path) {
+  const char* ext = ExtensionOf(path);
+  if (!ext) return FileFormat::kRaw;
+  if (BeginsIgnoringCase(ext, "HEX") || BeginsIgnoringCase(ext, "H8M")) return FileFormat::kIntelHex;
+  for (const char* s : {"S19", "S28", "S37", "SREC", "MOT", "S"}) {
+    if (EqualsIgnoringCase(ext, s)) return FileFormat::kSRecord;
+  }
+  return FileFormat::kRaw;
+}
+
+FileFormat FormatForSaveName(const char* path, FileFormat fallback) {
+  const FileFormat named = FormatForFileName(path);
+  if (named != FileFormat::kRaw) return named;
+  const char* ext = ExtensionOf(path);
+  if (ext && EqualsIgnoringCase(ext, "BIN")) return FileFormat::kRaw;
+  return fallback;
+}
+
+}  // namespace orvel

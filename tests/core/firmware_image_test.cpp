@@ -1,0 +1,81 @@
+#include "core/firmware_image.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/firmware_records.h"
+
+namespace orvel::test {
+namespace {
+
+TEST(FirmwareImage, BaseAddressRule) {
+  struct Case {
+    uint64_t lowest, highestStart, base;
+  };
+  const Case cases[] = {
+      {0, 0, 0},           {0x30, 0xFFFF, 0},          {0xFFF0, 0xFFFF, 0},
+      {0x30, 0x10000, 0},  {0x10000, 0x10000, 0x10000}, {0x0800FFFF, 0x08010000, 0x08000000},
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF0000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BaseAddressFor(c.lowest, c.highestStart), c.base) << std::hex << c.lowest << " " << c.highestStart;
+}
+
+// A save writes what the file covered plus every byte that differs from the 0xFF the reader
+// put into the gaps; a buffer without gaps writes everything.
+TEST(FirmwareImage, RangesToWrite) {
+  Bytes bytes(64, 0xFF);
+  FirmwareDocument raw;
+  EXPECT_EQ(RangesToWrite(raw, 0, bytes.data(), bytes.size()), (std::vector<AddressRange>{{0, 64}}));
+  EXPECT_TRUE(RangesToWrite(raw, 0, bytes.data(), 0).empty());
+
+  FirmwareDocument doc;
+  doc.keepsGaps = true;
+  doc.covered = {{0x1010, 0x1020}, {0x1030, 0x1034}};
+  const int64_t base = 0x1000;
+  EXPECT_EQ(RangesToWrite(doc, base, bytes.data(), bytes.size()), (std::vector<AddressRange>{{0x10, 0x20}, {0x30, 0x34}}));
+  bytes[0] = 0;      // before the first range
+  bytes[0x20] = 1;   // right after one: joins it
+  bytes[0x2F] = 2;   // right before the next: joins it too
+  bytes[0x25] = 3;   // alone in the gap
+  bytes[0x26] = 4;
+  bytes[0x3F] = 5;   // the last byte
+  for (size_t i = 0x10; i < 0x20; ++i) bytes[i] = 0xFF;  // covered bytes are written as they are
+  EXPECT_EQ(RangesToWrite(doc, base, bytes.data(), bytes.size()),
+            (std::vector<AddressRange>{{0, 1}, {0x10, 0x21}, {0x25, 0x27}, {0x2F, 0x34}, {0x3F, 0x40}}));
+  // Covered ranges reaching beyond the buffer are cut to it.
+  doc.covered = {{0x0F00, 0x1002}, {0x103E, 0x2000}};
+  bytes.assign(64, 0xFF);
+  EXPECT_EQ(RangesToWrite(doc, base, bytes.data(), bytes.size()), (std::vector<AddressRange>{{0, 2}, {0x3E, 0x40}}));
+}
+
+TEST(FirmwareImage, NormalizeRanges) {
+  std::vector<AddressRange> r = {{10, 20}, {0, 5}, {5, 6}, {15, 30}, {40, 40}, {31, 32}};
+  NormalizeRanges(r);
+  EXPECT_EQ(r, (std::vector<AddressRange>{{0, 6}, {10, 30}, {31, 32}}));
+}
+
+TEST(FirmwareImage, FormatsByName) {
+  struct Case {
+    const char* name;
+    FileFormat open;
+    FileFormat save;  // with Intel HEX chosen in the dialog
+  };
+  const FileFormat raw = FileFormat::kRaw, hex = FileFormat::kIntelHex, srec = FileFormat::kSRecord;
+  const Case cases[] = {
+      {"C:\\d\\a.HEX", hex, hex},  {"a.h8m", hex, hex},       {"a.hexdump", hex, hex},
+      {"a.s19", srec, srec},       {"A.S28", srec, srec},     {"a.s37", srec, srec},
+      {"a.SRec", srec, srec},      {"a.mot", srec, srec},     {"a.s", srec, srec},
+      {"a.s1", raw, hex},          {"a.srecord", raw, hex},   {"a.bin", raw, raw},
+      {"a.BIN", raw, raw},         {"a", raw, hex},           {"C:\\d.s19\\file", raw, hex},
+      {"a.s19.bin", raw, raw},     {"a.txt", raw, hex},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatForFileName(c.name), c.open) << c.name;
+    EXPECT_EQ(FormatForSaveName(c.name, hex), c.save) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace orvel::test
