@@ -181,6 +181,8 @@ constexpr ShellCommand kShellCommands[] = {
     {IDM_PASTE, ForwardToGrid},
     {IDM_COPY, ForwardToGrid},
     {IDM_CUT, ForwardToGrid},
+    {IDM_UNDO, ForwardToGrid},
+    {IDM_REDO, ForwardToGrid},
     {IDM_SELECT_ALL_MENU, SelectAll},
 };
 

@@ -134,6 +134,13 @@ LRESULT OnDropFiles(App& app, WPARAM wParam) {
   return 0;
 }
 
+// Before the menu bar opens: the recent files, and whether there is anything to undo or redo.
+LRESULT OnInitMenu(App& app, HWND window) {
+  RebuildRecentMenu(app.recent, window);
+  UpdateUndoMenu(app, window);
+  return 0;
+}
+
 }  // namespace
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -153,7 +160,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATE: return OnActivate(*app, window, wParam, lParam);
     case WM_SETFOCUS: return OnSetFocus(*app);
     case WM_COMMAND: return HandleMainCommand(*app, window, wParam, lParam);
-    case WM_INITMENU: RebuildRecentMenu(app->recent, window); return 0;
+    case WM_INITMENU: return OnInitMenu(*app, window);
     case WM_DROPFILES: return OnDropFiles(*app, wParam);
     case WM_NCDESTROY:
       // The App may go once its window is gone.

@@ -53,6 +53,9 @@ void WriteRecentFiles(const RecentFiles& recent);
 void AddRecentFile(App& app, const char* path);
 void RebuildRecentMenu(const RecentFiles& recent, HWND window);
 
+// Edit > Undo and Redo enabled while the grid has something to undo or redo.
+void UpdateUndoMenu(const App& app, HWND window);
+
 // Names stored in the system's ANSI code page before the program's code page was UTF-8:
 // the settings file is converted to UTF-8 once, before anything reads it, and a stored name
 // (the grid record's fileName) when it is used. Text that is UTF-8 already is left alone.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "core/byte_ops.h"
 #include "core/grid.h"
 
 namespace orvel {
@@ -24,8 +25,9 @@ size_t ForEachWord(uint8_t* p, size_t n, WordOp op) {
   return words;
 }
 
-// Applies op with value to the n bytes at p. Returns false for an unknown op code.
-bool ApplyOp(uint8_t* p, size_t n, uint8_t value, int op) {
+}  // namespace
+
+bool ApplyByteOp(uint8_t* p, size_t n, uint8_t value, int op) {
   switch (op) {
     case kFill:
       std::memset(p, value, n);
@@ -60,28 +62,48 @@ bool ApplyOp(uint8_t* p, size_t n, uint8_t value, int op) {
   }
 }
 
-}  // namespace
-
 void Grid::FillBuffer(uint8_t value) {
   if (s_.dataLength > 0) std::memset(s_.dataBuffer.get(), value, size_t(s_.dataLength));
 }
 
+// A new buffer's content (after New): not a change that can be undone.
 void Grid::ClearBuffer() {
   FillBuffer(kFreshByte);
+  history_.Clear(s_.dataLength, s_.modified == 0);
+  editCell_ = -1;
   host_.Invalidate(nullptr, false);
 }
+
+namespace {
+
+// The history's kind of a BufferOp code; false for a code that changes nothing.
+bool StepKindOf(int op, StepKind* kind) {
+  switch (op) {
+    case kFill: *kind = StepKind::kFill; return true;
+    case kXor: *kind = StepKind::kXor; return true;
+    case kOr: *kind = StepKind::kOr; return true;
+    case kAnd: *kind = StepKind::kAnd; return true;
+    case kSwapBytes: *kind = StepKind::kSwapBytes; return true;
+    case kSwapNibbles: *kind = StepKind::kSwapNibbles; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
 
 void Grid::ApplyToSelection(uint8_t value, int op) {
   const int32_t first = std::max(s_.selStart, 0);
   const int32_t last = std::min(s_.selEnd, s_.dataLength - 1);
-  if (last >= first && ApplyOp(s_.dataBuffer.get() + first, size_t(last - first) + 1, value, op))
-    s_.modified = 1;
+  StepKind kind;
+  if (last >= first && StepKindOf(op, &kind))
+    ChangeBytes(kind, first, int64_t{last} - first + 1, value, nullptr);
   host_.Invalidate(nullptr, false);
 }
 
 void Grid::ApplyToBuffer(uint8_t value, int op) {
-  if (s_.dataLength > 0 && ApplyOp(s_.dataBuffer.get(), size_t(s_.dataLength), value, op))
-    s_.modified = 1;
+  StepKind kind;
+  if (s_.dataLength > 0 && StepKindOf(op, &kind))
+    ChangeBytes(kind, 0, s_.dataLength, value, nullptr);
   host_.Invalidate(nullptr, false);
 }
 
@@ -91,7 +113,8 @@ size_t Grid::PasteRoom() const {
 
 size_t Grid::WriteAtSelection(const uint8_t* bytes, size_t n) {
   n = std::min(n, PasteRoom());
-  if (n > 0) std::memcpy(s_.dataBuffer.get() + s_.selStart, bytes, n);
+  if (n == 0 || !ChangeBytes(StepKind::kWrite, s_.selStart, static_cast<int64_t>(n), 0, bytes))
+    return 0;
   return n;
 }
 
@@ -112,12 +135,17 @@ void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length) {
   ClearAllBookmarks();
   s_.dataBuffer = std::move(block);
   s_.dataLength = s_.dataBuffer ? std::max(length, 0) : 0;
+  // A new buffer starts a new history; the saved state stays reachable only when the
+  // buffer was not modified.
+  history_.Clear(s_.dataLength, s_.modified == 0);
+  editCell_ = -1;
   UpdateAddressColumn();
   UpdateScrollRange();
 }
 
 void Grid::ResetAfterLoad() {
   s_.modified = 0;
+  history_.SetSavePoint();
   s_.digitIndex = s_.firstRow = 0;
   s_.selEnd = s_.selStart = s_.selAnchor = 0;
   s_.prevCaret = s_.caret = 0;

@@ -51,50 +51,91 @@ void Grid::OnChar(uint8_t ch) {
   // No cell (an empty buffer): nothing to type into, and Enter does not advance either.
   if (cell < 0 || cell >= s_.dataLength) return;
   const int8_t c = static_cast<int8_t>(ch);
-  const Rect r = NumericCellRect(cell);
-  const Rect client = host_.ClientRect();
-  const Rect strip{client.left, r.top, client.right, r.bottom};
+  const Rect strip = CaretRowStrip();
   const bool inAscii = s_.CaretInAsciiPane();
-
   // A character typed while the caret's row is out of view is dropped.
-  bool applied = false;
-  if (host_.IsRectVisible(r)) {
-    uint8_t& byte = s_.dataBuffer[cell];
-    const int value = inAscii ? ch : NumericDigit(s_.viewMode, c, s_.digitIndex, byte);
-    if (value >= 0) {
-      if (s_.editPending == 0 || editCell_ != cell) {
-        // The first character of an edit, at whatever digit it starts: keep the old byte.
-        s_.savedByte = static_cast<int8_t>(byte);
-        editCell_ = cell;
-      }
-      byte = static_cast<uint8_t>(value);
-      s_.editPending = 1;
-      s_.modified = 1;
-      ++s_.digitIndex;
-      host_.Invalidate(&strip, false);
-      PlaceCaret();
-      applied = true;
-    }
-  }
+  const bool applied = host_.IsRectVisible(NumericCellRect(cell)) && ApplyTypedChar(cell, ch);
 
   // Enter finishes the cell whether or not anything was typed; so do the last digit and, in
   // the ASCII pane, every applied character.
   if (c == kEnter || s_.digitIndex >= s_.Digits() || (inAscii && applied)) {
-    s_.digitIndex = 0;
-    s_.editPending = 0;
-    host_.Invalidate(&strip, false);
-    OnKeyDown(kKeyRight);  // reads the real Shift and Ctrl, as a Right key would
-    s_.modified = 1;
+    FinishTypedCell(strip, c == kEnter);
     return;
   }
+  if (c == kCancel && s_.editPending != 0) CancelTypedCell(strip);
+}
 
-  if (c == kCancel && s_.editPending != 0) {
-    if (editCell_ == s_.caret) s_.dataBuffer[s_.caret] = static_cast<uint8_t>(s_.savedByte);
-    s_.digitIndex = 0;
-    s_.editPending = 0;
-    host_.Invalidate(&strip, false);
-    PlaceCaret();
+// The caret cell's row across the whole client area: what a typed character repaints.
+Rect Grid::CaretRowStrip() {
+  const Rect r = NumericCellRect(s_.caret);
+  const Rect client = host_.ClientRect();
+  return {client.left, r.top, client.right, r.bottom};
+}
+
+// Stores the byte that ch gives for the caret cell; false when ch is not taken there.
+bool Grid::ApplyTypedChar(int32_t cell, uint8_t ch) {
+  uint8_t& byte = s_.dataBuffer[cell];
+  const int value = s_.CaretInAsciiPane()
+                        ? ch
+                        : NumericDigit(s_.viewMode, static_cast<int8_t>(ch), s_.digitIndex, byte);
+  if (value < 0) return false;
+  // The first character of an edit, at whatever digit it starts.
+  if ((s_.editPending == 0 || editCell_ != cell) && !BeginCellEdit(cell)) return false;
+  byte = static_cast<uint8_t>(value);
+  s_.editPending = 1;
+  s_.modified = 1;
+  ++s_.digitIndex;
+  const Rect strip = CaretRowStrip();
+  host_.Invalidate(&strip, false);
+  PlaceCaret();
+  return true;
+}
+
+// Keeps the old byte of a cell whose edit begins: for a cancel, and in the history, where it
+// joins the typing step. False when the user declined a change the history cannot keep.
+bool Grid::BeginCellEdit(int32_t cell) {
+  editAddedCell_ = false;
+  switch (history_.CoverTypedCell(s_.dataBuffer.get(), cell)) {
+    case History::Cover::kAdded:
+      editAddedCell_ = true;
+      break;
+    case History::Cover::kHeld:
+      break;
+    case History::Cover::kFailed:
+      if (!host_.ConfirmChangeWithoutUndo()) return false;
+      history_.Clear(s_.dataLength, false);
+      break;
   }
+  s_.savedByte = static_cast<int8_t>(s_.dataBuffer[cell]);
+  editCell_ = cell;
+  return true;
+}
+
+// The cell is done: the caret advances as a Right key would move it (reading the real Shift
+// and Ctrl). Enter also ends the typing step.
+void Grid::FinishTypedCell(const Rect& strip, bool enter) {
+  s_.digitIndex = 0;
+  s_.editPending = 0;
+  host_.Invalidate(&strip, false);
+  typingAdvance_ = true;
+  OnKeyDown(kKeyRight);
+  typingAdvance_ = false;
+  s_.modified = 1;
+  if (enter) history_.EndTyping();
+}
+
+// Character 27 during an edit: the cell gets its old byte back and the caret stays. The
+// typing step ends; the cell leaves it again when this edit brought it in.
+void Grid::CancelTypedCell(const Rect& strip) {
+  if (editCell_ == s_.caret) {
+    s_.dataBuffer[s_.caret] = static_cast<uint8_t>(s_.savedByte);
+    if (editAddedCell_) history_.UncoverTypedCell(s_.caret);
+  }
+  history_.EndTyping();
+  s_.digitIndex = 0;
+  s_.editPending = 0;
+  host_.Invalidate(&strip, false);
+  PlaceCaret();
 }
 
 void Grid::EndTypedEdit() {

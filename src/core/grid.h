@@ -8,6 +8,7 @@
 //   mouse.cpp       CaretFromPoint, press/move/release/double-click, auto-scroll, WM_VSCROLL
 //   editing.cpp     typed editing (WM_CHAR)
 //   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, paste writes, ResizeBuffer, ReplaceBuffer
+//   undo.cpp        undo and redo, ReplaceBytes, the save point
 //   bookmarks.cpp   the bookmark operations
 //   grid_settings_ops.cpp  the changes the Win32 layer makes to the record (settings, flags,
 //                   file name, a new grid's buffer), each keeping the record's invariants
@@ -20,6 +21,7 @@
 #include "core/grid_host.h"
 #include "core/grid_image.h"
 #include "core/grid_state.h"
+#include "core/history.h"
 
 namespace orvel {
 
@@ -133,8 +135,9 @@ class Grid {
   void ApplyToBuffer(uint8_t value, int op);
   // Bytes from selStart to the end of the buffer: how much a paste may write.
   size_t PasteRoom() const;
-  // Copies at most PasteRoom() of the n bytes over the buffer from selStart; the number
-  // copied. No flag and no repaint: the paste does those once for all its writes.
+  // Copies at most PasteRoom() of the n bytes over the buffer from selStart as one undoable
+  // change; the number copied (0 when the user declined a change too large to undo). No
+  // repaint: the paste does that once.
   size_t WriteAtSelection(const uint8_t* bytes, size_t n);
   // Gives the buffer a new length, keeping the common prefix. False (nothing changed) when
   // the length does not fit dataLength or the block cannot be allocated.
@@ -145,9 +148,6 @@ class Grid {
   // Resets caret, selection, digit, first row and modified after a load; the status text
   // follows.
   void ResetAfterLoad();
-  // Overwrites n bytes at offset as one undoable change, sets modified and repaints the
-  // range. False (nothing written) when the range is not inside the buffer.
-  bool ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n);
 
   // ---- Guarded changes from outside the core (grid_settings_ops.cpp) ------------------
   // Everything outside the core changes the record only through these; each keeps the
@@ -174,6 +174,23 @@ class Grid {
   // Enter does, but without moving on), so that a cancel can no longer put the old byte back.
   void EndTypedEdit();
 
+  // ---- Undo and redo -----------------------------------------------------------------
+  // Every change to the bytes is one step of the history. Undo and redo restore the bytes,
+  // select the changed range with the caret on its first cell, scrolled into view, update
+  // the status text and repaint. False when there was nothing to undo or redo.
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+  bool Undo();
+  bool Redo();
+  // The one way for other features to write bytes: overwrites n bytes at offset as one
+  // undoable change, sets modified and repaints the range. False (nothing written) when the
+  // range lies outside the buffer or the user declined a change too large to undo.
+  bool ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n);
+  // A successful save: the current state is the saved one, modified is cleared.
+  void MarkSaved();
+  const History& history() const { return history_; }
+  History& history() { return history_; }
+
   // ---- Bookmarks ---------------------------------------------------------------------
   int32_t BookmarkCount() const { return static_cast<int32_t>(bookmarks_.size()); }
   bool IsBookmarked(int32_t cell) const;
@@ -194,6 +211,18 @@ class Grid {
   std::pair<BookmarkIter, BookmarkIter> RowBookmarks(int32_t cell) const;
   void ShapeSelection(int32_t target);
   bool FitColumnsToRow();  // true when a column count had to fall back
+  // Typed editing, step by step (editing.cpp).
+  Rect CaretRowStrip();
+  bool ApplyTypedChar(int32_t cell, uint8_t ch);
+  bool BeginCellEdit(int32_t cell);
+  void FinishTypedCell(const Rect& strip, bool enter);
+  void CancelTypedCell(const Rect& strip);
+  // Makes one change to the bytes through the history, asking the host when it cannot be
+  // kept; false when declined. Sets modified from the save point.
+  bool ChangeBytes(StepKind kind, int64_t offset, int64_t length, uint8_t value,
+                   const uint8_t* bytes);
+  void FollowSavePoint() { s_.modified = history_.AtSavePoint() ? 0 : 1; }
+  void ShowChangedRange(const ByteRange& range);
   void FollowShiftKey();  // extendSelection from the Shift key's state
   void EndDrag(bool releaseCapture);
   Colour& ColourField(GridColour which);
@@ -207,8 +236,14 @@ class Grid {
   // A left-button drag is under way: the press hid the caret and took the capture.
   bool dragging_ = false;
   // The cell whose value savedByte holds while editPending is set. A cancel restores the byte
-  // only into that cell, whatever moved the caret without ending the edit.
+  // only into that cell, whatever moved the caret without ending the edit. Any other change
+  // to the bytes resets it, so that the next digit is kept by the history anew.
   int32_t editCell_ = -1;
+  // The history took the edited cell's byte for this edit (a cancel gives it back).
+  bool editAddedCell_ = false;
+  History history_;
+  // Set while a finished cell advances the caret: that move continues the typing step.
+  bool typingAdvance_ = false;
 };
 
 }  // namespace orvel

@@ -92,6 +92,10 @@ class GridHost {
   virtual void ReleaseMouse() = 0;
   virtual int32_t StartAutoScrollTimer() = 0;  // returns the timer id, 0 on failure
   virtual void StopAutoScrollTimer() = 0;
+
+  // Asks whether to make a change that the history cannot keep ("This change is too large
+  // to be undone. Make it anyway?"); true for Yes. A window that cannot ask says No.
+  virtual bool ConfirmChangeWithoutUndo() { return false; }
 };
 
 }  // namespace orvel

@@ -83,27 +83,39 @@ ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
   }
   if (matches.offsets.empty()) return result;
 
-  if (!WriteReplacements(grid, matches.offsets, replacement)) {
-    result.failed = true;
-    return result;
+  switch (WriteReplacements(grid, matches.offsets, replacement)) {
+    case WriteResult::kWritten:
+      break;
+    case WriteResult::kDeclined:
+      result.declined = true;
+      return result;
+    default:
+      result.failed = true;
+      return result;
   }
   result.replaced = int64_t(matches.offsets.size());
   SelectMatch(grid, matches.offsets.back(), pattern.size(), false);
   return result;
 }
 
-bool WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
-                       const SearchPattern& replacement) {
+WriteResult WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
+                              const SearchPattern& replacement) {
   const GridState& s = grid.state();
   const int64_t m = int64_t(replacement.size());
   for (int64_t offset : offsets)
-    if (offset < 0 || m > s.dataLength || offset > s.dataLength - m) return false;
-  if (offsets.empty() || m == 0) return true;
-  ApplyReplacements({s.dataBuffer.get(), size_t(s.dataLength)}, 0, offsets, replacement);
-  grid.SetModified(true);
+    if (offset < 0 || m > s.dataLength || offset > s.dataLength - m) return WriteResult::kOutside;
+  if (offsets.empty() || m == 0) return WriteResult::kWritten;
+
+  // The span from the first match to the end of the last, with every match replaced, goes
+  // back in one write: one step of the undo history.
   const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
-  grid.InvalidateCellRange(static_cast<int32_t>(*lo), static_cast<int32_t>(*hi + m - 1));
-  return true;
+  const size_t span = size_t(*hi - *lo + m);
+  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[span]);
+  if (!image) return WriteResult::kNoMemory;
+  std::memcpy(image.get(), s.dataBuffer.get() + *lo, span);
+  ApplyReplacements({image.get(), span}, *lo, offsets, replacement);
+  return grid.ReplaceBytes(*lo, image.get(), span) ? WriteResult::kWritten
+                                                   : WriteResult::kDeclined;
 }
 
 void GoToOffset(Grid& grid, int64_t offset) {

@@ -49,22 +49,28 @@ ReplaceStep ReplaceAndFindNext(Grid& grid, const SearchPattern& pattern,
 
 // Replace all: every non-overlapping match from the start of the buffer, written as one
 // change (WriteReplacements); the last match is then selected. Nothing changes when the scan
-// was cancelled, or (failed) when the replacement's length differs from the pattern's or the
-// list of matches does not fit in memory.
+// was cancelled, when the user declined a change too large to be undone, or (failed) when the
+// replacement's length differs from the pattern's or memory ran out.
 struct ReplaceAllResult {
   int64_t replaced = 0;
   bool cancelled = false;
+  bool declined = false;
   bool failed = false;
 };
 ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
                             const SearchPattern& replacement, const SearchOptions& options = {});
 
-// Writes the replacement over each of the matches (offsets into the buffer) as one change:
-// sets modified and repaints the rows from the first match to the last. False, with nothing
-// written, when a match does not lie inside the buffer. This is Replace all's single change
-// for an undo history: there it records the old bytes of every match as one step.
-bool WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
-                       const SearchPattern& replacement);
+// Writes the replacement over each of the matches (offsets into the buffer) as one change,
+// one step of the undo history: the span from the first match to the end of the last goes
+// through ReplaceBytes once, so it sets modified and repaints that range.
+enum class WriteResult {
+  kWritten,
+  kOutside,   // a match does not lie inside the buffer; nothing written
+  kNoMemory,  // no memory for the span's new bytes; nothing written
+  kDeclined,  // the user declined a change too large to be undone; nothing written
+};
+WriteResult WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
+                              const SearchPattern& replacement);
 
 // Go to: the caret on the cell, the selection collapsed to it, brought into view, and the
 // status text written. Ignored for an offset outside the buffer.

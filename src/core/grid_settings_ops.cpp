@@ -15,6 +15,7 @@ void Grid::InstallFreshBuffer(std::unique_ptr<uint8_t[]> block) {
   if (s_.dataBuffer) std::memset(s_.dataBuffer.get(), kFreshByte, kFreshBufferLength);
   ResetForNewStart(s_);  // also unmodified: a fresh buffer has no edits
   editCell_ = -1;
+  history_.Clear(s_.dataLength, s_.modified == 0);
 }
 
 void Grid::LoadStoredImage(const GridImage& image) { DecodeGridImage(image, s_); }

@@ -211,6 +211,7 @@ void Grid::FollowShiftKey() { s_.extendSelection = host_.IsShiftDown() ? kShiftD
 
 void Grid::GoToCell(int32_t cell) {
   if (cell < 0 || cell >= s_.dataLength) return;
+  history_.EndTyping();
 
   // Bring the cell's row into view: as the first row when it lies above the view, as the
   // last whole row when it lies below. The row at firstRow + nPage is only partly visible.
@@ -244,6 +245,7 @@ void Grid::MoveCaret(int32_t target) {
   // Shown first, so that a new digit or pane on the same cell is seen too.
   PlaceCaret();
   if (t == s_.caret) return;
+  if (!typingAdvance_) history_.EndTyping();  // typing joins one step until the caret moves
 
   s_.prevCaret = s_.caret;
   s_.caret = t;

@@ -209,7 +209,7 @@ void ReplaceWithSettings(SearchDialogs& d, GridWindow& g, bool all) {
   }
   const ReplaceAllResult result = ReplaceAll(g.grid, p, r, feedback.Options());
   feedback.Finish();
-  if (result.cancelled) return;
+  if (result.cancelled || result.declined) return;
   if (result.failed) {  // the lengths were checked above: memory ran out
     ShowUserMessage("Not enough memory to replace every match; nothing was replaced.",
                     kReplaceCaption, MB_OK | MB_ICONWARNING);

@@ -39,7 +39,7 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
     ReportWriteFailure(status, why);
     return 0;
   }
-  g.grid.SetModified(false);
+  g.grid.MarkSaved();  // the saved state: undo and redo back to it clear modified
   return 1;
 }
 

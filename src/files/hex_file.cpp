@@ -110,7 +110,7 @@ int SaveFirmwareFile(GridWindow& g, Document& doc) {
   // The file now covers what was written: a later save writes the same ranges again.
   doc.keepsGaps = true;
   doc.covered = ToAddresses(ranges, base);
-  g.grid.SetModified(false);
+  g.grid.MarkSaved();  // the saved state: undo and redo back to it clear modified
   return 1;
 }
 

@@ -118,11 +118,10 @@ void CutSelection(GridWindow& g) {
 void PasteClipboard(GridWindow& g) {
   if (g.state().dataLength == 0) return;  // no byte to write to
   if (!CanPaste() || !OpenClipboard(g.window)) return;
-  const size_t written = (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat))
-                             ? PastePrivate(g.grid)
-                             : PasteText(g.grid);
+  // The write is one undoable change, and it sets modified itself.
+  if (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat)) PastePrivate(g.grid);
+  else PasteText(g.grid);
   CloseClipboard();
-  if (written > 0) g.grid.SetModified(true);
   g.Invalidate(nullptr, false);
 }
 

@@ -2,6 +2,7 @@
 // window, and the lookup of a grid from any of its three windows.
 #include "grid/grid_window.h"
 
+#include "grid/user_message.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -142,5 +143,10 @@ int32_t GridWindow::StartAutoScrollTimer() {
 }
 
 void GridWindow::StopAutoScrollTimer() { KillTimer(window, kAutoScrollTimerId); }
+
+bool GridWindow::ConfirmChangeWithoutUndo() {
+  return ShowUserMessage("This change is too large to be undone. Make it anyway?", "Undo",
+                         MB_YESNO) == IDYES;
+}
 
 }  // namespace orvel

@@ -71,6 +71,8 @@ class GridWindow final : public GridHost {
   void ReleaseMouse() override;
   int32_t StartAutoScrollTimer() override;
   void StopAutoScrollTimer() override;
+  // "This change is too large to be undone. Make it anyway?", caption "Undo", Yes/No.
+  bool ConfirmChangeWithoutUndo() override;
 
  private:
   void NotifyChanged();

@@ -298,6 +298,8 @@ constexpr GridCommand kGridCommands[] = {
     {IDM_FIND_PREVIOUS, PassToTopLevel},
     {IDM_REPLACE, PassToTopLevel},
     {IDM_GOTO, PassToTopLevel},
+    {IDM_UNDO, [](GridWindow& g, UINT) { g.grid.Undo(); }},
+    {IDM_REDO, [](GridWindow& g, UINT) { g.grid.Redo(); }},
     // Ctrl+I: the main window shows or hides the data inspector and checks its menu item.
     {IDM_INSPECTOR,
      [](GridWindow& g, UINT id) { SendMessageA(GetParent(g.frame), WM_COMMAND, id, 0); }},

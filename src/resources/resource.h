@@ -123,6 +123,9 @@
 #define IDM_REPLACE            32823
 #define IDM_GOTO               32824
 
+// ---- Undo and redo (32810-32814; Undo itself is 32775 above) ----------------------------
+#define IDM_REDO               32810
+
 // ---- Data inspector ---------------------------------------------------------------------
 #define IDM_INSPECTOR          32830   // View > "Data inspector\tCtrl+I"
 #define IDC_INSPECTOR_LITTLE   2200    // the byte-order switches

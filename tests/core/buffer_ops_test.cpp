@@ -32,7 +32,7 @@ TEST(BufferOps, WriteAtSelection) {
   f.Select(1, 1);
   EXPECT_EQ(f.grid.WriteAtSelection(bytes, 3), 3u);
   EXPECT_EQ(f.Data(), (Bytes{0, 0xA0, 0xA1, 0xA2, 0xA0, 0xA1}));
-  EXPECT_EQ(f.s().modified, 0);  // the paste sets it once for all its writes
+  EXPECT_EQ(f.s().modified, 1);  // each write is a change of its own, undoable
 
   OpsFixture empty(0);
   EXPECT_EQ(empty.grid.PasteRoom(), 0u);

@@ -33,6 +33,8 @@ class FakeHost : public GridHost {
   int timersStarted = 0;
   bool captured = false;
   int focusRequests = 0;
+  int questions = 0;        // "This change is too large to be undone..." asked
+  bool answerYes = false;   // and answered
 
   void Invalidate(const Rect* area, bool) override { invalidated.push_back(area ? *area : client); }
   void InvalidateHeader() override { ++headerInvalidations; }
@@ -73,6 +75,10 @@ class FakeHost : public GridHost {
   void ReleaseMouse() override { captured = false; }
   int32_t StartAutoScrollTimer() override { ++timersStarted; timerId = 1; return 1; }
   void StopAutoScrollTimer() override { timerId = 0; }
+  bool ConfirmChangeWithoutUndo() override {
+    ++questions;
+    return answerYes;
+  }
 };
 
 // A grid as a freshly created one: 32768 bytes of 0xFF, metrics of the reference font

@@ -86,6 +86,22 @@ TEST(GridSearch, ReplaceWritesOnlyOverAMatchingSelection) {
   Bytes expected = Sample();
   expected[5] = 0xEE;  // ?? kept 0xAB
   EXPECT_EQ(f.Data(), expected);
+  EXPECT_TRUE(f.grid.Undo());  // each Replace is one step
+  EXPECT_EQ(f.Data(), Sample());
+  EXPECT_FALSE(f.grid.Undo());
+}
+
+// A Replace all the history cannot keep asks first; No leaves every byte as it was.
+TEST(GridSearch, ReplaceAllTooLargeToUndoAsksFirst) {
+  SearchFixture f(Bytes(64, 0x11));
+  f.grid.history().SetMinCapForTesting(16);
+  f.host.answerYes = false;
+  const ReplaceAllResult r = ReplaceAll(f.grid, f.Hex("11"), f.Hex("22"));
+  EXPECT_TRUE(r.declined);
+  EXPECT_EQ(r.replaced, 0);
+  EXPECT_EQ(f.host.questions, 1);
+  EXPECT_EQ(f.Data(), Bytes(64, 0x11));
+  EXPECT_EQ(f.s().modified, 0);
 }
 
 TEST(GridSearch, ReplaceAllIsNonOverlappingFromTheStartAndSelectsTheLast) {
@@ -97,6 +113,13 @@ TEST(GridSearch, ReplaceAllIsNonOverlappingFromTheStartAndSelectsTheLast) {
   EXPECT_EQ(f.Data(), (Bytes{'Z', 'z', 'a', 'x', 'Z', 'z', 'a', 'y'}));
   f.Expect(4, 5);
   EXPECT_EQ(f.s().modified, 1);
+  // One step of the history: one undo brings every match back, and there is no other.
+  EXPECT_TRUE(f.grid.Undo());
+  EXPECT_EQ(f.Data(), (Bytes{'a', 'A', 'a', 'x', 'a', 'a', 'a', 'y'}));
+  EXPECT_EQ(f.s().modified, 0);
+  EXPECT_FALSE(f.grid.Undo());
+  EXPECT_TRUE(f.grid.Redo());
+  EXPECT_EQ(f.Data(), (Bytes{'Z', 'z', 'a', 'x', 'Z', 'z', 'a', 'y'}));
 
   SearchFixture none(Bytes{1, 2, 3});
   EXPECT_EQ(ReplaceAll(none.grid, none.Hex("04"), none.Hex("05")).replaced, 0);

@@ -458,8 +458,9 @@ TEST(InspectorWrite, EndTypedEditKeepsAWrittenValueFromTheCancel) {
     ASSERT_TRUE(f.grid.ReplaceBytes(0, value, 4));
     EXPECT_EQ(f.s().modified, 1);
     f.grid.OnChar(27);
-    // Without the end, the cancel puts the cell's old byte back over the written one.
-    EXPECT_EQ(f.s().dataBuffer[0], endFirst ? 0xFE : 0xFF);
+    // A written value is a change of its own: the cancel of the typed edit leaves it, with
+    // or without the end (undo takes the write back).
+    EXPECT_EQ(f.s().dataBuffer[0], 0xFE);
   }
   GridFixture f(16);
   const uint8_t value[4] = {1, 2, 3, 4};

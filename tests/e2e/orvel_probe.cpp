@@ -17,6 +17,8 @@
 //                            ID: x y width height
 //   orvel_probe inspector    whether the data inspector pane is shown (prints 1 or 0)
 //   orvel_probe inspectorrow N  the screen point in the middle of the value of the pane's row N
+//   orvel_probe gridclipboard  the bytes of the "HexGridFormat" block on the clipboard, as
+//                            upper-case hex digits (exits 1 when there is none)
 // Exits 1 when the main window cannot be found.
 #include <windows.h>
 
@@ -78,6 +80,29 @@ int PrintRect(HWND w) {
   return 0;
 }
 
+// The bytes a Copy published, read as a Paste reads them: the 32-bit count, then the bytes.
+int PrintClipboardBytes() {
+  const UINT format = RegisterClipboardFormatA("HexGridFormat");
+  // The program or Wine's own clipboard owner may hold the clipboard for a moment.
+  bool open = false;
+  for (int i = 0; i < 40 && !(open = OpenClipboard(nullptr)); ++i) Sleep(50);
+  if (!open) return 1;
+  int status = 1;
+  if (HANDLE h = GetClipboardData(format)) {
+    const auto* p = static_cast<const unsigned char*>(GlobalLock(h));
+    const size_t size = GlobalSize(h);
+    if (p && size >= 4) {
+      const size_t count = p[0] | p[1] << 8 | p[2] << 16 | size_t{p[3]} << 24;
+      for (size_t i = 0; i < count && 4 + i < size; ++i) printf("%02X", p[4 + i]);
+      printf("\n");
+      status = 0;
+    }
+    if (p) GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return status;
+}
+
 void PrintText(HWND w) {
   char text[1024] = {};
   SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
@@ -97,6 +122,7 @@ int main(int argc, char** argv) {
     printf("%d\n", argc > 2 && FindWindowA(nullptr, argv[2]) != nullptr ? 1 : 0);
     return 0;
   }
+  if (strcmp(argv[1], "gridclipboard") == 0) return PrintClipboardBytes();
   if (strcmp(argv[1], "menu") == 0) {
     // Popup menus are top-level windows of the system class "#32768" while they are shown.
     HWND popup = FindWindowA("#32768", nullptr);

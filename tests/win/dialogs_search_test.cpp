@@ -211,6 +211,15 @@ TEST_F(SearchCommands, ReplaceAndReplaceAll) {
   EXPECT_EQ(GridBytes().substr(0x37, 6), "\xAA\x38\x39\x3A\x3B\x3C");
   ExpectSelection(0x37, 0x3B);  // the last match
   EXPECT_EQ(GridBytes().size(), 64u);
+
+  // Each Replace all is one step of Undo (Ctrl+Z); three steps take the buffer back.
+  Key(GridWindowHandle(), 'Z', false, true);
+  EXPECT_EQ(GridBytes().substr(0x30, 5), "ORVEL");
+  EXPECT_EQ(GridBytes().substr(0x37, 6), "\x37\x38\x39\x3A\x3B\x3C");
+  Command(IDM_UNDO);
+  Command(IDM_UNDO);
+  EXPECT_EQ(GridBytes(), before);
+  EXPECT_EQ(Grid().state().modified, 0);
 }
 
 // Go to: every error keeps the dialog open with its message; a good address moves the caret.

@@ -1,0 +1,177 @@
+// The undo history under arbitrary sequences of changes of every kind (selection operations,
+// whole-buffer swaps, pastes, replaced bytes, typing in every mode and pane, cancels), caret
+// moves, undos, redos, saves and buffer resizes, with memory caps small enough to drop old
+// steps and to ask the "too large" question. Every state the grid passes through is kept by
+// its history position; undo and redo must give back exactly those bytes. At the end, undo of
+// everything gives the bytes of the oldest state kept (the original input while nothing was
+// dropped or cleared), and redo of everything gives the final bytes.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "core/fake_host.h"
+#include "fuzz_check.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using orvel::Grid;
+using orvel::History;
+
+enum Event : uint8_t {
+  kSelect, kSelectionOp, kBufferOp, kPaste, kReplace, kChar, kKey, kUndo, kRedo, kSave,
+  kViewMode, kResize, kGoTo, kEventCount
+};
+
+// With HISTORY_TRACE set, every event and the history after it are printed.
+const bool kTrace = std::getenv("HISTORY_TRACE") != nullptr;
+
+constexpr int kKeys[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28};
+constexpr uint8_t kChars[] = {'0', '1', '4', '9', 'a', 'F', 'g', ' ', 13, 27, 0xE9, 'A'};
+
+Bytes Data(const Grid& grid) {
+  const auto& s = grid.state();
+  return Bytes(s.dataBuffer.get(), s.dataBuffer.get() + s.dataLength);
+}
+
+// The states seen, by history position; those past the position are forgotten once a new
+// change is made, as the history forgets its redo steps. Events that make no change must
+// leave the bytes of the current position alone.
+struct States {
+  std::map<int64_t, Bytes> at;
+  void Reset(const Grid& grid) {
+    at.clear();
+    at[grid.history().Position()] = Data(grid);
+  }
+  void AfterChange(const Grid& grid) {
+    const History& h = grid.history();
+    if (h.StepCount() == 0) return Reset(grid);
+    // A new change discards the redo steps; while there are some, no change was made.
+    if (h.CanRedo()) return Check(grid);
+    at.erase(at.upper_bound(h.Position()), at.end());
+    at[h.Position()] = Data(grid);
+  }
+  void Check(const Grid& grid) const {
+    auto it = at.find(grid.history().Position());
+    FUZZ_CHECK(it != at.end());
+    FUZZ_CHECK(it->second == Data(grid));
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  orvel::test::GridFixture f(in.ConsumeIntegralInRange<int32_t>(1, 600));
+  Grid& grid = f.grid;
+  auto& s = f.s();
+  for (int32_t i = 0; i < s.dataLength; ++i) s.dataBuffer[i] = static_cast<uint8_t>(i * 7);
+  if (in.ConsumeBool()) grid.history().SetMinCapForTesting(in.ConsumeIntegralInRange<size_t>(0, 3000));
+  f.host.answerYes = in.ConsumeBool();
+
+  const Bytes original = Data(grid);
+  bool pristine = true;  // nothing dropped or cleared: undo of everything gives original
+  States states;
+  states.Reset(grid);
+
+  while (in.remaining_bytes() > 0) {
+    const int32_t len = s.dataLength;
+    const auto event = static_cast<Event>(in.ConsumeIntegralInRange<int>(0, kEventCount - 1));
+    const auto cell = [&] { return in.ConsumeIntegralInRange<int32_t>(0, len > 0 ? len - 1 : 0); };
+    switch (event) {
+      case kSelect: {
+        const int32_t a = cell();
+        grid.SelectRange(a, cell());
+        break;
+      }
+      case kSelectionOp:
+        grid.ApplyToSelection(in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegralInRange<int>(-1, 6));
+        break;
+      case kBufferOp:
+        grid.ApplyToBuffer(in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegralInRange<int>(0, 6));
+        break;
+      case kPaste: {
+        const Bytes bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 64));
+        grid.WriteAtSelection(bytes.data(), bytes.size());
+        break;
+      }
+      case kReplace: {
+        const int64_t offset = in.ConsumeIntegralInRange<int64_t>(-2, len + 2);
+        const Bytes bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 64));
+        const bool inside = offset >= 0 && offset + int64_t(bytes.size()) <= len;
+        const bool written = grid.ReplaceBytes(offset, bytes.data(), bytes.size());
+        FUZZ_CHECK(inside || !written);
+        if (written && !bytes.empty())
+          FUZZ_CHECK(std::equal(bytes.begin(), bytes.end(), s.dataBuffer.get() + offset));
+        break;
+      }
+      case kChar:
+        grid.OnChar(kChars[in.ConsumeIntegralInRange<size_t>(0, sizeof kChars - 1)]);
+        break;
+      case kKey:
+        f.host.shift = in.ConsumeBool();
+        f.host.ctrl = in.ConsumeBool();
+        grid.OnKeyDown(kKeys[in.ConsumeIntegralInRange<size_t>(0, 7)]);
+        f.host.shift = f.host.ctrl = false;
+        break;
+      case kUndo: {
+        const int64_t before = grid.history().Position();
+        const bool done = grid.Undo();
+        FUZZ_CHECK(done == (before > grid.history().Oldest()));
+        if (done) {
+          FUZZ_CHECK(grid.history().Position() == before - 1);
+          states.Check(grid);
+        }
+        break;
+      }
+      case kRedo:
+        if (grid.Redo()) states.Check(grid);
+        break;
+      case kSave:
+        grid.MarkSaved();
+        FUZZ_CHECK(s.modified == 0);
+        break;
+      case kViewMode:
+        grid.SetViewMode(in.ConsumeIntegralInRange<int>(0, 3));
+        s.caretInAscii = in.ConsumeBool();
+        break;
+      case kResize:
+        grid.ResizeBuffer(in.ConsumeIntegralInRange<uint64_t>(0, 600));
+        if (in.ConsumeBool()) grid.ClearBuffer();
+        pristine = false;
+        break;
+      case kGoTo:
+        grid.GoToCell(cell());
+        break;
+      default:
+        break;
+    }
+    const History& h = grid.history();
+    if (kTrace)
+      std::fprintf(stderr, "event %d -> len %d pos %lld oldest %lld steps %zu caret %d pending %d\n",
+                   event, s.dataLength, static_cast<long long>(h.Position()),
+                   static_cast<long long>(h.Oldest()), h.StepCount(), s.caret, s.editPending);
+    FUZZ_CHECK(h.MemoryUsed() <= h.Cap());
+    // Dropped steps, or a change made without undo (which clears the history), end the
+    // way back to the original bytes.
+    if (h.Oldest() != 0 || (h.StepCount() == 0 && Data(grid) != original)) pristine = false;
+    if (event != kUndo && event != kRedo) states.AfterChange(grid);
+    // Whether a save point is in reach, modified says so; only typing may set it besides.
+    if (h.AtSavePoint() == false) FUZZ_CHECK(s.modified == 1);
+  }
+
+  while (grid.Redo()) states.Check(grid);  // the newest state: the end of the redo steps
+  const Bytes final = Data(grid);
+  while (grid.Undo()) states.Check(grid);
+  states.Check(grid);
+  FUZZ_CHECK(grid.history().Position() == grid.history().Oldest());
+  if (pristine) FUZZ_CHECK(Data(grid) == original);
+  while (grid.Redo()) states.Check(grid);
+  FUZZ_CHECK(Data(grid) == final);
+  return 0;
+}

@@ -1,0 +1,76 @@
+// Undo and redo on the grid: every change to the bytes goes through ChangeBytes into the
+// history; undo and redo show the range they changed as a selection.
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "core/grid.h"
+
+namespace orvel {
+
+bool Grid::ChangeBytes(StepKind kind, int64_t offset, int64_t length, uint8_t value,
+                       const uint8_t* bytes) {
+  uint8_t* data = s_.dataBuffer.get();
+  if (history_.Reserve(kind, length)) {
+    history_.Record(data, kind, offset, length, value, bytes);
+  } else {
+    if (!host_.ConfirmChangeWithoutUndo()) return false;
+    // Older steps cannot be undone across a change that was not kept.
+    history_.Clear(s_.dataLength, false);
+    History::ApplyChange(data, kind, offset, length, value, bytes);
+  }
+  editCell_ = -1;  // a cell edit under way is kept anew at its next digit
+  FollowSavePoint();
+  return true;
+}
+
+void Grid::ShowChangedRange(const ByteRange& range) {
+  if (range.length <= 0) return;
+  const auto first = static_cast<int32_t>(range.offset);
+  GoToCell(first);  // in view, caret on the first cell, an edit under way ended
+  s_.selEnd = static_cast<int32_t>(range.offset + range.length - 1);
+  host_.Invalidate(nullptr, false);
+  WriteCaretStatus();
+}
+
+bool Grid::Undo() {
+  ByteRange changed;
+  const bool done = history_.Undo(s_.dataBuffer.get(), s_.dataLength, &changed);
+  FollowSavePoint();
+  if (done) ShowChangedRange(changed);
+  return done;
+}
+
+bool Grid::Redo() {
+  ByteRange changed;
+  const bool done = history_.Redo(s_.dataBuffer.get(), s_.dataLength, &changed);
+  FollowSavePoint();
+  if (done) ShowChangedRange(changed);
+  return done;
+}
+
+bool Grid::ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n) {
+  if (offset < 0 || offset > s_.dataLength || n > static_cast<uint64_t>(s_.dataLength - offset))
+    return false;
+  if (n == 0) return true;
+  if (!bytes) return false;
+  // Bytes taken from the buffer itself are copied first: the write changes them.
+  std::vector<uint8_t> copy;
+  const uint8_t* begin = s_.dataBuffer.get();
+  const uint8_t* end = begin + s_.dataLength;
+  if (!std::less<const uint8_t*>()(bytes, begin) && std::less<const uint8_t*>()(bytes, end)) {
+    copy.assign(bytes, bytes + n);
+    bytes = copy.data();
+  }
+  if (!ChangeBytes(StepKind::kWrite, offset, static_cast<int64_t>(n), 0, bytes)) return false;
+  InvalidateCellRange(static_cast<int32_t>(offset), static_cast<int32_t>(offset + int64_t(n) - 1));
+  return true;
+}
+
+void Grid::MarkSaved() {
+  history_.SetSavePoint();
+  editCell_ = -1;  // the next digit of a cell under edit is a change after the save
+  s_.modified = 0;
+}
+
+}  // namespace orvel

@@ -1,0 +1,523 @@
+// Undo and redo: every kind of change, typing that joins one step, the save point, the
+// memory cap and its question, ReplaceBytes, and a randomized comparison with a plain model
+// that keeps whole snapshots.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/fake_host.h"
+
+namespace orvel::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A small buffer holding 0x00, 0x01, ... so that every byte's origin shows.
+struct UndoFixture : GridFixture {
+  explicit UndoFixture(int32_t length = 40) : GridFixture(length) {
+    std::iota(s().dataBuffer.get(), s().dataBuffer.get() + length, uint8_t{0});
+  }
+  Bytes Data() { return Bytes(s().dataBuffer.get(), s().dataBuffer.get() + s().dataLength); }
+  void Type(const std::string& chars) {
+    for (char c : chars) grid.OnChar(static_cast<uint8_t>(c));
+  }
+  // Selection and caret as one value, for compact checks.
+  std::vector<int32_t> Sel() { return {s().selStart, s().selEnd, s().caret}; }
+};
+
+}  // namespace
+
+// Each kind of change is one step: undo gives the old bytes back, redo the new ones, and both
+// select the changed range with the caret on its first cell.
+TEST(History, EveryKindOfChangeUndoesAndRedoes) {
+  const uint8_t pasted[] = {0xA1, 0xA2, 0xA3};
+  struct Case {
+    const char* name;
+    std::function<void(Grid&)> change;
+    int32_t first, last;  // the changed range
+    bool keepsBytes;
+  } cases[] = {
+      {"fill", [](Grid& g) { g.ApplyToSelection(0xEE, kFill); }, 3, 8, true},
+      {"xor", [](Grid& g) { g.ApplyToSelection(0x5A, kXor); }, 3, 8, false},
+      {"or", [](Grid& g) { g.ApplyToSelection(0x80, kOr); }, 3, 8, true},
+      {"and", [](Grid& g) { g.ApplyToSelection(0x0E, kAnd); }, 3, 8, true},
+      {"swap bytes, odd range", [](Grid& g) { g.ApplyToSelection(0, kSwapBytes); }, 3, 8, false},
+      {"swap nibbles", [](Grid& g) { g.ApplyToSelection(0, kSwapNibbles); }, 3, 8, false},
+      {"whole-buffer swap", [](Grid& g) { g.ApplyToBuffer(0, kSwapBytes); }, 0, 39, false},
+      {"paste", [&](Grid& g) { g.WriteAtSelection(pasted, 3); }, 3, 5, true},
+      {"paste cut at the end", [&](Grid& g) { g.SelectRange(38, 39); g.WriteAtSelection(pasted, 3); },
+       38, 39, true},
+      {"replace", [&](Grid& g) { g.ReplaceBytes(20, pasted, 3); }, 20, 22, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoFixture f;
+    f.grid.SelectRange(3, 8);
+    const Bytes before = f.Data();
+    c.change(f.grid);
+    const Bytes after = f.Data();
+    f.grid.GoToCell(30);  // the caret elsewhere than where undo puts it
+    ASSERT_NE(after, before);
+    EXPECT_EQ(f.s().modified, 1);
+    EXPECT_EQ(f.grid.history().StepCount(), 1u);
+    const size_t kept = f.grid.history().MemoryUsed() - sizeof(History::Step);
+    EXPECT_EQ(kept, c.keepsBytes ? size_t(c.last - c.first + 1) : 0u);
+
+    f.host.status.clear();
+    ASSERT_TRUE(f.grid.Undo());
+    EXPECT_EQ(f.Data(), before);
+    EXPECT_EQ(f.Sel(), (std::vector<int32_t>{c.first, c.last, c.first}));
+    EXPECT_EQ(f.s().modified, 0);
+    EXPECT_FALSE(f.grid.CanUndo());
+    EXPECT_FALSE(f.host.status.empty());
+
+    f.grid.GoToCell(30);
+    ASSERT_TRUE(f.grid.Redo());
+    EXPECT_EQ(f.Data(), after);
+    EXPECT_EQ(f.Sel(), (std::vector<int32_t>{c.first, c.last, c.first}));
+    EXPECT_EQ(f.s().modified, 1);
+    EXPECT_FALSE(f.grid.Redo());
+    ASSERT_TRUE(f.grid.Undo());  // and once more: the scrap survived the round
+    EXPECT_EQ(f.Data(), before);
+  }
+}
+
+TEST(History, ChangesThatChangeNothingMakeNoStep) {
+  UndoFixture f;
+  f.grid.ApplyToSelection(0xEE, 6);  // unknown op code
+  f.grid.ApplyToBuffer(0xEE, -1);
+  EXPECT_EQ(f.grid.WriteAtSelection(nullptr, 0), 0u);
+  EXPECT_TRUE(f.grid.ReplaceBytes(40, nullptr, 0));
+  EXPECT_FALSE(f.grid.CanUndo());
+  EXPECT_EQ(f.s().modified, 0);
+  EXPECT_FALSE(f.grid.Undo());
+  EXPECT_FALSE(f.grid.Redo());
+
+  UndoFixture empty(0);
+  empty.grid.ApplyToBuffer(0, kSwapNibbles);
+  empty.grid.ApplyToSelection(0xEE, kFill);
+  EXPECT_FALSE(empty.grid.CanUndo());
+  EXPECT_FALSE(empty.grid.Undo());
+}
+
+TEST(History, ReplaceBytesChecksItsRangeAndRepaintsIt) {
+  UndoFixture f;
+  const uint8_t bytes[] = {0xB0, 0xB1};
+  for (int64_t offset : {int64_t{-1}, int64_t{39}, int64_t{41}, int64_t{1} << 40}) {
+    EXPECT_FALSE(f.grid.ReplaceBytes(offset, bytes, 2)) << offset;
+  }
+  EXPECT_FALSE(f.grid.ReplaceBytes(0, nullptr, 2));
+  EXPECT_FALSE(f.grid.CanUndo());
+
+  f.host.invalidated.clear();
+  ASSERT_TRUE(f.grid.ReplaceBytes(38, bytes, 2));
+  EXPECT_EQ(f.Data()[38], 0xB0);
+  EXPECT_EQ(f.Data()[39], 0xB1);
+  ASSERT_EQ(f.host.invalidated.size(), 1u);
+  EXPECT_EQ(f.host.invalidated[0].top, 34);  // row 2 only
+  EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, 0, 0}));  // caret and selection stay
+
+  // Bytes taken from the buffer itself, overlapping the range they replace.
+  ASSERT_TRUE(f.grid.ReplaceBytes(1, f.s().dataBuffer.get(), 4));
+  const Bytes data = f.Data();
+  EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), (Bytes{0, 0, 1, 2, 3, 5}));
+  f.grid.Undo();
+  f.grid.Undo();
+  Bytes original(40);
+  std::iota(original.begin(), original.end(), uint8_t{0});
+  EXPECT_EQ(f.Data(), original);
+}
+
+// Consecutive typing joins one step; the caret moved by anything else, Enter, a cancel or
+// another change ends it.
+TEST(History, TypingJoinsOneStepUntilTheCaretMoves) {
+  struct Case {
+    const char* name;
+    std::function<void(UndoFixture&)> between;  // done between "4142" and "4344"
+    size_t steps;
+  } cases[] = {
+      {"nothing", [](UndoFixture&) {}, 1},
+      {"Enter after a half cell", [](UndoFixture& f) { f.Type("4\r"); }, 2},
+      {"Right and Left back", [](UndoFixture& f) { f.grid.OnKeyDown(kKeyRight); f.grid.OnKeyDown(kKeyLeft); }, 2},
+      {"Esc to the previous position and back",
+       [](UndoFixture& f) { f.grid.GoToPreviousPosition(); f.grid.GoToCell(2); }, 2},
+      {"a fill", [](UndoFixture& f) { f.grid.SelectRange(30, 31); f.grid.ApplyToSelection(0, kFill); f.grid.GoToCell(2); }, 3},
+      {"a view mode switch", [](UndoFixture& f) { f.grid.SetViewMode(kHex); }, 1},
+      {"Ctrl+Right inside the cell", [](UndoFixture& f) {
+         f.host.ctrl = true; f.grid.OnKeyDown(kKeyRight); f.grid.OnKeyDown(kKeyLeft); f.host.ctrl = false; }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoFixture f;
+    const Bytes original = f.Data();
+    f.Type("4142");
+    c.between(f);
+    f.Type("4344");
+    EXPECT_EQ(f.grid.history().StepCount(), c.steps);
+    while (f.grid.Undo()) {}
+    EXPECT_EQ(f.Data(), original);
+    EXPECT_EQ(f.s().modified, 0);
+  }
+
+  UndoFixture f;
+  f.Type("41424");  // two cells and half of the third
+  ASSERT_TRUE(f.grid.Undo());
+  EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, 2, 0}));
+  EXPECT_EQ(f.s().editPending, 0);
+  EXPECT_EQ(f.s().digitIndex, 0);
+  ASSERT_TRUE(f.grid.Redo());
+  const Bytes data = f.Data();
+  EXPECT_EQ(Bytes(data.begin(), data.begin() + 3), (Bytes{0x41, 0x42, 0x42}));
+}
+
+TEST(History, CancelledCellLeavesTheTypingStep) {
+  UndoFixture f;
+  f.Type("41");
+  f.Type("4\x1B");  // second cell begun and cancelled
+  EXPECT_EQ(f.Data()[1], 1);
+  EXPECT_EQ(f.grid.history().StepCount(), 1u);
+  ASSERT_TRUE(f.grid.Undo());
+  EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, 0, 0}));
+
+  UndoFixture alone;
+  alone.Type("4\x1B");
+  EXPECT_FALSE(alone.grid.CanUndo());
+  EXPECT_EQ(alone.s().modified, 1);  // a cancel leaves the buffer marked, as it always did
+  alone.Type("7");  // typing on in the same cell starts a step of its own
+  ASSERT_TRUE(alone.grid.Undo());
+  EXPECT_EQ(alone.Data()[0], 0);
+}
+
+TEST(History, TypingOnTheLastCellRewritesItInTheSameStep) {
+  UndoFixture f;
+  f.grid.GoToCell(38);
+  f.Type("AABBCC");  // 38, 39, then 39 again: the caret stays on the last cell
+  EXPECT_EQ(f.Data()[39], 0xCC);
+  EXPECT_EQ(f.grid.history().StepCount(), 1u);
+  ASSERT_TRUE(f.grid.Undo());
+  EXPECT_EQ(f.Data()[38], 38);
+  EXPECT_EQ(f.Data()[39], 39);
+  EXPECT_EQ(f.Sel(), (std::vector<int32_t>{38, 39, 38}));
+}
+
+// modified follows the save point; a save point on a discarded branch or among dropped steps
+// is never reached again.
+TEST(History, ModifiedFollowsTheSavePoint) {
+  UndoFixture f;
+  f.grid.SelectRange(0, 3);
+  f.grid.ApplyToSelection(1, kFill);
+  f.grid.ApplyToSelection(2, kFill);
+  f.grid.MarkSaved();
+  EXPECT_EQ(f.s().modified, 0);
+  f.grid.Undo();
+  EXPECT_EQ(f.s().modified, 1);
+  f.grid.Redo();
+  EXPECT_EQ(f.s().modified, 0);
+  f.grid.Undo();
+  f.grid.ApplyToSelection(2, kFill);  // the same bytes as saved, but on a new branch
+  EXPECT_EQ(f.s().modified, 1);
+  f.grid.Undo();
+  EXPECT_EQ(f.s().modified, 1);
+  f.grid.Redo();
+  EXPECT_EQ(f.s().modified, 1);
+
+  // Saved in the middle of a typed cell: its next digit is a change after the save.
+  UndoFixture t;
+  t.Type("4");
+  t.grid.MarkSaved();
+  t.Type("2");
+  EXPECT_EQ(t.s().modified, 1);
+  t.grid.Undo();
+  EXPECT_EQ(t.Data()[0], 0x4F & 0x40);  // 0x40: the first digit over 0x00, as saved
+  EXPECT_EQ(t.s().modified, 0);
+}
+
+TEST(History, LoadsAndNewBuffersClearTheHistory) {
+  UndoFixture f;
+  f.Type("41");
+  ASSERT_TRUE(f.grid.CanUndo());
+  ASSERT_TRUE(f.grid.ResizeBuffer(80));  // New: resize, then the fresh bytes
+  f.grid.ClearBuffer();
+  EXPECT_FALSE(f.grid.CanUndo());
+  EXPECT_EQ(f.s().modified, 1);  // New keeps the flag; no undo can clear it
+  f.grid.SelectRange(0, 1);
+  f.grid.ApplyToSelection(0, kFill);
+  f.grid.Undo();
+  EXPECT_EQ(f.s().modified, 1);
+
+  std::unique_ptr<uint8_t[]> block(new uint8_t[10]());
+  f.grid.ReplaceBuffer(std::move(block), 10);  // a load
+  f.grid.ResetAfterLoad();
+  EXPECT_FALSE(f.grid.CanUndo());
+  EXPECT_FALSE(f.grid.CanRedo());
+  f.grid.SelectRange(0, 1);
+  f.grid.ApplyToSelection(7, kFill);
+  f.grid.Undo();
+  EXPECT_EQ(f.s().modified, 0);  // back at the loaded state
+}
+
+TEST(History, OldestStepsGoFirstUnderTheCap) {
+  UndoFixture f;
+  History& h = f.grid.history();
+  h.SetMinCapForTesting(3 * sizeof(History::Step) + 24);
+  f.grid.MarkSaved();
+  for (uint8_t v = 1; v <= 5; ++v) {
+    f.grid.SelectRange(v, v + 9);  // ten kept bytes each
+    f.grid.ApplyToSelection(v, kFill);
+    EXPECT_LE(h.MemoryUsed(), h.Cap());
+  }
+  EXPECT_EQ(h.StepCount(), 2u);
+  const Bytes after = f.Data();
+  while (f.grid.Undo()) {}
+  EXPECT_EQ(f.s().modified, 1);  // the saved state went with the dropped steps
+  while (f.grid.Redo()) {}
+  EXPECT_EQ(f.Data(), after);
+
+  // Many steps that keep no bytes drop their oldest too.
+  for (int i = 0; i < 10; ++i) f.grid.ApplyToBuffer(0, kSwapNibbles);
+  EXPECT_LE(h.MemoryUsed(), h.Cap());
+  EXPECT_EQ(h.StepCount(), 3u);
+}
+
+TEST(History, ChangeTooLargeToUndoAsksFirst) {
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    UndoFixture f;
+    f.grid.history().SetMinCapForTesting(sizeof(History::Step) + 16);
+    f.grid.SelectRange(0, 3);
+    f.grid.ApplyToSelection(0xEE, kFill);
+    f.grid.Undo();  // one step to redo, which No must keep
+    f.grid.SelectRange(0, 39);
+    f.host.answerYes = yes;
+    const Bytes before = f.Data();
+    f.grid.ApplyToSelection(0x11, kFill);
+    EXPECT_EQ(f.host.questions, 1);
+    if (yes) {
+      EXPECT_EQ(f.Data(), Bytes(40, 0x11));
+      EXPECT_FALSE(f.grid.CanUndo());
+      EXPECT_FALSE(f.grid.CanRedo());
+      EXPECT_EQ(f.s().modified, 1);
+    } else {
+      EXPECT_EQ(f.Data(), before);
+      EXPECT_TRUE(f.grid.CanRedo());
+      EXPECT_EQ(f.s().modified, 0);
+    }
+    // A swap keeps no bytes: never too large.
+    f.grid.ApplyToBuffer(0, kSwapBytes);
+    EXPECT_EQ(f.host.questions, 1);
+    EXPECT_TRUE(f.grid.CanUndo());
+  }
+}
+
+TEST(History, MemoryThatCannotBeHadAsksFirst) {
+  UndoFixture f;
+  f.host.answerYes = false;
+  History::SetAllocatorForTesting([](size_t) -> uint8_t* { return nullptr; });
+  const uint8_t bytes[] = {1, 2};
+  EXPECT_FALSE(f.grid.ReplaceBytes(0, bytes, 2));
+  f.Type("4");  // the typed character is dropped
+  History::SetAllocatorForTesting(nullptr);
+  EXPECT_EQ(f.host.questions, 2);
+  EXPECT_EQ(f.Data()[0], 0);
+  EXPECT_EQ(f.s().modified, 0);
+  EXPECT_EQ(f.s().digitIndex, 0);
+}
+
+// Ranges larger than the caches take the streaming and aligned paths; the steps after an undo
+// reuse the memory of the steps they discard.
+TEST(History, LargeRangesKeepTheirBytesExactly) {
+  constexpr int32_t kLength = (5 << 20) + 7;
+  UndoFixture f(kLength);
+  std::mt19937 rng(3);
+  for (int32_t i = 0; i < kLength; ++i) f.s().dataBuffer[i] = static_cast<uint8_t>(rng());
+  Bytes pasted(kLength - 9);
+  for (uint8_t& b : pasted) b = static_cast<uint8_t>(rng());
+  std::vector<Bytes> states{f.Data()};
+  const std::function<void()> changes[] = {
+      [&] { f.grid.SelectRange(3, kLength - 2); f.grid.ApplyToSelection(0xA5, kFill); },
+      [&] { f.grid.SelectRange(1, kLength - 1); f.grid.ApplyToSelection(0x81, kOr); },
+      [&] { f.grid.ReplaceBytes(5, pasted.data(), pasted.size()); },
+      [&] { f.grid.SelectRange(0, kLength - 5); f.grid.ApplyToSelection(0x3C, kAnd); },
+      [&] { f.grid.ApplyToBuffer(0, kSwapBytes); },
+      [&] { f.grid.SelectRange(2, kLength - 1); f.grid.ApplyToSelection(0x00, kFill); },
+  };
+  for (const auto& change : changes) {
+    change();
+    states.push_back(f.Data());
+  }
+  // Back two steps and a new change: the discarded steps' memory takes its bytes.
+  ASSERT_TRUE(f.grid.Undo());
+  ASSERT_TRUE(f.grid.Undo());
+  ASSERT_EQ(f.Data(), states[4]);
+  states.resize(5);
+  f.grid.SelectRange(7, kLength - 3);
+  f.grid.ApplyToSelection(0x77, kFill);
+  states.push_back(f.Data());
+  for (size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(f.grid.Undo());
+    ASSERT_EQ(f.Data(), states[i - 1]) << "undo to state " << i - 1;
+  }
+  for (size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(f.grid.Redo());
+    ASSERT_EQ(f.Data(), states[i]) << "redo to state " << i;
+  }
+}
+
+// ---- Randomized comparison with a plain model ---------------------------------------------
+
+namespace {
+
+// The model: whole snapshots of the buffer, one per state, and the range each step changed.
+struct Model {
+  std::vector<Bytes> states;
+  std::vector<std::pair<int32_t, int32_t>> ranges;  // ranges[i]: step from states[i] to i + 1
+  size_t position = 0;
+  long savePoint = 0;  // -1: unreachable
+  int modified = 0;
+
+  void Reset(const Bytes& bytes, bool atSavePoint) {
+    states = {bytes};
+    ranges.clear();
+    position = 0;
+    savePoint = atSavePoint ? 0 : -1;
+  }
+  void Push(const Bytes& bytes, int32_t first, int32_t last) {
+    states.resize(position + 1);
+    ranges.resize(position);
+    if (savePoint > long(position)) savePoint = -1;
+    states.push_back(bytes);
+    ranges.push_back({first, last});
+    ++position;
+    modified = 1;
+  }
+  void Follow() { modified = long(position) == savePoint ? 0 : 1; }
+};
+
+// The model's own byte operations, written plainly.
+void ApplyPlain(Bytes& b, int32_t first, int32_t last, int op, uint8_t v) {
+  for (int32_t i = first; i <= last; ++i) {
+    switch (op) {
+      case kFill: b[i] = v; break;
+      case kXor: b[i] ^= v; break;
+      case kOr: b[i] |= v; break;
+      case kAnd: b[i] &= v; break;
+      case kSwapNibbles: b[i] = uint8_t((b[i] >> 4) | (b[i] << 4)); break;
+      case kSwapBytes:
+        if ((i - first) % 2 == 0 && i + 1 <= last) std::swap(b[i], b[i + 1]);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(History, RandomOperationsMatchAPlainModel) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int32_t length = pick(1, 200);
+    UndoFixture f(length);
+    Model m;
+    m.Reset(f.Data(), true);
+    for (int stepNo = 0; stepNo < 300; ++stepNo) {
+      SCOPED_TRACE("step " + std::to_string(stepNo));
+      const int action = pick(0, 99);
+      const int32_t a = pick(0, length - 1), b = pick(0, length - 1);
+      const int32_t first = std::min(a, b), last = std::max(a, b);
+      bool expectSelection = false;
+      std::pair<int32_t, int32_t> shown;
+      if (action < 20) {  // a Fill-dialog operation on a selection
+        const int op = pick(0, 6);  // 6 changes nothing
+        const auto v = static_cast<uint8_t>(pick(0, 255));
+        f.grid.SelectRange(first, last);
+        f.grid.ApplyToSelection(v, op);
+        if (op <= kSwapNibbles) {
+          Bytes next = m.states[m.position];
+          ApplyPlain(next, first, last, op, v);
+          m.Push(next, first, last);
+        }
+      } else if (action < 25) {  // Tools > Swap
+        const int op = pick(0, 1) ? kSwapBytes : kSwapNibbles;
+        f.grid.ApplyToBuffer(0, op);
+        Bytes next = m.states[m.position];
+        ApplyPlain(next, 0, length - 1, op, 0);
+        m.Push(next, 0, length - 1);
+      } else if (action < 35) {  // a paste, or bytes written by another feature
+        Bytes bytes(size_t(pick(1, 20)));
+        for (uint8_t& x : bytes) x = static_cast<uint8_t>(pick(0, 255));
+        const size_t n = std::min<size_t>(bytes.size(), size_t(length - first));
+        if (pick(0, 1)) {
+          f.grid.SelectRange(first, last);
+          ASSERT_EQ(f.grid.WriteAtSelection(bytes.data(), bytes.size()), n);
+        } else {
+          ASSERT_TRUE(f.grid.ReplaceBytes(first, bytes.data(), n));
+        }
+        Bytes next = m.states[m.position];
+        std::copy_n(bytes.begin(), n, next.begin() + first);
+        m.Push(next, first, first + int32_t(n) - 1);
+      } else if (action < 50) {  // a run of typing from a cell, in Hex, Char or the ASCII pane
+        f.grid.GoToCell(first);
+        const int where = pick(0, 2);
+        f.grid.SetViewMode(where == 1 ? kChar : kHex);
+        f.s().caretInAscii = where == 2;
+        static const char kHexDigits[] = "0123456789abcdefABCDEF";
+        const int count = pick(1, 9);
+        for (int i = 0; i < count; ++i) {
+          f.grid.OnChar(static_cast<uint8_t>(where == 0 ? kHexDigits[pick(0, 21)] : pick(32, 126)));
+        }
+        int cells = where == 0 ? (count + 1) / 2 : count;
+        if (pick(0, 2) == 0) {
+          f.grid.OnChar('\r');
+          if (where == 2) ++cells;  // the ASCII pane stores Enter as a byte
+        }
+        // Every character was taken: one step over the cells reached (the caret stays on the
+        // last cell of the buffer).
+        m.Push(f.Data(), first, std::min(first + cells - 1, length - 1));
+      } else if (action < 75) {
+        const bool done = f.grid.Undo();
+        ASSERT_EQ(done, m.position > 0);
+        if (done) {
+          --m.position;
+          m.Follow();
+          expectSelection = true;
+          shown = m.ranges[m.position];
+        }
+      } else if (action < 95) {
+        const bool done = f.grid.Redo();
+        ASSERT_EQ(done, m.position + 1 < m.states.size());
+        if (done) {
+          shown = m.ranges[m.position];
+          ++m.position;
+          m.Follow();
+          expectSelection = true;
+        }
+      } else if (action < 98) {  // a successful save
+        f.grid.MarkSaved();
+        m.savePoint = long(m.position);
+        m.modified = 0;
+      } else {  // a load of new bytes
+        length = pick(1, 200);
+        std::unique_ptr<uint8_t[]> block(new uint8_t[size_t(length)]);
+        for (int32_t i = 0; i < length; ++i) block[i] = static_cast<uint8_t>(pick(0, 255));
+        f.grid.ReplaceBuffer(std::move(block), length);
+        f.grid.ResetAfterLoad();
+        m.Reset(f.Data(), true);
+        m.modified = 0;
+      }
+      ASSERT_EQ(f.Data(), m.states[m.position]);
+      ASSERT_EQ(f.s().modified, m.modified);
+      ASSERT_EQ(f.grid.CanUndo(), m.position > 0);
+      ASSERT_EQ(f.grid.CanRedo(), m.position + 1 < m.states.size());
+      if (expectSelection) {
+        ASSERT_EQ(f.Sel(), (std::vector<int32_t>{shown.first, shown.second, shown.first}));
+      }
+    }
+  }
+}
+
+}  // namespace orvel::test
