@@ -1,5 +1,5 @@
 // The undo history under arbitrary sequences of changes of every kind (selection operations,
-// whole-buffer swaps, pastes, replaced bytes, typing in every mode and pane, cancels), caret
+// whole-buffer swaps, pastes, replaced bytes, scattered writes, typing in every mode and pane, cancels), caret
 // moves, undos, redos, saves and buffer resizes, with memory caps small enough to drop old
 // steps and to ask the "too large" question. Every state the grid passes through is kept by
 // its history position; undo and redo must give back exactly those bytes. At the end, undo of
@@ -25,7 +25,7 @@ using orvel::History;
 
 enum Event : uint8_t {
   kSelect, kSelectionOp, kBufferOp, kPaste, kReplace, kChar, kKey, kUndo, kRedo, kSave,
-  kViewMode, kResize, kGoTo, kEventCount
+  kViewMode, kResize, kGoTo, kScatter, kEventCount
 };
 
 // With HISTORY_TRACE set, every event and the history after it are printed.
@@ -148,6 +148,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case kGoTo:
         grid.GoToCell(cell());
         break;
+      case kScatter: {  // Replace all: the same bytes at many offsets, some bits kept
+        const size_t w = in.ConsumeIntegralInRange<size_t>(0, 12);
+        std::vector<int64_t> offsets(in.ConsumeIntegralInRange<size_t>(0, 40));
+        for (int64_t& o : offsets) o = in.ConsumeIntegralInRange<int64_t>(-2, len + 2);
+        Bytes bytes = in.ConsumeBytes<uint8_t>(w);
+        bytes.resize(w);
+        const bool masked = in.ConsumeBool();
+        Bytes mask = in.ConsumeBytes<uint8_t>(w);
+        mask.resize(w);
+        Bytes expected = Data(grid);
+        bool inside = true;
+        for (int64_t o : offsets) {
+          inside = inside && o >= 0 && o + int64_t(w) <= len;
+          if (!inside) break;
+          for (size_t k = 0; k < w; ++k) {
+            const uint8_t m = masked ? mask[k] : 0xFF;
+            expected[o + k] = static_cast<uint8_t>((expected[o + k] & ~m) | (bytes[k] & m));
+          }
+        }
+        const Bytes before = Data(grid);
+        const bool written =
+            grid.ReplaceAt(offsets, bytes.data(), masked ? mask.data() : nullptr, w);
+        FUZZ_CHECK(inside || !written);
+        FUZZ_CHECK(Data(grid) == (written ? expected : before));
+        break;
+      }
       default:
         break;
     }

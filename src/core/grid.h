@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "core/grid_host.h"
 #include "core/grid_image.h"
@@ -186,6 +187,13 @@ class Grid {
   // undoable change, sets modified and repaints the range. False (nothing written) when the
   // range lies outside the buffer or the user declined a change too large to undo.
   bool ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n);
+  // Many writes as one undoable change (Replace all): the length bytes at bytes written at
+  // each offset, in order, in place. Where mask is given, only the bits set in mask[i] take
+  // bytes[i] (0 keeps the byte that is there). Sets modified and repaints the range from the
+  // lowest offset to the end of the highest write. False (nothing written) when a write would
+  // not lie inside the buffer or the user declined a change too large to undo.
+  bool ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes, const uint8_t* mask,
+                 size_t length);
   // A successful save: the current state is the saved one, modified is cleared.
   void MarkSaved();
   const History& history() const { return history_; }

@@ -105,17 +105,11 @@ WriteResult WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
   for (int64_t offset : offsets)
     if (offset < 0 || m > s.dataLength || offset > s.dataLength - m) return WriteResult::kOutside;
   if (offsets.empty() || m == 0) return WriteResult::kWritten;
-
-  // The span from the first match to the end of the last, with every match replaced, goes
-  // back in one write: one step of the undo history.
-  const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
-  const size_t span = size_t(*hi - *lo + m);
-  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[span]);
-  if (!image) return WriteResult::kNoMemory;
-  std::memcpy(image.get(), s.dataBuffer.get() + *lo, span);
-  ApplyReplacements({image.get(), span}, *lo, offsets, replacement);
-  return grid.ReplaceBytes(*lo, image.get(), span) ? WriteResult::kWritten
-                                                   : WriteResult::kDeclined;
+  // Written in place, one step of the undo history; "??" keeps the byte that is there.
+  const uint8_t* mask = replacement.IsExact() ? nullptr : replacement.mask.data();
+  return grid.ReplaceAt(offsets, replacement.value.data(), mask, replacement.size())
+             ? WriteResult::kWritten
+             : WriteResult::kDeclined;
 }
 
 void GoToOffset(Grid& grid, int64_t offset) {

@@ -50,7 +50,7 @@ ReplaceStep ReplaceAndFindNext(Grid& grid, const SearchPattern& pattern,
 // Replace all: every non-overlapping match from the start of the buffer, written as one
 // change (WriteReplacements); the last match is then selected. Nothing changes when the scan
 // was cancelled, when the user declined a change too large to be undone, or (failed) when the
-// replacement's length differs from the pattern's or memory ran out.
+// replacement's length differs from the pattern's or memory for the matches' offsets ran out.
 struct ReplaceAllResult {
   int64_t replaced = 0;
   bool cancelled = false;
@@ -60,13 +60,12 @@ struct ReplaceAllResult {
 ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
                             const SearchPattern& replacement, const SearchOptions& options = {});
 
-// Writes the replacement over each of the matches (offsets into the buffer) as one change,
-// one step of the undo history: the span from the first match to the end of the last goes
-// through ReplaceBytes once, so it sets modified and repaints that range.
+// Writes the replacement over each of the matches (offsets into the buffer) in place as one
+// change, one step of the undo history (Grid::ReplaceAt), so it sets modified and repaints
+// the range from the first match to the end of the last.
 enum class WriteResult {
   kWritten,
   kOutside,   // a match does not lie inside the buffer; nothing written
-  kNoMemory,  // no memory for the span's new bytes; nothing written
   kDeclined,  // the user declined a change too large to be undone; nothing written
 };
 WriteResult WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,

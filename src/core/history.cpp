@@ -44,7 +44,8 @@ int OpCode(StepKind kind) {
     case StepKind::kFill: return kFill;
     case StepKind::kOr: return kOr;
     case StepKind::kAnd: return kAnd;
-    case StepKind::kWrite: break;
+    case StepKind::kWrite:
+    case StepKind::kScatter: break;
   }
   return -1;
 }
@@ -58,6 +59,62 @@ void SwapBytes(uint8_t* a, uint8_t* b, size_t n) {
     std::memcpy(a + i, b + i, k);
     std::memcpy(b + i, temp, k);
   }
+}
+
+// A kScatter step's bytes in the scrap: count and write length, the offsets, the old bytes.
+constexpr size_t kScatterHeader = 2 * sizeof(uint64_t);
+
+void WriteOne(uint8_t* p, const ScatteredWrite& w) {
+  if (!w.mask) {
+    std::memcpy(p, w.bytes, w.length);
+    return;
+  }
+  for (size_t k = 0; k < w.length; ++k)
+    p[k] = static_cast<uint8_t>((p[k] & ~w.mask[k]) | (w.bytes[k] & w.mask[k]));
+}
+
+void SwapFew(uint8_t* a, uint8_t* b, size_t n) {
+  if (n > 64) return SwapBytes(a, b, n);
+  for (size_t k = 0; k < n; ++k) std::swap(a[k], b[k]);
+}
+
+int64_t OffsetAt(const uint8_t* offsets, size_t i) {
+  int64_t o;
+  std::memcpy(&o, offsets + i * sizeof o, sizeof o);
+  return o;
+}
+
+// Exchanges a kScatter step's kept bytes with the buffer of length bytes: backward (undo) from
+// the last write to the first, forward (redo) from the first, so that writes that overlap come
+// back in the order they were made. False, with nothing changed, when the step's bytes do not
+// describe writes inside the buffer; otherwise the range from the lowest offset to the end of
+// the highest write.
+bool ExchangeScatter(uint8_t* data, int64_t length, uint8_t* kept, int64_t keptLength,
+                     bool backward, ByteRange* changed) {
+  if (keptLength < int64_t(kScatterHeader)) return false;
+  uint64_t header[2];
+  std::memcpy(header, kept, sizeof header);
+  const uint64_t count = header[0], m = header[1];
+  const uint64_t room = uint64_t(keptLength) - kScatterHeader;
+  if (count == 0 || m == 0 || count > room / (sizeof(int64_t) + m) ||
+      count * (sizeof(int64_t) + m) != room || m > uint64_t(length))
+    return false;
+  const uint8_t* offsets = kept + kScatterHeader;
+  uint8_t* old = kept + kScatterHeader + count * sizeof(int64_t);
+  int64_t lo = INT64_MAX, hi = INT64_MIN;
+  for (size_t i = 0; i < count; ++i) {
+    const int64_t o = OffsetAt(offsets, i);
+    if (o < 0 || o > length - int64_t(m)) return false;
+    lo = std::min(lo, o);
+    hi = std::max(hi, o);
+  }
+  if (backward) {
+    for (size_t i = count; i-- > 0;) SwapFew(data + OffsetAt(offsets, i), old + i * m, m);
+  } else {
+    for (size_t i = 0; i < count; ++i) SwapFew(data + OffsetAt(offsets, i), old + i * m, m);
+  }
+  *changed = {lo, hi - lo + int64_t(m)};
+  return true;
 }
 
 // Ranges from this size on are far larger than the caches: their kept and new bytes are
@@ -338,6 +395,78 @@ void History::Record(uint8_t* data, StepKind kind, int64_t offset, int64_t lengt
   TrimSpare();
 }
 
+bool History::PlanScatter(const ScatteredWrite& w, StepKind* kind, int64_t* offset,
+                          int64_t* length) {
+  *kind = StepKind::kWrite;
+  *offset = *length = 0;
+  if (w.count == 0 || w.length == 0) return true;
+  if (w.length > uint64_t(INT64_MAX)) return false;
+  int64_t lo = INT64_MAX, hi = INT64_MIN;
+  for (size_t i = 0; i < w.count; ++i) {
+    lo = std::min(lo, w.offsets[i]);
+    hi = std::max(hi, w.offsets[i]);
+  }
+  if (lo < 0 || uint64_t(hi - lo) > uint64_t(INT64_MAX) - w.length) return false;
+  const uint64_t span = uint64_t(hi - lo) + w.length;
+  const uint64_t per = sizeof(int64_t) + uint64_t(w.length);
+  const bool scatterFits = per > w.length && w.count <= (uint64_t(INT64_MAX) - kScatterHeader) / per;
+  const uint64_t scatter = scatterFits ? kScatterHeader + w.count * per : UINT64_MAX;
+  *offset = lo;
+  if (span <= scatter) {
+    *length = int64_t(span);
+  } else {
+    *kind = StepKind::kScatter;
+    *length = int64_t(scatter);
+  }
+  return true;
+}
+
+bool History::ReserveScatter(const ScatteredWrite& w) {
+  StepKind kind;
+  int64_t offset, length;
+  return PlanScatter(w, &kind, &offset, &length) && Reserve(kind, length);
+}
+
+void History::ApplyScatter(uint8_t* data, const ScatteredWrite& w) {
+  for (size_t i = 0; i < w.count; ++i) WriteOne(data + w.offsets[i], w);
+}
+
+void History::RecordScatter(uint8_t* data, const ScatteredWrite& w) {
+  StepKind kind;
+  int64_t offset, length;
+  if (!PlanScatter(w, &kind, &offset, &length) || length == 0) return;
+  typingOpen_ = false;
+  DiscardRedo();
+  const size_t cost = StepCost(kind, length);
+  while (!steps_.empty() && used_ + cost > Cap()) DropOldest();
+  Step step{offset, length, scrapEnd_, kind, 0, 0};
+  const size_t n = static_cast<size_t>(length);
+  const size_t align = kind == StepKind::kWrite ? reinterpret_cast<uintptr_t>(data + offset) % kAlign : 0;
+  if (!AppendScrap(n, align, &step.scrap, &step.pad)) {
+    // As in Record: not reached after a successful Reserve; the change is made without undo.
+    Clear(bufferLength_, false);
+    ApplyScatter(data, w);
+    return;
+  }
+  uint8_t* kept = ScrapAt(step.scrap + step.pad);
+  if (kind == StepKind::kWrite) {  // the old bytes of the whole span, then the writes in place
+    std::memcpy(kept, data + offset, n);
+    ApplyScatter(data, w);
+  } else {
+    const uint64_t header[2] = {w.count, w.length};
+    std::memcpy(kept, header, sizeof header);
+    std::memcpy(kept + kScatterHeader, w.offsets, w.count * sizeof(int64_t));
+    uint8_t* old = kept + kScatterHeader + w.count * sizeof(int64_t);
+    for (size_t i = 0; i < w.count; ++i, old += w.length) {
+      uint8_t* p = data + w.offsets[i];
+      std::memcpy(old, p, w.length);
+      WriteOne(p, w);
+    }
+  }
+  PushStep(step);
+  TrimSpare();
+}
+
 History::Cover History::CoverTypedCell(const uint8_t* data, int64_t cell) {
   const bool atEnd = position_ == first_ + static_cast<int64_t>(steps_.size());
   if (typingOpen_ && atEnd && !steps_.empty() && steps_.back().kind == StepKind::kWrite) {
@@ -402,6 +531,14 @@ bool History::Undo(uint8_t* data, int64_t length, ByteRange* changed) {
   if (!CanUndo()) return false;
   typingOpen_ = false;
   const Step& step = steps_[static_cast<size_t>(position_ - first_ - 1)];
+  if (step.kind == StepKind::kScatter) {
+    if (!ExchangeScatter(data, length, ScrapAt(step.scrap + step.pad), step.length, true, changed)) {
+      Clear(length, false);
+      return false;
+    }
+    --position_;
+    return true;
+  }
   if (step.offset < 0 || step.length < 0 || step.offset > length - step.length) {
     Clear(length, false);
     return false;
@@ -422,6 +559,8 @@ bool History::Undo(uint8_t* data, int64_t length, ByteRange* changed) {
     case StepKind::kWrite:
       SwapBytes(p, ScrapAt(step.scrap + step.pad), n);
       break;
+    case StepKind::kScatter:
+      break;  // above
   }
   --position_;
   *changed = {step.offset, step.length};
@@ -432,6 +571,14 @@ bool History::Redo(uint8_t* data, int64_t length, ByteRange* changed) {
   if (!CanRedo()) return false;
   typingOpen_ = false;
   const Step& step = steps_[static_cast<size_t>(position_ - first_)];
+  if (step.kind == StepKind::kScatter) {
+    if (!ExchangeScatter(data, length, ScrapAt(step.scrap + step.pad), step.length, false, changed)) {
+      Clear(length, false);
+      return false;
+    }
+    ++position_;
+    return true;
+  }
   if (step.offset < 0 || step.length < 0 || step.offset > length - step.length) {
     Clear(length, false);
     return false;

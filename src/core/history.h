@@ -8,7 +8,11 @@
 //   - Fill, Or and And keep the old bytes: undo copies them back, redo applies the operation
 //     again;
 //   - a write (a paste, typing, bytes replaced by other features) keeps the old bytes: undo
-//     and redo exchange them with the buffer, so the scrap holds whichever side is not shown.
+//     and redo exchange them with the buffer, so the scrap holds whichever side is not shown;
+//   - a scattered write (Replace all: the same number of bytes written at each of many
+//     offsets) keeps the offsets and the old bytes at each, and is exchanged with the buffer
+//     the same way. When its writes lie so close together that their whole span is smaller,
+//     it is kept as a write of that span instead.
 //
 // Steps run from the oldest to the newest; the current position is the number of steps
 // applied. The save point is a position: the buffer is modified exactly when the position
@@ -36,6 +40,7 @@ enum class StepKind : uint8_t {
   kOr,
   kAnd,
   kWrite,
+  kScatter,
 };
 
 // Whether steps of this kind keep the old bytes of their range.
@@ -43,6 +48,17 @@ constexpr bool KeepsBytes(StepKind kind) {
   return kind != StepKind::kXor && kind != StepKind::kSwapBytes &&
          kind != StepKind::kSwapNibbles;
 }
+
+// A scattered write: length bytes written at each of count offsets, in that order. Where mask
+// is given, only the bits set in mask[i] take bytes[i]; the others keep what is there (a
+// mask of 0 keeps the byte).
+struct ScatteredWrite {
+  const int64_t* offsets = nullptr;
+  size_t count = 0;
+  const uint8_t* bytes = nullptr;
+  const uint8_t* mask = nullptr;  // nullptr: every byte written
+  size_t length = 0;
+};
 
 struct ByteRange {
   int64_t offset = 0;
@@ -54,6 +70,9 @@ class History {
  public:
   static constexpr size_t kMinCap = size_t{256} << 20;
 
+  // length is the length of the range changed, except for kScatter, whose range is that of its
+  // offsets: there it is the number of bytes the step keeps in the scrap (a 16-byte header of
+  // count and write length, the 64-bit offsets, then the old bytes at each).
   struct Step {
     int64_t offset;
     int64_t length;
@@ -104,6 +123,17 @@ class History {
   // Applies a change without recording it (the user chose to make it without undo).
   static void ApplyChange(uint8_t* data, StepKind kind, int64_t offset, int64_t length,
                           uint8_t value, const uint8_t* bytes);
+
+  // Scattered writes (the offsets must lie inside the buffer). The step that keeps one most
+  // cheaply: kScatter with the bytes it keeps, or kWrite over the span from the lowest offset
+  // to the end of the highest write. False when the sizes overflow.
+  static bool PlanScatter(const ScatteredWrite& w, StepKind* kind, int64_t* offset,
+                          int64_t* length);
+  // Reserve for the planned step (false leaves everything as it was), then Record it: the
+  // writes are made in place and the newest step keeps what they overwrote.
+  bool ReserveScatter(const ScatteredWrite& w);
+  void RecordScatter(uint8_t* data, const ScatteredWrite& w);
+  static void ApplyScatter(uint8_t* data, const ScatteredWrite& w);
 
   // Typing: keeps the current byte of cell before a typed character changes it. A cell that
   // continues the open typing step (the one just after it) joins it; a cell it already holds

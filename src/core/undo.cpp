@@ -1,5 +1,6 @@
 // Undo and redo on the grid: every change to the bytes goes through ChangeBytes into the
 // history; undo and redo show the range they changed as a selection.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -64,6 +65,30 @@ bool Grid::ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n) {
   }
   if (!ChangeBytes(StepKind::kWrite, offset, static_cast<int64_t>(n), 0, bytes)) return false;
   InvalidateCellRange(static_cast<int32_t>(offset), static_cast<int32_t>(offset + int64_t(n) - 1));
+  return true;
+}
+
+bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
+                     const uint8_t* mask, size_t length) {
+  if (length > static_cast<uint64_t>(s_.dataLength)) return offsets.empty();
+  const int64_t m = static_cast<int64_t>(length);
+  for (int64_t offset : offsets)
+    if (offset < 0 || offset > s_.dataLength - m) return false;
+  if (offsets.empty() || length == 0) return true;
+  if (!bytes) return false;
+  const ScatteredWrite w{offsets.data(), offsets.size(), bytes, mask, length};
+  uint8_t* data = s_.dataBuffer.get();
+  if (history_.ReserveScatter(w)) {
+    history_.RecordScatter(data, w);
+  } else {
+    if (!host_.ConfirmChangeWithoutUndo()) return false;
+    history_.Clear(s_.dataLength, false);
+    History::ApplyScatter(data, w);
+  }
+  editCell_ = -1;  // a cell edit under way is kept anew at its next digit
+  FollowSavePoint();
+  const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
+  InvalidateCellRange(static_cast<int32_t>(*lo), static_cast<int32_t>(*hi + m - 1));
   return true;
 }
 

@@ -116,6 +116,7 @@ TEST(GridSearch, ReplaceAllIsNonOverlappingFromTheStartAndSelectsTheLast) {
   // One step of the history: one undo brings every match back, and there is no other.
   EXPECT_TRUE(f.grid.Undo());
   EXPECT_EQ(f.Data(), (Bytes{'a', 'A', 'a', 'x', 'a', 'a', 'a', 'y'}));
+  f.Expect(0, 5);  // from the first match to the end of the last
   EXPECT_EQ(f.s().modified, 0);
   EXPECT_FALSE(f.grid.Undo());
   EXPECT_TRUE(f.grid.Redo());

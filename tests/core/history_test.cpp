@@ -1,8 +1,9 @@
 // Undo and redo: every kind of change, typing that joins one step, the save point, the
-// memory cap and its question, ReplaceBytes, and a randomized comparison with a plain model
+// memory cap and its question, ReplaceBytes, scattered writes, and a randomized comparison with a plain model
 // that keeps whole snapshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -130,6 +131,97 @@ TEST(History, ReplaceBytesChecksItsRangeAndRepaintsIt) {
   Bytes original(40);
   std::iota(original.begin(), original.end(), uint8_t{0});
   EXPECT_EQ(f.Data(), original);
+}
+
+// A scattered write (Replace all) is one step, written in place. Far-apart writes keep their
+// offsets and old bytes; writes close together keep their span, whichever is smaller. Writes
+// that overlap or come out of order undo in the right order.
+TEST(History, ScatteredWritesAreOneStep) {
+  using Offsets = std::vector<int64_t>;
+  const uint8_t bytes[] = {0xF1, 0xF2, 0xF3};
+  const uint8_t keepMiddle[] = {0xFF, 0x00, 0x0F};  // the middle byte kept, the last one's high nibble
+  struct Case {
+    const char* name;
+    Offsets offsets;
+    size_t length;
+    const uint8_t* mask;
+    size_t kept;  // bytes the step keeps besides its record
+  } cases[] = {
+      {"far apart", {2, 100, 190}, 3, nullptr, 16 + 3 * (8 + 3)},
+      {"close together: the span", {4, 8, 12}, 3, nullptr, 11},
+      {"masked", {0, 150}, 3, keepMiddle, 16 + 2 * (8 + 3)},
+      {"overlapping, out of order", {121, 1, 120, 122}, 3, nullptr, 16 + 4 * (8 + 3)},
+      {"overlapping, out of order, close", {21, 20, 22}, 3, nullptr, 5},
+      {"one byte each, at both ends", {199, 0}, 1, nullptr, 16 + 2 * (8 + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoFixture f(200);
+    const Bytes before = f.Data();
+    Bytes after = before;
+    for (int64_t o : c.offsets)
+      for (size_t k = 0; k < c.length; ++k) {
+        const uint8_t mask = c.mask ? c.mask[k] : 0xFF;
+        after[o + k] = uint8_t((after[o + k] & ~mask) | (bytes[k] & mask));
+      }
+    const auto [lo, hi] = std::minmax_element(c.offsets.begin(), c.offsets.end());
+    const std::vector<int32_t> shown{int32_t(*lo), int32_t(*hi + c.length - 1), int32_t(*lo)};
+    f.grid.GoToCell(25);
+    f.host.invalidated.clear();
+    ASSERT_TRUE(f.grid.ReplaceAt(c.offsets, bytes, c.mask, c.length));
+    EXPECT_EQ(f.Data(), after);
+    EXPECT_EQ(f.s().modified, 1);
+    EXPECT_FALSE(f.host.invalidated.empty());
+    EXPECT_EQ(f.Sel(), (std::vector<int32_t>{25, 25, 25}));  // the write moves nothing
+    EXPECT_EQ(f.grid.history().StepCount(), 1u);
+    EXPECT_EQ(f.grid.history().MemoryUsed(), sizeof(History::Step) + c.kept);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(f.grid.Undo());
+      EXPECT_EQ(f.Data(), before);
+      EXPECT_EQ(f.Sel(), shown);
+      EXPECT_EQ(f.s().modified, 0);
+      f.grid.GoToCell(25);
+      ASSERT_TRUE(f.grid.Redo());
+      EXPECT_EQ(f.Data(), after);
+      EXPECT_EQ(f.Sel(), shown);
+      EXPECT_EQ(f.s().modified, 1);
+    }
+  }
+}
+
+TEST(History, ScatteredWriteChecksItsOffsetsAndAsksWhenTooLarge) {
+  UndoFixture f;
+  const uint8_t bytes[] = {0xB0, 0xB1};
+  for (const std::vector<int64_t>& offsets :
+       {std::vector<int64_t>{0, 39}, {-1}, {41}, {int64_t{1} << 40}, {INT64_MIN}}) {
+    EXPECT_FALSE(f.grid.ReplaceAt(offsets, bytes, nullptr, 2)) << offsets.back();
+  }
+  EXPECT_FALSE(f.grid.ReplaceAt({0}, bytes, nullptr, 41));
+  EXPECT_FALSE(f.grid.ReplaceAt({0}, nullptr, nullptr, 2));
+  EXPECT_TRUE(f.grid.ReplaceAt({}, bytes, nullptr, 2));  // nothing to write
+  EXPECT_TRUE(f.grid.ReplaceAt({3}, bytes, nullptr, 0));
+  EXPECT_FALSE(f.grid.CanUndo());
+  EXPECT_EQ(f.s().modified, 0);
+  Bytes original(40);
+  std::iota(original.begin(), original.end(), uint8_t{0});
+  EXPECT_EQ(f.Data(), original);
+
+  // Under a cap that holds neither the offsets nor the span, the user is asked first.
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    UndoFixture g;
+    g.grid.history().SetMinCapForTesting(sizeof(History::Step) + 16);
+    g.grid.SelectRange(0, 3);
+    g.grid.ApplyToSelection(0xEE, kFill);
+    g.grid.Undo();  // one step to redo, which No must keep
+    g.host.answerYes = yes;
+    ASSERT_EQ(g.grid.ReplaceAt({0, 10, 20, 30}, bytes, nullptr, 2), yes);
+    EXPECT_EQ(g.host.questions, 1);
+    EXPECT_EQ(g.Data()[30], yes ? 0xB0 : 30);
+    EXPECT_EQ(g.grid.CanRedo(), !yes);
+    EXPECT_FALSE(g.grid.CanUndo());
+    EXPECT_EQ(g.s().modified, yes ? 1 : 0);
+  }
 }
 
 // Consecutive typing joins one step; the caret moved by anything else, Enter, a cancel or
@@ -451,15 +543,35 @@ TEST(History, RandomOperationsMatchAPlainModel) {
         Bytes bytes(size_t(pick(1, 20)));
         for (uint8_t& x : bytes) x = static_cast<uint8_t>(pick(0, 255));
         const size_t n = std::min<size_t>(bytes.size(), size_t(length - first));
-        if (pick(0, 1)) {
+        const int how = pick(0, 2);
+        if (how == 0) {
           f.grid.SelectRange(first, last);
           ASSERT_EQ(f.grid.WriteAtSelection(bytes.data(), bytes.size()), n);
-        } else {
+        } else if (how == 1) {
           ASSERT_TRUE(f.grid.ReplaceBytes(first, bytes.data(), n));
         }
         Bytes next = m.states[m.position];
-        std::copy_n(bytes.begin(), n, next.begin() + first);
-        m.Push(next, first, first + int32_t(n) - 1);
+        if (how < 2) {
+          std::copy_n(bytes.begin(), n, next.begin() + first);
+          m.Push(next, first, first + int32_t(n) - 1);
+        } else {  // Replace all: writes at scattered offsets, some masked, in any order
+          const size_t w = size_t(pick(1, std::min(8, length)));
+          Bytes mask(w);
+          for (uint8_t& x : mask) x = static_cast<uint8_t>(pick(0, 3) == 0 ? 0 : pick(0, 3) ? 0xFF : pick(0, 255));
+          const bool masked = pick(0, 1);
+          std::vector<int64_t> offsets(size_t(pick(1, 12)));
+          for (int64_t& o : offsets) o = pick(0, length - int32_t(w));
+          if (pick(0, 1)) std::sort(offsets.begin(), offsets.end());
+          bytes.resize(std::max(bytes.size(), w));
+          ASSERT_TRUE(f.grid.ReplaceAt(offsets, bytes.data(), masked ? mask.data() : nullptr, w));
+          for (int64_t o : offsets)
+            for (size_t k = 0; k < w; ++k) {
+              const uint8_t keep = masked ? uint8_t(~mask[k]) : 0;
+              next[o + k] = uint8_t((next[o + k] & keep) | (bytes[k] & ~keep));
+            }
+          const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
+          m.Push(next, int32_t(*lo), int32_t(*hi + int64_t(w) - 1));
+        }
       } else if (action < 50) {  // a run of typing from a cell, in Hex, Char or the ASCII pane
         f.grid.GoToCell(first);
         const int where = pick(0, 2);
