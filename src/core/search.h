@@ -92,7 +92,7 @@ MatchList ListMatches(std::span<const uint8_t> data, const SearchPattern& patter
 // there where it is a wildcard. replacement.size() bytes are written.
 void ApplyReplacement(uint8_t* p, const SearchPattern& replacement);
 // Writes the replacement over every match of the list, relative to base (the buffer offset of
-// out[0]); the matches must lie inside out. For Replace all over a copy of the matched span.
+// out[0]); the matches must lie inside out.
 void ApplyReplacements(std::span<uint8_t> out, int64_t base, const std::vector<int64_t>& offsets,
                        const SearchPattern& replacement);
 

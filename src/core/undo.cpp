@@ -76,6 +76,14 @@ bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
     if (offset < 0 || offset > s_.dataLength - m) return false;
   if (offsets.empty() || length == 0) return true;
   if (!bytes) return false;
+  // Bytes taken from the buffer itself are copied first: the writes change them.
+  std::vector<uint8_t> copy;
+  const uint8_t* begin = s_.dataBuffer.get();
+  const uint8_t* end = begin + s_.dataLength;
+  if (!std::less<const uint8_t*>()(bytes, begin) && std::less<const uint8_t*>()(bytes, end)) {
+    copy.assign(bytes, bytes + length);
+    bytes = copy.data();
+  }
   const ScatteredWrite w{offsets.data(), offsets.size(), bytes, mask, length};
   uint8_t* data = s_.dataBuffer.get();
   if (history_.ReserveScatter(w)) {

@@ -206,6 +206,13 @@ TEST(History, ScatteredWriteChecksItsOffsetsAndAsksWhenTooLarge) {
   std::iota(original.begin(), original.end(), uint8_t{0});
   EXPECT_EQ(f.Data(), original);
 
+  // Bytes taken from the buffer itself are the ones there before the first write.
+  ASSERT_TRUE(f.grid.ReplaceAt({1, 3}, f.s().dataBuffer.get() + 2, nullptr, 2));
+  const Bytes data = f.Data();
+  EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), (Bytes{0, 2, 3, 2, 3, 5}));
+  ASSERT_TRUE(f.grid.Undo());
+  EXPECT_EQ(f.Data(), original);
+
   // Under a cap that holds neither the offsets nor the span, the user is asked first.
   for (bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "Yes" : "No");
