@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,22 @@ inline std::string WindowText(HWND w) {
   char text[512] = {};
   GetWindowTextA(w, text, sizeof text);
   return text;
+}
+
+// The platform's struct encoding (WritePrivateProfileStruct): two upper-case digits a byte,
+// then the byte sum.
+inline std::string StructValue(const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  std::string text;
+  unsigned sum = 0;
+  char pair[3];
+  for (size_t i = 0; i < size; ++i) {
+    std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
+    text += pair;
+    sum += bytes[i];
+  }
+  std::snprintf(pair, sizeof pair, "%02X", sum & 0xFF);
+  return text + pair;
 }
 
 inline bool MenuChecked(UINT id) {
