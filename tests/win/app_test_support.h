@@ -75,8 +75,8 @@ inline std::string GridBytes() {
 
 // An edit of the first byte, as typing makes it.
 inline void MarkModified(char firstByte) {
-  TheApp().grid()->grid.state().dataBuffer[0] = static_cast<uint8_t>(firstByte);
-  TheApp().grid()->grid.SetModified(true);
+  const auto byte = static_cast<uint8_t>(firstByte);
+  ASSERT_TRUE(TheApp().grid()->grid.ReplaceBytes(0, &byte, 1));
 }
 
 // Runs the real start-up of the program in this process (the settings file deleted first
@@ -100,7 +100,7 @@ class AppTest : public testing::Test {
   // Closes as the close box does, dropping any edits; the settings are written.
   void Close() {
     if (CurrentApp() && TheApp().mainWindow && IsWindow(TheApp().mainWindow)) {
-      if (GridWindow* g = TheApp().grid()) g->grid.SetModified(false);
+      if (GridWindow* g = TheApp().grid()) g->grid.MarkSaved();
       SendMessageA(TheApp().mainWindow, WM_CLOSE, 0, 0);
     }
     PumpMessages();  // also takes the quit message off the queue
