@@ -626,7 +626,12 @@ void PaintInspectorContent(InspectorPane& p, HDC dc, const RECT& client) {
 
   GridWindow* g = GridOf(p);
   if (!g) return;
-  const std::vector<InspectorRow> rows = InspectorRows(*g);
+  const InspectorPane::Shown now = Capture(p, *g);
+  if (p.paintedRows.empty() || !(now == p.paintedState)) {
+    p.paintedRows = InspectorRows(*g);  // the rows depend on nothing but what Capture holds
+    p.paintedState = now;
+  }
+  const std::vector<InspectorRow>& rows = p.paintedRows;
   const bool focused = GetFocus() == p.window;
   HGDIOBJ oldFont = SelectObject(dc, p.font);
   SetBkMode(dc, TRANSPARENT);
