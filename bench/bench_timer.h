@@ -1,21 +1,38 @@
-// A small timing harness for the benchmarks: best of several runs of a callable, in seconds.
+// A small harness for the benchmarks: best of several runs of a callable, in seconds, the
+// memcpy the byte benchmarks are measured against, and the same random bytes for every run.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace orvel::bench {
 
-template <typename F>
-double BestSeconds(int runs, F&& f) {
+using Clock = std::chrono::steady_clock;
+
+inline double SecondsSince(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Best of runs of f, each after an untimed setup.
+template <typename Setup, typename F>
+double BestAfter(int runs, Setup&& setup, F&& f) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
+    setup();
+    const auto t0 = Clock::now();
     f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    best = std::min(best, SecondsSince(t0));
   }
   return best;
+}
+
+template <typename F>
+double BestSeconds(int runs, F&& f) {
+  return BestAfter(runs, [] {}, f);
 }
 
 // Keeps the compiler from dropping a computed value.
@@ -27,6 +44,32 @@ inline void Keep(const T& value) {
 #else
   asm volatile("" : : "r,m"(value) : "memory");
 #endif
+}
+
+// Best of five memcpy of n bytes into memory already in use, or with fresh into memory
+// allocated for each copy (as the history's memory for old bytes is).
+inline double MemcpySeconds(size_t n, bool fresh = false) {
+  std::unique_ptr<uint8_t[]> src(new uint8_t[n]), dst(new uint8_t[n]);
+  std::memset(src.get(), 0x33, n);
+  std::memset(dst.get(), 0x44, n);
+  return BestSeconds(5, [&] {
+    if (fresh) dst.reset(new uint8_t[n]);
+    std::memcpy(dst.get(), src.get(), n);
+    Keep(dst[n / 2]);
+  });
+}
+
+// n pseudo-random bytes (xorshift), the same in every run.
+inline std::vector<uint8_t> RandomBytes(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  uint64_t x = 88172645463325252ull;
+  for (uint8_t& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    b = static_cast<uint8_t>(x >> 24);
+  }
+  return bytes;
 }
 
 }  // namespace orvel::bench

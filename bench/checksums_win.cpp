@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_timer.h"
 #include "core/checksums.h"
 #include "dialogs/cng_digest.h"
 
 namespace {
 
 using namespace orvel;
+using orvel::bench::RandomBytes;
 
 constexpr size_t kBytes = size_t{256} << 20;
 constexpr size_t kChunk = size_t{1} << 20;  // the piece the dialog feeds at a time
@@ -24,13 +26,7 @@ constexpr int kRounds = 3;
 
 template <typename F>
 double BestSeconds(F&& f) {
-  double best = 1e300;
-  for (int i = 0; i < kRounds; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
+  return orvel::bench::BestSeconds(kRounds, f);
 }
 
 std::string DigestOf(DigestKind kind, const std::vector<uint8_t>& data) {
@@ -57,14 +53,7 @@ bool WriteFileBytes(const char* path, const std::vector<uint8_t>& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<uint8_t> data(kBytes);
-  uint64_t x = 88172645463325252ull;
-  for (uint8_t& b : data) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    b = static_cast<uint8_t>(x >> 24);
-  }
+  const std::vector<uint8_t> data = RandomBytes(kBytes);
   if (argc > 1 && !WriteFileBytes(argv[1], data)) {
     std::printf("could not write %s\n", argv[1]);
     return 1;

@@ -16,18 +16,6 @@ namespace {
 constexpr size_t kBytes = size_t{256} << 20;
 constexpr size_t kChunk = size_t{1} << 20;  // the piece the dialog feeds at a time
 
-std::vector<uint8_t> RandomBytes(size_t n) {
-  std::vector<uint8_t> bytes(n);
-  uint64_t x = 88172645463325252ull;
-  for (uint8_t& b : bytes) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    b = static_cast<uint8_t>(x >> 24);
-  }
-  return bytes;
-}
-
 uint32_t ZlibCrc(const std::vector<uint8_t>& data) {
   uLong crc = crc32(0L, Z_NULL, 0);
   for (size_t off = 0; off < data.size(); off += kChunk)

@@ -13,15 +13,6 @@
 namespace orvel::bench {
 namespace {
 
-void SetBuffer(Grid& grid, int32_t length, uint8_t fill) {
-  GridState& s = grid.state();
-  s.dataBuffer.reset(new uint8_t[size_t(length)]);
-  std::memset(s.dataBuffer.get(), fill, size_t(length));
-  s.dataLength = length;
-  grid.SetFontMetrics(8, 15);
-  grid.UpdateScrollRange();
-}
-
 void BookmarkWalks() {
   NullHost host;
   Grid grid(host);
@@ -81,14 +72,7 @@ void ByteOperations() {
   SetBuffer(grid, kSize + 2, 0x5A);  // selection 1..kSize: an unaligned start
   grid.state().selStart = 1;
   grid.state().selEnd = kSize;
-  std::unique_ptr<uint8_t[]> src(new uint8_t[kSize]), dst(new uint8_t[kSize]);
-  std::memset(src.get(), 0x33, kSize);
-  std::memset(dst.get(), 0x44, kSize);
-
-  const double copy = BestSeconds(5, [&] {
-    std::memcpy(dst.get(), src.get(), kSize);
-    Keep(dst[kSize / 2]);
-  });
+  const double copy = MemcpySeconds(kSize);
   std::printf("memcpy 256 MiB: %.1f ms\n", copy * 1e3);
   const struct { const char* name; int op; } ops[] = {
       {"Xor", kXor}, {"SwapBytes", kSwapBytes}, {"SwapNibbles", kSwapNibbles}};

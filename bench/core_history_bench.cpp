@@ -15,48 +15,15 @@
 namespace orvel::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void SetBuffer(Grid& grid, int32_t length, uint8_t fill) {
-  std::unique_ptr<uint8_t[]> block(new uint8_t[size_t(length)]);
-  std::memset(block.get(), fill, size_t(length));
-  grid.SetFontMetrics(8, 15);
-  grid.ReplaceBuffer(std::move(block), length);  // a new buffer: a new history for its size
-}
-
-// Best of runs of f, each after an untimed setup.
-template <typename Setup, typename F>
-double BestAfter(int runs, Setup&& setup, F&& f) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    setup();
-    const auto t0 = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
-
 void FillOverQuarterGiB() {
   constexpr int32_t kSize = 256 << 20;
   NullHost host;
   Grid grid(host);
   SetBuffer(grid, kSize + 2, 0x5A);  // selection 1..kSize: an unaligned start
-  std::unique_ptr<uint8_t[]> src(new uint8_t[kSize]), dst(new uint8_t[kSize]);
-  std::memset(src.get(), 0x33, kSize);
-  std::memset(dst.get(), 0x44, kSize);
-
   // One memcpy of 256 MiB into memory already in use, and into memory just allocated (the
   // history keeps the old bytes in memory of its own, which the system hands out fresh).
-  const double copy = BestSeconds(5, [&] {
-    std::memcpy(dst.get(), src.get(), kSize);
-    Keep(dst[kSize / 2]);
-  });
-  const double freshCopy = BestSeconds(5, [&] {
-    std::unique_ptr<uint8_t[]> fresh(new uint8_t[kSize]);
-    std::memcpy(fresh.get(), src.get(), kSize);
-    Keep(fresh[kSize / 2]);
-  });
+  const double copy = MemcpySeconds(kSize);
+  const double freshCopy = MemcpySeconds(kSize, true);
   uint8_t* data = grid.state().dataBuffer.get();
   uint8_t value = 0;
   const double plainFill = BestSeconds(5, [&] {
@@ -72,7 +39,7 @@ void FillOverQuarterGiB() {
   select();
   const auto t0 = Clock::now();
   grid.ApplyToSelection(++value, kFill);
-  const double firstFill = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double firstFill = SecondsSince(t0);
   const double recordedFill = BestAfter(
       5, [&] { grid.Undo(); select(); },
       [&] {
@@ -107,13 +74,13 @@ void TypedCells() {
     grid.GoToCell(i);  // a caret move: every cell a step of its own
     grid.OnChar('A' + i % 26);
   }
-  const double typing = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double typing = SecondsSince(t0);
   const History& h = grid.history();
   const double perCell = double(h.MemoryUsed()) / kCells;
   const auto t1 = Clock::now();
   int undone = 0;
   while (grid.Undo()) ++undone;
-  const double undoing = std::chrono::duration<double>(Clock::now() - t1).count();
+  const double undoing = SecondsSince(t1);
   std::printf("100,000 typed cells, one step each: %.1f history bytes per cell (target <= 64), "
               "%.2f us per typed cell\n", perCell, typing / kCells * 1e6);
   std::printf("  undone one step at a time: %d steps, %.2f us per step\n", undone,

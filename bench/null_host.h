@@ -1,7 +1,11 @@
 // A grid window for the core benchmarks that ignores every request: only the core's own work
-// is timed.
+// is timed. SetBuffer gives its grid a buffer.
 #pragma once
 
+#include <cstring>
+#include <memory>
+
+#include "core/grid.h"
 #include "core/grid_host.h"
 
 namespace orvel::bench {
@@ -31,5 +35,14 @@ class NullHost : public GridHost {
   void StopAutoScrollTimer() override {}
   ScrollBarInfo bar;
 };
+
+// A buffer of length bytes of fill, installed as a new buffer is (with a new history for its
+// size), and the font metrics of a default window.
+inline void SetBuffer(Grid& grid, int32_t length, uint8_t fill) {
+  std::unique_ptr<uint8_t[]> block(new uint8_t[size_t(length)]);
+  std::memset(block.get(), fill, size_t(length));
+  grid.SetFontMetrics(8, 15);
+  grid.ReplaceBuffer(std::move(block), length);
+}
 
 }  // namespace orvel::bench

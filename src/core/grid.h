@@ -170,7 +170,6 @@ class Grid {
   // The current file's path, or kUnnamedFile; a longer name is cut to kPathSize - 1 characters.
   void SetFileName(const char* name);
   void SetAsciiView(bool on) { s_.asciiView = on ? 1 : 0; }  // the caller repaints
-  void SetModified(bool on) { s_.modified = on ? 1 : 0; }
   // Ends a typed edit of the caret cell where it stands, keeping the digits typed so far (as
   // Enter does, but without moving on), so that a cancel can no longer put the old byte back.
   void EndTypedEdit();

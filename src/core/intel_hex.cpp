@@ -3,14 +3,17 @@
 #include "core/intel_hex.h"
 
 #include <cstring>
-#include <new>
 
 #include "core/record_text.h"
 
 namespace orvel {
 
 using record_text::Pair;
+using record_text::PutChecksumLine;
 using record_text::PutPair;
+using record_text::PutPairs;
+using record_text::ReadPairs;
+using record_text::ReserveText;
 
 namespace {
 
@@ -64,24 +67,12 @@ ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out, uin
       if (segmented && offset + count > 0x10000) {
         // Within a segment the offset wraps: the rest of the data goes to its start.
         const unsigned first = 0x10000 - offset;
-        uint8_t* a = builder.Data(address, first);
-        uint8_t* b = builder.Data(segmentBase, count - first);
-        for (unsigned i = 0; i < count; ++i) {
-          const unsigned v = Pair(digits + 2 * i);
-          bad |= v;
-          sum += v;
-          (i < first ? a[i] : b[i - first]) = static_cast<uint8_t>(v);
-        }
+        bad = ReadPairs(digits, builder.Data(address, first), first, sum);
+        bad |= ReadPairs(digits + 2 * first, builder.Data(segmentBase, count - first), count - first, sum);
       } else if (count == 0) {
         builder.Touch(address);
       } else {
-        uint8_t* data = builder.Data(address, count);
-        for (unsigned i = 0; i < count; ++i) {
-          const unsigned v = Pair(digits + 2 * i);
-          bad |= v;
-          sum += v;
-          data[i] = static_cast<uint8_t>(v);
-        }
+        bad = ReadPairs(digits, builder.Data(address, count), count, sum);
       }
       if (bad > 0xFF) return ReadResult::kBadFormat;
     } else {
@@ -142,14 +133,8 @@ char* PutRecord(char* out, unsigned type, unsigned address, const uint8_t* data,
   out = PutPair(out, static_cast<uint8_t>(address >> 8));
   out = PutPair(out, static_cast<uint8_t>(address));
   out = PutPair(out, static_cast<uint8_t>(type));
-  for (unsigned i = 0; i < count; ++i) {
-    sum += data[i];
-    out = PutPair(out, data[i]);
-  }
-  out = PutPair(out, static_cast<uint8_t>(-sum));
-  *out++ = '\r';
-  *out++ = '\n';
-  return out;
+  out = PutPairs(out, data, count, sum);
+  return PutChecksumLine(out, static_cast<uint8_t>(-sum));
 }
 
 }  // namespace
@@ -171,12 +156,7 @@ bool WriteIntelHex(const uint8_t* bytes, int64_t base, const std::vector<Address
   const uint64_t pages = total / 0x10000 + 2 * ranges.size() + 1;
   const uint64_t records = total / per + pages + 3 * ranges.size() + 1;
   const uint64_t bound = 2 * total + 13 * records + 17 * pages + 21 + 13;
-  try {
-    out.resize(static_cast<size_t>(bound));
-  } catch (const std::bad_alloc&) {
-    out.clear();
-    return false;
-  }
+  if (!ReserveText(out, bound)) return false;
   char* p = out.data();
   uint64_t upper = 0;  // the reader's upper 16 bits before any type 04 record
   for (const AddressRange& r : ranges) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <string>
 
 #include "core/hex_digits.h"
 
@@ -30,6 +32,19 @@ inline unsigned Pair(const char* text) {
   return (hi << 4) | lo | ((hi | lo) & 0xF0) << 8;
 }
 
+// Reads n pairs from text into out and adds their values to sum. The result has bits above
+// 0xFF set when any character was not a hex digit (out then holds garbage).
+inline unsigned ReadPairs(const char* text, uint8_t* out, unsigned n, unsigned& sum) {
+  unsigned bad = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    const unsigned v = Pair(text + 2 * i);
+    bad |= v;
+    sum += v;
+    out[i] = static_cast<uint8_t>(v);
+  }
+  return bad;
+}
+
 inline constexpr char kDigits[] = "0123456789ABCDEF";
 
 // Writes b as two upper-case digits at out; returns out + 2.
@@ -37,6 +52,35 @@ inline char* PutPair(char* out, uint8_t b) {
   out[0] = kDigits[b >> 4];
   out[1] = kDigits[b & 15];
   return out + 2;
+}
+
+// Writes n bytes as pairs at out and adds them to sum; returns the end.
+inline char* PutPairs(char* out, const uint8_t* data, unsigned n, unsigned& sum) {
+  for (unsigned i = 0; i < n; ++i) {
+    sum += data[i];
+    out = PutPair(out, data[i]);
+  }
+  return out;
+}
+
+// A record's last pair, its checksum, and the line end; returns the end.
+inline char* PutChecksumLine(char* out, uint8_t checksum) {
+  out = PutPair(out, checksum);
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
+
+// Sizes out to bound characters, the most a writer can put out. False, with out empty, when
+// there is no memory for it.
+inline bool ReserveText(std::string& out, uint64_t bound) {
+  try {
+    out.resize(static_cast<size_t>(bound));
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace orvel::record_text

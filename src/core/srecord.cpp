@@ -4,14 +4,17 @@
 #include "core/srecord.h"
 
 #include <cstring>
-#include <new>
 
 #include "core/record_text.h"
 
 namespace orvel {
 
 using record_text::Pair;
+using record_text::PutChecksumLine;
 using record_text::PutPair;
+using record_text::PutPairs;
+using record_text::ReadPairs;
+using record_text::ReserveText;
 
 namespace {
 
@@ -68,13 +71,7 @@ ReadResult ReadSRecords(const char* text, size_t length, FirmwareImage& out, uin
       return ReadResult::kBadFormat;  // counts and end records carry no data
     }
     if (data == nullptr) data = scratch;
-    unsigned bad = 0;
-    for (unsigned i = 0; i < n; ++i) {
-      const unsigned v = Pair(digits + 2 * i);
-      bad |= v;
-      sum += v;
-      data[i] = static_cast<uint8_t>(v);
-    }
+    const unsigned bad = ReadPairs(digits, data, n, sum);
     const unsigned checksum = Pair(digits + 2 * size_t{n});
     if (bad > 0xFF || checksum > 0xFF || ((sum + checksum) & 0xFF) != 0xFF) {
       return ReadResult::kBadFormat;
@@ -117,14 +114,8 @@ char* PutRecord(char* out, unsigned type, unsigned addressBytes, uint64_t addres
     sum += v;
     out = PutPair(out, v);
   }
-  for (unsigned i = 0; i < n; ++i) {
-    sum += data[i];
-    out = PutPair(out, data[i]);
-  }
-  out = PutPair(out, static_cast<uint8_t>(~sum));
-  *out++ = '\r';
-  *out++ = '\n';
-  return out;
+  out = PutPairs(out, data, n, sum);
+  return PutChecksumLine(out, static_cast<uint8_t>(~sum));
 }
 
 }  // namespace
@@ -147,12 +138,7 @@ bool WriteSRecords(const uint8_t* bytes, int64_t base, const std::vector<Address
   const unsigned addressBytes = dataType + 1;
   const uint64_t records = total / per + 2 * ranges.size() + 1;
   const uint64_t bound = 2 * total + (14 + 2 * addressBytes) * records + 2 * kMaxSRecordHeader + 60;
-  try {
-    out.resize(static_cast<size_t>(bound));
-  } catch (const std::bad_alloc&) {
-    out.clear();
-    return false;
-  }
+  if (!ReserveText(out, bound)) return false;
   char* p = out.data();
   const size_t headerLength = std::min(header.size(), kMaxSRecordHeader);
   p = PutRecord(p, 0, 2, 0, reinterpret_cast<const uint8_t*>(header.data()),

@@ -280,20 +280,27 @@ void SearchDialogs::Open(HINSTANCE instance, HWND owner, GridWindow& g, bool rep
   FocusFindField(open);
 }
 
+namespace {
+
+INT_PTR OnSearchInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  ShowFields(dialog);
+  FocusFindField(dialog);
+  return FALSE;  // the focus is placed
+}
+
+void OnSearchDestroy(HWND dialog) {
+  if (SearchDialogs* d = SearchDialogAccess::Of(dialog)) SearchDialogAccess::Forget(*d, dialog);
+}
+
+}  // namespace
+
 INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      ShowFields(dialog);
-      FocusFindField(dialog);
-      return FALSE;  // the focus is placed
-    case WM_COMMAND:
-      return OnSearchCommand(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_DESTROY:
-      if (SearchDialogs* d = SearchDialogAccess::Of(dialog)) SearchDialogAccess::Forget(*d, dialog);
-      return FALSE;
-    default:
-      return FALSE;
+    case WM_INITDIALOG: return OnSearchInit(dialog, lParam);
+    case WM_COMMAND: return OnSearchCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    case WM_DESTROY: OnSearchDestroy(dialog); return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -51,28 +51,35 @@ void OnGoToOk(HWND dialog, SearchDialogs& d, GridWindow* g) {
   EndDialog(dialog, IDOK);
 }
 
+INT_PTR OnGoToInit(HWND dialog, LPARAM lParam) {
+  SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  SetDlgItemTextA(dialog, IDC_GOTO_ADDRESS, DialogsOf(dialog)->goToText.c_str());
+  FocusField(dialog);
+  return FALSE;  // the focus is placed
+}
+
+INT_PTR OnGoToCommand(HWND dialog, WORD id) {
+  switch (id) {
+    case IDOK: {
+      SearchDialogs& d = *DialogsOf(dialog);
+      OnGoToOk(dialog, d, d.grid());
+      return TRUE;
+    }
+    case IDCANCEL:
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
 
 INT_PTR CALLBACK GoToDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      SetDlgItemTextA(dialog, IDC_GOTO_ADDRESS, DialogsOf(dialog)->goToText.c_str());
-      FocusField(dialog);
-      return FALSE;  // the focus is placed
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        SearchDialogs& d = *DialogsOf(dialog);
-        OnGoToOk(dialog, d, d.grid());
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
-    default:
-      return FALSE;
+    case WM_INITDIALOG: return OnGoToInit(dialog, lParam);
+    case WM_COMMAND: return OnGoToCommand(dialog, LOWORD(wParam));
+    default: return FALSE;
   }
 }
 

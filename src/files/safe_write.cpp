@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "files/files.h"
@@ -92,14 +93,30 @@ bool FinalPath(HANDLE file, char* path, size_t size) {
   return true;
 }
 
+// Gives the file at copy the access list of the file at original, so a copy of a private
+// file is no more readable than the file itself (a new file gets the folder's defaults, which
+// under Wine let everybody read it). Best effort: without it the copy keeps the defaults.
+void ShareAccessList(const char* original, const char* copy) {
+  const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  GetFileSecurityA(original, what, nullptr, 0, &needed);
+  if (needed == 0) return;
+  std::vector<uint8_t> descriptor(needed);
+  if (GetFileSecurityA(original, what, descriptor.data(), needed, &needed))
+    SetFileSecurityA(copy, what, descriptor.data());
+}
+
 // Writes the whole block to a new file beside target, flushed to the disk; its name goes to
-// temp. On failure the file is removed again.
+// temp. With accessLike, the file gets that file's access list before a byte is written. On
+// failure the file is removed again.
 WriteStatus WriteCopyBeside(const char* target, const uint8_t* data, int32_t length,
-                            char (&temp)[MAX_PATH], WriteFailure* why) {
+                            char (&temp)[MAX_PATH], WriteFailure* why,
+                            const char* accessLike = nullptr) {
   char folder[MAX_PATH];
   FolderOf(target, folder, MAX_PATH - 14);  // GetTempFileNameA needs room for its name
   if (!GetTempFileNameA(folder, "orv", 0, temp))
     return Fail(why, WriteStatus::kCannotCreate, GetLastError());
+  if (accessLike) ShareAccessList(accessLike, temp);
   FileHandle file(CreateFileA(temp, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
@@ -181,7 +198,7 @@ WriteStatus WriteReplacing(const char* target, const uint8_t* data, int32_t leng
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return Fail(why, WriteStatus::kCannotCreate, GetLastError());
   char temp[MAX_PATH];
-  const WriteStatus copied = WriteCopyBeside(path, data, length, temp, why);
+  const WriteStatus copied = WriteCopyBeside(path, data, length, temp, why, path);
   if (copied != WriteStatus::kOk) return copied;
   if (!Rewrite(file.get(), data, length)) {
     if (why) std::strcpy(why->keptCopy, temp);

@@ -200,9 +200,10 @@ void EndEdit(InspectorPane& p, bool focusPane) {
 }
 
 // Commands that the accelerators turn the editor's keys into come back to it as the keys'
-// usual edit-control meaning; Esc ends the edit.
-bool OnEditorCommand(InspectorPane& p, HWND edit, WORD id) {
-  switch (id) {
+// usual edit-control meaning; Esc ends the edit; the inspector's own command goes to the pane.
+bool OnEditorCommand(InspectorPane& p, HWND edit, WPARAM wParam) {
+  switch (LOWORD(wParam)) {
+    case IDM_INSPECTOR: SendMessageA(p.window, WM_COMMAND, wParam, 0); return true;
     case IDM_GOTO_PREVIOUS: EndEdit(p, true); return true;
     case IDM_COPY: SendMessageA(edit, WM_COPY, 0, 0); return true;
     case IDM_CUT: SendMessageA(edit, WM_CUT, 0, 0); return true;
@@ -212,34 +213,37 @@ bool OnEditorCommand(InspectorPane& p, HWND edit, WORD id) {
   }
 }
 
+// Enter writes the edited value, Esc ends the edit; false for the other keys.
+bool OnEditorKeyDown(InspectorPane& p, WPARAM key) {
+  switch (key) {
+    case VK_RETURN:
+      if (GridWindow* g = GridOf(p)) CommitInspectorEdit(*g);
+      return true;
+    case VK_ESCAPE: EndEdit(p, true); return true;
+    default: return false;
+  }
+}
+
+// The edit ends once the focus has settled elsewhere (the pane checks on the posted message).
+void OnEditorKillFocus(InspectorPane& p, HWND edit) {
+  if (!p.answering) PostMessageA(p.window, kEndEditMessage, 0, reinterpret_cast<LPARAM>(edit));
+}
+
 LRESULT CALLBACK EditorProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto base = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_USERDATA));
-  HWND paneWindow = GetParent(edit);
-  InspectorPane* p = PaneOf(paneWindow);
+  InspectorPane* p = PaneOf(GetParent(edit));
   switch (message) {
     case WM_KEYDOWN:
-      if (p && wParam == VK_RETURN) {
-        if (GridWindow* g = GridOf(*p)) CommitInspectorEdit(*g);
-        return 0;
-      }
-      if (p && wParam == VK_ESCAPE) {
-        EndEdit(*p, true);
-        return 0;
-      }
+      if (p && OnEditorKeyDown(*p, wParam)) return 0;
       break;
     case WM_CHAR:
       if (wParam == '\r' || wParam == 27) return 0;  // no beep for the keys handled above
       break;
     case WM_COMMAND:
-      if (p && lParam == 0 && OnEditorCommand(*p, edit, LOWORD(wParam))) return 0;
-      if (p && lParam == 0 && LOWORD(wParam) == IDM_INSPECTOR) {
-        SendMessageA(paneWindow, WM_COMMAND, wParam, 0);
-        return 0;
-      }
+      if (p && lParam == 0 && OnEditorCommand(*p, edit, wParam)) return 0;
       break;
     case WM_KILLFOCUS:
-      if (p && !p->answering)
-        PostMessageA(paneWindow, kEndEditMessage, 0, reinterpret_cast<LPARAM>(edit));
+      if (p) OnEditorKillFocus(*p, edit);
       break;
     default: break;
   }
@@ -622,7 +626,12 @@ void PaintInspectorContent(InspectorPane& p, HDC dc, const RECT& client) {
 
   GridWindow* g = GridOf(p);
   if (!g) return;
-  const std::vector<InspectorRow> rows = InspectorRows(*g);
+  const InspectorPane::Shown now = Capture(p, *g);
+  if (p.paintedRows.empty() || !(now == p.paintedState)) {
+    p.paintedRows = InspectorRows(*g);  // the rows depend on nothing but what Capture holds
+    p.paintedState = now;
+  }
+  const std::vector<InspectorRow>& rows = p.paintedRows;
   const bool focused = GetFocus() == p.window;
   HGDIOBJ oldFont = SelectObject(dc, p.font);
   SetBkMode(dc, TRANSPARENT);

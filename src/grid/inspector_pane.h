@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "core/inspector.h"
 #include "core/side_pane.h"
@@ -62,6 +63,10 @@ class InspectorPane {
     ByteOrder order = ByteOrder::kLittle;
     bool operator==(const Shown&) const = default;
   } shownState;
+  // The rows the last paint drew and what they were read from: a paint reads the rows again
+  // only when that changed, so repaints of the same values allocate nothing.
+  std::vector<InspectorRow> paintedRows;
+  Shown paintedState;
 };
 
 // Creates the pane of the grid (a child of its frame, hidden unless the settings say it was

@@ -159,9 +159,9 @@ TEST_F(AppFirmware, SaveWritesTheFormatBack) {
     const std::string path = TempFile(name, text);
     Open(path);
     GridState& s = Grid().grid.state();
-    s.dataBuffer[1] = 'b';     // in a covered range
-    s.dataBuffer[0x08] = 'g';  // in the gap
-    Grid().grid.SetModified(true);
+    const uint8_t covered = 'b', gap = 'g';
+    ASSERT_TRUE(Grid().grid.ReplaceBytes(1, &covered, 1));  // in a covered range
+    ASSERT_TRUE(Grid().grid.ReplaceBytes(0x08, &gap, 1));   // in the gap
     {
       DialogDriver noDialog("Save as file", CancelDialog(), DialogDriver::kWhenShown);
       Command(IDM_SAVE);

@@ -41,20 +41,6 @@ void DropWide(const std::string& name) {
   SendMessageA(TheApp().mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(h), 0);
 }
 
-// The platform's struct encoding: two upper-case digits a byte, then the byte sum.
-std::string StructValue(const uint8_t* bytes, size_t size) {
-  std::string text;
-  unsigned sum = 0;
-  char pair[3];
-  for (size_t i = 0; i < size; ++i) {
-    std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
-    text += pair;
-    sum += bytes[i];
-  }
-  std::snprintf(pair, sizeof pair, "%02X", sum & 0xFF);
-  return text + pair;
-}
-
 }  // namespace
 
 TEST_F(Names, ProgramCodePageIsUtf8) { EXPECT_EQ(GetACP(), UINT(CP_UTF8)); }

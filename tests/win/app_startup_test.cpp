@@ -471,7 +471,7 @@ TEST_F(AppStartup, CloseAsksToSaveAModifiedBuffer) {
 
 TEST_F(AppStartup, ExitClosesTheProgramThroughTheSameQuestion) {
   Start();
-  Grid().grid.SetModified(true);
+  MarkModified('Z');
   messages.Answer(IDCANCEL);
   Command(IDM_EXIT);
   EXPECT_TRUE(IsWindow(TheApp().mainWindow));

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,22 @@ inline std::string WindowText(HWND w) {
   return text;
 }
 
+// The platform's struct encoding (WritePrivateProfileStruct): two upper-case digits a byte,
+// then the byte sum.
+inline std::string StructValue(const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  std::string text;
+  unsigned sum = 0;
+  char pair[3];
+  for (size_t i = 0; i < size; ++i) {
+    std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
+    text += pair;
+    sum += bytes[i];
+  }
+  std::snprintf(pair, sizeof pair, "%02X", sum & 0xFF);
+  return text + pair;
+}
+
 inline bool MenuChecked(UINT id) {
   return GetMenuState(GetMenu(TheApp().mainWindow), id, MF_BYCOMMAND) & MF_CHECKED;
 }
@@ -58,8 +75,8 @@ inline std::string GridBytes() {
 
 // An edit of the first byte, as typing makes it.
 inline void MarkModified(char firstByte) {
-  TheApp().grid()->grid.state().dataBuffer[0] = static_cast<uint8_t>(firstByte);
-  TheApp().grid()->grid.SetModified(true);
+  const auto byte = static_cast<uint8_t>(firstByte);
+  ASSERT_TRUE(TheApp().grid()->grid.ReplaceBytes(0, &byte, 1));
 }
 
 // Runs the real start-up of the program in this process (the settings file deleted first
@@ -83,7 +100,7 @@ class AppTest : public testing::Test {
   // Closes as the close box does, dropping any edits; the settings are written.
   void Close() {
     if (CurrentApp() && TheApp().mainWindow && IsWindow(TheApp().mainWindow)) {
-      if (GridWindow* g = TheApp().grid()) g->grid.SetModified(false);
+      if (GridWindow* g = TheApp().grid()) g->grid.MarkSaved();
       SendMessageA(TheApp().mainWindow, WM_CLOSE, 0, 0);
     }
     PumpMessages();  // also takes the quit message off the queue

@@ -90,6 +90,7 @@ TEST_F(SafeSave, HardLinksStayOneFile) {
 TEST_F(SafeSave, FailedRewriteKeepsTheCopyAndNamesIt) {
   const std::string path = folder.File("linked.bin");
   WriteBytes(path, Pattern(30));
+  ASSERT_TRUE(ChangeMode(path, 0600));
   ASSERT_TRUE(CreateHardLinkA(folder.File("other.bin").c_str(), path.c_str(), nullptr));
   // The first file written to is the copy; every write to another file fails.
   static HANDLE copyFile;
@@ -114,6 +115,10 @@ TEST_F(SafeSave, FailedRewriteKeepsTheCopyAndNamesIt) {
     if (n != "linked.bin" && n != "other.bin") copy = folder.File(n);
   EXPECT_NE(text.find(copy), std::string::npos) << text;
   EXPECT_EQ(ReadBytes(copy), Pattern(200, 1));
+  // The copy of a private file is not readable by others either.
+  const UnixStat kept = StatOf(copy);
+  ASSERT_TRUE(kept.ok);
+  EXPECT_EQ(kept.permissions() & 0007, 0u) << std::oct << kept.permissions();
 }
 
 // What is not a disk file, or cannot be written, is refused before a byte is written, with the

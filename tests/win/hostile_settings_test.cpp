@@ -33,21 +33,6 @@ constexpr size_t kAsciiViewAt = 320;
 constexpr size_t kFileNameAt = 332;
 constexpr int32_t kFixedDigits[kViewModeCount] = {2, 3, 8, 1};
 
-// The platform's struct encoding: two upper-case digits a byte, then the byte sum.
-std::string StructValue(const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  std::string text;
-  unsigned sum = 0;
-  char pair[3];
-  for (size_t i = 0; i < size; ++i) {
-    std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
-    text += pair;
-    sum += bytes[i];
-  }
-  std::snprintf(pair, sizeof pair, "%02X", sum & 0xFF);
-  return text + pair;
-}
-
 void Put32(GridImage& image, size_t at, int32_t v) { std::memcpy(image.data() + at, &v, 4); }
 int32_t Get32(const GridImage& image, size_t at) {
   int32_t v;
