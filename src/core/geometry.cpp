@@ -60,9 +60,11 @@ int32_t Grid::ShownAddressDigits() const {
 }
 
 void Grid::SetBaseAddress(int64_t base) {
+  if (base == baseAddress_) return;
   baseAddress_ = base;
   UpdateAddressColumn();
   host_.Invalidate(nullptr, false);
+  WriteCaretStatus();  // the caret's shown address changed with the base
 }
 
 bool Grid::FitColumnsToRow() {

@@ -199,6 +199,17 @@ TEST(Navigation, StatusTextFollowsCaretResets) {
   EXPECT_EQ(f.host.status, "Cell adress:     80 sel: 0-80");
   ASSERT_TRUE(f.grid.ResizeBuffer(0x10));
   EXPECT_EQ(f.host.status, "Cell adress:      0 sel: 0-0");
+
+  // A load sets the base address after the caret reset (firmware files), and a raw load
+  // clears it again: the text follows the new addresses at once, and an unchanged base
+  // writes nothing.
+  f.grid.SetBaseAddress(0x08000000);
+  EXPECT_EQ(f.host.status, "Cell adress: 8000000 sel: 8000000-8000000");
+  const int writes = f.host.statusWrites;
+  f.grid.SetBaseAddress(0x08000000);
+  EXPECT_EQ(f.host.statusWrites, writes);
+  f.grid.SetBaseAddress(0);
+  EXPECT_EQ(f.host.status, "Cell adress:      0 sel: 0-0");
 }
 
 TEST(Navigation, RowWiseExtension) {
