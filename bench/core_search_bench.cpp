@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_timer.h"
+#include "null_host.h"
 #include "core/grid.h"
 #include "core/grid_search.h"
 #include "core/search.h"
@@ -22,32 +23,6 @@ namespace orvel::bench {
 namespace {
 
 constexpr uint8_t kAbsent = 0xC3;
-
-class NullHost : public GridHost {
- public:
-  void Invalidate(const Rect*, bool) override {}
-  void InvalidateHeader() override {}
-  void AddressColumnResized() override {}
-  Rect ClientRect() override { return {0, 0, 800, 17 * 60}; }
-  bool IsRectVisible(const Rect&) override { return true; }
-  void SetCaretPos(int32_t, int32_t) override {}
-  void HideCaret() override {}
-  void ShowCaret() override {}
-  ScrollBarInfo GetScrollBar() override { return bar; }
-  void SetScrollBar(int32_t a, int32_t b, int32_t c, int32_t d) override { bar = {a, b, c, d}; }
-  void SetScrollPos(int32_t pos) override { bar.nPos = pos; }
-  bool GetScrollTrackPos(int32_t* pos) override { *pos = 0; return true; }
-  void ScrollContent(int32_t) override {}
-  bool IsShiftDown() override { return false; }
-  bool IsCtrlDown() override { return false; }
-  void SetStatusText(const char*) override {}
-  void FocusGrid() override {}
-  void CaptureMouse() override {}
-  void ReleaseMouse() override {}
-  int32_t StartAutoScrollTimer() override { return 1; }
-  void StopAutoScrollTimer() override {}
-  ScrollBarInfo bar;
-};
 
 void FillRandom(uint8_t* p, size_t n) {
   uint64_t x = 0x9E3779B97F4A7C15ull;
