@@ -11,6 +11,7 @@
 #include <new>
 
 #include "grid/grid_window.h"
+#include "grid/select_all_key.h"
 #include "grid/settings_file.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
@@ -200,7 +201,8 @@ void EndEdit(InspectorPane& p, bool focusPane) {
 }
 
 // Commands that the accelerators turn the editor's keys into come back to it as the keys'
-// usual edit-control meaning; Esc ends the edit; the inspector's own command goes to the pane.
+// usual edit-control meaning (Select all is the select-all key's, grid/select_all_key.h); Esc
+// ends the edit; the inspector's own command goes to the pane.
 bool OnEditorCommand(InspectorPane& p, HWND edit, WPARAM wParam) {
   switch (LOWORD(wParam)) {
     case IDM_INSPECTOR: SendMessageA(p.window, WM_COMMAND, wParam, 0); return true;
@@ -208,7 +210,6 @@ bool OnEditorCommand(InspectorPane& p, HWND edit, WPARAM wParam) {
     case IDM_COPY: SendMessageA(edit, WM_COPY, 0, 0); return true;
     case IDM_CUT: SendMessageA(edit, WM_CUT, 0, 0); return true;
     case IDM_PASTE: SendMessageA(edit, WM_PASTE, 0, 0); return true;
-    case IDM_SELECT_ALL: SendMessageA(edit, EM_SETSEL, 0, -1); return true;
     default: return false;
   }
 }
@@ -573,6 +574,7 @@ bool BeginInspectorEdit(GridWindow& g, InspectorType type) {
   SetWindowLongPtrA(
       p->edit, GWLP_USERDATA,
       SetWindowLongPtrA(p->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditorProc)));
+  AddSelectAllKey(p->edit);
   SendMessageA(p->edit, EM_SETSEL, 0, -1);
   SetFocus(p->edit);
   InvalidateRows(*p);
