@@ -36,8 +36,7 @@ constexpr char kCancelled[] = "cancelled";
 // The one open Checksums dialog (it is modal): its run and what the run reads.
 struct ChecksumsSession {
   std::unique_ptr<ChecksumRun> run;
-  const uint8_t* buffer = nullptr;  // the grid's buffer when the run began
-  int32_t bufferLength = 0;
+  uint64_t generation = 0;  // of the grid's store when the run began
   std::string copyText;  // the "Copy all" text, once the results are there
 };
 ChecksumsSession session;
@@ -100,10 +99,9 @@ void StartSteps(HWND dialog) {
 void OnStepTimer(HWND dialog) {
   if (!session.run) return;
   GridWindow* g = DialogGrid(dialog);
-  // The run reads the grid's buffer in place: should it be replaced, stop rather than read
-  // a freed block.
-  if (!g || g->state().dataBuffer.get() != session.buffer ||
-      g->state().dataLength != session.bufferLength) {
+  // The run reads the grid's store as it was when the run began: should the bytes change,
+  // stop rather than mix old and new.
+  if (!g || g->grid.bytes().Generation() != session.generation) {
     CancelSteps(dialog);
     return;
   }
@@ -152,13 +150,12 @@ INT_PTR OnChecksumsInit(HWND dialog, LPARAM param) {
     return TRUE;
   }
   const GridState& s = g->state();
-  const ChecksumRange range = ChecksumRangeOf(s.selStart, s.selEnd, s.dataLength);
+  const ChecksumRange range = ChecksumRangeOf(s.selStart, s.selEnd, g->grid.Length());
   SetDlgItemTextA(dialog, IDC_CHECKSUM_RANGE, RangeText(range).c_str());
   SetDlgItemTextA(dialog, IDC_CHECKSUM_LENGTH, LengthText(range.length).c_str());
   session = ChecksumsSession{};
-  session.buffer = s.dataBuffer.get();
-  session.bufferLength = s.dataLength;
-  session.run = std::make_unique<ChecksumRun>(session.buffer, range, &MakeCngDigest);
+  session.generation = g->grid.bytes().Generation();
+  session.run = std::make_unique<ChecksumRun>(g->grid.bytes(), range, &MakeCngDigest);
   if (range.length > checksumsProgressLimit) {
     StartSteps(dialog);
   } else {

@@ -18,7 +18,7 @@ INT_PTR OnNewSizeInit(HWND dialog, LPARAM param) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  SetDlgItemInt(dialog, IDC_NEW_SIZE, static_cast<UINT>(g->state().dataLength), FALSE);
+  SetDlgItemInt(dialog, IDC_NEW_SIZE, static_cast<UINT>(g->grid.Length()), FALSE);
   return TRUE;
 }
 
