@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -118,30 +117,9 @@ void OnStepTimer(HWND dialog) {
   }
 }
 
-// Plain text on the clipboard; the system may hold the clipboard for a moment, so opening
-// it is tried a few times.
-bool PutTextOnClipboard(HWND owner, const std::string& text) {
-  bool open = false;
-  for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(owner)); ++attempt) Sleep(20);
-  if (!open) return false;
-  EmptyClipboard();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-  bool placed = false;
-  if (h) {
-    if (void* p = GlobalLock(h)) {
-      std::memcpy(p, text.c_str(), text.size() + 1);
-      GlobalUnlock(h);
-      placed = SetClipboardData(CF_TEXT, h) != nullptr;
-    }
-    if (!placed) GlobalFree(h);
-  }
-  CloseClipboard();
-  return placed;
-}
-
 void OnCopyAll(HWND dialog) {
   if (session.copyText.empty()) return;
-  if (!PutTextOnClipboard(dialog, session.copyText))
+  if (PutTextOnClipboard(dialog, session.copyText) != ClipboardTextResult::kPlaced)
     ShowUserMessage("Could not copy the checksums to the clipboard.", "Error", MB_OK);
 }
 

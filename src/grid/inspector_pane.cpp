@@ -516,26 +516,15 @@ std::string InspectorText(GridWindow& g) { return InspectorCopyText(InspectorRow
 bool CopyInspectorText(GridWindow& g) {
   const std::string text = InspectorText(g);
   HWND owner = g.inspector ? g.inspector->window : g.window;
-  // Another program (or Wine's own clipboard owner) may hold the clipboard for a moment.
-  bool open = false;
-  for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(owner)); ++attempt) Sleep(20);
-  if (!open) {
-    ShowUserMessage("Can not open the clipboard.", "Error", MB_OK);
-    return false;
+  switch (PutTextOnClipboard(owner, text)) {
+    case ClipboardTextResult::kPlaced: return true;
+    case ClipboardTextResult::kNotOpened:
+      ShowUserMessage("Can not open the clipboard.", "Error", MB_OK);
+      return false;
+    case ClipboardTextResult::kNotTaken: break;
   }
-  EmptyClipboard();
-  bool published = false;
-  if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    if (void* dest = GlobalLock(h)) {
-      std::memcpy(dest, text.c_str(), text.size() + 1);
-      GlobalUnlock(h);
-      published = SetClipboardData(CF_TEXT, h) != nullptr;
-    }
-    if (!published) GlobalFree(h);  // the clipboard did not take it
-  }
-  CloseClipboard();
-  if (!published) ShowUserMessage("Can not put the rows on the clipboard.", "Error", MB_OK);
-  return published;
+  ShowUserMessage("Can not put the rows on the clipboard.", "Error", MB_OK);
+  return false;
 }
 
 RECT InspectorRowRect(const InspectorPane& p, int32_t row) {
