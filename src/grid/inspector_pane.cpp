@@ -13,6 +13,7 @@
 #include "grid/grid_window.h"
 #include "grid/settings_file.h"
 #include "grid/user_message.h"
+#include "grid/window_class.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -409,20 +410,6 @@ void RelayoutFrame(GridWindow& g) {
   LayoutGridFrame(g, client.right, client.bottom);
 }
 
-void RegisterPaneClass(HINSTANCE instance) {
-  WNDCLASSEXA existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExA(instance, kInspectorClass, &existing)) return;
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = PaneProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = kInspectorClass;
-  RegisterClassExA(&wc);
-}
-
 }  // namespace
 
 bool IsAnsiCharacter(uint8_t byte) {
@@ -433,7 +420,7 @@ bool IsAnsiCharacter(uint8_t byte) {
 }
 
 InspectorPane* CreateInspectorPane(GridWindow& g) {
-  RegisterPaneClass(g.instance);
+  RegisterWindowClass(g.instance, kInspectorClass, PaneProc, CS_DBLCLKS, 0, nullptr);
   auto* p = new (std::nothrow) InspectorPane;
   if (!p) return nullptr;
   LoadPaneSettings(*p);

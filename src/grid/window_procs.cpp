@@ -7,6 +7,7 @@
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/user_message.h"
+#include "grid/window_class.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -222,18 +223,8 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-ATOM RegisterOne(HINSTANCE instance, const char* name, WNDPROC proc, UINT style, HBRUSH brush) {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = style;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = 2 * sizeof(LONG_PTR);  // word 0: the GridWindow; word 1 unused
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = brush;
-  wc.lpszClassName = name;
-  return RegisterClassExA(&wc);
-}
+// Word 0 of each of the three windows holds the GridWindow; word 1 is unused.
+constexpr int kGridWindowBytes = 2 * sizeof(LONG_PTR);
 
 // ---- Grid command table ------------------------------------------------------------------
 
@@ -317,11 +308,12 @@ ATOM RegisterGridClasses(HINSTANCE instance) {
     ShowUserMessage("Can not regester clipboard format!", "Error", MB_OK);
     return 0;
   }
-  RegisterOne(instance, kGridFrameClass, FrameProc, CS_HREDRAW | CS_VREDRAW, nullptr);
-  RegisterOne(instance, kGridTitleClass, HeaderProc, CS_HREDRAW | CS_VREDRAW,
-              reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
-  return RegisterOne(instance, kGridClass, GridProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
-                     nullptr);
+  RegisterWindowClass(instance, kGridFrameClass, FrameProc, CS_HREDRAW | CS_VREDRAW,
+                      kGridWindowBytes, nullptr);
+  RegisterWindowClass(instance, kGridTitleClass, HeaderProc, CS_HREDRAW | CS_VREDRAW,
+                      kGridWindowBytes, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
+  return RegisterWindowClass(instance, kGridClass, GridProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                             kGridWindowBytes, nullptr);
 }
 
 HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, int height,
