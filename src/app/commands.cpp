@@ -188,7 +188,7 @@ constexpr ShellCommand kShellCommands[] = {
 
 // Tools > Checksums...: over the selection, or the whole buffer for a one-cell selection.
 void ShowChecksums(App& app, GridWindow& g, HWND window) {
-  ShowChecksumsDialog(app.instance, window, g.window);
+  app.gridDialogs.RunChecksums(window, g);
   FocusGridFrame(app);
 }
 
