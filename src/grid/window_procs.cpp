@@ -261,12 +261,13 @@ void PassToTopLevel(GridWindow& g, UINT id) {
   SendMessageA(GetAncestor(g.window, GA_ROOT), WM_COMMAND, id, 0);
 }
 
-// The grid's commands by id. The bookmark commands act at the caret.
-struct GridCommand {
+// The grid window's own commands by id (its context menu and keys, and those the main
+// window passes on). The bookmark commands act at the caret.
+struct GridWindowCommand {
   UINT id;
   void (*run)(GridWindow& g, UINT id);
 };
-constexpr GridCommand kGridCommands[] = {
+constexpr GridWindowCommand kGridWindowCommands[] = {
     {IDM_SETTINGS, RunSettings},
     {IDM_HEX_MODE, SwitchViewMode},
     {IDM_DEC_MODE, SwitchViewMode},
@@ -339,7 +340,7 @@ void LayoutGridFrame(GridWindow& g, int width, int height) {
 
 void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  for (const GridCommand& c : kGridCommands) {
+  for (const GridWindowCommand& c : kGridWindowCommands) {
     if (c.id == id) {
       c.run(g, id);
       return;
