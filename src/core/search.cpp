@@ -15,6 +15,8 @@
 
 #include "core/byte_store.h"
 
+#include "core/hex_digits.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define ORVEL_SEARCH_SSE2 1
@@ -25,13 +27,6 @@
 
 namespace orvel {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsAsciiLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
@@ -414,7 +409,7 @@ bool ParseHexPattern(std::string_view text, SearchPattern* out) {
       out->value.push_back(0);
       out->mask.push_back(kAnyMask);
     } else {
-      const int hi = HexValue(a), lo = HexValue(b);
+      const int hi = StrictHexDigit(a), lo = StrictHexDigit(b);
       if (hi < 0 || lo < 0) break;
       out->value.push_back(static_cast<uint8_t>(hi << 4 | lo));
       out->mask.push_back(kExactMask);

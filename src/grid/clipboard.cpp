@@ -1,5 +1,6 @@
 // Copy, cut and paste through the system clipboard: the private "HexGridFormat" block
-// (count, bytes, spare) for copy and paste, plain text for paste.
+// (count, bytes, spare) for copy and paste, plain text for paste, and plain text put on the
+// clipboard for the panes and dialogs that copy what they show.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -72,6 +73,24 @@ size_t PasteText(Grid& grid) {
 }
 
 }  // namespace
+
+ClipboardTextResult PutTextOnClipboard(HWND owner, const std::string& text) {
+  bool open = false;
+  for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(owner)); ++attempt) Sleep(20);
+  if (!open) return ClipboardTextResult::kNotOpened;
+  EmptyClipboard();
+  bool placed = false;
+  if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (void* dest = GlobalLock(h)) {
+      std::memcpy(dest, text.c_str(), text.size() + 1);
+      GlobalUnlock(h);
+      placed = SetClipboardData(CF_TEXT, h) != nullptr;
+    }
+    if (!placed) GlobalFree(h);  // the clipboard did not take it
+  }
+  CloseClipboard();
+  return placed ? ClipboardTextResult::kPlaced : ClipboardTextResult::kNotTaken;
+}
 
 bool CanPaste() {
   return (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat)) ||
