@@ -11,7 +11,7 @@
 #include <vector>
 #include <string>
 
-#include "files/files.h"
+#include "files/file_handle.h"
 #include "grid/user_message.h"
 
 namespace orvel {
@@ -27,23 +27,6 @@ DWORD WriteWithPlatform(HANDLE file, const BYTE* data, DWORD size) {
 }
 
 FileWriteFn fileWriter = &WriteWithPlatform;
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-  void Close() {
-    if (valid()) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE h_;
-};
 
 // Writes all bytes from the file's current position; false as soon as the writer stops short.
 bool WriteAll(HANDLE file, const uint8_t* data, int32_t length) {
