@@ -1,7 +1,11 @@
-// The owner of one open file handle: closed when it goes, or earlier by Close.
+// The owner of one open file handle (closed when it goes, or earlier by Close), and reads and
+// writes at a 64-bit position of a file.
 #pragma once
 
 #include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
 
 namespace orvel {
 
@@ -30,5 +34,11 @@ class FileHandle {
  private:
   HANDLE h_;
 };
+
+// Reads exactly n bytes at offset into out, in as many calls as the DWORD counts take; false
+// on an error or when the file ends first. The file's own position is left alone.
+bool ReadExactAt(HANDLE file, int64_t offset, uint8_t* out, size_t n);
+// Writes all n bytes at offset (the file grows as needed); false on an error or a short write.
+bool WriteAllAt(HANDLE file, int64_t offset, const uint8_t* bytes, size_t n);
 
 }  // namespace orvel

@@ -67,7 +67,7 @@ constexpr char kOwnerRights[] = "FRFWSD";
 // One attempt at the name: the handle, or INVALID_HANDLE_VALUE with the error.
 HANDLE CreateNew(const std::string& path, NewFileAccess who, DWORD access, DWORD share,
                  DWORD flags) {
-  const DWORD attributes = FILE_ATTRIBUTE_NORMAL | flags;
+  const DWORD attributes = flags ? flags : FILE_ATTRIBUTE_NORMAL;  // NORMAL only alone
   if (who == NewFileAccess::kFolderDefault)
     return CreateFileA(path.c_str(), access, share, nullptr, CREATE_NEW, attributes, nullptr);
   const std::string user = UserSidText();
