@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <string>
 
 #include "core/byte_store.h"
+#include "files/file_handle.h"
 #include "files/files.h"
+#include "files/private_file.h"
 #include "grid/user_message.h"
 
 namespace orvel {
@@ -28,23 +29,6 @@ DWORD WriteWithPlatform(HANDLE file, const BYTE* data, DWORD size) {
 }
 
 FileWriteFn fileWriter = &WriteWithPlatform;
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-  void Close() {
-    if (valid()) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE h_;
-};
 
 // Writes the whole content from the file's current position; false as soon as the writer
 // stops short or the content cannot be read.
@@ -99,37 +83,18 @@ bool FinalPath(HANDLE file, char* path, size_t size) {
   return true;
 }
 
-// Gives the file at copy the access list of the file at original, so a copy of a private
-// file is no more readable than the file itself (a new file gets the folder's defaults, which
-// under Wine let everybody read it). Best effort: without it the copy keeps the defaults.
-void ShareAccessList(const char* original, const char* copy) {
-  const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
-  DWORD needed = 0;
-  GetFileSecurityA(original, what, nullptr, 0, &needed);
-  if (needed == 0) return;
-  std::vector<uint8_t> descriptor(needed);
-  if (GetFileSecurityA(original, what, descriptor.data(), needed, &needed))
-    SetFileSecurityA(copy, what, descriptor.data());
-}
-
 // Writes the whole content to a new file beside target, flushed to the disk; its name goes to
-// temp. With accessLike, the file gets that file's access list before a byte is written. On
-// failure the file is removed again.
+// temp. The copy of an existing file is made for the user alone (a copy of a private file must
+// never be readable by others, not even for a moment); a new file's content gets the folder's
+// defaults, which the file itself will have. On failure the file is removed again.
 WriteStatus WriteCopyBeside(const char* target, const WriteContent& content,
-                            char (&temp)[MAX_PATH], WriteFailure* why,
-                            const char* accessLike = nullptr) {
+                            char (&temp)[MAX_PATH], WriteFailure* why, NewFileAccess who) {
   char folder[MAX_PATH];
-  FolderOf(target, folder, MAX_PATH - 14);  // GetTempFileNameA needs room for its name
-  if (!GetTempFileNameA(folder, "orv", 0, temp))
-    return Fail(why, WriteStatus::kCannotCreate, GetLastError());
-  if (accessLike) ShareAccessList(accessLike, temp);
-  FileHandle file(CreateFileA(temp, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) {
-    const DWORD error = GetLastError();
-    DeleteFileA(temp);
-    return Fail(why, WriteStatus::kCannotCreate, error);
-  }
+  FolderOf(target, folder, MAX_PATH - 14);  // room for the copy's own name
+  std::string name;
+  FileHandle file(CreateUniqueFile(folder, "orv", who, GENERIC_WRITE, FILE_SHARE_WRITE, 0, name));
+  if (!file.valid()) return Fail(why, WriteStatus::kCannotCreate, GetLastError());
+  std::memcpy(temp, name.c_str(), name.size() + 1);
   const bool written = WriteAll(file.get(), content) && FlushFileBuffers(file.get());
   const DWORD error = GetLastError();
   file.Close();
@@ -144,7 +109,8 @@ WriteStatus WriteCopyBeside(const char* target, const WriteContent& content,
 // at that name meanwhile is not replaced.
 WriteStatus WriteNewFile(const char* target, const WriteContent& content, WriteFailure* why) {
   char temp[MAX_PATH];
-  const WriteStatus copied = WriteCopyBeside(target, content, temp, why);
+  const WriteStatus copied =
+      WriteCopyBeside(target, content, temp, why, NewFileAccess::kFolderDefault);
   if (copied != WriteStatus::kOk) return copied;
   if (!MoveFileExA(temp, target, MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
@@ -214,7 +180,8 @@ WriteStatus WriteReplacing(const char* target, const WriteContent& content, Writ
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return Fail(why, WriteStatus::kCannotCreate, GetLastError());
   char temp[MAX_PATH];
-  const WriteStatus copied = WriteCopyBeside(path, content, temp, why, path);
+  const WriteStatus copied =
+      WriteCopyBeside(path, content, temp, why, NewFileAccess::kOwnerOnly);
   if (copied != WriteStatus::kOk) return copied;
   if (!Rewrite(file.get(), content)) {
     if (why) std::strcpy(why->keptCopy, temp);

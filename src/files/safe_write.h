@@ -51,6 +51,10 @@ struct WriteFailure {
 WriteStatus WriteReplacing(const char* target, const WriteContent& content,
                            WriteFailure* why = nullptr);
 
+// Seam for tests: the byte writer used by every write of WriteReplacing. Returns bytes written.
+using FileWriteFn = DWORD (*)(HANDLE file, const BYTE* data, DWORD size);
+void SetFileWriterForTesting(FileWriteFn writer);  // nullptr restores the real WriteFile
+
 // Shows the message of a failed write: "Can not save file." with the system's reason on a
 // second line, "Error saving file.", or the name of the copy that holds the new content.
 void ReportWriteFailure(WriteStatus status, const WriteFailure& why);

@@ -2,6 +2,7 @@
 #include "app_test_support.h"
 #include "core/recent_files.h"
 #include "files/files.h"
+#include "files/safe_write.h"
 
 namespace orvel::test {
 

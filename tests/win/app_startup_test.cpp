@@ -6,6 +6,7 @@
 
 #include "core/recent_files.h"
 #include "files/files.h"
+#include "files/safe_write.h"
 
 namespace orvel::test {
 

@@ -14,6 +14,7 @@
 
 #include "app/shell.h"
 #include "files/files.h"
+#include "files/safe_write.h"
 #include "grid/grid_window.h"
 #include "resources/resource.h"
 #include "files_dialogs_support.h"

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "files/files.h"
+#include "files/safe_write.h"
 #include "files_dialogs_support.h"
 #include "unix_files.h"
 
