@@ -7,6 +7,7 @@
 #include "core/grid_search.h"
 #include "dialogs/search_dialogs.h"
 #include "grid/grid_window.h"
+#include "grid/select_all_key.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -284,6 +285,7 @@ namespace {
 
 INT_PTR OnSearchInit(HWND dialog, LPARAM lParam) {
   SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  AddSelectAllKey(dialog);
   ShowFields(dialog);
   FocusFindField(dialog);
   return FALSE;  // the focus is placed

@@ -5,6 +5,7 @@
 #include "core/grid_search.h"
 #include "dialogs/search_dialogs.h"
 #include "grid/grid_window.h"
+#include "grid/select_all_key.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -53,6 +54,7 @@ void OnGoToOk(HWND dialog, SearchDialogs& d, GridWindow* g) {
 
 INT_PTR OnGoToInit(HWND dialog, LPARAM lParam) {
   SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  AddSelectAllKey(dialog);
   SetDlgItemTextA(dialog, IDC_GOTO_ADDRESS, DialogsOf(dialog)->goToText.c_str());
   FocusField(dialog);
   return FALSE;  // the focus is placed

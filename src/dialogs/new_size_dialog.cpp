@@ -5,6 +5,7 @@
 #include "dialogs/dialog_grid.h"
 #include "dialogs/dialogs.h"
 #include "grid/grid_window.h"
+#include "grid/select_all_key.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -18,6 +19,7 @@ INT_PTR OnNewSizeInit(HWND dialog, LPARAM param) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
+  AddSelectAllKey(dialog);
   SetDlgItemInt(dialog, IDC_NEW_SIZE, static_cast<UINT>(g->grid.Length()), FALSE);
   return TRUE;
 }

@@ -7,6 +7,7 @@
 
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/select_all_key.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -44,7 +45,8 @@ void InspectorEditor::Place(int32_t paneWidth) {
 }
 
 // Commands that the accelerators turn the editor's keys into come back to it as the keys'
-// usual edit-control meaning; Esc ends the edit; the inspector's own command goes to the pane.
+// usual edit-control meaning (Select all is the select-all key's, grid/select_all_key.h); Esc
+// ends the edit; the inspector's own command goes to the pane.
 bool InspectorEditor::OnCommand(HWND edit, WPARAM wParam) {
   switch (LOWORD(wParam)) {
     case IDM_INSPECTOR: SendMessageA(pane_.window(), WM_COMMAND, wParam, 0); return true;
@@ -52,7 +54,6 @@ bool InspectorEditor::OnCommand(HWND edit, WPARAM wParam) {
     case IDM_COPY: SendMessageA(edit, WM_COPY, 0, 0); return true;
     case IDM_CUT: SendMessageA(edit, WM_CUT, 0, 0); return true;
     case IDM_PASTE: SendMessageA(edit, WM_PASTE, 0, 0); return true;
-    case IDM_SELECT_ALL: SendMessageA(edit, EM_SETSEL, 0, -1); return true;
     default: return false;
   }
 }
@@ -125,6 +126,7 @@ bool InspectorEditor::Begin(GridWindow& g, InspectorType type) {
   SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(pane_.font()), FALSE);
   SetWindowLongPtrA(edit_, GWLP_USERDATA,
                     SetWindowLongPtrA(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
+  AddSelectAllKey(edit_);
   SendMessageA(edit_, EM_SETSEL, 0, -1);
   SetFocus(edit_);
   pane_.InvalidateRows();
