@@ -186,7 +186,7 @@ void CountWithSettings(SearchDialogs& d, GridWindow& g, const char* caption) {
   SearchPattern p;
   if (!SettingsPattern(d.settings, caption, &p)) return;
   SearchFeedback feedback(d, g);
-  const MatchCount count = CountMatches(GridBytes(g.grid), p, feedback.Options());
+  const MatchCount count = CountMatches(g.grid.bytes(), p, feedback.Options());
   feedback.Finish();
   if (count.cancelled) return;
   char text[64];

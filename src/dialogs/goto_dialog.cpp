@@ -39,10 +39,10 @@ void OnGoToOk(HWND dialog, SearchDialogs& d, GridWindow* g) {
 
   const GridState& s = g->state();
   const int64_t base = g->grid.BaseAddress();  // the address the grid shows for offset 0
-  const AddressResult r = ParseGoToAddress(text, base, s.caret, s.dataLength);
+  const AddressResult r = ParseGoToAddress(text, base, s.caret, g->grid.Length());
   if (r.error != AddressError::kNone) {
     const std::string message = r.error == AddressError::kPastEnd
-                                    ? PastEndMessage(base, s.dataLength)
+                                    ? PastEndMessage(base, g->grid.Length())
                                     : std::string("Not an address");
     ShowUserMessage(message.c_str(), kCaption, MB_OK | MB_ICONWARNING);
     FocusField(dialog);

@@ -20,7 +20,7 @@ INT_PTR OnNewSizeInit(HWND dialog, LPARAM param) {
     return TRUE;
   }
   AddSelectAllKey(dialog);
-  SetDlgItemInt(dialog, IDC_NEW_SIZE, static_cast<UINT>(g->state().dataLength), FALSE);
+  SetDlgItemInt(dialog, IDC_NEW_SIZE, static_cast<UINT>(g->grid.Length()), FALSE);
   return TRUE;
 }
 

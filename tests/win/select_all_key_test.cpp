@@ -81,7 +81,7 @@ TEST_F(SelectAllKey, ModelessFieldsAndTheInspectorEditorInTheMainLoop) {
   // grid's selection stays as it was.
   Command(IDM_INSPECTOR);
   ASSERT_TRUE(BeginInspectorEdit(Grid(), InspectorType::kUint16));
-  ExpectSelectedThenReplaced(CtrlAThenType(Grid().inspector->edit, MainLoop()), "inspector editor");
+  ExpectSelectedThenReplaced(CtrlAThenType(Grid().inspector->editor().window(), MainLoop()), "inspector editor");
   EXPECT_EQ(Grid().state().selStart, Grid().state().selEnd);
 }
 
