@@ -247,13 +247,9 @@ void RunFill(GridWindow& g, UINT) {
   SetFocus(g.window);
 }
 
-// The atlas is drawn again for a new mode, and whenever there is none (a build that failed is
-// tried again); the mode it was just built for (the start-up's re-issued command) keeps it.
 void SwitchViewMode(GridWindow& g, UINT id) {
-  const int mode = static_cast<int>(id - IDM_HEX_MODE);
-  const bool rebuild = mode != g.state().viewMode || !g.atlasDc;
-  g.grid.SetViewMode(mode);
-  if (rebuild) RebuildAtlas(g);
+  g.grid.SetViewMode(static_cast<int>(id - IDM_HEX_MODE));
+  RebuildAtlas(g);
   g.grid.PlaceCaret();
 }
 
