@@ -74,7 +74,7 @@ void ByteOperations() {
   grid.state().selEnd = kSize;
   const double copy = MemcpySeconds(kSize);
   std::printf("memcpy 256 MiB: %.1f ms\n", copy * 1e3);
-  const struct { const char* name; int op; } ops[] = {
+  const struct { const char* name; BufferOp op; } ops[] = {
       {"Xor", kXor}, {"SwapBytes", kSwapBytes}, {"SwapNibbles", kSwapNibbles}};
   for (const auto& o : ops) {
     const double t = BestSeconds(5, [&] {
