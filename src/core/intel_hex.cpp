@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/byte_store.h"
 #include "core/record_text.h"
 
 namespace orvel {
@@ -163,7 +164,7 @@ char* PutRecord(char* out, unsigned type, unsigned address, const uint8_t* data,
 
 }  // namespace
 
-bool WriteIntelHex(const uint8_t* bytes, int64_t base, const std::vector<AddressRange>& ranges,
+bool WriteIntelHex(const ByteStore& bytes, int64_t base, const std::vector<AddressRange>& ranges,
                    const StartAddress& start, std::string& out, int bytesPerRecord) {
   out.clear();
   const unsigned per = bytesPerRecord < 1 ? 16u : bytesPerRecord > 255 ? 255u : unsigned(bytesPerRecord);
@@ -196,7 +197,12 @@ bool WriteIntelHex(const uint8_t* bytes, int64_t base, const std::vector<Address
         const uint8_t page[2] = {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)};
         p = PutRecord(p, kLinearBase, 0, page, 2);
       }
-      p = PutRecord(p, kData, static_cast<unsigned>(address & 0xFFFF), bytes + offset,
+      uint8_t data[255];
+      if (!bytes.Read(static_cast<int64_t>(offset), data, size_t(n))) {
+        out.clear();
+        return false;
+      }
+      p = PutRecord(p, kData, static_cast<unsigned>(address & 0xFFFF), data,
                     static_cast<unsigned>(n));
       offset += n;
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/byte_store.h"
 #include "core/record_text.h"
 
 namespace orvel {
@@ -148,7 +149,7 @@ char* PutRecord(char* out, unsigned type, unsigned addressBytes, uint64_t addres
 
 }  // namespace
 
-bool WriteSRecords(const uint8_t* bytes, int64_t base, const std::vector<AddressRange>& ranges,
+bool WriteSRecords(const ByteStore& bytes, int64_t base, const std::vector<AddressRange>& ranges,
                    const std::string& header, uint32_t startAddress, std::string& out,
                    int bytesPerRecord) {
   out.clear();
@@ -177,7 +178,12 @@ bool WriteSRecords(const uint8_t* bytes, int64_t base, const std::vector<Address
     while (offset < r.end) {
       const uint64_t address = b + offset;
       const uint64_t n = std::min<uint64_t>(per - (address % per), r.end - offset);
-      p = PutRecord(p, dataType, addressBytes, address, bytes + offset, static_cast<unsigned>(n));
+      uint8_t data[250];
+      if (!bytes.Read(static_cast<int64_t>(offset), data, size_t(n))) {
+        out.clear();
+        return false;
+      }
+      p = PutRecord(p, dataType, addressBytes, address, data, static_cast<unsigned>(n));
       offset += n;
       ++written;
     }

@@ -35,8 +35,7 @@ struct ChecksumsSession {
   GridWindow* grid = nullptr;
   const GridDialogs* owner = nullptr;
   std::unique_ptr<ChecksumRun> run;
-  const uint8_t* buffer = nullptr;  // the grid's buffer when the run began
-  int32_t bufferLength = 0;
+  uint64_t generation = 0;  // of the grid's store when the run began
   std::string copyText;  // the "Copy all" text, once the results are there
 };
 ChecksumsSession& Session(HWND dialog) {
@@ -105,10 +104,9 @@ void OnStepTimer(HWND dialog) {
   ChecksumsSession& session = Session(dialog);
   if (!session.run) return;
   GridWindow* g = session.grid;
-  // The run reads the grid's buffer in place: should it be replaced, stop rather than read
-  // a freed block.
-  if (!g || g->state().dataBuffer.get() != session.buffer ||
-      g->state().dataLength != session.bufferLength) {
+  // The run reads the grid's store as it was when the run began: should the bytes change,
+  // stop rather than mix old and new.
+  if (!g || g->grid.bytes().Generation() != session.generation) {
     CancelSteps(dialog);
     return;
   }
@@ -136,12 +134,11 @@ INT_PTR OnChecksumsInit(HWND dialog, LPARAM param) {
   ChecksumsSession& session = Session(dialog);
   GridWindow* g = session.grid;
   const GridState& s = g->state();
-  const ChecksumRange range = ChecksumRangeOf(s.selStart, s.selEnd, s.dataLength);
+  const ChecksumRange range = ChecksumRangeOf(s.selStart, s.selEnd, g->grid.Length());
   SetDlgItemTextA(dialog, IDC_CHECKSUM_RANGE, RangeText(range).c_str());
   SetDlgItemTextA(dialog, IDC_CHECKSUM_LENGTH, LengthText(range.length).c_str());
-  session.buffer = s.dataBuffer.get();
-  session.bufferLength = s.dataLength;
-  session.run = std::make_unique<ChecksumRun>(session.buffer, range, &MakeCngDigest);
+  session.generation = g->grid.bytes().Generation();
+  session.run = std::make_unique<ChecksumRun>(g->grid.bytes(), range, &MakeCngDigest);
   if (range.length > session.owner->checksumsProgressLimit) {
     StartSteps(dialog);
   } else {

@@ -99,7 +99,7 @@ bool CanPaste() {
 
 bool CopySelection(GridWindow& g) {
   const GridState& s = g.state();
-  if (s.dataLength == 0) return false;  // no cell, nothing to publish
+  if (g.grid.Length() == 0) return false;  // no cell, nothing to publish
   const size_t n = size_t(s.selEnd - s.selStart + 1);
   static_assert(kLargestCopy == 2139095040, "the message below names the limit");
   if (n > kLargestCopy) {  // refused before the clipboard is touched: it keeps what it holds
@@ -118,7 +118,7 @@ bool CopySelection(GridWindow& g) {
   }
   {
     LockedBlock block(h);
-    if (block.data()) WritePrivateBlock(s.dataBuffer.get() + s.selStart, n, block.data());
+    if (block.data()) WritePrivateBlock(g.grid.bytes(), s.selStart, n, block.data());
   }
   const bool published = SetClipboardData(gridClipboardFormat, h) != nullptr;
   if (!published) {
@@ -135,7 +135,7 @@ void CutSelection(GridWindow& g) {
 }
 
 void PasteClipboard(GridWindow& g) {
-  if (g.state().dataLength == 0) return;  // no byte to write to
+  if (g.grid.Length() == 0) return;  // no byte to write to
   if (!CanPaste() || !OpenClipboard(g.window)) return;
   // The write is one undoable change, and it sets modified itself.
   if (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat)) PastePrivate(g.grid);

@@ -8,6 +8,7 @@
 
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/select_all_key.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -45,7 +46,8 @@ void InspectorEditor::Place(int32_t paneWidth) {
 }
 
 // Commands that the accelerators turn the editor's keys into come back to it as the keys'
-// usual edit-control meaning; Esc ends the edit; the inspector's own command goes to the pane.
+// usual edit-control meaning (Select all is the select-all key's, grid/select_all_key.h); Esc
+// ends the edit; the inspector's own command goes to the pane.
 bool InspectorEditor::OnCommand(HWND edit, WPARAM wParam) {
   switch (LOWORD(wParam)) {
     case IDM_INSPECTOR: SendMessageA(pane_.window(), WM_COMMAND, wParam, 0); return true;
@@ -53,7 +55,6 @@ bool InspectorEditor::OnCommand(HWND edit, WPARAM wParam) {
     case IDM_COPY: SendMessageA(edit, WM_COPY, 0, 0); return true;
     case IDM_CUT: SendMessageA(edit, WM_CUT, 0, 0); return true;
     case IDM_PASTE: SendMessageA(edit, WM_PASTE, 0, 0); return true;
-    case IDM_SELECT_ALL: SendMessageA(edit, EM_SETSEL, 0, -1); return true;
     default: return false;
   }
 }
@@ -110,7 +111,7 @@ LRESULT CALLBACK InspectorEditor::Proc(HWND edit, UINT message, WPARAM wParam, L
 bool InspectorEditor::Begin(GridWindow& g, InspectorType type) {
   if (!pane_.shown() || !IsEditableType(type)) return false;
   const GridState& s = g.state();
-  if (!FitsAt(type, static_cast<size_t>(std::max(s.dataLength, 0)), s.caret)) {
+  if (!FitsAt(type, static_cast<size_t>(g.grid.Length()), s.caret)) {
     ShowUserMessage(TooFewBytesText(type).c_str(), "Error", MB_OK);
     return false;
   }
@@ -134,6 +135,7 @@ bool InspectorEditor::Begin(GridWindow& g, InspectorType type) {
   SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(pane_.font()), FALSE);
   SetWindowLongPtrA(edit_, GWLP_USERDATA,
                     SetWindowLongPtrA(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
+  AddSelectAllKey(edit_);
   SendMessageA(edit_, EM_SETSEL, 0, -1);
   SetFocus(edit_);
   pane_.InvalidateRows();
@@ -148,7 +150,7 @@ bool InspectorEditor::Commit(GridWindow& g) {
   const EncodedValue value = EncodeInspectorValue(type, text, pane_.order());
   const GridState& s = g.state();
   std::string refusal = value.error;
-  if (value.ok && !FitsAt(type, static_cast<size_t>(std::max(s.dataLength, 0)), s.caret))
+  if (value.ok && !FitsAt(type, static_cast<size_t>(g.grid.Length()), s.caret))
     refusal = TooFewBytesText(type);
   if (!refusal.empty()) {
     // The message box takes the focus; the editor stays open for a corrected value.

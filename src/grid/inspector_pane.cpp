@@ -56,13 +56,13 @@ GridWindow* InspectorPane::grid() const { return GridFromWindow(GetParent(window
 InspectorPane::Shown InspectorPane::Capture(const GridWindow& g) const {
   const GridState& s = g.grid.state();
   InspectorPane::Shown now;
-  now.buffer = s.dataBuffer.get();
-  now.length = s.dataLength;
+  now.generation = g.grid.bytes().Generation();
+  now.length = g.grid.Length();
   now.caret = s.caret;
   now.order = order_;
-  if (s.caret >= 0 && s.caret < s.dataLength) {
-    const int64_t n = std::min<int64_t>(8, int64_t{s.dataLength} - s.caret);
-    std::memcpy(now.bytes, s.dataBuffer.get() + s.caret, static_cast<size_t>(n));
+  if (s.caret >= 0 && s.caret < now.length) {
+    const int64_t n = std::min<int64_t>(8, now.length - s.caret);
+    g.grid.bytes().Read(s.caret, now.bytes, static_cast<size_t>(n));
   }
   return now;
 }
@@ -437,8 +437,12 @@ void PlaceInspector(GridWindow& g, const FrameSplit& split, int height) {
 std::vector<InspectorRow> InspectorRows(GridWindow& g) {
   const GridState& s = g.state();
   const ByteOrder order = g.inspector ? g.inspector->order() : ByteOrder::kLittle;
-  const size_t length = s.dataLength > 0 ? static_cast<size_t>(s.dataLength) : 0;
-  return InspectBytes(s.dataBuffer.get(), length, s.caret, order, &IsAnsiCharacter);
+  // The rows decode at most the 8 bytes from the caret on.
+  uint8_t bytes[8] = {};
+  const int64_t length = g.grid.Length();
+  const int64_t n = s.caret >= 0 && s.caret < length ? std::min<int64_t>(8, length - s.caret) : 0;
+  if (n > 0) g.grid.bytes().Read(s.caret, bytes, static_cast<size_t>(n));
+  return InspectBytes(bytes, static_cast<size_t>(n), 0, order, &IsAnsiCharacter);
 }
 
 std::string InspectorText(GridWindow& g) { return InspectorCopyText(InspectorRows(g)); }

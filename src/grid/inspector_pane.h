@@ -78,7 +78,7 @@ class InspectorPane {
 
   // What the rows showed when they were last invalidated or painted.
   struct Shown {
-    const uint8_t* buffer = nullptr;
+    uint64_t generation = 0;  // of the grid's store: any change to the bytes
     int64_t length = -1;
     int64_t caret = -1;
     uint8_t bytes[8] = {};

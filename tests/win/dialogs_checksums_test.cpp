@@ -291,7 +291,7 @@ TEST_F(ChecksumsCommand, ToolsMenuOpensTheDialogOnTheSelection) {
   GetMenuStringA(GetMenu(TheApp().mainWindow), IDM_CHECKSUMS, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ(text, "Checksums...");
   Grid().grid.FillBuffer(0x00);
-  std::memcpy(Grid().state().dataBuffer.get() + 0x100, "123456789", 9);
+  Poke(Grid().grid, 0x100, std::vector<uint8_t>{'1', '2', '3', '4', '5', '6', '7', '8', '9'});
   Grid().grid.SelectRange(0x100, 0x108);
   std::string range, crc;
   DialogDriver driver("Checksums", [&](HWND d) {

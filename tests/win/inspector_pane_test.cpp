@@ -33,10 +33,10 @@ class InspectorTest : public GridTest {
   }
   // The bytes from offset on, as many as given.
   void SetBytes(int32_t offset, const std::vector<uint8_t>& bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i) s().dataBuffer[offset + i] = bytes[i];
+    for (size_t i = 0; i < bytes.size(); ++i) Poke(offset + i, bytes[i]);
   }
   std::vector<uint8_t> Bytes(int32_t offset, int n) {
-    return std::vector<uint8_t>(s().dataBuffer.get() + offset, s().dataBuffer.get() + offset + n);
+    return ContentOf(g->grid, offset, n);
   }
   // The line of one row in the "Copy all" text.
   std::string Row(const char* name) {
@@ -136,7 +136,7 @@ TEST_F(InspectorTest, FollowsCaretTypedBytesAndBufferChangesAndNothingElse) {
 
   // The bytes after the caret's own change too: a paste-like write two bytes on.
   UpdateWindow(paneWindow());
-  s().dataBuffer[6] = 0x00;
+  Poke(6, 0x00);
   grid().InvalidateCellRange(6, 6);
   EXPECT_TRUE(PaneInvalidated());
 
@@ -205,7 +205,7 @@ TEST_F(InspectorTest, RefusedValuesSayWhyWriteNothingAndKeepTheEditorOpen) {
 
   // Too few bytes after the caret: the editor does not open.
   shownMessages().clear();
-  grid().GoToCell(s().dataLength - 2);
+  grid().GoToCell(g->grid.Length() - 2);
   EXPECT_FALSE(BeginInspectorEdit(*g, InspectorType::kInt32));
   ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_EQ(messages.shown()[0].text, "Not enough bytes after the caret for int32.");
@@ -246,7 +246,7 @@ TEST_F(InspectorTest, DoubleClickOrF2EditsNumberRowsOnly) {
   SetFocus(window());
   PumpMessages();
   EXPECT_EQ(pane().editor().window(), nullptr);
-  EXPECT_EQ(s().dataBuffer[0], 0xFF);
+  EXPECT_EQ(g->grid.bytes().ByteAt(0), 0xFF);
   EXPECT_EQ(s().modified, 0);
 
   SendMessageA(paneWindow(), WM_LBUTTONDOWN, MK_LBUTTON, rowPoint(InspectorType::kFloat64));
