@@ -138,6 +138,9 @@ class PieceStore {
 
   // ---- Inspection (tests, benchmarks) ----------------------------------------------------
   size_t PieceCount() const;
+  // Whether the tree's counts and sums agree, no piece is empty and no two neighbours
+  // continue each other (tests).
+  bool Consistent() const;
   // Bytes the store allocated for its tree nodes and its add store in memory (not the page
   // cache).
   size_t AllocatedBytes() const;
