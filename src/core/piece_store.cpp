@@ -38,7 +38,7 @@ int64_t AddStoreBytes(const PieceList& pieces) {
 namespace {
 
 constexpr int64_t kMaxLength = int64_t(Piece::kOffsetMask);  // 2^62 - 1
-// Splices that touch more pieces than this rebuild the tree from a flat list.
+// Splices of at most this many pieces go piece by piece; larger ones by ranges of nodes.
 constexpr size_t kStepwiseLimit = 24;
 // Cache keys: file pages by page number; spill pages flagged, by chunk and page in chunk.
 constexpr uint64_t kSpillKey = uint64_t{1} << 63;
@@ -342,19 +342,26 @@ class PieceStore::Impl {
     ins.reserve(insert.size());
     for (const Piece& p : insert) AppendMerged(&ins, p);
     PieceList gone;
-    tree_.Visit(offset, eraseLength, [&](const Piece& p) {
-      gone.push_back(p);
-      return true;
-    });
-
-    if (gone.size() + ins.size() <= kStepwiseLimit) {
+    if (removed) {
+      tree_.Visit(offset, eraseLength, [&](const Piece& p) {
+        gone.push_back(p);
+        return true;
+      });
+    }
+    if (FewPieces(offset, eraseLength) && ins.size() <= kStepwiseLimit) {
       SpliceStepwise(offset, eraseLength, ins);
     } else {
-      SpliceRebuild(offset, eraseLength, ins);
+      SpliceByRange(offset, eraseLength, ins);
     }
     if (removed) removed->swap(gone);
     ++generation_;
     return true;
+  }
+
+  // Whether [offset, offset + length) holds at most kStepwiseLimit pieces.
+  bool FewPieces(int64_t offset, int64_t length) const {
+    size_t count = 0;
+    return tree_.Visit(offset, length, [&](const Piece&) { return ++count <= kStepwiseLimit; });
   }
 
   // A few pieces: single-piece steps on the tree, with the spare nodes they need taken first
@@ -365,30 +372,39 @@ class PieceStore::Impl {
     SplitAt(offset + eraseLength);
     SplitAt(offset);
     for (int64_t left = eraseLength; left > 0;) left -= tree_.RemoveAt(offset).length;
+    InsertAndMerge(offset, ins, nullptr);
+  }
+
+  // Many pieces: the range's pieces go a node at a time, and many new ones go in as whole
+  // leaves, built (with the spare nodes) before the tree changes.
+  void SpliceByRange(int64_t offset, int64_t eraseLength, const PieceList& ins) {
+    PieceTree::LeafRun run;
+    const bool asLeaves = ins.size() > kStepwiseLimit;
+    if (asLeaves) tree_.PrepareLeaves(ins, &run);
+    const size_t depth = size_t(tree_.Depth() + 2);
+    tree_.ReserveSpare(2 * depth + (asLeaves ? tree_.SparesForLeaves(run.leaves.size())
+                                             : ins.size() * depth));
+    // Nothing below allocates.
+    SplitAt(offset + eraseLength);
+    SplitAt(offset);
+    tree_.EraseRange(offset, eraseLength);
+    InsertAndMerge(offset, ins, asLeaves ? &run : nullptr);
+  }
+
+  // Puts ins (or its leaves) in at offset and merges across both edges.
+  void InsertAndMerge(int64_t offset, const PieceList& ins, PieceTree::LeafRun* run) {
     int64_t at = offset;
-    for (const Piece& p : ins) {
-      tree_.InsertAt(at, p);
-      at += p.length;
+    if (run) {
+      tree_.InsertLeaves(offset, run);
+      at += PiecesLength(ins);
+    } else {
+      for (const Piece& p : ins) {
+        tree_.InsertAt(at, p);
+        at += p.length;
+      }
     }
     MergeAt(at);
     if (at != offset) MergeAt(offset);
-  }
-
-  // Many pieces: the whole sequence as a flat list, spliced and built again.
-  void SpliceRebuild(int64_t offset, int64_t eraseLength, const PieceList& ins) {
-    PieceList all;
-    budget_.Take();
-    all.reserve(tree_.PieceCount() + ins.size() + 2);
-    tree_.Visit(0, offset, [&](const Piece& p) {
-      AppendMerged(&all, p);
-      return true;
-    });
-    for (const Piece& p : ins) AppendMerged(&all, p);
-    tree_.Visit(offset + eraseLength, Length() - offset - eraseLength, [&](const Piece& p) {
-      AppendMerged(&all, p);
-      return true;
-    });
-    tree_.Assign(all);
   }
 
   // Makes offset a piece boundary, cutting the piece that holds it in two.

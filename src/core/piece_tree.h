@@ -27,6 +27,8 @@ struct AllocBudget {
 };
 
 class PieceTree {
+  struct Node;
+
  public:
   static constexpr int kCap = 32;       // entries per node
   static constexpr int kMin = kCap / 4;  // a child this small is mended before a removal
@@ -66,6 +68,22 @@ class PieceTree {
   // Sets the length of the piece that begins at offset.
   void SetLengthAt(int64_t offset, int64_t length);
 
+  // ---- Range steps: many pieces at once, in time proportional to the nodes touched ------
+  // Removes the pieces of [offset, offset + length), both ends piece boundaries. Takes no
+  // new nodes.
+  void EraseRange(int64_t offset, int64_t length);
+  // Leaves built for InsertLeaves; the ones not inserted are freed with it.
+  struct LeafRun {
+    std::vector<Node*> leaves;
+    ~LeafRun();
+  };
+  // Packs pieces into leaves (may throw std::bad_alloc; the tree is unchanged).
+  void PrepareLeaves(const PieceList& pieces, LeafRun* run);
+  // Spare nodes that InsertLeaves of that many leaves may take.
+  size_t SparesForLeaves(size_t leaves) const;
+  // Inserts the leaves' pieces at offset, a piece boundary or Length().
+  void InsertLeaves(int64_t offset, LeafRun* run);
+
   // ---- Whole tree ------------------------------------------------------------------------
   // Replaces the content by pieces (which must be non-empty and need not be merged). May
   // throw std::bad_alloc; the tree is then unchanged.
@@ -76,7 +94,6 @@ class PieceTree {
   bool Consistent() const;
 
  private:
-  struct Node;
   struct BranchPart {
     int64_t bytes[kCap];
     Node* kids[kCap];
@@ -128,6 +145,11 @@ class PieceTree {
   void MendChild(Node* parent, int i);
   static void MoveEntries(Node* from, int at, int count, Node* to, int dest);
   void ShrinkRoot();
+  Node* DescendToInsert(int64_t offset, int height, int64_t bytes, int64_t* rel);
+  static void InsertChild(Node* n, int at, Node* child);
+  static void RemoveChild(Node* n, int at);
+  void ReleaseSubtree(Node* n);
+  void EraseIn(Node* n, int64_t a, int64_t b);
   // Checks n and below; *pieces counts the pieces, *depth the leaves' depth (-1: not yet).
   bool NodeConsistent(const Node* n, int level, int* leafLevel, size_t* pieces,
                       size_t* nodes) const;

@@ -61,6 +61,42 @@ TEST(PieceStore, AgreesWithAVectorUnderRandomChangesUndoAndRedo) {
   }
 }
 
+// A tree several levels deep (thousands of scattered one-byte writes), then changes over
+// long ranges of pieces, pieces copied by the thousand, undo and redo.
+TEST(PieceStore, LongRangesOfPiecesInADeepTree) {
+  for (uint64_t seed = 1; seed <= 4; ++seed) {
+    std::mt19937_64 rng(seed);
+    StoreModel m(RandomBytes(rng, 256 << 10), seed % 2 == 0, kPage, int64_t{1} << 30);
+    for (int i = 0; i < 6000; ++i) {
+      const int64_t at = int64_t(rng() % m.model.size());
+      const uint8_t b = uint8_t(rng());
+      ASSERT_TRUE(m.store.Replace(at, 1, &b, 1));
+      m.model[size_t(at)] = b;
+    }
+    ASSERT_EQ(m.Compare("after the writes"), "");
+    m.startPieces = m.store.PieceCount();
+    ASSERT_GT(m.startPieces, 8000u);
+    for (int i = 0; i < 60; ++i) {
+      const int64_t len = int64_t(m.model.size());
+      std::string error;
+      switch (rng() % 4) {
+        case 0: error = m.Undo(); break;
+        case 1: error = m.Redo(); break;
+        default: {
+          const auto op = static_cast<StoreModel::Op>(rng() % StoreModel::kOpCount);
+          const int64_t at = int64_t(rng() % uint64_t(len + 1));
+          const int64_t length = int64_t(rng() % uint64_t(len / 2 + 1));
+          const int64_t failAfter = rng() % 5 == 0 ? int64_t(rng() % 4) : -1;
+          error = m.Change(op, at, length, RandomBytes(rng, rng() % 20000), uint8_t(rng()),
+                           failAfter);
+        }
+      }
+      ASSERT_EQ(error, "") << "seed " << seed << " step " << i;
+    }
+    ASSERT_EQ(m.UndoAll(), "") << "seed " << seed;
+  }
+}
+
 // Typing run after run: each byte continues the piece before it.
 TEST(PieceStore, TypingRunsAndNeighboursThatContinueMerge) {
   SourceLog log;
