@@ -465,6 +465,14 @@ bool PieceStore::ResetToBytes(const uint8_t* bytes, size_t n) {
   });
 }
 
+bool PieceStore::ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n) {
+  if (n > size_t(kMaxLength) || (n > 0 && !block)) return false;
+  return impl_->Reset(nullptr, [&](AddStore& add, PieceList* pieces) {
+    if (n > 0) pieces->push_back(Piece::Add(add.Adopt(std::move(block), n), int64_t(n)));
+    return true;
+  });
+}
+
 bool PieceStore::ResetToSource(std::unique_ptr<ByteSource> source) {
   if (!source) return false;
   const int64_t length = source->Length();

@@ -90,6 +90,9 @@ class PieceStore {
   bool ResetToRun(int64_t length, uint8_t value);
   bool ResetToBytes(const uint8_t* bytes, size_t n);
   bool ResetToSource(std::unique_ptr<ByteSource> source);
+  // The n bytes of a block the caller filled, taken over without a copy (on failure the
+  // block is freed and the content stays as it was).
+  bool ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n);
 
   // ---- Reads (as ByteStore) --------------------------------------------------------------
   int64_t Length() const;

@@ -308,6 +308,12 @@ TEST(PieceStore, SpliceRefusesForeignPiecesAndRangesOutside) {
   uint8_t got[4];
   ASSERT_TRUE(store.Read(0, got, 4));
   EXPECT_TRUE(std::equal(got, got + 4, bytes));
+  // A block taken over without a copy, then written after.
+  std::unique_ptr<uint8_t[]> block(new uint8_t[4]{1, 2, 3, 4});
+  ASSERT_TRUE(store.ResetToBlock(std::move(block), 4));
+  ASSERT_TRUE(store.Replace(3, 1, bytes, 1));
+  ASSERT_TRUE(store.Read(0, got, 4));
+  EXPECT_EQ(got[0] + got[1] * 10 + got[2] * 100 + got[3] * 1000, 1321);
   // The removed pieces of a splice put back undo it, at once, whatever its size.
   PieceList removed, back;
   ASSERT_TRUE(store.InsertRun(2, int64_t{10} << 30, 0xFF));
@@ -317,7 +323,7 @@ TEST(PieceStore, SpliceRefusesForeignPiecesAndRangesOutside) {
   ASSERT_TRUE(store.Splice(1, 5, removed, &back));
   EXPECT_EQ(store.Length(), (int64_t{10} << 30) + 4);
   EXPECT_EQ(store.ByteAt(int64_t{10} << 30), 0xFF);
-  EXPECT_EQ(store.ByteAt((int64_t{10} << 30) + 3), 4);
+  EXPECT_EQ(store.ByteAt((int64_t{10} << 30) + 3), 1);  // the block's last byte, rewritten
 }
 
 }  // namespace
