@@ -40,6 +40,9 @@ namespace {
 constexpr int64_t kMaxLength = int64_t(Piece::kOffsetMask);  // 2^62 - 1
 // Splices of at most this many pieces go piece by piece; larger ones by ranges of nodes.
 constexpr size_t kStepwiseLimit = 24;
+// Walks at least this long read the file in blocks of kStreamBlock, past the cache.
+constexpr int64_t kStreamFrom = int64_t{4} << 20;
+constexpr size_t kStreamBlock = size_t{1} << 20;
 // Cache keys: file pages by page number; spill pages flagged, by chunk and page in chunk.
 constexpr uint64_t kSpillKey = uint64_t{1} << 63;
 
@@ -103,8 +106,9 @@ class PieceStore::Impl {
     if (!Inside(offset, length, Length())) return false;
     try {
       bool ok = true;
+      const bool stream = length >= kStreamFrom;
       const bool all = tree_.Visit(offset, length, [&](const Piece& p) {
-        ok = EmitPiece(p, visit);
+        ok = EmitPiece(p, stream, visit);
         return ok;
       });
       return all && ok;
@@ -219,9 +223,11 @@ class PieceStore::Impl {
 
  private:
   // ---- Serving a piece's bytes -------------------------------------------------------------
-  bool EmitPiece(const Piece& p, const SpanVisitor& visit) const {
+  bool EmitPiece(const Piece& p, bool stream, const SpanVisitor& visit) const {
     switch (p.kind()) {
-      case Piece::kSource: return EmitSource(p.offset(), p.length, visit);
+      case Piece::kSource:
+        return stream ? StreamSource(p.offset(), p.length, visit)
+                      : EmitSource(p.offset(), p.length, visit);
       case Piece::kAdd: return EmitAdd(p.offset(), p.length, visit);
       default: return EmitRun(p.value(), p.length, visit);
     }
@@ -242,6 +248,25 @@ class PieceStore::Impl {
       const int64_t in = offset - pageStart;
       const int64_t n = std::min(length, int64_t(pageLength) - in);
       if (!visit(data + in, size_t(n))) return false;
+      offset += n;
+      length -= n;
+    }
+    return true;
+  }
+
+  // File bytes of a long walk (a search, a checksum, a save): read in large blocks into a
+  // buffer of their own, past the cache, so the walk neither evicts the pages shown nor
+  // pays for a copy through them.
+  bool StreamSource(int64_t offset, int64_t length, const SpanVisitor& visit) const {
+    if (!stream_) {
+      budget_.Take();
+      stream_.reset(new uint8_t[kStreamBlock]);
+    }
+    while (length > 0) {
+      if (sourceFailed_ || !source_) return false;
+      const int64_t n = std::min(length, int64_t(kStreamBlock));
+      if (!source_->ReadAt(offset, stream_.get(), size_t(n))) return SourceReadFailed();
+      if (!visit(stream_.get(), size_t(n))) return false;
       offset += n;
       length -= n;
     }
@@ -436,6 +461,7 @@ class PieceStore::Impl {
   std::unique_ptr<ByteSource> source_;
   mutable PageCache cache_;
   mutable bool sourceFailed_ = false;
+  mutable std::unique_ptr<uint8_t[]> stream_;  // StreamSource's block
   mutable std::array<uint8_t, 16384> runBuffer_{};
   mutable int runValue_ = 0;  // the buffer starts as zeros
   uint64_t generation_ = 0;

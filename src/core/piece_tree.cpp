@@ -449,61 +449,16 @@ void PieceTree::SetLengthAt(int64_t offset, int64_t length) {
 // ---- Whole tree --------------------------------------------------------------------------
 
 void PieceTree::Assign(const PieceList& pieces) {
-  // Build bottom-up, each level's nodes kBuildFill full (when the last would be small, the
-  // last two share what is left). On a failed allocation, free what was built and rethrow.
-  const auto fillCounts = [](size_t total, std::vector<int>* counts) {
-    counts->clear();
-    for (size_t left = total; left > 0;) {
-      size_t take = std::min<size_t>(left, kBuildFill);
-      if (left > size_t(kBuildFill) && left - take <= size_t(kMin)) take = left / 2;
-      counts->push_back(static_cast<int>(take));
-      left -= take;
-    }
-  };
-  std::vector<int> counts;
-  std::vector<Node*> level, up;
-  size_t built = 0;
-  try {
-    fillCounts(pieces.size(), &counts);
-    budget_->Take();
-    level.reserve(counts.size());
-    size_t next = 0;
-    for (int c : counts) {
-      Node* leaf = NewNode(true);
-      level.push_back(leaf);
-      std::memcpy(leaf->pieces, pieces.data() + next, c * sizeof(Piece));
-      leaf->count = static_cast<uint16_t>(c);
-      next += c;
-    }
-    built = level.size();
-    while (level.size() > 1) {
-      fillCounts(level.size(), &counts);
-      budget_->Take();
-      up.reserve(counts.size());
-      size_t k = 0;
-      for (int c : counts) {
-        Node* branch = NewNode(false);
-        up.push_back(branch);
-        for (int j = 0; j < c; ++j, ++k) {
-          branch->branch.kids[j] = level[k];
-          branch->branch.bytes[j] = Total(level[k]);
-          ++branch->count;
-        }
-      }
-      built += up.size();
-      level.swap(up);
-      up.clear();
-    }
-  } catch (...) {
-    for (Node* n : up) delete n;         // branches of the unfinished level: their kids
-    for (Node* n : level) FreeAll(n);    // are still listed in level
-    throw;
-  }
-  Clear();
-  root_ = level.empty() ? nullptr : level[0];
-  length_ = PiecesLength(pieces);
-  pieces_ = pieces.size();
-  nodes_ = built;
+  // Into a fresh tree first, so that a failed allocation leaves this one as it was.
+  PieceTree fresh(budget_);
+  LeafRun run;
+  fresh.PrepareLeaves(pieces, &run);
+  fresh.ReserveSpare(fresh.SparesForLeaves(run.leaves.size()));
+  fresh.InsertLeaves(0, &run);
+  std::swap(root_, fresh.root_);
+  std::swap(length_, fresh.length_);
+  std::swap(pieces_, fresh.pieces_);
+  std::swap(nodes_, fresh.nodes_);
 }
 
 bool PieceTree::NodeConsistent(const Node* n, int level, int* leafLevel, size_t* pieces,

@@ -4,11 +4,13 @@
 // (520 bytes), so one spare pool serves both kinds.
 //
 // Edits are single-piece steps (insert a piece at a boundary, remove the piece at a
-// boundary, change a piece's length); the store builds splices from them. Insert splits full
-// nodes on the way down and remove mends small ones on the way down, so each step is one
-// pass from the root. The steps never allocate: they take nodes from a spare pool that the
-// caller fills first (ReserveSpare, which may throw before anything changed). Large splices
-// rebuild the tree from a flat list instead (Assign).
+// boundary, change a piece's length) and range steps (erase every piece of a range, insert
+// a list of pieces packed into leaves); the store builds splices from them. Insert splits
+// full nodes on the way down and remove mends small ones on the way down, so each step is
+// one pass from the root; a range step touches the nodes along the range's two edges and
+// releases or adds whole nodes between them. All leaves stay at one depth. The steps never
+// allocate: they take nodes from a spare pool that the caller fills first (ReserveSpare,
+// which may throw before anything changed).
 #pragma once
 
 #include <algorithm>
@@ -32,7 +34,7 @@ class PieceTree {
  public:
   static constexpr int kCap = 32;       // entries per node
   static constexpr int kMin = kCap / 4;  // a child this small is mended before a removal
-  static constexpr int kBuildFill = kCap * 3 / 4;  // entries per node in a rebuilt tree
+  static constexpr int kBuildFill = kCap * 3 / 4;  // pieces per leaf built from a list
   // Every node but the root keeps more than kMin - 1 entries, so 32 levels are never reached.
   static constexpr int kMaxDepth = 32;
 
@@ -85,8 +87,8 @@ class PieceTree {
   void InsertLeaves(int64_t offset, LeafRun* run);
 
   // ---- Whole tree ------------------------------------------------------------------------
-  // Replaces the content by pieces (which must be non-empty and need not be merged). May
-  // throw std::bad_alloc; the tree is then unchanged.
+  // Replaces the content by pieces (each non-empty). May throw std::bad_alloc; the tree is
+  // then unchanged.
   void Assign(const PieceList& pieces);
   void Clear();
 

@@ -189,6 +189,18 @@ TEST(PieceStore, PageCacheStaysWithinItsBound) {
   uint8_t two[2];
   ASSERT_TRUE(store.Read(int64_t(kPage) * 500 - 1, two, 2));
   EXPECT_EQ(log.reads, 103);
+  // A long walk (a search, a checksum) reads large blocks past the cache: the pages held
+  // stay, and every byte is right.
+  int64_t at = 3 * kGiB / 4, wrong = 0;
+  ASSERT_TRUE(store.ForEachSpan(at, 64 << 20, [&](const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i, ++at) wrong += p[i] != PatternByte(at);
+    return true;
+  }));
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LE(log.reads, 103 + 64);  // blocks of 1 MiB or more
+  const int64_t reads = log.reads;
+  store.ByteAt(int64_t(kPage) * 500);
+  EXPECT_EQ(log.reads, reads);
 }
 
 // A file that cannot be read any more: the read fails with zeros, SourceFailed says so, and
@@ -205,6 +217,7 @@ TEST(PieceStore, AFailedSourceReadIsReportedAndNothingStaleIsServed) {
   EXPECT_EQ(got[0] | got[1] | got[2] | got[3], 0);
   EXPECT_TRUE(store.SourceFailed());
   EXPECT_FALSE(store.Read(10, got, 1));  // cached before the failure
+  EXPECT_FALSE(store.ForEachSpan(0, 64 << 20, [](const uint8_t*, size_t) { return true; }));
   EXPECT_TRUE(store.Read(100, got, 4));  // a run
   EXPECT_EQ(got[3], 0x77);
   // A transform needs the file's bytes: refused, content as it was.
@@ -212,6 +225,17 @@ TEST(PieceStore, AFailedSourceReadIsReportedAndNothingStaleIsServed) {
   EXPECT_FALSE(store.Transform(0, 200, [](uint8_t*, size_t, int64_t) {}));
   EXPECT_EQ(store.Generation(), generation);
   EXPECT_EQ(store.ByteAt(105), 0x77);
+  // A long walk that meets the failure stops there too.
+  SourceLog later;
+  ASSERT_TRUE(store.ResetToSource(std::make_unique<ComputedSource>(4 * kGiB, &later)));
+  later.failAfter = 5;
+  int64_t walked = 0;
+  EXPECT_FALSE(store.ForEachSpan(0, 64 << 20, [&](const uint8_t*, size_t n) {
+    walked += int64_t(n);
+    return true;
+  }));
+  EXPECT_LT(walked, 64 << 20);
+  EXPECT_TRUE(store.SourceFailed());
   // A new source starts clean.
   SourceLog fresh;
   ASSERT_TRUE(store.ResetToSource(std::make_unique<ComputedSource>(100, &fresh)));
