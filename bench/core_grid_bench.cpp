@@ -40,7 +40,7 @@ void BookmarkWalks() {
 double RowQueries(Grid& grid, int rows) {
   int32_t cells[16];
   int64_t sum = 0;
-  const int32_t totalRows = grid.state().dataLength / 16;
+  const auto totalRows = static_cast<int32_t>(grid.Length() / 16);
   const double t = BestSeconds(5, [&] {
     for (int32_t first = 0; first < totalRows; first += rows)
       for (int32_t r = first; r < first + rows && r < totalRows; ++r)
@@ -79,7 +79,7 @@ void ByteOperations() {
   for (const auto& o : ops) {
     const double t = BestSeconds(5, [&] {
       grid.ApplyToSelection(0xA5, o.op);
-      Keep(grid.state().dataBuffer[kSize / 2]);
+      Keep(grid.bytes().ByteAt(kSize / 2));
     });
     std::printf("%-11s 256 MiB selection: %.1f ms, %.2fx memcpy (target <= 1.5x)\n", o.name,
                 t * 1e3, t / copy);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "core/byte_ops.h"
 #include "core/grid.h"
@@ -62,16 +61,20 @@ bool ApplyByteOp(uint8_t* p, size_t n, uint8_t value, int op) {
   }
 }
 
-void Grid::FillBuffer(uint8_t value) {
-  if (s_.dataLength > 0) std::memset(s_.dataBuffer.get(), value, size_t(s_.dataLength));
-}
+void Grid::FillBuffer(uint8_t value) { bytes_.Fill(0, Length(), value); }
 
 // A new buffer's content (after New): not a change that can be undone.
 void Grid::ClearBuffer() {
   FillBuffer(kFreshByte);
-  history_.Clear(s_.dataLength, s_.modified == 0);
-  editCell_ = -1;
+  StartNewContent();
   host_.Invalidate(nullptr, false);
+}
+
+void Grid::StartNewContent() {
+  // A new content starts a new history; the saved state stays reachable only when the
+  // buffer was not modified.
+  history_.Clear(Length(), s_.modified == 0);
+  editCell_ = -1;
 }
 
 namespace {
@@ -92,23 +95,22 @@ bool StepKindOf(int op, StepKind* kind) {
 }  // namespace
 
 void Grid::ApplyToSelection(uint8_t value, int op) {
-  const int32_t first = std::max(s_.selStart, 0);
-  const int32_t last = std::min(s_.selEnd, s_.dataLength - 1);
+  const int64_t first = std::max(s_.selStart, 0);
+  const int64_t last = std::min<int64_t>(s_.selEnd, LastCell());
   StepKind kind;
   if (last >= first && StepKindOf(op, &kind))
-    ChangeBytes(kind, first, int64_t{last} - first + 1, value, nullptr);
+    ChangeBytes(kind, first, last - first + 1, value, nullptr);
   host_.Invalidate(nullptr, false);
 }
 
 void Grid::ApplyToBuffer(uint8_t value, int op) {
   StepKind kind;
-  if (s_.dataLength > 0 && StepKindOf(op, &kind))
-    ChangeBytes(kind, 0, s_.dataLength, value, nullptr);
+  if (Length() > 0 && StepKindOf(op, &kind)) ChangeBytes(kind, 0, Length(), value, nullptr);
   host_.Invalidate(nullptr, false);
 }
 
 size_t Grid::PasteRoom() const {
-  return s_.selStart >= 0 && s_.selStart < s_.dataLength ? size_t(s_.dataLength - s_.selStart) : 0;
+  return s_.selStart >= 0 && s_.selStart < Length() ? size_t(Length() - s_.selStart) : 0;
 }
 
 size_t Grid::WriteAtSelection(const uint8_t* bytes, size_t n) {
@@ -120,25 +122,23 @@ size_t Grid::WriteAtSelection(const uint8_t* bytes, size_t n) {
 
 bool Grid::ResizeBuffer(uint64_t newLength) {
   if (newLength > uint64_t(std::numeric_limits<int32_t>::max())) return false;
-  // Allocate first: on failure the old block, its length and the bookmarks stay as they are.
-  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size_t(newLength)]);
-  if (!block) return false;
-  const size_t keep = std::min<size_t>(size_t(newLength), size_t(std::max(s_.dataLength, 0)));
-  if (keep > 0) std::memcpy(block.get(), s_.dataBuffer.get(), keep);
-  // The grown tail gets the fresh-buffer byte rather than whatever the allocator left.
-  std::memset(block.get() + keep, kFreshByte, size_t(newLength) - keep);
-  ReplaceBuffer(std::move(block), static_cast<int32_t>(newLength));
+  // The store changes its length only when it has the memory: on failure the content and
+  // the bookmarks stay as they are.
+  const auto n = static_cast<int64_t>(newLength);
+  const bool resized = n < Length() ? bytes_.Erase(n, Length() - n)
+                                    : bytes_.InsertRun(Length(), n - Length(), kFreshByte);
+  if (!resized) return false;
+  ClearAllBookmarks();
+  StartNewContent();
+  UpdateAddressColumn();
+  UpdateScrollRange();
   return true;
 }
 
-void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length) {
+void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length) {
   ClearAllBookmarks();
-  s_.dataBuffer = std::move(block);
-  s_.dataLength = s_.dataBuffer ? std::max(length, 0) : 0;
-  // A new buffer starts a new history; the saved state stays reachable only when the
-  // buffer was not modified.
-  history_.Clear(s_.dataLength, s_.modified == 0);
-  editCell_ = -1;
+  bytes_.ResetToBlock(std::move(block), length);
+  StartNewContent();
   UpdateAddressColumn();
   UpdateScrollRange();
 }

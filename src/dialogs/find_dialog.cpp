@@ -7,6 +7,7 @@
 #include "core/grid_search.h"
 #include "dialogs/search_dialogs.h"
 #include "grid/grid_window.h"
+#include "grid/select_all_key.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -185,7 +186,7 @@ void CountWithSettings(SearchDialogs& d, GridWindow& g, const char* caption) {
   SearchPattern p;
   if (!SettingsPattern(d.settings, caption, &p)) return;
   SearchFeedback feedback(d, g);
-  const MatchCount count = CountMatches(GridBytes(g.grid), p, feedback.Options());
+  const MatchCount count = CountMatches(g.grid.bytes(), p, feedback.Options());
   feedback.Finish();
   if (count.cancelled) return;
   char text[64];
@@ -284,6 +285,7 @@ namespace {
 
 INT_PTR OnSearchInit(HWND dialog, LPARAM lParam) {
   SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  AddSelectAllKey(dialog);
   ShowFields(dialog);
   FocusFindField(dialog);
   return FALSE;  // the focus is placed

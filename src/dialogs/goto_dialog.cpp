@@ -5,6 +5,7 @@
 #include "core/grid_search.h"
 #include "dialogs/search_dialogs.h"
 #include "grid/grid_window.h"
+#include "grid/select_all_key.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -38,10 +39,10 @@ void OnGoToOk(HWND dialog, SearchDialogs& d, GridWindow* g) {
 
   const GridState& s = g->state();
   const int64_t base = g->grid.BaseAddress();  // the address the grid shows for offset 0
-  const AddressResult r = ParseGoToAddress(text, base, s.caret, s.dataLength);
+  const AddressResult r = ParseGoToAddress(text, base, s.caret, g->grid.Length());
   if (r.error != AddressError::kNone) {
     const std::string message = r.error == AddressError::kPastEnd
-                                    ? PastEndMessage(base, s.dataLength)
+                                    ? PastEndMessage(base, g->grid.Length())
                                     : std::string("Not an address");
     ShowUserMessage(message.c_str(), kCaption, MB_OK | MB_ICONWARNING);
     FocusField(dialog);
@@ -53,6 +54,7 @@ void OnGoToOk(HWND dialog, SearchDialogs& d, GridWindow* g) {
 
 INT_PTR OnGoToInit(HWND dialog, LPARAM lParam) {
   SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  AddSelectAllKey(dialog);
   SetDlgItemTextA(dialog, IDC_GOTO_ADDRESS, DialogsOf(dialog)->goToText.c_str());
   FocusField(dialog);
   return FALSE;  // the focus is placed

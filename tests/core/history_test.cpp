@@ -20,9 +20,11 @@ using Bytes = std::vector<uint8_t>;
 // A small buffer holding 0x00, 0x01, ... so that every byte's origin shows.
 struct UndoFixture : GridFixture {
   explicit UndoFixture(int32_t length = 40) : GridFixture(length) {
-    std::iota(s().dataBuffer.get(), s().dataBuffer.get() + length, uint8_t{0});
+    Bytes bytes(static_cast<size_t>(length));
+    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+    test::Poke(grid, 0, bytes);
   }
-  Bytes Data() { return Bytes(s().dataBuffer.get(), s().dataBuffer.get() + s().dataLength); }
+  Bytes Data() { return ContentOf(grid); }
   void Type(const std::string& chars) {
     for (char c : chars) grid.OnChar(static_cast<uint8_t>(c));
   }
@@ -122,8 +124,13 @@ TEST(History, ReplaceBytesChecksItsRangeAndRepaintsIt) {
   EXPECT_EQ(f.host.invalidated[0].top, 34);  // row 2 only
   EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, 0, 0}));  // caret and selection stay
 
-  // Bytes taken from the buffer itself, overlapping the range they replace.
-  ASSERT_TRUE(f.grid.ReplaceBytes(1, f.s().dataBuffer.get(), 4));
+  // Bytes taken from a span of the store itself, overlapping the range they replace.
+  bool replaced = false;
+  f.grid.bytes().ForEachSpan(0, 4, [&](const uint8_t* p, size_t) {
+    replaced = f.grid.ReplaceBytes(1, p, 4);
+    return true;
+  });
+  ASSERT_TRUE(replaced);
   const Bytes data = f.Data();
   EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), (Bytes{0, 0, 1, 2, 3, 5}));
   f.grid.Undo();
@@ -206,8 +213,13 @@ TEST(History, ScatteredWriteChecksItsOffsetsAndAsksWhenTooLarge) {
   std::iota(original.begin(), original.end(), uint8_t{0});
   EXPECT_EQ(f.Data(), original);
 
-  // Bytes taken from the buffer itself are the ones there before the first write.
-  ASSERT_TRUE(f.grid.ReplaceAt({1, 3}, f.s().dataBuffer.get() + 2, nullptr, 2));
+  // Bytes taken from a span of the store itself are the ones there before the first write.
+  bool replaced = false;
+  f.grid.bytes().ForEachSpan(2, 2, [&](const uint8_t* p, size_t) {
+    replaced = f.grid.ReplaceAt({1, 3}, p, nullptr, 2);
+    return true;
+  });
+  ASSERT_TRUE(replaced);
   const Bytes data = f.Data();
   EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), (Bytes{0, 2, 3, 2, 3, 5}));
   ASSERT_TRUE(f.grid.Undo());
@@ -432,7 +444,7 @@ TEST(History, LargeRangesKeepTheirBytesExactly) {
   constexpr int32_t kLength = (5 << 20) + 7;
   UndoFixture f(kLength);
   std::mt19937 rng(3);
-  for (int32_t i = 0; i < kLength; ++i) f.s().dataBuffer[i] = static_cast<uint8_t>(rng());
+  for (int32_t i = 0; i < kLength; ++i) f.Poke(i, static_cast<uint8_t>(rng()));
   Bytes pasted(kLength - 9);
   for (uint8_t& b : pasted) b = static_cast<uint8_t>(rng());
   std::vector<Bytes> states{f.Data()};

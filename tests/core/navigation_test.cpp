@@ -302,7 +302,7 @@ TEST(Navigation, EmptyBufferSurvivesEveryKeyAndCommand) {
     f.grid.ApplyToBuffer(0x5A, op);
   }
   f.grid.ClearBuffer();
-  EXPECT_EQ(f.s().dataLength, 0);
+  EXPECT_EQ(f.grid.Length(), 0);
   EXPECT_EQ((std::vector<int32_t>{f.s().caret, f.s().selStart, f.s().selEnd}),
             (std::vector<int32_t>{0, 0, 0}));
   EXPECT_EQ(f.s().modified, 0);
