@@ -40,6 +40,8 @@ namespace {
 constexpr int64_t kMaxLength = int64_t(Piece::kOffsetMask);  // 2^62 - 1
 // Splices of at most this many pieces go piece by piece; larger ones by ranges of nodes.
 constexpr size_t kStepwiseLimit = 24;
+// Pieces a walk copies out of the tree at a time.
+constexpr size_t kWalkBatch = 32;
 // Walks at least this long read the file in blocks of kStreamBlock, past the cache.
 constexpr int64_t kStreamFrom = int64_t{4} << 20;
 constexpr size_t kStreamBlock = size_t{1} << 20;
@@ -89,6 +91,7 @@ class PieceStore::Impl {
       add_->SpillIfOver();
       source_ = std::move(source);
       sourceFailed_ = false;
+      flat_ = nullptr;
       cache_.Clear();
       ++generation_;
       return true;
@@ -102,16 +105,25 @@ class PieceStore::Impl {
   uint64_t Generation() const { return generation_; }
   bool SourceFailed() const { return sourceFailed_; }
 
+  // The pieces are copied out of the tree a batch at a time and served from the copy, so a
+  // visit that writes to the store (and then stops) leaves no walk inside changed nodes.
   bool ForEachSpan(int64_t offset, int64_t length, const SpanVisitor& visit) const {
     if (!Inside(offset, length, Length())) return false;
     try {
-      bool ok = true;
       const bool stream = length >= kStreamFrom;
-      const bool all = tree_.Visit(offset, length, [&](const Piece& p) {
-        ok = EmitPiece(p, stream, visit);
-        return ok;
-      });
-      return all && ok;
+      Piece batch[kWalkBatch];
+      for (int64_t at = offset, end = offset + length; at < end;) {
+        size_t count = 0;
+        tree_.Visit(at, end - at, [&](const Piece& p) {
+          batch[count++] = p;
+          return count < kWalkBatch;
+        });
+        for (size_t i = 0; i < count; ++i) {
+          if (!EmitPiece(batch[i], stream, visit)) return false;
+          at += batch[i].length;
+        }
+      }
+      return true;
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -125,12 +137,13 @@ class PieceStore::Impl {
       done += k;
       return true;
     });
-    if (!ok) std::memset(out, 0, n);
+    if (!ok && n > 0) std::memset(out, 0, n);
     return ok;
   }
 
   bool Pieces(int64_t offset, int64_t length, PieceList* out) const {
     if (!Inside(offset, length, Length())) return false;
+    flat_ = nullptr;  // a piece handed out may refer to the flat chunk
     try {
       PieceList list;
       tree_.Visit(offset, length, [&](const Piece& p) {
@@ -149,6 +162,7 @@ class PieceStore::Impl {
   // back to where it was.
   template <typename Change>
   bool Write(Change&& change) {
+    flat_ = nullptr;  // the add store grows: its last chunk is no longer the document's alone
     const int64_t mark = add_->Length();
     bool ok = false;
     try {
@@ -190,6 +204,7 @@ class PieceStore::Impl {
   }
 
   bool Splice(int64_t offset, int64_t eraseLength, const PieceList& insert, PieceList* removed) {
+    flat_ = nullptr;
     try {
       return SpliceOrThrow(offset, eraseLength, insert, removed);
     } catch (const std::bad_alloc&) {
@@ -217,6 +232,32 @@ class PieceStore::Impl {
   int64_t AddStoreLength() const { return add_->Length(); }
   int64_t SpilledBytes() const { return add_->SpilledBytes(); }
   void FailAllocationsAfter(int64_t count) { budget_.left = count; }
+
+  // ---- The old history's flat block ------------------------------------------------------
+  // While flat_ is set, the document is one add piece over the whole last chunk, which no
+  // piece handed out refers to: writes that keep the length may go there in place.
+  uint8_t* Flat() const { return flat_; }
+  void SetFlat(uint8_t* block) { flat_ = block; }
+  void Touched() { ++generation_; }
+
+  uint8_t* FlatBlock() {
+    const int64_t n = Length();
+    if (n == 0) return nullptr;
+    if (!flat_) {
+      try {
+        std::unique_ptr<uint8_t[]> block(new uint8_t[size_t(n)]);
+        uint8_t* raw = block.get();
+        if (!Read(0, raw, size_t(n))) return nullptr;
+        const Piece whole = Piece::Add(add_->Adopt(std::move(block), size_t(n)), n);
+        tree_.Assign(PieceList{whole});
+        flat_ = raw;
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+    }
+    ++generation_;
+    return flat_;
+  }
 
   // Fill helpers for Reset.
   static bool FillNothing(AddStore&, PieceList*) { return true; }
@@ -266,7 +307,8 @@ class PieceStore::Impl {
       if (sourceFailed_ || !source_) return false;
       const int64_t n = std::min(length, int64_t(kStreamBlock));
       if (!source_->ReadAt(offset, stream_.get(), size_t(n))) return SourceReadFailed();
-      if (!visit(stream_.get(), size_t(n))) return false;
+      for (int64_t done = 0; done < n; done += int64_t(kMaxSpan))
+        if (!visit(stream_.get() + done, size_t(std::min(n - done, int64_t(kMaxSpan))))) return false;
       offset += n;
       length -= n;
     }
@@ -283,7 +325,7 @@ class PieceStore::Impl {
   bool EmitAdd(int64_t offset, int64_t length, const SpanVisitor& visit) const {
     while (length > 0) {
       const AddStore::Where at = add_->Locate(offset);
-      int64_t n = std::min(length, at.available);
+      int64_t n = std::min({length, at.available, int64_t(kMaxSpan)});
       const uint8_t* data = at.data;
       if (!data) {
         const int64_t page = int64_t(PageCache::kPage);
@@ -462,6 +504,7 @@ class PieceStore::Impl {
   mutable PageCache cache_;
   mutable bool sourceFailed_ = false;
   mutable std::unique_ptr<uint8_t[]> stream_;  // StreamSource's block
+  mutable uint8_t* flat_ = nullptr;              // see Flat()
   mutable std::array<uint8_t, 16384> runBuffer_{};
   mutable int runValue_ = 0;  // the buffer starts as zeros
   uint64_t generation_ = 0;
@@ -493,10 +536,13 @@ bool PieceStore::ResetToBytes(const uint8_t* bytes, size_t n) {
 
 bool PieceStore::ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n) {
   if (n > size_t(kMaxLength) || (n > 0 && !block)) return false;
-  return impl_->Reset(nullptr, [&](AddStore& add, PieceList* pieces) {
+  uint8_t* raw = n > 0 ? block.get() : nullptr;
+  const bool done = impl_->Reset(nullptr, [&](AddStore& add, PieceList* pieces) {
     if (n > 0) pieces->push_back(Piece::Add(add.Adopt(std::move(block), n), int64_t(n)));
     return true;
   });
+  if (done) impl_->SetFlat(raw);  // the block is the whole document: flat already
+  return done;
 }
 
 bool PieceStore::ResetToSource(std::unique_ptr<ByteSource> source) {
@@ -528,6 +574,11 @@ bool PieceStore::ForEachSpan(int64_t offset, int64_t length, const SpanVisitor& 
 
 bool PieceStore::Replace(int64_t offset, int64_t length, const uint8_t* bytes, size_t n) {
   if (!Inside(offset, length, Length()) || n > size_t(kMaxLength)) return false;
+  if (impl_->Flat() && n == size_t(length)) {
+    if (n > 0) std::memmove(impl_->Flat() + offset, bytes, n);  // bytes may lie in the block
+    impl_->Touched();
+    return true;
+  }
   return impl_->Change(offset, length, [&](Piece* p) {
     *p = Piece::Add(impl_->AddStoreLength(), int64_t(n));
     return n == 0 || impl_->AddToStore(bytes, n, p);
@@ -535,6 +586,11 @@ bool PieceStore::Replace(int64_t offset, int64_t length, const uint8_t* bytes, s
 }
 
 bool PieceStore::Fill(int64_t offset, int64_t length, uint8_t value) {
+  if (impl_->Flat() && Inside(offset, length, Length())) {
+    std::memset(impl_->Flat() + offset, value, size_t(length));
+    impl_->Touched();
+    return true;
+  }
   return impl_->Change(offset, length, [&](Piece* p) {
     *p = Piece::Run(value, length);
     return true;
@@ -550,12 +606,19 @@ bool PieceStore::InsertRun(int64_t offset, int64_t count, uint8_t value) {
 }
 
 bool PieceStore::Transform(int64_t offset, int64_t length, const TransformOp& op) {
+  if (impl_->Flat() && Inside(offset, length, Length())) {
+    if (length > 0) op(impl_->Flat() + offset, size_t(length), 0);
+    impl_->Touched();
+    return true;
+  }
   return impl_->Change(offset, length, [&](Piece* p) {
     return impl_->TransformToStore(offset, length, op, p);
   });
 }
 
 bool PieceStore::SourceFailed() const { return impl_->SourceFailed(); }
+
+uint8_t* PieceStore::FlatBlockForHistory() { return impl_->FlatBlock(); }
 
 bool PieceStore::Pieces(int64_t offset, int64_t length, PieceList* out) const {
   return impl_->Pieces(offset, length, out);
