@@ -885,6 +885,7 @@ PieceHistory::Cover PieceHistory::BeginTypedCell(int64_t cell) {
     ForgetCell();
     if (!CanKeep(kTypedCellBound, kTypedCellBound + addBytes)) return Cover::kFailed;
     openRemoved_.assign(1, p);
+    writtenCell_ = -1;
     DiscardRedo();
     open_ = true;
     openStart_ = cell;
@@ -906,7 +907,10 @@ bool PieceHistory::WriteTypedCell(int64_t cell, uint8_t value, bool complete) {
     Piece p = Piece::Run(value, 1);
     if (complete && !target_->AddToStore(&value, 1, &p)) return false;
     inserted_.assign(1, p);
-    return target_->Splice(cell, 1, inserted_, nullptr);
+    if (!target_->Splice(cell, 1, inserted_, nullptr)) return false;
+    writtenCell_ = cell;
+    written_ = p;
+    return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -916,7 +920,10 @@ void PieceHistory::CancelTypedCell(int64_t cell, uint8_t oldByte) {
   try {
     if (cellEdited_ == cell) {
       inserted_.assign(1, cellBefore_);
-      target_->Splice(cell, 1, inserted_, nullptr);
+      if (target_->Splice(cell, 1, inserted_, nullptr)) {
+        writtenCell_ = cell;
+        written_ = cellBefore_;
+      }
       if (cellAdded_ && open_ && cell == openStart_ + openLength_ - 1) {
         // The cell leaves the step again: its piece is the last byte of the removed ones.
         Piece& last = openRemoved_.back();
@@ -942,7 +949,9 @@ void PieceHistory::CloseTyping() {
   open_ = false;
   openCost_ = 0;
   try {
-    if (!target_->Pieces(openStart_, openLength_, &inserted_)) {
+    if (openLength_ == 1 && writtenCell_ == openStart_) {
+      inserted_.assign(1, written_);
+    } else if (!target_->Pieces(openStart_, openLength_, &inserted_)) {
       Clear(false);
       return;
     }

@@ -273,6 +273,10 @@ class PieceHistory {
   int64_t cellEdited_ = -1;
   Piece cellBefore_{};
   bool cellAdded_ = false;
+  // The piece last written into a cell of the open step: a one-cell step's new piece, known
+  // without asking the store.
+  int64_t writtenCell_ = -1;
+  Piece written_{};
 };
 
 }  // namespace orvel
