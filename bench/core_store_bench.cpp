@@ -4,7 +4,7 @@
 //   - Fill over 16 GiB, and its undo, in a freshly opened file and after that typing;
 //   - Xor, byte swap and nibble swap over 256 MiB through Transform, against memcpy;
 //   - CRC-32 of 1 GiB read span by span from the add store and from a file, against one flat
-//     buffer.
+//     buffer; an exact search of that GiB span by span against memmem.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -143,9 +143,48 @@ void Transforms() {
   }
 }
 
+// Exact search span by span, carrying the last (needle - 1) bytes across each span edge;
+// the offset of the first match, or -1.
+int64_t FindInSpans(const PieceStore& store, const uint8_t* needle, size_t m) {
+  std::vector<uint8_t> carry;  // the last m - 1 bytes before the span
+  std::vector<uint8_t> edge;
+  int64_t at = 0, found = -1;
+  store.ForEachSpan(0, store.Length(), [&](const uint8_t* p, size_t n) {
+    edge.assign(carry.begin(), carry.end());
+    edge.insert(edge.end(), p, p + std::min(n, m - 1));
+    if (const void* hit = memmem(edge.data(), edge.size(), needle, m)) {
+      found = at - int64_t(carry.size()) + (static_cast<const uint8_t*>(hit) - edge.data());
+      return false;
+    }
+    if (const void* hit = memmem(p, n, needle, m)) {
+      found = at + (static_cast<const uint8_t*>(hit) - p);
+      return false;
+    }
+    if (n >= m - 1) {
+      carry.assign(p + n - (m - 1), p + n);
+    } else {  // a short span: the carry is what came before it and the span
+      carry.insert(carry.end(), p, p + n);
+      carry.erase(carry.begin(), carry.end() - std::min(carry.size(), m - 1));
+    }
+    at += int64_t(n);
+    return true;
+  });
+  return found;
+}
+
+uint32_t CrcOfSpans(const PieceStore& store) {
+  Crc32 crc;
+  store.ForEachSpan(0, store.Length(), [&](const uint8_t* p, size_t n) {
+    crc.Update(p, n);
+    return true;
+  });
+  return crc.Value();
+}
+
 // CRC-32 of 1 GiB: over one flat buffer, span by span from the add store (the bytes in
-// memory), and span by span from a file held in memory (through the page cache).
-void Crc() {
+// memory), and span by span from a file held in memory (through the page cache). Then an
+// exact search of the same bytes, memmem over the flat buffer against span by span.
+void CrcAndSearch() {
   const std::vector<uint8_t> bytes = RandomBytes(size_t(kGiB));
   PieceStore inMemory;
   inMemory.ResetToBytes(bytes.data(), bytes.size());
@@ -159,27 +198,32 @@ void Crc() {
       crc.Update(bytes.data(), bytes.size());
       flatValue = crc.Value();
     }));
-    store = std::min(store, BestSeconds(1, [&] {
-      Crc32 crc;
-      inMemory.ForEachSpan(0, kGiB, [&](const uint8_t* p, size_t n) {
-        crc.Update(p, n);
-        return true;
-      });
-      storeValue = crc.Value();
-    }));
-    file = std::min(file, BestSeconds(1, [&] {
-      Crc32 crc;
-      fromFile.ForEachSpan(0, kGiB, [&](const uint8_t* p, size_t n) {
-        crc.Update(p, n);
-        return true;
-      });
-      fileValue = crc.Value();
-    }));
+    store = std::min(store, BestSeconds(1, [&] { storeValue = CrcOfSpans(inMemory); }));
+    file = std::min(file, BestSeconds(1, [&] { fileValue = CrcOfSpans(fromFile); }));
   }
   const bool same = flatValue == storeValue && flatValue == fileValue;
+  // An exact search for 8 bytes that occur only near the end.
+  const uint8_t needle[] = {0x13, 0x57, 0x9B, 0xDF, 0x02, 0x46, 0x8A, 0xCE};
+  const int64_t plant = kGiB - 1000;
+  inMemory.Replace(plant, 8, needle, 8);
+  std::vector<uint8_t> flatCopy(bytes);
+  std::memcpy(flatCopy.data() + plant, needle, 8);
+  int64_t flatHit = -1, storeHit = -1;
+  double flatSearch = 1e300, storeSearch = 1e300;
+  for (int round = 0; round < 3; ++round) {
+    flatSearch = std::min(flatSearch, BestSeconds(1, [&] {
+      const void* hit = memmem(flatCopy.data(), flatCopy.size(), needle, 8);
+      flatHit = hit ? static_cast<const uint8_t*>(hit) - flatCopy.data() : -1;
+    }));
+    storeSearch = std::min(storeSearch, BestSeconds(1, [&] { storeHit = FindInSpans(inMemory, needle, 8); }));
+  }
   std::printf("CRC-32 of 1 GiB: flat buffer %.1f ms; through the store %.1f ms, %.2fx (target "
               "<= 1.25x); from a file in memory %.1f ms, %.2fx%s\n", flat * 1e3, store * 1e3,
               store / flat, file * 1e3, file / flat, same ? "" : "  VALUES DIFFER");
+  std::printf("exact search of 1 GiB: memmem over a flat buffer %.1f ms; span by span through "
+              "the store %.1f ms, %.2fx (target <= 1.25x)%s\n", flatSearch * 1e3,
+              storeSearch * 1e3, storeSearch / flatSearch,
+              flatHit == plant && storeHit == plant ? "" : "  MATCHES DIFFER");
 }
 
 }  // namespace
@@ -188,5 +232,5 @@ void Crc() {
 int main() {
   orvel::bench::TypingAndFill();
   orvel::bench::Transforms();
-  orvel::bench::Crc();
+  orvel::bench::CrcAndSearch();
 }

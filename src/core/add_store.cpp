@@ -32,6 +32,17 @@ uint8_t* AddStore::Room(size_t wanted, size_t* got) {
   return tail.data.get() + tail.used;
 }
 
+int64_t AddStore::Adopt(std::unique_ptr<uint8_t[]> block, size_t n) {
+  const int64_t start = length_;
+  if (n == 0) return start;
+  budget_->Take();
+  chunks_.reserve(chunks_.size() + 1);
+  chunks_.push_back(Chunk{start, n, n, std::move(block), 0});
+  memory_ += n;
+  length_ += static_cast<int64_t>(n);
+  return start;
+}
+
 int64_t AddStore::Append(const uint8_t* bytes, size_t n) {
   const int64_t start = length_;
   try {

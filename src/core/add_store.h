@@ -40,6 +40,9 @@ class AddStore {
   // contiguous bytes; *got receives how many. Commit makes the first n of them part of the
   // store. May throw std::bad_alloc.
   uint8_t* Room(size_t wanted, size_t* got);
+  // Takes over a block of n bytes as a chunk of its own and returns its offset. May throw
+  // std::bad_alloc; the block is freed then.
+  int64_t Adopt(std::unique_ptr<uint8_t[]> block, size_t n);
   void Commit(size_t n) {
     chunks_.back().used += n;
     length_ += static_cast<int64_t>(n);

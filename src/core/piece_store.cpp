@@ -38,8 +38,13 @@ int64_t AddStoreBytes(const PieceList& pieces) {
 namespace {
 
 constexpr int64_t kMaxLength = int64_t(Piece::kOffsetMask);  // 2^62 - 1
-// Splices that touch more pieces than this rebuild the tree from a flat list.
+// Splices of at most this many pieces go piece by piece; larger ones by ranges of nodes.
 constexpr size_t kStepwiseLimit = 24;
+// Pieces a walk copies out of the tree at a time.
+constexpr size_t kWalkBatch = 32;
+// Walks at least this long read the file in blocks of kStreamBlock, past the cache.
+constexpr int64_t kStreamFrom = int64_t{4} << 20;
+constexpr size_t kStreamBlock = size_t{1} << 20;
 // Cache keys: file pages by page number; spill pages flagged, by chunk and page in chunk.
 constexpr uint64_t kSpillKey = uint64_t{1} << 63;
 
@@ -86,6 +91,7 @@ class PieceStore::Impl {
       add_->SpillIfOver();
       source_ = std::move(source);
       sourceFailed_ = false;
+      flat_ = nullptr;
       cache_.Clear();
       ++generation_;
       return true;
@@ -99,15 +105,25 @@ class PieceStore::Impl {
   uint64_t Generation() const { return generation_; }
   bool SourceFailed() const { return sourceFailed_; }
 
+  // The pieces are copied out of the tree a batch at a time and served from the copy, so a
+  // visit that writes to the store (and then stops) leaves no walk inside changed nodes.
   bool ForEachSpan(int64_t offset, int64_t length, const SpanVisitor& visit) const {
     if (!Inside(offset, length, Length())) return false;
     try {
-      bool ok = true;
-      const bool all = tree_.Visit(offset, length, [&](const Piece& p) {
-        ok = EmitPiece(p, visit);
-        return ok;
-      });
-      return all && ok;
+      const bool stream = length >= kStreamFrom;
+      Piece batch[kWalkBatch];
+      for (int64_t at = offset, end = offset + length; at < end;) {
+        size_t count = 0;
+        tree_.Visit(at, end - at, [&](const Piece& p) {
+          batch[count++] = p;
+          return count < kWalkBatch;
+        });
+        for (size_t i = 0; i < count; ++i) {
+          if (!EmitPiece(batch[i], stream, visit)) return false;
+          at += batch[i].length;
+        }
+      }
+      return true;
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -121,12 +137,13 @@ class PieceStore::Impl {
       done += k;
       return true;
     });
-    if (!ok) std::memset(out, 0, n);
+    if (!ok && n > 0) std::memset(out, 0, n);
     return ok;
   }
 
   bool Pieces(int64_t offset, int64_t length, PieceList* out) const {
     if (!Inside(offset, length, Length())) return false;
+    flat_ = nullptr;  // a piece handed out may refer to the flat chunk
     try {
       PieceList list;
       tree_.Visit(offset, length, [&](const Piece& p) {
@@ -145,6 +162,7 @@ class PieceStore::Impl {
   // back to where it was.
   template <typename Change>
   bool Write(Change&& change) {
+    flat_ = nullptr;  // the add store grows: its last chunk is no longer the document's alone
     const int64_t mark = add_->Length();
     bool ok = false;
     try {
@@ -186,6 +204,7 @@ class PieceStore::Impl {
   }
 
   bool Splice(int64_t offset, int64_t eraseLength, const PieceList& insert, PieceList* removed) {
+    flat_ = nullptr;
     try {
       return SpliceOrThrow(offset, eraseLength, insert, removed);
     } catch (const std::bad_alloc&) {
@@ -214,14 +233,42 @@ class PieceStore::Impl {
   int64_t SpilledBytes() const { return add_->SpilledBytes(); }
   void FailAllocationsAfter(int64_t count) { budget_.left = count; }
 
+  // ---- The old history's flat block ------------------------------------------------------
+  // While flat_ is set, the document is one add piece over the whole last chunk, which no
+  // piece handed out refers to: writes that keep the length may go there in place.
+  uint8_t* Flat() const { return flat_; }
+  void SetFlat(uint8_t* block) { flat_ = block; }
+  void Touched() { ++generation_; }
+
+  uint8_t* FlatBlock() {
+    const int64_t n = Length();
+    if (n == 0) return nullptr;
+    if (!flat_) {
+      try {
+        std::unique_ptr<uint8_t[]> block(new uint8_t[size_t(n)]);
+        uint8_t* raw = block.get();
+        if (!Read(0, raw, size_t(n))) return nullptr;
+        const Piece whole = Piece::Add(add_->Adopt(std::move(block), size_t(n)), n);
+        tree_.Assign(PieceList{whole});
+        flat_ = raw;
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+    }
+    ++generation_;
+    return flat_;
+  }
+
   // Fill helpers for Reset.
   static bool FillNothing(AddStore&, PieceList*) { return true; }
 
  private:
   // ---- Serving a piece's bytes -------------------------------------------------------------
-  bool EmitPiece(const Piece& p, const SpanVisitor& visit) const {
+  bool EmitPiece(const Piece& p, bool stream, const SpanVisitor& visit) const {
     switch (p.kind()) {
-      case Piece::kSource: return EmitSource(p.offset(), p.length, visit);
+      case Piece::kSource:
+        return stream ? StreamSource(p.offset(), p.length, visit)
+                      : EmitSource(p.offset(), p.length, visit);
       case Piece::kAdd: return EmitAdd(p.offset(), p.length, visit);
       default: return EmitRun(p.value(), p.length, visit);
     }
@@ -248,6 +295,26 @@ class PieceStore::Impl {
     return true;
   }
 
+  // File bytes of a long walk (a search, a checksum, a save): read in large blocks into a
+  // buffer of their own, past the cache, so the walk neither evicts the pages shown nor
+  // pays for a copy through them.
+  bool StreamSource(int64_t offset, int64_t length, const SpanVisitor& visit) const {
+    if (!stream_) {
+      budget_.Take();
+      stream_.reset(new uint8_t[kStreamBlock]);
+    }
+    while (length > 0) {
+      if (sourceFailed_ || !source_) return false;
+      const int64_t n = std::min(length, int64_t(kStreamBlock));
+      if (!source_->ReadAt(offset, stream_.get(), size_t(n))) return SourceReadFailed();
+      for (int64_t done = 0; done < n; done += int64_t(kMaxSpan))
+        if (!visit(stream_.get() + done, size_t(std::min(n - done, int64_t(kMaxSpan))))) return false;
+      offset += n;
+      length -= n;
+    }
+    return true;
+  }
+
   bool SourceReadFailed() const {
     sourceFailed_ = true;
     cache_.Clear();  // pages read before may no longer match the file
@@ -258,7 +325,7 @@ class PieceStore::Impl {
   bool EmitAdd(int64_t offset, int64_t length, const SpanVisitor& visit) const {
     while (length > 0) {
       const AddStore::Where at = add_->Locate(offset);
-      int64_t n = std::min(length, at.available);
+      int64_t n = std::min({length, at.available, int64_t(kMaxSpan)});
       const uint8_t* data = at.data;
       if (!data) {
         const int64_t page = int64_t(PageCache::kPage);
@@ -342,19 +409,26 @@ class PieceStore::Impl {
     ins.reserve(insert.size());
     for (const Piece& p : insert) AppendMerged(&ins, p);
     PieceList gone;
-    tree_.Visit(offset, eraseLength, [&](const Piece& p) {
-      gone.push_back(p);
-      return true;
-    });
-
-    if (gone.size() + ins.size() <= kStepwiseLimit) {
+    if (removed) {
+      tree_.Visit(offset, eraseLength, [&](const Piece& p) {
+        gone.push_back(p);
+        return true;
+      });
+    }
+    if (FewPieces(offset, eraseLength) && ins.size() <= kStepwiseLimit) {
       SpliceStepwise(offset, eraseLength, ins);
     } else {
-      SpliceRebuild(offset, eraseLength, ins);
+      SpliceByRange(offset, eraseLength, ins);
     }
     if (removed) removed->swap(gone);
     ++generation_;
     return true;
+  }
+
+  // Whether [offset, offset + length) holds at most kStepwiseLimit pieces.
+  bool FewPieces(int64_t offset, int64_t length) const {
+    size_t count = 0;
+    return tree_.Visit(offset, length, [&](const Piece&) { return ++count <= kStepwiseLimit; });
   }
 
   // A few pieces: single-piece steps on the tree, with the spare nodes they need taken first
@@ -365,30 +439,39 @@ class PieceStore::Impl {
     SplitAt(offset + eraseLength);
     SplitAt(offset);
     for (int64_t left = eraseLength; left > 0;) left -= tree_.RemoveAt(offset).length;
+    InsertAndMerge(offset, ins, nullptr);
+  }
+
+  // Many pieces: the range's pieces go a node at a time, and many new ones go in as whole
+  // leaves, built (with the spare nodes) before the tree changes.
+  void SpliceByRange(int64_t offset, int64_t eraseLength, const PieceList& ins) {
+    PieceTree::LeafRun run;
+    const bool asLeaves = ins.size() > kStepwiseLimit;
+    if (asLeaves) tree_.PrepareLeaves(ins, &run);
+    const size_t depth = size_t(tree_.Depth() + 2);
+    tree_.ReserveSpare(2 * depth + (asLeaves ? tree_.SparesForLeaves(run.leaves.size())
+                                             : ins.size() * depth));
+    // Nothing below allocates.
+    SplitAt(offset + eraseLength);
+    SplitAt(offset);
+    tree_.EraseRange(offset, eraseLength);
+    InsertAndMerge(offset, ins, asLeaves ? &run : nullptr);
+  }
+
+  // Puts ins (or its leaves) in at offset and merges across both edges.
+  void InsertAndMerge(int64_t offset, const PieceList& ins, PieceTree::LeafRun* run) {
     int64_t at = offset;
-    for (const Piece& p : ins) {
-      tree_.InsertAt(at, p);
-      at += p.length;
+    if (run) {
+      tree_.InsertLeaves(offset, run);
+      at += PiecesLength(ins);
+    } else {
+      for (const Piece& p : ins) {
+        tree_.InsertAt(at, p);
+        at += p.length;
+      }
     }
     MergeAt(at);
     if (at != offset) MergeAt(offset);
-  }
-
-  // Many pieces: the whole sequence as a flat list, spliced and built again.
-  void SpliceRebuild(int64_t offset, int64_t eraseLength, const PieceList& ins) {
-    PieceList all;
-    budget_.Take();
-    all.reserve(tree_.PieceCount() + ins.size() + 2);
-    tree_.Visit(0, offset, [&](const Piece& p) {
-      AppendMerged(&all, p);
-      return true;
-    });
-    for (const Piece& p : ins) AppendMerged(&all, p);
-    tree_.Visit(offset + eraseLength, Length() - offset - eraseLength, [&](const Piece& p) {
-      AppendMerged(&all, p);
-      return true;
-    });
-    tree_.Assign(all);
   }
 
   // Makes offset a piece boundary, cutting the piece that holds it in two.
@@ -420,6 +503,8 @@ class PieceStore::Impl {
   std::unique_ptr<ByteSource> source_;
   mutable PageCache cache_;
   mutable bool sourceFailed_ = false;
+  mutable std::unique_ptr<uint8_t[]> stream_;  // StreamSource's block
+  mutable uint8_t* flat_ = nullptr;              // see Flat()
   mutable std::array<uint8_t, 16384> runBuffer_{};
   mutable int runValue_ = 0;  // the buffer starts as zeros
   uint64_t generation_ = 0;
@@ -447,6 +532,17 @@ bool PieceStore::ResetToBytes(const uint8_t* bytes, size_t n) {
     if (n > 0) pieces->push_back(Piece::Add(add.Append(bytes, n), int64_t(n)));
     return true;
   });
+}
+
+bool PieceStore::ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n) {
+  if (n > size_t(kMaxLength) || (n > 0 && !block)) return false;
+  uint8_t* raw = n > 0 ? block.get() : nullptr;
+  const bool done = impl_->Reset(nullptr, [&](AddStore& add, PieceList* pieces) {
+    if (n > 0) pieces->push_back(Piece::Add(add.Adopt(std::move(block), n), int64_t(n)));
+    return true;
+  });
+  if (done) impl_->SetFlat(raw);  // the block is the whole document: flat already
+  return done;
 }
 
 bool PieceStore::ResetToSource(std::unique_ptr<ByteSource> source) {
@@ -478,6 +574,11 @@ bool PieceStore::ForEachSpan(int64_t offset, int64_t length, const SpanVisitor& 
 
 bool PieceStore::Replace(int64_t offset, int64_t length, const uint8_t* bytes, size_t n) {
   if (!Inside(offset, length, Length()) || n > size_t(kMaxLength)) return false;
+  if (impl_->Flat() && n == size_t(length)) {
+    if (n > 0) std::memmove(impl_->Flat() + offset, bytes, n);  // bytes may lie in the block
+    impl_->Touched();
+    return true;
+  }
   return impl_->Change(offset, length, [&](Piece* p) {
     *p = Piece::Add(impl_->AddStoreLength(), int64_t(n));
     return n == 0 || impl_->AddToStore(bytes, n, p);
@@ -485,6 +586,11 @@ bool PieceStore::Replace(int64_t offset, int64_t length, const uint8_t* bytes, s
 }
 
 bool PieceStore::Fill(int64_t offset, int64_t length, uint8_t value) {
+  if (impl_->Flat() && Inside(offset, length, Length())) {
+    std::memset(impl_->Flat() + offset, value, size_t(length));
+    impl_->Touched();
+    return true;
+  }
   return impl_->Change(offset, length, [&](Piece* p) {
     *p = Piece::Run(value, length);
     return true;
@@ -500,12 +606,19 @@ bool PieceStore::InsertRun(int64_t offset, int64_t count, uint8_t value) {
 }
 
 bool PieceStore::Transform(int64_t offset, int64_t length, const TransformOp& op) {
+  if (impl_->Flat() && Inside(offset, length, Length())) {
+    if (length > 0) op(impl_->Flat() + offset, size_t(length), 0);
+    impl_->Touched();
+    return true;
+  }
   return impl_->Change(offset, length, [&](Piece* p) {
     return impl_->TransformToStore(offset, length, op, p);
   });
 }
 
 bool PieceStore::SourceFailed() const { return impl_->SourceFailed(); }
+
+uint8_t* PieceStore::FlatBlockForHistory() { return impl_->FlatBlock(); }
 
 bool PieceStore::Pieces(int64_t offset, int64_t length, PieceList* out) const {
   return impl_->Pieces(offset, length, out);

@@ -8,8 +8,8 @@
 // an offset costs O(log pieces). Neighbouring pieces that continue each other are merged, so a
 // run of typing (each byte appended at the add store's end) stays one piece.
 //
-// Its byte-level calls are those of ByteStore (byte_store.h); on top of them it gives the
-// undo history piece-level calls: a change is kept as the pieces it removed and the pieces
+// The document's model: ByteStore (byte_store.h) is this class. On top of the byte-level
+// calls it gives the undo history piece-level calls: a change is kept as the pieces it removed and the pieces
 // it put in, not as bytes, so a Fill over 10 GiB is a few records and undoes at once. Pieces
 // stay valid for the store's life (the add store never drops bytes, the source never
 // changes), so a removed piece list can be spliced back at any later time.
@@ -85,37 +85,76 @@ class PieceStore {
   PieceStore(const PieceStore&) = delete;
   PieceStore& operator=(const PieceStore&) = delete;
 
-  // ---- Whole content (as ByteStore) ------------------------------------------------------
+  // ---- Whole content ---------------------------------------------------------------------
+  // Each reset builds the new content first: on failure the old one stays.
+  // Empty.
   void Clear();
+  // length bytes of one value (New, a fresh grid). Costs no memory for the bytes.
   bool ResetToRun(int64_t length, uint8_t value);
+  // A copy of n bytes (tests, small loads).
   bool ResetToBytes(const uint8_t* bytes, size_t n);
+  // The n bytes of a block the caller filled (a load, a firmware image), taken over without a
+  // copy (on failure the block is freed). A block of nullptr with n == 0 empties the store.
+  bool ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n);
+  // The bytes of a source (an open file), read when they are first needed. The store owns
+  // the source from here on.
   bool ResetToSource(std::unique_ptr<ByteSource> source);
 
-  // ---- Reads (as ByteStore) --------------------------------------------------------------
+  // ---- Reads -----------------------------------------------------------------------------
   int64_t Length() const;
   bool Empty() const { return Length() == 0; }
+  // Changes with every write and every reset; never repeats within a store's life.
   uint64_t Generation() const;
+  // Copies the n bytes at offset into out. False when the range does not lie inside the
+  // document or a source could not be read (out is then zero-filled).
   bool Read(int64_t offset, uint8_t* out, size_t n) const;
+  // The byte at offset, or 0 outside the document or on a failed read.
   uint8_t ByteAt(int64_t offset) const;
+  // Calls visit for each span of [offset, offset + length) in order, with a pointer valid only
+  // during the call and the span's length (never 0, at most kMaxSpan). visit returns false to
+  // stop; a visit that writes to the store should then return false (what the rest of the
+  // walk would show is not defined). Returns true when the whole range was visited;
+  // false when visit stopped, the range does not lie inside the document, or a source could
+  // not be read. Spans point into add chunks, cache pages, a block read for a long walk, or
+  // a small buffer of a run's value.
+  static constexpr size_t kMaxSpan = size_t{64} << 10;
   using SpanVisitor = std::function<bool(const uint8_t* data, size_t n)>;
-  // Spans point into add chunks, cache pages or a small buffer of a run's value; each is
-  // valid only during its call, and visit must not write to the store.
   bool ForEachSpan(int64_t offset, int64_t length, const SpanVisitor& visit) const;
 
-  // ---- Writes (as ByteStore) -------------------------------------------------------------
+  // ---- Writes ----------------------------------------------------------------------------
+  // Each write bumps the generation; one that cannot be made returns false and leaves the
+  // content as it was.
+  // Replaces the length bytes at offset by the n bytes at bytes (n may differ from length;
+  // bytes may point into a span this store handed out).
   bool Replace(int64_t offset, int64_t length, const uint8_t* bytes, size_t n);
   bool Insert(int64_t offset, const uint8_t* bytes, size_t n) {
     return Replace(offset, 0, bytes, n);
   }
   bool Erase(int64_t offset, int64_t length) { return Replace(offset, length, nullptr, 0); }
+  // Overwrites length bytes at offset with value (costs no memory for the bytes).
   bool Fill(int64_t offset, int64_t length, uint8_t value);
+  // Inserts count bytes of value at offset (costs no memory for the bytes).
   bool InsertRun(int64_t offset, int64_t count, uint8_t value);
+  // Rewrites the length bytes at offset through op, which is called with writable copies of
+  // consecutive parts of the range, in fresh add-store room: op(bytes, n, at) where at is the
+  // part's distance from offset. Every part but the last has an even length, so an operation
+  // on byte pairs counted from offset never sees a pair split across two calls.
   using TransformOp = std::function<void(uint8_t* bytes, size_t n, int64_t at)>;
-  // Copies each part of the range into fresh add-store room and applies op there; every
-  // part but the last has an even length.
   bool Transform(int64_t offset, int64_t length, const TransformOp& op);
 
+  // ---- The source ------------------------------------------------------------------------
+  // A source stopped being readable as it was when the store took it (the file was changed
+  // by another program, or a read failed), or the spill file could not be read back. The
+  // document then must not be saved from it.
   bool SourceFailed() const;
+
+  // ---- The flat block of the old undo history (goes when the history keeps pieces) -------
+  // The whole content as one writable block: History::Record, Undo and Redo still apply
+  // their steps to a flat buffer. The store makes its content one add-store chunk (a copy,
+  // unless it is one already, as after ResetToBlock) and, while it stays so, makes writes
+  // that keep the length in place in that chunk. The caller writes through the pointer, so
+  // the call counts as a write. nullptr for an empty store or when memory runs short.
+  uint8_t* FlatBlockForHistory();
 
   // ---- Pieces, for the undo history ------------------------------------------------------
   // Copies the pieces that make up [offset, offset + length) into *out (replacing what it

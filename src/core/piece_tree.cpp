@@ -190,6 +190,10 @@ void PieceTree::MendChild(Node* parent, int i) {
 }
 
 void PieceTree::ShrinkRoot() {
+  while (root_ && !root_->leaf && root_->count == 0) {  // every child erased
+    Release(root_);
+    root_ = nullptr;
+  }
   while (root_ && !root_->leaf && root_->count == 1) {
     Node* only = root_->branch.kids[0];
     Release(root_);
@@ -203,36 +207,196 @@ void PieceTree::ShrinkRoot() {
 
 // ---- Single-piece steps ------------------------------------------------------------------
 
-void PieceTree::InsertAt(int64_t offset, Piece p) {
+// Walks from the root to the node `height` levels above the leaves that holds offset,
+// splitting full nodes on the way (so the node reached has room for one more entry) and
+// adding `bytes` to the count of every subtree passed. *rel receives offset relative to the
+// node reached.
+PieceTree::Node* PieceTree::DescendToInsert(int64_t offset, int height, int64_t bytes,
+                                            int64_t* rel) {
   if (!root_) root_ = TakeSpare(true);
-  if (root_->count == kCap) {
+  int level = Depth() - 1;  // the root's height
+  if (root_->count == kCap || (level < height)) {
     Node* top = TakeSpare(false);
     top->branch.kids[0] = root_;
     top->branch.bytes[0] = length_;
     top->count = 1;
     root_ = top;
-    SplitChild(top, 0);
+    if (top->branch.kids[0]->count == kCap) SplitChild(top, 0);
+    ++level;
   }
   Node* n = root_;
-  int64_t rel = offset;
-  while (!n->leaf) {
-    int64_t childRel = rel;
+  *rel = offset;
+  for (; level > height; --level) {
+    int64_t childRel = *rel;
     int i = ChildFor(n, &childRel);
     if (n->branch.kids[i]->count == kCap) {
       SplitChild(n, i);
-      childRel = rel;
+      childRel = *rel;
       i = ChildFor(n, &childRel);
     }
-    n->branch.bytes[i] += p.length;
+    n->branch.bytes[i] += bytes;
     n = n->branch.kids[i];
-    rel = childRel;
+    *rel = childRel;
   }
+  return n;
+}
+
+void PieceTree::InsertAt(int64_t offset, Piece p) {
+  int64_t rel = 0;
+  Node* n = DescendToInsert(offset, 0, p.length, &rel);
   const int at = PieceStartingAt(n, rel);
   std::memmove(n->pieces + at + 1, n->pieces + at, (n->count - at) * sizeof(Piece));
   n->pieces[at] = p;
   ++n->count;
   length_ += p.length;
   ++pieces_;
+}
+
+// ---- Range steps ---------------------------------------------------------------------------
+
+PieceTree::LeafRun::~LeafRun() {
+  for (Node* n : leaves) delete n;
+}
+
+void PieceTree::PrepareLeaves(const PieceList& pieces, LeafRun* run) {
+  budget_->Take();
+  run->leaves.reserve(run->leaves.size() + (pieces.size() + kBuildFill - 1) / kBuildFill);
+  for (size_t next = 0; next < pieces.size();) {
+    const size_t take = std::min<size_t>(kBuildFill, pieces.size() - next);
+    Node* leaf = NewNode(true);
+    run->leaves.push_back(leaf);
+    std::memcpy(leaf->pieces, pieces.data() + next, take * sizeof(Piece));
+    leaf->count = static_cast<uint16_t>(take);
+    next += take;
+  }
+}
+
+size_t PieceTree::SparesForLeaves(size_t leaves) const {
+  // Each split on the way down leaves room for kCap / 2 more, so a run of L leaves splits
+  // about L / 16 nodes per level above it; a margin covers the path and a new root.
+  return (leaves / 8 + 3) * size_t(Depth() + 3);
+}
+
+void PieceTree::InsertLeaves(int64_t offset, LeafRun* run) {
+  if (run->leaves.empty()) return;
+  size_t next = 0;
+  if (!root_) {  // an empty tree: the first leaf becomes the root
+    root_ = run->leaves[next++];
+    ++nodes_;
+    length_ = Total(root_);
+    pieces_ = root_->count;
+    offset = length_;
+  }
+  // First make offset a boundary between leaves: cut the leaf that holds it in two.
+  int64_t rel = 0;
+  Node* n = DescendToInsert(offset, 1, 0, &rel);
+  int k = 0;
+  for (; k < n->count && rel >= n->branch.bytes[k]; ++k) rel -= n->branch.bytes[k];
+  if (k < n->count && rel > 0) {
+    Node* leaf = n->branch.kids[k];
+    Node* right = TakeSpare(true);
+    MoveEntries(leaf, PieceStartingAt(leaf, rel), leaf->count - PieceStartingAt(leaf, rel),
+                right, 0);
+    InsertChild(n, k + 1, right);
+    n->branch.bytes[k] = Total(leaf);
+  }
+  // Then each leaf goes in as a child of the node above the leaves.
+  for (; next < run->leaves.size(); ++next) {
+    Node* leaf = run->leaves[next];
+    const int64_t bytes = Total(leaf);
+    n = DescendToInsert(offset, 1, bytes, &rel);
+    int at = 0;
+    for (; at < n->count && rel > 0; ++at) rel -= n->branch.bytes[at];
+    InsertChild(n, at, leaf);
+    ++nodes_;
+    length_ += bytes;
+    pieces_ += leaf->count;
+    offset += bytes;
+  }
+  run->leaves.clear();
+}
+
+// Puts child (with its byte count) into branch n at index at; n has room.
+void PieceTree::InsertChild(Node* n, int at, Node* child) {
+  BranchPart& b = n->branch;
+  std::memmove(b.bytes + at + 1, b.bytes + at, (n->count - at) * sizeof(int64_t));
+  std::memmove(b.kids + at + 1, b.kids + at, (n->count - at) * sizeof(Node*));
+  b.kids[at] = child;
+  b.bytes[at] = Total(child);
+  ++n->count;
+}
+
+void PieceTree::RemoveChild(Node* n, int at) {
+  BranchPart& b = n->branch;
+  std::memmove(b.bytes + at, b.bytes + at + 1, (n->count - at - 1) * sizeof(int64_t));
+  std::memmove(b.kids + at, b.kids + at + 1, (n->count - at - 1) * sizeof(Node*));
+  --n->count;
+}
+
+void PieceTree::ReleaseSubtree(Node* n) {
+  if (n->leaf) {
+    pieces_ -= n->count;
+  } else {
+    for (int i = 0; i < n->count; ++i) ReleaseSubtree(n->branch.kids[i]);
+  }
+  Release(n);
+}
+
+void PieceTree::EraseRange(int64_t offset, int64_t length) {
+  if (length <= 0) return;
+  EraseIn(root_, offset, offset + length);
+  length_ -= length;
+  ShrinkRoot();
+}
+
+// Removes the pieces of [a, b) (n-relative piece boundaries) below n: whole children are
+// released at once, the one or two children cut by an edge are entered; those may then be
+// empty (they go) or small (they are mended with a neighbour).
+void PieceTree::EraseIn(Node* n, int64_t a, int64_t b) {
+  if (n->leaf) {
+    const int from = PieceStartingAt(n, a);
+    const int to = PieceStartingAt(n, b);
+    std::memmove(n->pieces + from, n->pieces + to, (n->count - to) * sizeof(Piece));
+    n->count = static_cast<uint16_t>(n->count - (to - from));
+    pieces_ -= size_t(to - from);
+    return;
+  }
+  int first = -1, last = -1;  // the children entered
+  int64_t start = 0;
+  for (int i = 0; i < n->count && start < b;) {
+    const int64_t end = start + n->branch.bytes[i];
+    if (end <= a) {
+      start = end;
+      ++i;
+      continue;
+    }
+    if (a <= start && end <= b) {  // wholly inside: goes at once
+      ReleaseSubtree(n->branch.kids[i]);
+      RemoveChild(n, i);
+      start = end;
+      continue;
+    }
+    EraseIn(n->branch.kids[i], std::max(a, start) - start, std::min(b, end) - start);
+    n->branch.bytes[i] -= std::min(b, end) - std::max(a, start);
+    if (first < 0) first = i;
+    last = i;
+    start = end;
+    ++i;
+  }
+  if (first < 0) return;
+  for (int i = last; i >= first; --i) {
+    if (n->branch.kids[i]->count == 0) {
+      Release(n->branch.kids[i]);
+      RemoveChild(n, i);
+    }
+  }
+  for (int i = std::max(first - 1, 0); i <= last + 1 && i < n->count; ++i) {
+    while (i < n->count && n->count > 1 && n->branch.kids[i]->count <= kMin) {
+      const int before = n->count;
+      MendChild(n, i);
+      if (n->count == before) break;  // shared with a neighbour: large enough now
+    }
+  }
 }
 
 Piece PieceTree::RemoveAt(int64_t offset) {
@@ -285,61 +449,16 @@ void PieceTree::SetLengthAt(int64_t offset, int64_t length) {
 // ---- Whole tree --------------------------------------------------------------------------
 
 void PieceTree::Assign(const PieceList& pieces) {
-  // Build bottom-up, each level's nodes kBuildFill full (when the last would be small, the
-  // last two share what is left). On a failed allocation, free what was built and rethrow.
-  const auto fillCounts = [](size_t total, std::vector<int>* counts) {
-    counts->clear();
-    for (size_t left = total; left > 0;) {
-      size_t take = std::min<size_t>(left, kBuildFill);
-      if (left > size_t(kBuildFill) && left - take <= size_t(kMin)) take = left / 2;
-      counts->push_back(static_cast<int>(take));
-      left -= take;
-    }
-  };
-  std::vector<int> counts;
-  std::vector<Node*> level, up;
-  size_t built = 0;
-  try {
-    fillCounts(pieces.size(), &counts);
-    budget_->Take();
-    level.reserve(counts.size());
-    size_t next = 0;
-    for (int c : counts) {
-      Node* leaf = NewNode(true);
-      level.push_back(leaf);
-      std::memcpy(leaf->pieces, pieces.data() + next, c * sizeof(Piece));
-      leaf->count = static_cast<uint16_t>(c);
-      next += c;
-    }
-    built = level.size();
-    while (level.size() > 1) {
-      fillCounts(level.size(), &counts);
-      budget_->Take();
-      up.reserve(counts.size());
-      size_t k = 0;
-      for (int c : counts) {
-        Node* branch = NewNode(false);
-        up.push_back(branch);
-        for (int j = 0; j < c; ++j, ++k) {
-          branch->branch.kids[j] = level[k];
-          branch->branch.bytes[j] = Total(level[k]);
-          ++branch->count;
-        }
-      }
-      built += up.size();
-      level.swap(up);
-      up.clear();
-    }
-  } catch (...) {
-    for (Node* n : up) delete n;         // branches of the unfinished level: their kids
-    for (Node* n : level) FreeAll(n);    // are still listed in level
-    throw;
-  }
-  Clear();
-  root_ = level.empty() ? nullptr : level[0];
-  length_ = PiecesLength(pieces);
-  pieces_ = pieces.size();
-  nodes_ = built;
+  // Into a fresh tree first, so that a failed allocation leaves this one as it was.
+  PieceTree fresh(budget_);
+  LeafRun run;
+  fresh.PrepareLeaves(pieces, &run);
+  fresh.ReserveSpare(fresh.SparesForLeaves(run.leaves.size()));
+  fresh.InsertLeaves(0, &run);
+  std::swap(root_, fresh.root_);
+  std::swap(length_, fresh.length_);
+  std::swap(pieces_, fresh.pieces_);
+  std::swap(nodes_, fresh.nodes_);
 }
 
 bool PieceTree::NodeConsistent(const Node* n, int level, int* leafLevel, size_t* pieces,

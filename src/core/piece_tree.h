@@ -4,11 +4,13 @@
 // (520 bytes), so one spare pool serves both kinds.
 //
 // Edits are single-piece steps (insert a piece at a boundary, remove the piece at a
-// boundary, change a piece's length); the store builds splices from them. Insert splits full
-// nodes on the way down and remove mends small ones on the way down, so each step is one
-// pass from the root. The steps never allocate: they take nodes from a spare pool that the
-// caller fills first (ReserveSpare, which may throw before anything changed). Large splices
-// rebuild the tree from a flat list instead (Assign).
+// boundary, change a piece's length) and range steps (erase every piece of a range, insert
+// a list of pieces packed into leaves); the store builds splices from them. Insert splits
+// full nodes on the way down and remove mends small ones on the way down, so each step is
+// one pass from the root; a range step touches the nodes along the range's two edges and
+// releases or adds whole nodes between them. All leaves stay at one depth. The steps never
+// allocate: they take nodes from a spare pool that the caller fills first (ReserveSpare,
+// which may throw before anything changed).
 #pragma once
 
 #include <algorithm>
@@ -27,10 +29,12 @@ struct AllocBudget {
 };
 
 class PieceTree {
+  struct Node;
+
  public:
   static constexpr int kCap = 32;       // entries per node
   static constexpr int kMin = kCap / 4;  // a child this small is mended before a removal
-  static constexpr int kBuildFill = kCap * 3 / 4;  // entries per node in a rebuilt tree
+  static constexpr int kBuildFill = kCap * 3 / 4;  // pieces per leaf built from a list
   // Every node but the root keeps more than kMin - 1 entries, so 32 levels are never reached.
   static constexpr int kMaxDepth = 32;
 
@@ -66,9 +70,25 @@ class PieceTree {
   // Sets the length of the piece that begins at offset.
   void SetLengthAt(int64_t offset, int64_t length);
 
+  // ---- Range steps: many pieces at once, in time proportional to the nodes touched ------
+  // Removes the pieces of [offset, offset + length), both ends piece boundaries. Takes no
+  // new nodes.
+  void EraseRange(int64_t offset, int64_t length);
+  // Leaves built for InsertLeaves; the ones not inserted are freed with it.
+  struct LeafRun {
+    std::vector<Node*> leaves;
+    ~LeafRun();
+  };
+  // Packs pieces into leaves (may throw std::bad_alloc; the tree is unchanged).
+  void PrepareLeaves(const PieceList& pieces, LeafRun* run);
+  // Spare nodes that InsertLeaves of that many leaves may take.
+  size_t SparesForLeaves(size_t leaves) const;
+  // Inserts the leaves' pieces at offset, a piece boundary or Length().
+  void InsertLeaves(int64_t offset, LeafRun* run);
+
   // ---- Whole tree ------------------------------------------------------------------------
-  // Replaces the content by pieces (which must be non-empty and need not be merged). May
-  // throw std::bad_alloc; the tree is then unchanged.
+  // Replaces the content by pieces (each non-empty). May throw std::bad_alloc; the tree is
+  // then unchanged.
   void Assign(const PieceList& pieces);
   void Clear();
 
@@ -76,7 +96,6 @@ class PieceTree {
   bool Consistent() const;
 
  private:
-  struct Node;
   struct BranchPart {
     int64_t bytes[kCap];
     Node* kids[kCap];
@@ -128,6 +147,11 @@ class PieceTree {
   void MendChild(Node* parent, int i);
   static void MoveEntries(Node* from, int at, int count, Node* to, int dest);
   void ShrinkRoot();
+  Node* DescendToInsert(int64_t offset, int height, int64_t bytes, int64_t* rel);
+  static void InsertChild(Node* n, int at, Node* child);
+  static void RemoveChild(Node* n, int at);
+  void ReleaseSubtree(Node* n);
+  void EraseIn(Node* n, int64_t a, int64_t b);
   // Checks n and below; *pieces counts the pieces, *depth the leaves' depth (-1: not yet).
   bool NodeConsistent(const Node* n, int level, int* leafLevel, size_t* pieces,
                       size_t* nodes) const;

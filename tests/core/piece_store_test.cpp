@@ -61,6 +61,42 @@ TEST(PieceStore, AgreesWithAVectorUnderRandomChangesUndoAndRedo) {
   }
 }
 
+// A tree several levels deep (thousands of scattered one-byte writes), then changes over
+// long ranges of pieces, pieces copied by the thousand, undo and redo.
+TEST(PieceStore, LongRangesOfPiecesInADeepTree) {
+  for (uint64_t seed = 1; seed <= 4; ++seed) {
+    std::mt19937_64 rng(seed);
+    StoreModel m(RandomBytes(rng, 256 << 10), seed % 2 == 0, kPage, int64_t{1} << 30);
+    for (int i = 0; i < 6000; ++i) {
+      const int64_t at = int64_t(rng() % m.model.size());
+      const uint8_t b = uint8_t(rng());
+      ASSERT_TRUE(m.store.Replace(at, 1, &b, 1));
+      m.model[size_t(at)] = b;
+    }
+    ASSERT_EQ(m.Compare("after the writes"), "");
+    m.startPieces = m.store.PieceCount();
+    ASSERT_GT(m.startPieces, 8000u);
+    for (int i = 0; i < 60; ++i) {
+      const int64_t len = int64_t(m.model.size());
+      std::string error;
+      switch (rng() % 4) {
+        case 0: error = m.Undo(); break;
+        case 1: error = m.Redo(); break;
+        default: {
+          const auto op = static_cast<StoreModel::Op>(rng() % StoreModel::kOpCount);
+          const int64_t at = int64_t(rng() % uint64_t(len + 1));
+          const int64_t length = int64_t(rng() % uint64_t(len / 2 + 1));
+          const int64_t failAfter = rng() % 5 == 0 ? int64_t(rng() % 4) : -1;
+          error = m.Change(op, at, length, RandomBytes(rng, rng() % 20000), uint8_t(rng()),
+                           failAfter);
+        }
+      }
+      ASSERT_EQ(error, "") << "seed " << seed << " step " << i;
+    }
+    ASSERT_EQ(m.UndoAll(), "") << "seed " << seed;
+  }
+}
+
 // Typing run after run: each byte continues the piece before it.
 TEST(PieceStore, TypingRunsAndNeighboursThatContinueMerge) {
   SourceLog log;
@@ -153,6 +189,18 @@ TEST(PieceStore, PageCacheStaysWithinItsBound) {
   uint8_t two[2];
   ASSERT_TRUE(store.Read(int64_t(kPage) * 500 - 1, two, 2));
   EXPECT_EQ(log.reads, 103);
+  // A long walk (a search, a checksum) reads large blocks past the cache: the pages held
+  // stay, and every byte is right.
+  int64_t at = 3 * kGiB / 4, wrong = 0;
+  ASSERT_TRUE(store.ForEachSpan(at, 64 << 20, [&](const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i, ++at) wrong += p[i] != PatternByte(at);
+    return true;
+  }));
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LE(log.reads, 103 + 64);  // blocks of 1 MiB or more
+  const int64_t reads = log.reads;
+  store.ByteAt(int64_t(kPage) * 500);
+  EXPECT_EQ(log.reads, reads);
 }
 
 // A file that cannot be read any more: the read fails with zeros, SourceFailed says so, and
@@ -169,6 +217,7 @@ TEST(PieceStore, AFailedSourceReadIsReportedAndNothingStaleIsServed) {
   EXPECT_EQ(got[0] | got[1] | got[2] | got[3], 0);
   EXPECT_TRUE(store.SourceFailed());
   EXPECT_FALSE(store.Read(10, got, 1));  // cached before the failure
+  EXPECT_FALSE(store.ForEachSpan(0, 64 << 20, [](const uint8_t*, size_t) { return true; }));
   EXPECT_TRUE(store.Read(100, got, 4));  // a run
   EXPECT_EQ(got[3], 0x77);
   // A transform needs the file's bytes: refused, content as it was.
@@ -176,6 +225,17 @@ TEST(PieceStore, AFailedSourceReadIsReportedAndNothingStaleIsServed) {
   EXPECT_FALSE(store.Transform(0, 200, [](uint8_t*, size_t, int64_t) {}));
   EXPECT_EQ(store.Generation(), generation);
   EXPECT_EQ(store.ByteAt(105), 0x77);
+  // A long walk that meets the failure stops there too.
+  SourceLog later;
+  ASSERT_TRUE(store.ResetToSource(std::make_unique<ComputedSource>(4 * kGiB, &later)));
+  later.failAfter = 5;
+  int64_t walked = 0;
+  EXPECT_FALSE(store.ForEachSpan(0, 64 << 20, [&](const uint8_t*, size_t n) {
+    walked += int64_t(n);
+    return true;
+  }));
+  EXPECT_LT(walked, 64 << 20);
+  EXPECT_TRUE(store.SourceFailed());
   // A new source starts clean.
   SourceLog fresh;
   ASSERT_TRUE(store.ResetToSource(std::make_unique<ComputedSource>(100, &fresh)));
@@ -272,6 +332,12 @@ TEST(PieceStore, SpliceRefusesForeignPiecesAndRangesOutside) {
   uint8_t got[4];
   ASSERT_TRUE(store.Read(0, got, 4));
   EXPECT_TRUE(std::equal(got, got + 4, bytes));
+  // A block taken over without a copy, then written after.
+  std::unique_ptr<uint8_t[]> block(new uint8_t[4]{1, 2, 3, 4});
+  ASSERT_TRUE(store.ResetToBlock(std::move(block), 4));
+  ASSERT_TRUE(store.Replace(3, 1, bytes, 1));
+  ASSERT_TRUE(store.Read(0, got, 4));
+  EXPECT_EQ(got[0] + got[1] * 10 + got[2] * 100 + got[3] * 1000, 1321);
   // The removed pieces of a splice put back undo it, at once, whatever its size.
   PieceList removed, back;
   ASSERT_TRUE(store.InsertRun(2, int64_t{10} << 30, 0xFF));
@@ -281,7 +347,7 @@ TEST(PieceStore, SpliceRefusesForeignPiecesAndRangesOutside) {
   ASSERT_TRUE(store.Splice(1, 5, removed, &back));
   EXPECT_EQ(store.Length(), (int64_t{10} << 30) + 4);
   EXPECT_EQ(store.ByteAt(int64_t{10} << 30), 0xFF);
-  EXPECT_EQ(store.ByteAt((int64_t{10} << 30) + 3), 4);
+  EXPECT_EQ(store.ByteAt((int64_t{10} << 30) + 3), 1);  // the block's last byte, rewritten
 }
 
 }  // namespace
