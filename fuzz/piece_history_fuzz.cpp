@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         error = h.InsertRun(at, in.ConsumeIntegralInRange<int64_t>(0, 300), in.ConsumeIntegral<uint8_t>());
         break;
       case kTransform: {
-        const int op = in.ConsumeIntegralInRange<int>(1, 5);  // Xor, Or, And, the swaps
+        const auto op = static_cast<orvel::BufferOp>(in.ConsumeIntegralInRange<int>(1, 5));  // Xor .. the swaps
         error = h.Transform(at, span, op, in.ConsumeIntegral<uint8_t>());
         break;
       }

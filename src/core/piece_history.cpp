@@ -648,7 +648,7 @@ PieceHistory::Outcome PieceHistory::MakeWithoutUndo(int64_t offset, int64_t eras
 }
 
 PieceHistory::Outcome PieceHistory::Change(int64_t offset, int64_t eraseLength,
-                                           size_t insertedPieces, Keep keep,
+                                           const PieceList& predicted, Keep keep,
                                            const std::function<bool(PieceList*)>& make) {
   try {
     CloseTyping();
@@ -658,10 +658,15 @@ PieceHistory::Outcome PieceHistory::Change(int64_t offset, int64_t eraseLength,
     removed_.clear();
     if (eraseLength > 0 && !target_->Pieces(offset, eraseLength, &removed_))
       return Outcome::kFailed;
-    inserted_.clear();
+    // Sized with the pieces to come, or, for new bytes whose place in the add store is not
+    // known yet, a piece as far into it as can be: the record written then is no larger.
+    inserted_ = predicted;
+    for (Piece& p : inserted_)
+      if (p.kind() == Piece::kAdd) p = Piece::Add(int64_t(Piece::kOffsetMask) - p.length, p.length);
     const Encoded sized = EncodeRecord(nullptr, 1, OnePart{offset, removed_, inserted_});
-    const size_t bound = sized.bytes + insertedPieces * kMaxPieceBytes + 2 * kMaxVarint;
+    const size_t bound = sized.bytes;
     if (!CanKeep(bound, bound + sized.removedAddBytes)) return Outcome::kTooLarge;
+    inserted_.clear();
     if (!make(&inserted_) || !target_->Splice(offset, eraseLength, inserted_, nullptr))
       return Outcome::kFailed;
     DiscardRedo();
@@ -687,7 +692,9 @@ PieceHistory::Outcome PieceHistory::Replace(int64_t offset, int64_t length, cons
                                             size_t n, Keep keep) {
   if (length == 0 && n == 0) return Inside(offset, 0, target_->Length()) ? Outcome::kDone : Outcome::kFailed;
   if (n > 0 && !bytes) return Outcome::kFailed;
-  return Change(offset, length, n > 0 ? 1 : 0, keep, [&](PieceList* ins) {
+  PieceList predicted;
+  if (n > 0) predicted.push_back(Piece::Add(0, int64_t(n)));
+  return Change(offset, length, predicted, keep, [&](PieceList* ins) {
     if (n == 0) return true;
     Piece p{};
     if (!target_->AddToStore(bytes, n, &p)) return false;
@@ -698,7 +705,7 @@ PieceHistory::Outcome PieceHistory::Replace(int64_t offset, int64_t length, cons
 
 PieceHistory::Outcome PieceHistory::Fill(int64_t offset, int64_t length, uint8_t value, Keep keep) {
   if (length == 0) return Inside(offset, 0, target_->Length()) ? Outcome::kDone : Outcome::kFailed;
-  return Change(offset, length, 1, keep, [&](PieceList* ins) {
+  return Change(offset, length, {Piece::Run(value, length)}, keep, [&](PieceList* ins) {
     ins->push_back(Piece::Run(value, length));
     return true;
   });
@@ -708,7 +715,7 @@ PieceHistory::Outcome PieceHistory::InsertRun(int64_t offset, int64_t count, uin
                                               Keep keep) {
   if (count < 0) return Outcome::kFailed;
   if (count == 0) return Inside(offset, 0, target_->Length()) ? Outcome::kDone : Outcome::kFailed;
-  return Change(offset, 0, 1, keep, [&](PieceList* ins) {
+  return Change(offset, 0, {Piece::Run(value, count)}, keep, [&](PieceList* ins) {
     ins->push_back(Piece::Run(value, count));
     return true;
   });
@@ -717,7 +724,7 @@ PieceHistory::Outcome PieceHistory::InsertRun(int64_t offset, int64_t count, uin
 PieceHistory::Outcome PieceHistory::Transform(int64_t offset, int64_t length,
                                               const PieceTarget::TransformOp& op, Keep keep) {
   if (length == 0) return Inside(offset, 0, target_->Length()) ? Outcome::kDone : Outcome::kFailed;
-  return Change(offset, length, 1, keep, [&](PieceList* ins) {
+  return Change(offset, length, {Piece::Add(0, length)}, keep, [&](PieceList* ins) {
     Piece p{};
     if (!target_->TransformToStore(offset, length, op, &p)) return false;
     if (p.length > 0) ins->push_back(p);

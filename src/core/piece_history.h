@@ -233,7 +233,9 @@ class PieceHistory {
   class Log;
 
  private:
-  Outcome Change(int64_t offset, int64_t eraseLength, size_t insertedPieces, Keep keep,
+  // One splice at offset: the pieces there now for those make gives (predicted: what they
+  // will be, an add-store piece's offset aside), kept as one step.
+  Outcome Change(int64_t offset, int64_t eraseLength, const PieceList& predicted, Keep keep,
                  const std::function<bool(PieceList*)>& make);
   Outcome MakeWithoutUndo(int64_t offset, int64_t eraseLength,
                           const std::function<bool(PieceList*)>& make);

@@ -70,7 +70,7 @@ class HistoryModel {
   }
 
   // A byte operation of byte_ops.h (Xor, Or, And, the swaps) through the store's transform.
-  std::string Transform(int64_t offset, int64_t length, int op, uint8_t value) {
+  std::string Transform(int64_t offset, int64_t length, BufferOp op, uint8_t value) {
     Bytes next = Current();
     if (length > 0) ApplyByteOp(next.data() + offset, size_t(length), value, op);
     bool evenParts = true;

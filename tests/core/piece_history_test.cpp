@@ -73,7 +73,7 @@ void RunRandom(uint64_t seed, size_t minCap) {
         error = h.InsertRun(at, pick(40), uint8_t(rng()));
         break;
       case 6: {
-        static const int kOps[] = {kXor, kOr, kAnd, kSwapBytes, kSwapNibbles};
+        static const BufferOp kOps[] = {kXor, kOr, kAnd, kSwapBytes, kSwapNibbles};
         error = h.Transform(at, shortLength, kOps[pick(5)], uint8_t(rng()));
         break;
       }
