@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_files.h"
 #include "bench_timer.h"
 #include "core/piece_history.h"
 #include "core/piece_store.h"
@@ -18,41 +19,6 @@ namespace orvel::bench {
 namespace {
 
 constexpr int64_t kGiB = int64_t{1} << 30;
-
-// A file of any length whose bytes are computed from the offset (costs no memory).
-class ComputedFile : public ByteSource {
- public:
-  explicit ComputedFile(int64_t length) : length_(length) {}
-  int64_t Length() const override { return length_; }
-  bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((offset + int64_t(i)) * 131 >> 3);
-    return true;
-  }
-
- private:
-  int64_t length_;
-};
-
-// A file held in memory (the system's file cache): a read is a copy.
-class MemoryFile : public ByteSource {
- public:
-  explicit MemoryFile(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  int64_t Length() const override { return int64_t(bytes_.size()); }
-  bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
-    std::memcpy(out, bytes_.data() + offset, n);
-    return true;
-  }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-};
-
-uint64_t NextRandom(uint64_t* x) {
-  *x ^= *x << 13;
-  *x ^= *x >> 7;
-  *x ^= *x << 17;
-  return *x;
-}
 
 void FillAndUndo(PieceHistory& history, const char* where) {
   const auto t0 = Clock::now();
@@ -141,7 +107,7 @@ void ReplaceAllOfAMillion() {
   size_t found = 0;
   const double find = BestSeconds(3, [&] { found = CountMatches(bytes, pattern, sizeof pattern); });
   PieceStore store;
-  store.ResetToSource(std::make_unique<MemoryFile>(bytes));
+  store.ResetToSource(std::make_unique<MemoryFile>(bytes.data(), int64_t(bytes.size())));
   PieceHistory history(store);
   history.Clear(true);
   const ScatteredReplace r{offsets.data(), offsets.size(), 4, replacement, sizeof replacement};

@@ -1033,89 +1033,57 @@ ChangedRange RangeOf(const std::vector<PieceHistory::Part>& parts, bool undo) {
 }
 }  // namespace
 
-bool PieceHistory::Undo(ChangedRange* changed) {
-  try {
-    CloseTyping();
-    ForgetCell();
-    if (!CanUndo()) return false;
-      Decoded& d = *scratch_;
-    const uint8_t* at;
-    const uint8_t* begin = log_->ChunkBegin(cursor_, &at);
-    const uint8_t* trailer;
-    const uint64_t body = ReadReversedVarint(at, begin, &trailer);
-    if (body > uint64_t(trailer - begin)) {
-      Clear(false);
-      return false;
-    }
-    const uint8_t* record = trailer - body;
-    const size_t bytes = size_t(at - record);
-    if (!DecodeRecord(record, at, true, false, true, &d) ||
-        !PartsFit(d.parts, true, target_->Length())) {
-      Clear(false);
-      return false;
-    }
-    d.bytes = bytes;
-    if (d.multiPart) {
-      // Read again whole: a part that fails is made again from its inserted pieces.
-      if (!DecodeRecord(record, at, true, true, false, &d)) {
-        Clear(false);
-        return false;
-      }
-    }
-    size_t done = 0;
-    if (!ApplyParts(d, true, &done)) {
-      if (done > 0) {
-        Decoded back = d;
-        back.parts.assign(d.parts.end() - ptrdiff_t(done), d.parts.end());
-        size_t redone = 0;
-        if (!ApplyParts(back, false, &redone)) Clear(false);
-      }
-      d.Trim();
-      return false;
-    }
-    const size_t cost = d.bytes + d.removedAddBytes;
-    usedDone_ -= std::min(usedDone_, cost);
-    usedRedo_ += cost;
-    cursor_ -= d.bytes;
-    --position_;
-    if (changed) *changed = RangeOf(d.parts, true);
-    d.Trim();
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
-bool PieceHistory::Redo(ChangedRange* changed) {
-  try {
-    CloseTyping();
-    ForgetCell();
-    if (!CanRedo()) return false;
-      Decoded& d = *scratch_;
+bool PieceHistory::ReadStep(bool undo, Decoded* d) {
+  if (!undo) {  // the record that starts at the cursor, with the pieces it puts in
     const uint8_t* end;
     const uint8_t* record = log_->At(cursor_, &end);
-    if (!DecodeRecord(record, end, false, true, false, &d) ||
-        !PartsFit(d.parts, false, target_->Length())) {
+    return DecodeRecord(record, end, false, true, false, d) &&
+           PartsFit(d->parts, false, target_->Length());
+  }
+  // The record that ends at the cursor, found from its trailer, with the pieces it removed.
+  const uint8_t* at;
+  const uint8_t* begin = log_->ChunkBegin(cursor_, &at);
+  const uint8_t* trailer;
+  const uint64_t body = ReadReversedVarint(at, begin, &trailer);
+  if (body > uint64_t(trailer - begin)) return false;
+  const uint8_t* record = trailer - body;
+  if (!DecodeRecord(record, at, true, false, true, d) || !PartsFit(d->parts, true, target_->Length()))
+    return false;
+  d->bytes = size_t(at - record);
+  // A step of several parts is read whole: should a part fail, those undone are made again.
+  return !d->multiPart || DecodeRecord(record, at, true, true, false, d);
+}
+
+bool PieceHistory::Step(bool undo, ChangedRange* changed) {
+  try {
+    CloseTyping();
+    ForgetCell();
+    if (undo ? !CanUndo() : !CanRedo()) return false;
+    Decoded& d = *scratch_;
+    if (!ReadStep(undo, &d)) {
       Clear(false);
       return false;
     }
     size_t done = 0;
-    if (!ApplyParts(d, false, &done)) {
-      if (done > 0) {
+    if (!ApplyParts(d, undo, &done)) {
+      if (done > 0) {  // the parts made so far are taken back, so the step stays whole
         Decoded back = d;
-        back.parts.assign(d.parts.begin(), d.parts.begin() + ptrdiff_t(done));
-        size_t undone = 0;
-        if (!ApplyParts(back, true, &undone)) Clear(false);
+        const auto first = undo ? d.parts.end() - ptrdiff_t(done) : d.parts.begin();
+        back.parts.assign(first, first + ptrdiff_t(done));
+        size_t n = 0;
+        if (!ApplyParts(back, !undo, &n)) Clear(false);
       }
       d.Trim();
       return false;
     }
     const size_t cost = d.bytes + d.removedAddBytes;
-    usedRedo_ -= std::min(usedRedo_, cost);
-    usedDone_ += cost;
-    cursor_ += d.bytes;
-    ++position_;
-    if (changed) *changed = RangeOf(d.parts, false);
+    size_t& from = undo ? usedDone_ : usedRedo_;
+    size_t& to = undo ? usedRedo_ : usedDone_;
+    from -= std::min(from, cost);
+    to += cost;
+    cursor_ = undo ? cursor_ - d.bytes : cursor_ + d.bytes;
+    position_ += undo ? -1 : 1;
+    if (changed) *changed = RangeOf(d.parts, undo);
     d.Trim();
     return true;
   } catch (const std::bad_alloc&) {

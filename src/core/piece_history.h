@@ -212,8 +212,8 @@ class PieceHistory {
   // One step back or forward, and the range it changed. False when there is none, or when
   // the store could not make it (nothing changed). A step that does not fit the document (it
   // can only come from a document replaced behind the history's back) clears the history.
-  bool Undo(ChangedRange* changed);
-  bool Redo(ChangedRange* changed);
+  bool Undo(ChangedRange* changed) { return Step(true, changed); }
+  bool Redo(ChangedRange* changed) { return Step(false, changed); }
 
   // ---- Across a save ---------------------------------------------------------------------
   // The stretches of the file that kept pieces refer to, in order, merged.
@@ -247,6 +247,12 @@ class PieceHistory {
   void DropWhileOver(int64_t keepStored);
   void CloseTyping();
   void ForgetCell() { cellEdited_ = -1; }
+  bool Step(bool undo, ChangedRange* changed);
+  // Reads the record an undo (the one ending at the cursor) or a redo (the one starting
+  // there) applies, with the pieces it needs; false when it does not read back whole or does
+  // not fit the document.
+  bool ReadStep(bool undo, Decoded* d);
+  // Splices the parts of d (backwards for an undo); *done counts those made.
   bool ApplyParts(const Decoded& d, bool undo, size_t* done);
 
   std::unique_ptr<PieceTarget> target_;
