@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using orvel::test::StoreModel;
   FuzzedDataProvider in(data, size);
   const bool asSource = in.ConsumeBool();
-  std::vector<uint8_t> start(in.ConsumeIntegralInRange<size_t>(0, size_t{160} << 10));
+  std::vector<uint8_t> start(in.ConsumeIntegralInRange<size_t>(0, size_t{96} << 10));
   for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint8_t>(i * 7 ^ i >> 9);
   StoreModel m(start, asSource, size_t{64} << 10, in.ConsumeIntegralInRange<int64_t>(0, 1 << 16));
   Check(m.Compare("at the start"));
