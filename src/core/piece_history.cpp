@@ -1204,4 +1204,30 @@ bool PieceHistory::MoveSourceToAdd(const std::vector<SourceCopy>& copies) {
   }
 }
 
+bool PieceHistory::CopyKeptSourceOut(const SourceReader& read) {
+  try {
+    constexpr size_t kBlock = size_t{1} << 20;
+    std::vector<uint8_t> block;
+    std::vector<SourceCopy> copies;
+    for (const SourceSpan& span : KeptSourceSpans()) {
+      // Appended block by block, the copy runs on in the add store from its first piece.
+      SourceCopy copy{span, -1};
+      for (int64_t done = 0; done < span.length;) {
+        const size_t n = size_t(std::min<int64_t>(span.length - done, int64_t(kBlock)));
+        block.resize(n);
+        Piece p{};
+        if (!read(span.offset + done, block.data(), n) || !target_->AddToStore(block.data(), n, &p))
+          return false;
+        if (copy.addOffset < 0) copy.addOffset = p.offset();
+        if (p.offset() != copy.addOffset + done) return false;
+        done += int64_t(n);
+      }
+      copies.push_back(copy);
+    }
+    return MoveSourceToAdd(copies);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 }  // namespace orvel

@@ -222,6 +222,11 @@ class PieceHistory {
   // every span KeptSourceSpans gave (each whole, as one copy). False leaves the history as
   // it was (memory exhausted, or a piece of the file without a copy).
   bool MoveSourceToAdd(const std::vector<SourceCopy>& copies);
+  // Both in one: every kept stretch of the file read through read (the file as the store
+  // took it: read(offset, out, n) fills out with n bytes) into the add store, then swapped in.
+  // False leaves the steps as they were (the add store may keep a copy that did not finish).
+  using SourceReader = std::function<bool(int64_t offset, uint8_t* out, size_t n)>;
+  bool CopyKeptSourceOut(const SourceReader& read);
 
   // How the log gets its memory: new[] without exceptions by default. Tests replace it to see
   // an allocation fail; nullptr restores the default.

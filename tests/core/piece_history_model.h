@@ -206,15 +206,17 @@ class HistoryModel {
   // What a save onto the file does first: every kept piece of the file is copied into the add
   // store and swapped for its copy.
   std::string CopyFileOut() {
-    std::vector<SourceCopy> copies;
-    for (const SourceSpan& s : history.KeptSourceSpans()) {
-      if (s.offset < 0 || s.offset + s.length > int64_t(file.size()))
-        return "a kept span outside the file";
-      Piece p{};
-      if (!store.AddToStore(file.data() + s.offset, size_t(s.length), &p)) return "no add room";
-      copies.push_back({s, p.offset()});
-    }
-    if (!history.MoveSourceToAdd(copies)) return "the kept pieces were not moved";
+    bool outside = false;
+    const auto read = [&](int64_t offset, uint8_t* out, size_t n) {
+      if (offset < 0 || offset + int64_t(n) > int64_t(file.size())) {
+        outside = true;
+        return false;
+      }
+      std::copy_n(file.begin() + offset, n, out);
+      return true;
+    };
+    if (!history.CopyKeptSourceOut(read))
+      return outside ? "a kept span outside the file" : "the kept pieces were not moved";
     if (!history.KeptSourceSpans().empty()) return "pieces of the file are still kept";
     // Copies count against the cap: it may stay passed until the next change drops old steps.
     overCap_ = true;
