@@ -47,6 +47,7 @@ int NumericDigit(uint8_t mode, int8_t c, int32_t d, uint8_t b) {
 }  // namespace
 
 void Grid::OnChar(uint8_t ch) {
+  if (readOnly_) return;
   const int32_t cell = s_.caret;
   // No cell (an empty buffer): nothing to type into, and Enter does not advance either.
   if (cell < 0 || cell >= Length()) return;
@@ -79,6 +80,7 @@ bool Grid::ApplyTypedChar(int32_t cell, uint8_t ch) {
                         ? ch
                         : NumericDigit(s_.viewMode, static_cast<int8_t>(ch), s_.digitIndex, byte);
   if (value < 0) return false;
+  const ChangeScope note(*this, cell);
   // The first character of an edit, at whatever digit it starts.
   if ((s_.editPending == 0 || editCell_ != cell) && !BeginCellEdit(cell)) return false;
   const auto typed = static_cast<uint8_t>(value);
@@ -129,6 +131,7 @@ void Grid::FinishTypedCell(const Rect& strip, bool enter) {
 // typing step ends; the cell leaves it again when this edit brought it in.
 void Grid::CancelTypedCell(const Rect& strip) {
   if (editCell_ == s_.caret) {
+    const ChangeScope note(*this, s_.caret);
     const auto saved = static_cast<uint8_t>(s_.savedByte);
     bytes_.Replace(s_.caret, 1, &saved, 1);
     if (editAddedCell_) history_.UncoverTypedCell(s_.caret);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/byte_store.h"
+#include "core/change_log.h"
 #include "core/grid_host.h"
 #include "core/grid_image.h"
 #include "core/grid_state.h"
@@ -73,6 +74,15 @@ class Grid {
   // Tests set up and poke bytes directly, outside the history.
   ByteStore& BytesForTesting() { return bytes_; }
   int64_t Length() const { return bytes_.Length(); }
+  // The lowest position of the store that may have changed since it had generation `since`
+  // (INT64_MAX: nothing changed; 0: anything may have). See ChangeLog.
+  int64_t LowestChangeSince(uint64_t since) const {
+    return changes_.LowestSince(since, bytes_.Generation());
+  }
+  // A read-only grid (the other file of a comparison): typing, paste, cut, the byte
+  // operations, undo and redo change nothing. Loads and resets still replace the content.
+  void SetReadOnly(bool on) { readOnly_ = on; }
+  bool ReadOnly() const { return readOnly_; }
   // Row of the last cell; 0 for an empty buffer (also with one column, where the truncating
   // division of -1 would give -1).
   int64_t LastRow() const { return Length() > 0 ? (Length() - 1) / s_.columns : 0; }
@@ -224,6 +234,21 @@ class Grid {
 
  private:
   using BookmarkIter = std::set<uint32_t>::const_iterator;
+  // Notes one operation in the change log: the generations around it and the lowest position
+  // it may change (from, which the operation may lower once it knows).
+  class ChangeScope {
+   public:
+    ChangeScope(Grid& grid, int64_t from)
+        : from(from), grid_(grid), before_(grid.bytes_.Generation()) {}
+    ~ChangeScope() { grid_.changes_.Note(before_, grid_.bytes_.Generation(), from); }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+    int64_t from;
+
+   private:
+    Grid& grid_;
+    uint64_t before_;
+  };
   // The bookmarks of cell's row (rows of columnsByMode[viewMode] cells), as [first, last).
   std::pair<BookmarkIter, BookmarkIter> RowBookmarks(int32_t cell) const;
   void ShapeSelection(int32_t target);
@@ -265,6 +290,8 @@ class Grid {
   // The history took the edited cell's byte for this edit (a cancel gives it back).
   bool editAddedCell_ = false;
   History history_;
+  ChangeLog changes_;
+  bool readOnly_ = false;
   // Set while a finished cell advances the caret: that move continues the typing step.
   bool typingAdvance_ = false;
 };

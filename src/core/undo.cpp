@@ -9,6 +9,8 @@ namespace orvel {
 
 bool Grid::ChangeBytes(StepKind kind, int64_t offset, int64_t length, uint8_t value,
                        const uint8_t* bytes) {
+  if (readOnly_) return false;
+  const ChangeScope note(*this, offset);
   if (history_.Reserve(kind, length)) {
     history_.Record(bytes_.FlatBlockForHistory(), kind, offset, length, value, bytes);
   } else {
@@ -32,16 +34,22 @@ void Grid::ShowChangedRange(const ByteRange& range) {
 }
 
 bool Grid::Undo() {
+  if (readOnly_) return false;
+  ChangeScope note(*this, 0);
   ByteRange changed;
   const bool done = CanUndo() && history_.Undo(bytes_.FlatBlockForHistory(), Length(), &changed);
+  if (done) note.from = changed.offset;
   FollowSavePoint();
   if (done) ShowChangedRange(changed);
   return done;
 }
 
 bool Grid::Redo() {
+  if (readOnly_) return false;
+  ChangeScope note(*this, 0);
   ByteRange changed;
   const bool done = CanRedo() && history_.Redo(bytes_.FlatBlockForHistory(), Length(), &changed);
+  if (done) note.from = changed.offset;
   FollowSavePoint();
   if (done) ShowChangedRange(changed);
   return done;
@@ -62,6 +70,7 @@ bool Grid::ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n) {
 
 bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
                      const uint8_t* mask, size_t length) {
+  if (readOnly_) return false;
   if (length > static_cast<uint64_t>(Length())) return offsets.empty();
   const int64_t m = static_cast<int64_t>(length);
   for (int64_t offset : offsets)
@@ -72,6 +81,7 @@ bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
   // change.
   const std::vector<uint8_t> copy(bytes, bytes + length);
   const ScatteredWrite w{offsets.data(), offsets.size(), copy.data(), mask, length};
+  const ChangeScope note(*this, *std::min_element(offsets.begin(), offsets.end()));
   if (history_.ReserveScatter(w)) {
     history_.RecordScatter(bytes_.FlatBlockForHistory(), w);
   } else {
