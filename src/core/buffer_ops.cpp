@@ -136,6 +136,15 @@ bool Grid::ResizeBuffer(uint64_t newLength) {
   return true;
 }
 
+bool Grid::ReplaceWithSource(std::unique_ptr<ByteSource> source) {
+  if (!bytes_.ResetToSource(std::move(source))) return false;
+  ClearAllBookmarks();
+  StartNewContent();
+  UpdateAddressColumn();
+  UpdateScrollRange();
+  return true;
+}
+
 void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length) {
   ClearAllBookmarks();
   bytes_.ResetToBlock(std::move(block), length);

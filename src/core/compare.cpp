@@ -375,6 +375,29 @@ DiffList FormatDiffList(const DiffSides& sides, uint64_t maxLines, int64_t base)
   return list;
 }
 
+namespace {
+
+class SkippedSource : public ByteSource {
+ public:
+  SkippedSource(std::unique_ptr<ByteSource> source, int64_t skip)
+      : source_(std::move(source)), skip_(std::clamp<int64_t>(skip, 0, source_->Length())) {}
+  int64_t Length() const override { return source_->Length() - skip_; }
+  bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
+    return offset >= 0 && source_->ReadAt(offset + skip_, out, n);
+  }
+
+ private:
+  std::unique_ptr<ByteSource> source_;
+  int64_t skip_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> SkipSourceBytes(std::unique_ptr<ByteSource> source, int64_t skip) {
+  if (!source) return nullptr;
+  return std::make_unique<SkippedSource>(std::move(source), skip);
+}
+
 Colour DifferenceBackground(Colour backNormal) {
   // 0x00BBGGRR: three parts of the background and two of pure red.
   const auto mix = [](uint32_t channel, uint32_t red) { return (channel * 3 + red * 2) / 5; };

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,10 @@ struct DiffList {
   bool failed = false;  // a side could not be read; the text holds the runs before it
 };
 DiffList FormatDiffList(const DiffSides& sides, uint64_t maxLines, int64_t base = 0);
+
+// The bytes of source from skip on: the other file of a comparison as its grid shows it, so
+// that both grids have the same rows (its grid shows the skipped count as its base address).
+std::unique_ptr<ByteSource> SkipSourceBytes(std::unique_ptr<ByteSource> source, int64_t skip);
 
 // The background of a differing byte: the normal background mixed with red, so that it reads
 // on light and dark schemes alike.

@@ -124,6 +124,10 @@ class Grid {
   void GoToCell(int32_t cell);
   void SelectRange(int32_t first, int32_t last);
   void MoveCaret(int32_t target);
+  // Shows the caret and selection of another view (the other grid of a comparison), each
+  // clamped to this buffer: the caret within the selection, the anchor at the selection's
+  // other end. Neither scrolls nor writes the status; an edit under way ends.
+  void ShowSelection(int64_t selStart, int64_t selEnd, int64_t caret);
   // Writes "Cell adress: %6X sel: %X-%X" for the caret and selection to the status bar: after
   // every caret move, Select all, and every reset of the caret (a load, a buffer that no longer
   // holds the caret). A note (a search that wrapped) follows the text.
@@ -145,6 +149,9 @@ class Grid {
   void OnCaptureChanged();  // another window took the capture: end the drag
   void AutoScrollTick();
   void OnVScroll(int requestCode);
+  // Scrolls so that row (clamped to the rows there are) is the first shown: a view that
+  // follows another one (the two grids of a comparison).
+  void ScrollToRow(int64_t row);
 
   // ---- Typed editing -----------------------------------------------------------------
   void OnChar(uint8_t ch);
@@ -166,6 +173,9 @@ class Grid {
   // Takes over a block that the caller has completely filled (file loads) as the whole
   // content. Clears the bookmarks and updates the scroll range like ResizeBuffer.
   void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length);
+  // The same with the bytes of a source (an open file) as the whole content. False, with the
+  // old content kept, when the store cannot take it.
+  bool ReplaceWithSource(std::unique_ptr<ByteSource> source);
   // Resets caret, selection, digit, first row and modified after a load; the status text
   // follows.
   void ResetAfterLoad();

@@ -180,6 +180,10 @@ TEST(Compare, WalksCountsAndListsTheRunsCmpFinds) {
 
     EXPECT_EQ(WalkForward(sides), expected);
     EXPECT_EQ(WalkBackward(sides), expected);
+    // The other file as its grid shows it: the offset skipped in the source.
+    ByteStore skipped;
+    ASSERT_TRUE(skipped.ResetToSource(SkipSourceBytes(std::make_unique<MemorySource>(theirs), c.offset)));
+    EXPECT_EQ(WalkForward(DiffSides(*oursStore, skipped)), expected);
     for (size_t i = 0; i < expected.size(); i += 1 + expected.size() / 16) {
       const DiffRun& r = expected[i];
       const DiffRun next = i + 1 < expected.size() ? expected[i + 1] : DiffRun{};
@@ -309,6 +313,35 @@ TEST(Compare, ReadOnlyGridTakesNoEdits) {
   EXPECT_FALSE(f.grid.Undo());
   EXPECT_EQ(ContentOf(f.grid), before);
   EXPECT_EQ(f.s().modified, 0);
+}
+
+// The other grid follows the caret and selection of the one the user works in, clamped to
+// its own length, and a row that the other has not.
+TEST(Compare, ShowSelectionAndScrollToRowClampToTheBuffer) {
+  GridFixture f(16 * 100);
+  struct Case {
+    int64_t selStart, selEnd, caret;
+    int32_t wantStart, wantEnd, wantCaret, wantAnchor;
+  };
+  const Case cases[] = {
+      {10, 20, 20, 10, 20, 20, 10},
+      {10, 20, 10, 10, 20, 10, 20},
+      {5, 5000, 4000, 5, 1599, 1599, 5},     // past the end
+      {3000, 4000, 3500, 1599, 1599, 1599, 1599},
+  };
+  for (const Case& c : cases) {
+    f.grid.ShowSelection(c.selStart, c.selEnd, c.caret);
+    EXPECT_EQ(f.s().selStart, c.wantStart);
+    EXPECT_EQ(f.s().selEnd, c.wantEnd);
+    EXPECT_EQ(f.s().caret, c.wantCaret);
+    EXPECT_EQ(f.s().selAnchor, c.wantAnchor);
+  }
+  f.grid.ScrollToRow(40);
+  EXPECT_EQ(f.s().firstRow, 40);
+  f.grid.ScrollToRow(1000);
+  EXPECT_EQ(f.s().firstRow, 99);
+  f.grid.ScrollToRow(-5);
+  EXPECT_EQ(f.s().firstRow, 0);
 }
 
 TEST(Compare, DifferenceBackgroundFollowsTheScheme) {
