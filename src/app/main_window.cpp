@@ -86,6 +86,8 @@ LRESULT OnClose(App& app, HWND window) {
   }
   WriteShellSettings(app, window);
   WriteRecentFiles(app.recent);
+  // The grids go with the window; neither may paint from the other's bytes meanwhile.
+  app.comparison.Close(app);
   DestroyWindow(window);
   return 0;
 }
