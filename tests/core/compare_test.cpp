@@ -212,6 +212,34 @@ TEST(Compare, WalksCountsAndListsTheRunsCmpFinds) {
   }
 }
 
+// The other file changed under the comparison: its reads fail from some offset on. The walks
+// and the count say so instead of reporting the bytes there as equal or different.
+TEST(Compare, AFailedReadEndsTheWalkAsAFailure) {
+  class FailingSource : public MemorySource {
+   public:
+    FailingSource(Bytes bytes, int64_t failAt) : MemorySource(std::move(bytes)), failAt_(failAt) {}
+    bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
+      return offset + int64_t(n) <= failAt_ && MemorySource::ReadAt(offset, out, n);
+    }
+
+   private:
+    int64_t failAt_;
+  };
+  const Bytes bytes = RandomBytes(size_t(3 * kBlock), 5);
+  const auto ours = StoreOf(bytes);
+  ByteStore theirs;
+  ASSERT_TRUE(theirs.ResetToSource(std::make_unique<FailingSource>(bytes, 2 * kBlock)));
+  const DiffSides sides(*ours, theirs);
+  EXPECT_EQ(sides.NextRun(0).status, DiffStatus::kReadFailed);
+  EXPECT_EQ(sides.PreviousRun(sides.Extent()).status, DiffStatus::kReadFailed);
+  DiffCounter counter(sides);
+  while (!counter.Step(kBlock)) {
+  }
+  EXPECT_TRUE(counter.Failed());
+  EXPECT_LE(counter.Position(), 2 * kBlock);
+  EXPECT_TRUE(FormatDiffList(sides, 10).failed);
+}
+
 TEST(Compare, ListLinesShowBothSidesInHex) {
   const Bytes ours = {0x00, 0x41, 0x42, 0x00, 0x00, 0x10};
   const Bytes theirs = {0xEE, 0x00, 0x61, 0x42, 0x00, 0x00, 0x11, 0x12};  // from offset 1

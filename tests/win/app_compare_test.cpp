@@ -128,6 +128,13 @@ TEST_F(AppCompare, SplitsTheWindowWithAReadOnlyGridBelowUntilClosed) {
   SendMessageA(TheApp().mainWindow, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(TheApp().mainWindow)), 0);
   EXPECT_TRUE(GetMenuState(GetMenu(TheApp().mainWindow), IDM_NEXT_DIFFERENCE, MF_BYCOMMAND) & MF_GRAYED);
 
+  // The grid below keeps no settings of its own: the next start reopens the document.
+  Close();
+  Start();
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + temp.File("ours.bin"));
+  ASSERT_TRUE(comparison().Start(TheApp(), FileSource::Open(temp.File("theirs.bin")), 0));
+  Command(IDM_CLOSE_COMPARISON);
+
   // A second comparison reuses the grid below.
   ASSERT_TRUE(comparison().Start(TheApp(), FileSource::Open(temp.File("theirs.bin")), 0));
   EXPECT_TRUE(IsWindowVisible(comparison().frame()));
