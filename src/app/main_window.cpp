@@ -61,6 +61,7 @@ LRESULT OnCreate(App& app, HWND window) {
   ReadRecentFiles(app.recent);
   app.toolbar = CreateToolbar(app, window);
   app.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", window, IDC_STATUS_BAR);
+  SetStatusParts(app.statusBar, client.right);
   app.gridFrame = CreateGridFrame(app.instance, window, client.left, client.top, client.right,
                                   client.bottom, &app.gridDialogs);
   // A main window without its grid is of no use: its creation fails, and the program ends
@@ -73,6 +74,7 @@ LRESULT OnCreate(App& app, HWND window) {
   // The status bar shows the caret before the window is first painted, with or without a
   // file (a load has written it already; a start without one has not).
   g->grid.WriteCaretStatus();
+  g->SetEditModeText("OVR");
   return 0;
 }
 
@@ -204,6 +206,28 @@ void FocusGridFrame(App& app) {
   if (app.gridFrame) SetFocus(app.gridFrame);
 }
 
+// The status bar's parts: the caret's text, then the editing mode at the right edge, as wide
+// as the wider of "OVR" and "INS" in the bar's font with the bar's own margins.
+void SetStatusParts(HWND bar, int width) {
+  if (!bar) return;
+  int modeWidth = 0;
+  if (HDC dc = GetDC(bar)) {
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0)));
+    for (const char* text : {"OVR", "INS"}) {
+      SIZE size = {};
+      if (GetTextExtentPoint32A(dc, text, 3, &size) && size.cx > modeWidth) modeWidth = size.cx;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(bar, dc);
+  }
+  int borders[3] = {};  // horizontal, vertical, between parts
+  SendMessageA(bar, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+  modeWidth += 2 * (borders[0] + borders[2]) + 4 * GetSystemMetrics(SM_CXEDGE) +
+               GetSystemMetrics(SM_CXVSCROLL);  // room for the size grip
+  int parts[2] = {width > modeWidth ? width - modeWidth : 0, -1};
+  SendMessageA(bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+}
+
 // Toolbar at the top and status bar at the bottom, each when shown; the grid frame between.
 void LayoutMainWindow(App& app) {
   RECT client;
@@ -223,6 +247,7 @@ void LayoutMainWindow(App& app) {
   if (shown(app.statusBar)) {
     const int h = height(app.statusBar);
     MoveWindow(app.statusBar, 0, rest.bottom - h, client.right, h, TRUE);
+    SetStatusParts(app.statusBar, client.right);
     rest.bottom -= h;
   }
   if (app.gridFrame) {
