@@ -4,6 +4,8 @@
   orvel.ico    group icon 142, the main window (16 x 16 and 32 x 32, 32-bit with alpha)
   about.ico    group icon 143, the About dialog (16 x 16 and 32 x 32)
   toolbar.bmp  bitmap 149, twelve 16 x 16 toolbar pictures side by side, 16 colours
+  toolbar_150.bmp, toolbar_200.bmp  bitmaps 150 and 151, the same pictures at 24 x 24 and
+               32 x 32 for screens at 150% and 200%, 16 colours
 
 Only the standard library is used; the files are committed, so a build never runs this.
 Run it again after changing a picture:  python3 src/resources/make_images.py
@@ -245,16 +247,76 @@ def toolbar_pictures():
             cell_picture("101", "k"), cell_picture("Ab", "b")]
 
 
-def write_bmp4(path, pictures):
-    """A bottom-up 4-bit BMP of the pictures placed side by side."""
-    width, height = 16 * len(pictures), 16
+def scale2x(px):
+    """Twice the size, edge by edge: each pixel becomes four that follow the outline of its
+    neighbours (the AdvMAME2x rule), so edges and diagonals stay sharp lines instead of
+    blocks or blur."""
+    n = len(px)
+    out = [[0] * (2 * n) for _ in range(2 * n)]
+    at = lambda x, y: px[min(max(y, 0), n - 1)][min(max(x, 0), n - 1)]
+    for y in range(n):
+        for x in range(n):
+            p, a, b, c, d = at(x, y), at(x, y - 1), at(x + 1, y), at(x - 1, y), at(x, y + 1)
+            e = [p, p, p, p]
+            if c == a and c != d and a != b:
+                e[0] = a
+            if a == b and a != c and b != d:
+                e[1] = b
+            if d == c and d != b and c != a:
+                e[2] = c
+            if b == d and b != a and d != c:
+                e[3] = d
+            out[2 * y][2 * x], out[2 * y][2 * x + 1] = e[0], e[1]
+            out[2 * y + 1][2 * x], out[2 * y + 1][2 * x + 1] = e[2], e[3]
+    return out
+
+
+def scale3x(px):
+    """Three times the size by the AdvMAME3x rule, the three-by-three sibling of scale2x."""
+    n = len(px)
+    out = [[0] * (3 * n) for _ in range(3 * n)]
+    at = lambda x, y: px[min(max(y, 0), n - 1)][min(max(x, 0), n - 1)]
+    for y in range(n):
+        for x in range(n):
+            A, B, C = at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)
+            D, E, F = at(x - 1, y), at(x, y), at(x + 1, y)
+            G, H, I = at(x - 1, y + 1), at(x, y + 1), at(x + 1, y + 1)
+            e = [E] * 9
+            if B != H and D != F:
+                e[0] = D if D == B else E
+                e[1] = B if (D == B and E != C) or (B == F and E != A) else E
+                e[2] = F if B == F else E
+                e[3] = D if (D == B and E != G) or (D == H and E != A) else E
+                e[5] = F if (B == F and E != I) or (H == F and E != C) else E
+                e[6] = D if D == H else E
+                e[7] = H if (D == H and E != I) or (H == F and E != G) else E
+                e[8] = F if H == F else E
+            for k in range(9):
+                out[3 * y + k // 3][3 * x + k % 3] = e[k]
+    return out
+
+
+def picture_at(px, size):
+    """A 16 x 16 picture drawn at 16, 24 or 32 pixels a side: 32 by scale2x, 24 by scale3x
+    taken at every second pixel."""
+    if size == 16:
+        return px
+    if size == 32:
+        return scale2x(px)
+    big = scale3x(px)
+    return [row[::2] for row in big[::2]]
+
+
+def write_bmp4(path, pictures, size=16):
+    """A bottom-up 4-bit BMP of the pictures (size x size each) placed side by side."""
+    width, height = size * len(pictures), size
     stride = ((width * 4 + 31) // 32) * 4
     rows = []
     for y in range(height - 1, -1, -1):
         line = bytearray()
         for x in range(0, width, 2):
-            a = pictures[x // 16][y][x % 16]
-            b = pictures[(x + 1) // 16][y][(x + 1) % 16]
+            a = pictures[x // size][y][x % size]
+            b = pictures[(x + 1) // size][y][(x + 1) % size]
             line.append((a << 4) | b)
         line += b"\0" * (stride - len(line))
         rows.append(bytes(line))
@@ -465,6 +527,9 @@ def write_ico(path, canvases):
 
 def main():
     write_bmp4(os.path.join(HERE, "toolbar.bmp"), toolbar_pictures())
+    for name, size in (("toolbar_150.bmp", 24), ("toolbar_200.bmp", 32)):
+        write_bmp4(os.path.join(HERE, name), [picture_at(p, size) for p in toolbar_pictures()],
+                   size)
     write_ico(os.path.join(HERE, "orvel.ico"), [main_icon(32), main_icon(16)])
     write_ico(os.path.join(HERE, "about.ico"), [about_icon(32), about_icon(16)])
 
