@@ -13,6 +13,7 @@
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/user_message.h"
+#include "grid/window_dpi.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -60,7 +61,7 @@ LRESULT OnCreate(App& app, HWND window) {
   RECT client;
   GetClientRect(window, &client);
   ReadRecentFiles(app.recent);
-  app.toolbar = CreateToolbar(app, window);
+  app.toolbar = CreateToolbar(app, window, WindowDpi(window));
   app.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", window, IDC_STATUS_BAR);
   SetStatusParts(app.statusBar, client.right, 0);
   app.gridFrame = CreateGridFrame(app.instance, window, client.left, client.top, client.right,
@@ -142,6 +143,19 @@ LRESULT OnDropFiles(App& app, WPARAM wParam) {
   return 0;
 }
 
+// The window is now on a screen of another resolution (the new one in the high word of
+// wParam): everything measured in pixels is measured again, then the window takes the
+// rectangle the system suggests for it (lParam).
+LRESULT OnDpiChanged(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
+  ApplyMainWindowDpi(app, window, HIWORD(wParam));
+  if (const RECT* r = reinterpret_cast<const RECT*>(lParam)) {
+    SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  LayoutMainWindow(app);
+  return 0;
+}
+
 // Before the menu bar opens: the recent files, and whether there is anything to undo or redo.
 LRESULT OnInitMenu(App& app, HWND window) {
   RebuildRecentMenu(app.recent, window);
@@ -181,6 +195,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_INITMENU: return OnInitMenu(*app, window);
     case WM_DROPFILES: return OnDropFiles(*app, wParam);
     case WM_TIMER: return OnTimer(*app, window, wParam, lParam);
+    case kDpiChangedMessage: return OnDpiChanged(*app, window, wParam, lParam);
     case WM_NCDESTROY:
       // The App may go once its window is gone.
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);

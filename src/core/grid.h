@@ -22,6 +22,7 @@
 #include "core/byte_ops.h"
 #include "core/byte_store.h"
 #include "core/change_log.h"
+#include "core/dpi.h"
 #include "core/grid_host.h"
 #include "core/grid_image.h"
 #include "core/grid_state.h"
@@ -58,8 +59,15 @@ int32_t AddressDigits(int64_t highestAddress);
 // The most cells a row of the given view mode may hold with a font charWidth pixels wide and
 // an address column of addressDigits, so that the row's right edge (address column, gap,
 // cells and ASCII pane) stays within the signed 16-bit x of mouse messages. Never above
-// kMaxColumns.
-int32_t MaxColumnsForRow(int32_t charWidth, int mode, int32_t addressDigits);
+// kMaxColumns. dpi is the window's resolution, which the margins scale with.
+int32_t MaxColumnsForRow(int32_t charWidth, int mode, int32_t addressDigits,
+                         int32_t dpi = kBaseDpi);
+
+// The metrics fields of s (charWidth, addressWidth, lineWidth, paneGap, cell widths,
+// rowHeight, text offsets and the atlas layout) for a font of the given measures at dpi, with
+// an address column of addressDigits. Values below 1 are raised to 1.
+void ComputeFontMetrics(GridState& s, int32_t maxCharWidth, int32_t textHeight,
+                        int32_t addressDigits, int32_t dpi);
 
 class Grid {
  public:
@@ -96,10 +104,19 @@ class Grid {
   void SetBaseAddress(int64_t base);
 
   // ---- Cell geometry --------------------------------------------------------------
+  // The resolution of the window, in dots per inch (kBaseDpi until told; a value outside
+  // kMinDpi..kMaxDpi counts as kBaseDpi). The fixed pixel sizes of the geometry (grid lines,
+  // margins, the gap before the ASCII pane) are meant for 96 DPI and scale with it; the font
+  // the window measures is already made for it. Takes effect at the next SetFontMetrics.
+  void SetDpi(int32_t dpi) { dpi_ = SaneDpi(dpi); }
+  int32_t Dpi() const { return dpi_; }
+  // A size meant for 96 DPI in pixels at the window's resolution.
+  int32_t Px(int32_t at96) const { return ScaleToDpi(at96, dpi_); }
   // Metrics phase of the atlas rebuild: charWidth, addressWidth, cell widths, rowHeight,
   // text offsets, and the atlas layout fields (atlasNumericTop, atlasAsciiTop, atlasCellX).
   // Values below 1 are raised to 1 so that no division by zero can follow. A column count
-  // too large for the new width (MaxColumnsForRow) falls back to its mode's default.
+  // too large for the new width (MaxColumnsForRow) falls back to its mode's default. The
+  // measures are those of the font as made for the window's resolution (SetDpi).
   void SetFontMetrics(int32_t maxCharWidth, int32_t textHeight);
   // Address digits for the highest address shown: base + the last cell (AddressDigits).
   int32_t ShownAddressDigits() const;
@@ -294,6 +311,7 @@ class Grid {
   GridState s_;
   ByteStore bytes_;
   int64_t baseAddress_ = 0;
+  int32_t dpi_ = kBaseDpi;
   // Bookmarked cells, ordered as unsigned values. Rows are computed at each query with the
   // current view mode's column count.
   std::set<uint32_t> bookmarks_;

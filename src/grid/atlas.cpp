@@ -82,11 +82,12 @@ void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[kStri
                const COLORREF texts[kStripCount]) {
   const int32_t cw = s.charWidth;
   const int32_t rh = s.rowHeight;
+  const int32_t lw = s.lineWidth;
   const int32_t t = s.atlasNumericTop + strip * rh;
   HGDIOBJ oldBrush = SelectObject(dc, brushes[strip]);
   for (int mode = kHex; mode <= kBin; ++mode) {
     const int32_t x = s.atlasCellX[mode];
-    Rectangle(dc, x, t, x + s.cellWidthByMode[mode] + 1, t + rh + 1);
+    Rectangle(dc, x, t, x + s.cellWidthByMode[mode] + lw, t + rh + lw);
   }
   SelectObject(dc, oldBrush);
 
@@ -95,11 +96,11 @@ void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[kStri
     const int scheme =
         kAsciiStrip[strip] && !IsPrintable(static_cast<uint8_t>(b)) ? kNumericSchemeOf[strip] : strip;
     const int32_t x = AtlasGlyphX(s, b);
-    RECT cell{x, t, x + cw + 1, t + rh + 1};
+    RECT cell{x, t, x + cw + lw, t + rh + lw};
     FillRect(dc, &cell, brushes[scheme]);
     SetTextColor(dc, texts[scheme]);
     FormatCellText(kChar, static_cast<uint8_t>(b), text);
-    TextOutA(dc, x, t + 1, text, 1);  // byte 0 draws the font's glyph for code 0
+    TextOutA(dc, x, t + lw, text, 1);  // byte 0 draws the font's glyph for code 0
   }
 }
 
@@ -107,7 +108,10 @@ void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[kStri
 // the difference strips on the difference background derived from the normal one.
 void DrawAtlas(HDC dc, const GridState& s, int32_t width, int32_t height) {
   PatBlt(dc, 0, 0, width, height, PATCOPY);  // the default brush is white
-  HPEN pen = CreatePen(PS_SOLID, 1, kTemplatePen);
+  // Lines wider than a pixel are drawn inside the templates' rectangles, as the one-pixel
+  // line is.
+  const int32_t lw = s.lineWidth;
+  HPEN pen = CreatePen(lw > 1 ? PS_INSIDEFRAME : PS_SOLID, lw, kTemplatePen);
   HGDIOBJ oldPen = SelectObject(dc, pen);
   DrawAddressBand(dc, s.addressWidth, s.rowHeight);
 
@@ -145,7 +149,7 @@ bool RebuildAtlas(GridWindow& g) {
   MeasureMetrics(g, windowDc);
   const GridState& s = g.state();
   const int32_t width = AtlasGlyphX(s, 256) + 1;  // the right edge of the last glyph
-  const int32_t height = (kStripCount + 1) * s.rowHeight + 5;  // address band and strips
+  const int32_t height = (kStripCount + 1) * s.rowHeight + 5 * s.lineWidth;  // address band and strips
   const bool made = MakeSurface(g, windowDc, width, height);
   ReleaseDC(g.window, windowDc);
   if (!made) {

@@ -15,6 +15,8 @@
 #define IDI_ORVEL              142   // main window icon
 #define IDI_ABOUT              143   // icon of the About dialog
 #define IDB_TOOLBAR            149   // 192 x 16, twelve 16 x 16 images
+#define IDB_TOOLBAR_150        150   // 288 x 24, the same twelve pictures drawn at 24 x 24
+#define IDB_TOOLBAR_200        151   // 384 x 32, the same twelve pictures drawn at 32 x 32
 
 #define IDD_INSERT_BYTES       231   // Edit > "Insert bytes..."
 
