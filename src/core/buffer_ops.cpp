@@ -42,7 +42,7 @@ bool StepKindOf(BufferOp op, StepKind* kind) {
 }  // namespace
 
 void Grid::ApplyToSelection(uint8_t value, BufferOp op) {
-  const int64_t first = std::max(s_.selStart, 0);
+  const int64_t first = std::max<int64_t>(s_.selStart, 0);
   const int64_t last = std::min<int64_t>(s_.selEnd, LastCell());
   StepKind kind;
   if (last >= first && StepKindOf(op, &kind))

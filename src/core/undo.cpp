@@ -24,9 +24,8 @@ bool Grid::ChangeBytes(StepKind kind, int64_t offset, int64_t length, uint8_t va
 
 void Grid::ShowChangedRange(const ByteRange& range) {
   if (range.length <= 0) return;
-  const auto first = static_cast<int32_t>(range.offset);
-  GoToCell(first);  // in view, caret on the first cell, an edit under way ended
-  s_.selEnd = static_cast<int32_t>(range.offset + range.length - 1);
+  GoToCell(range.offset);  // in view, caret on the first cell, an edit under way ended
+  s_.selEnd = range.offset + range.length - 1;
   host_.Invalidate(nullptr, false);
   WriteCaretStatus();
 }
@@ -56,7 +55,7 @@ bool Grid::ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n) {
   // changes.
   const std::vector<uint8_t> copy(bytes, bytes + n);
   if (!ChangeBytes(StepKind::kWrite, offset, static_cast<int64_t>(n), 0, copy.data())) return false;
-  InvalidateCellRange(static_cast<int32_t>(offset), static_cast<int32_t>(offset + int64_t(n) - 1));
+  InvalidateCellRange(offset, offset + int64_t(n) - 1);
   return true;
 }
 
@@ -82,7 +81,7 @@ bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
   editCell_ = -1;  // a cell edit under way is kept anew at its next digit
   FollowSavePoint();
   const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
-  InvalidateCellRange(static_cast<int32_t>(*lo), static_cast<int32_t>(*hi + m - 1));
+  InvalidateCellRange(*lo, *hi + m - 1);
   return true;
 }
 
