@@ -62,11 +62,13 @@ int32_t MaxColumnsForRow(int32_t charWidth, int mode, int32_t addressDigits);
 
 // The platform's scroll bar holds 32-bit positions. Its range counts rows while the rows fit
 // (up to kScrollBarLimit); past that the bar keeps the range kScrollBarLimit and its positions
-// stand for first rows in proportion. These map the first rows 0..maxFirst onto the positions
+// stand for first rows in proportion. The limit leaves room above it: the platform works out
+// the range plus one in a 32-bit int (Wine's thumb size and track position do), which a
+// maximum of INT32_MAX would overflow. These map the first rows 0..maxFirst onto the positions
 // 0..maxPos (0 <= maxPos <= maxFirst): position 0 is row 0 and maxPos is maxFirst, rows grow
 // with positions, and the position of a position's row is that position again, so a dragged
 // thumb stays where it was left.
-constexpr int64_t kScrollBarLimit = INT32_MAX;
+constexpr int64_t kScrollBarLimit = INT32_MAX / 2;
 int32_t ScrollPosOfRow(int64_t row, int64_t maxFirst, int32_t maxPos);
 int64_t RowOfScrollPos(int64_t pos, int64_t maxFirst, int32_t maxPos);
 

@@ -263,10 +263,10 @@ TEST(Geometry, ScrollBarScalesRowsItCannotCount) {
     int64_t maxFirst;
     int32_t maxPos;
   } cases[] = {
-      {1000, 1000},                                   // counted: rows are positions
-      {int64_t{1} << 31, INT32_MAX - 19},             // 32 GiB of 16-byte rows
-      {(int64_t{1} << 36) - 1, INT32_MAX - 40},       // 1 TiB
-      {INT64_MAX / 16, INT32_MAX - 19},               // the largest document
+      {1000, 1000},                                           // counted: rows are positions
+      {int64_t{1} << 31, int32_t(kScrollBarLimit) - 19},      // 32 GiB of 16-byte rows
+      {(int64_t{1} << 36) - 1, int32_t(kScrollBarLimit) - 40},  // 1 TiB
+      {INT64_MAX / 16, int32_t(kScrollBarLimit) - 19},        // the largest document
       {INT64_MAX, INT32_MAX},
   };
   for (const Case& c : cases) {
