@@ -93,10 +93,13 @@ bool Grid::ApplyTypedChar(int64_t cell, uint8_t ch) {
 }
 
 // Keeps the old byte of a cell whose edit begins: for a cancel, and in the history, where it
-// joins the typing step. False when the user declined a change the history cannot keep.
+// joins the typing step. False when the user declined a change the history cannot keep, or
+// when there is no memory for the document as the one block the history works on.
 bool Grid::BeginCellEdit(int64_t cell) {
   editAddedCell_ = false;
-  switch (history_.CoverTypedCell(bytes_.FlatBlockForHistory(), cell)) {
+  const uint8_t* data = bytes_.FlatBlockForHistory();
+  if (!data) return false;
+  switch (history_.CoverTypedCell(data, cell)) {
     case History::Cover::kAdded:
       editAddedCell_ = true;
       break;

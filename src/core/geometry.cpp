@@ -123,14 +123,13 @@ int64_t Grid::CellFromPoint(int32_t x, int32_t y) const {
 }
 
 // Row offsets of far-away cells can exceed 32 bits once multiplied by the row height; such
-// rectangles lie far outside the window either way, so they are pinned to the range.
+// rectangles lie far outside the window either way, so they are pinned (ClampToPixels).
 Rect Grid::NumericCellRect(int64_t cell) const {
   const ColumnRow cr = CellToColumnRow(cell);
   const int32_t left = s_.addressWidth + cr.column * s_.CellWidth();
-  // Rows of a 64-bit document are far apart: the product is pinned, not wrapped.
-  const int64_t rows = std::clamp<int64_t>(cr.row - s_.firstRow, INT32_MIN, INT32_MAX);
+  const int64_t rows = std::clamp<int64_t>(cr.row - s_.firstRow, -kFarPixels, kFarPixels);
   const int64_t top = rows * s_.rowHeight;
-  return {left, ClampToInt32(top), left + s_.CellWidth(), ClampToInt32(top + s_.rowHeight + 1)};
+  return {left, ClampToPixels(top), left + s_.CellWidth(), ClampToPixels(top + s_.rowHeight + 1)};
 }
 
 int32_t Grid::AsciiPaneLeft() const { return s_.addressWidth + 5 + s_.columns * s_.CellWidth(); }

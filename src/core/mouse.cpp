@@ -213,8 +213,8 @@ void Grid::OnVScroll(int requestCode) {
   // past the data; the view never scrolls beyond the last row.
   const int64_t row = std::min<int64_t>(*p, LastRow());
   host_.SetScrollPos(ScrollPosOf(row));
-  const int64_t moved = std::clamp<int64_t>(row - s_.firstRow, -(int64_t{1} << 31), int64_t{1} << 31);
-  host_.ScrollContent(ClampToInt32(-moved * s_.rowHeight));
+  const int64_t moved = std::clamp<int64_t>(row - s_.firstRow, -kFarPixels, kFarPixels);
+  host_.ScrollContent(ClampToPixels(-moved * s_.rowHeight));
   s_.firstRow = row;
 }
 

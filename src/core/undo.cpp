@@ -9,13 +9,17 @@ namespace orvel {
 
 bool Grid::ChangeBytes(StepKind kind, int64_t offset, int64_t length, uint8_t value,
                        const uint8_t* bytes) {
+  // The history works on the document as one block; without the memory for it (a large
+  // document that is not one block yet) the change is not made.
+  uint8_t* data = bytes_.FlatBlockForHistory();
+  if (!data) return false;
   if (history_.Reserve(kind, length)) {
-    history_.Record(bytes_.FlatBlockForHistory(), kind, offset, length, value, bytes);
+    history_.Record(data, kind, offset, length, value, bytes);
   } else {
     if (!host_.ConfirmChangeWithoutUndo()) return false;
     // Older steps cannot be undone across a change that was not kept.
     history_.Clear(Length(), false);
-    History::ApplyChange(bytes_.FlatBlockForHistory(), kind, offset, length, value, bytes);
+    History::ApplyChange(data, kind, offset, length, value, bytes);
   }
   editCell_ = -1;  // a cell edit under way is kept anew at its next digit
   FollowSavePoint();
@@ -32,7 +36,8 @@ void Grid::ShowChangedRange(const ByteRange& range) {
 
 bool Grid::Undo() {
   ByteRange changed;
-  const bool done = CanUndo() && history_.Undo(bytes_.FlatBlockForHistory(), Length(), &changed);
+  uint8_t* data = CanUndo() ? bytes_.FlatBlockForHistory() : nullptr;
+  const bool done = data && history_.Undo(data, Length(), &changed);
   FollowSavePoint();
   if (done) ShowChangedRange(changed);
   return done;
@@ -40,7 +45,8 @@ bool Grid::Undo() {
 
 bool Grid::Redo() {
   ByteRange changed;
-  const bool done = CanRedo() && history_.Redo(bytes_.FlatBlockForHistory(), Length(), &changed);
+  uint8_t* data = CanRedo() ? bytes_.FlatBlockForHistory() : nullptr;
+  const bool done = data && history_.Redo(data, Length(), &changed);
   FollowSavePoint();
   if (done) ShowChangedRange(changed);
   return done;
@@ -71,12 +77,14 @@ bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
   // change.
   const std::vector<uint8_t> copy(bytes, bytes + length);
   const ScatteredWrite w{offsets.data(), offsets.size(), copy.data(), mask, length};
+  uint8_t* data = bytes_.FlatBlockForHistory();
+  if (!data) return false;  // no memory for the document as one block (see ChangeBytes)
   if (history_.ReserveScatter(w)) {
-    history_.RecordScatter(bytes_.FlatBlockForHistory(), w);
+    history_.RecordScatter(data, w);
   } else {
     if (!host_.ConfirmChangeWithoutUndo()) return false;
     history_.Clear(Length(), false);
-    History::ApplyScatter(bytes_.FlatBlockForHistory(), w);
+    History::ApplyScatter(data, w);
   }
   editCell_ = -1;  // a cell edit under way is kept anew at its next digit
   FollowSavePoint();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fake_host.h"
+#include "core/fake_sources.h"
 
 namespace orvel::test {
 namespace {
@@ -649,6 +650,28 @@ TEST(History, RandomOperationsMatchAPlainModel) {
       }
     }
   }
+}
+
+// The history works on the document as one block. When that block cannot be had (here the
+// file the document reads from fails, as after a change by another program), no change is
+// made, none is recorded, and nothing is written through a block that is not there.
+TEST(History, NoChangeWithoutTheDocumentAsOneBlock) {
+  GridFixture f(0);
+  SourceLog log;
+  ASSERT_TRUE(f.grid.BytesForTesting().ResetToSource(std::make_unique<ComputedSource>(4096, &log)));
+  f.grid.UpdateScrollRange();
+  log.failAfter = log.reads;  // every later read fails
+  const uint8_t bytes[2] = {1, 2};
+  EXPECT_FALSE(f.grid.ReplaceBytes(10, bytes, 2));
+  EXPECT_FALSE(f.grid.ReplaceAt({4, 20}, bytes, nullptr, 2));
+  f.grid.SelectRange(0, 99);
+  f.grid.ApplyToSelection(0x5A, kXor);
+  f.grid.GoToCell(7);
+  f.grid.OnChar('4');
+  EXPECT_EQ(f.s().editPending, 0);
+  EXPECT_EQ(f.s().modified, 0);
+  EXPECT_FALSE(f.grid.CanUndo());
+  EXPECT_FALSE(f.grid.Undo());
 }
 
 }  // namespace orvel::test
