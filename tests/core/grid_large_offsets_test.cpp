@@ -1,7 +1,8 @@
 // The grid over documents of many GiB, at the offsets where 32-bit halves meet (2^31 - 1,
 // 2^31, 2^32 - 1, 2^32, 2^32 + 1): Go to and its status text, the view and a click on the
-// cell, keys, bookmarks, Find from the caret with its selection, the checksums' range, and
-// the scroll bar of a document with more rows than it counts. The documents are computed
+// cell, keys, bookmarks, Find from the caret with its selection, the checksums' range, typing,
+// Replace and Fill with their undo, and the scroll bar of a document with more rows than it
+// counts. The documents are computed
 // sources (every byte tells its offset) that cost no memory.
 #include <gtest/gtest.h>
 
@@ -142,6 +143,50 @@ TEST(GridLargeOffsets, FindSelectsAcrossTheEdgeAndTheChecksumsTakeTheSelection) 
     EXPECT_EQ(backward.offset, first);
     EXPECT_EQ(f.s().caret, first);
     Poke(f.grid, first, ContentOf(f.grid, first + 64, 10));  // gone again for the next edge
+  }
+}
+
+// Typing at each edge changes that one byte and undo gives it back; Replace writes over a
+// match across the edge, and a Fill of a selection across it undoes at once.
+TEST(GridLargeOffsets, TypingReplaceAndFillAtTheEdgesUndo) {
+  LargeGrid f;
+  for (int64_t edge : kEdges) {
+    SCOPED_TRACE(edge);
+    const std::vector<uint8_t> before = ContentOf(f.grid, edge - 8, 16);
+    GoToOffset(f.grid, edge);
+    f.grid.OnChar('c');
+    f.grid.OnChar('3');
+    std::vector<uint8_t> typed = before;
+    typed[8] = 0xC3;
+    EXPECT_EQ(ContentOf(f.grid, edge - 8, 16), typed);
+    EXPECT_EQ(f.s().caret, edge + 1);
+    EXPECT_EQ(f.s().modified, 1);
+    ASSERT_TRUE(f.grid.Undo());
+    EXPECT_EQ(ContentOf(f.grid, edge - 8, 16), before);
+    EXPECT_EQ(f.s().caret, edge);
+    EXPECT_EQ(f.s().modified, 0);
+
+    SearchPattern p, r;
+    ASSERT_TRUE(MakeReplacement("WXYZ", PatternKind::kText, &r));
+    p.value.assign(before.begin() + 6, before.begin() + 10);  // the bytes edge-2 .. edge+1
+    p.mask.assign(4, kExactMask);
+    f.grid.SelectRange(edge - 2, edge + 1);
+    // The search for the next match that follows is stopped at its first chunk: it would read
+    // all 8 GiB.
+    SearchOptions once;
+    once.progress = [](uint64_t, uint64_t) { return false; };
+    EXPECT_TRUE(ReplaceAndFindNext(f.grid, p, r, SearchDirection::kForward, once).replaced);
+    EXPECT_EQ(ContentOf(f.grid, edge - 2, 4), (std::vector<uint8_t>{'W', 'X', 'Y', 'Z'}));
+    ASSERT_TRUE(f.grid.Undo());
+    EXPECT_EQ(ContentOf(f.grid, edge - 8, 16), before);
+
+    f.grid.SelectRange(edge - 3, edge + 3);
+    f.grid.ApplyToSelection(0x00, kFill);
+    EXPECT_EQ(ContentOf(f.grid, edge - 3, 7), std::vector<uint8_t>(7, 0x00));
+    EXPECT_EQ(f.grid.bytes().ByteAt(edge - 4), before[4]);
+    EXPECT_EQ(f.grid.bytes().ByteAt(edge + 4), before[12]);
+    ASSERT_TRUE(f.grid.Undo());
+    EXPECT_EQ(ContentOf(f.grid, edge - 8, 16), before);
   }
 }
 
