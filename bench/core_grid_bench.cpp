@@ -38,7 +38,7 @@ void BookmarkWalks() {
 
 // What painting asks per visible row: the row's bookmarked cells, none for most rows.
 double RowQueries(Grid& grid, int rows) {
-  int32_t cells[16];
+  int64_t cells[16];
   int64_t sum = 0;
   const auto totalRows = static_cast<int32_t>(grid.Length() / 16);
   const double t = BestSeconds(5, [&] {

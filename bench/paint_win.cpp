@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   GridWindow* plain = CreateBenchGrid(instance);
   plain->grid.ResizeBuffer(uint64_t{kBookmarks} * kStride);
   for (int32_t i = 0; i < kBookmarks; ++i) hex->grid.ToggleBookmark(i * kStride + i % 16);
-  std::printf("%d bookmarks:\n", hex->grid.BookmarkCount());
+  std::printf("%lld bookmarks:\n", static_cast<long long>(hex->grid.BookmarkCount()));
   const char* places[2] = {"top of the file", "middle of the file"};
   for (int place = 0; place < 2; ++place) {
     const int32_t firstRow = place == 0 ? 0 : kBookmarks / 2;

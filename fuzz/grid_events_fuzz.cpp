@@ -72,10 +72,11 @@ void Trace(int event, const Grid& grid, const FuzzHost& host) {
   if (!kTrace) return;
   const GridState& s = grid.state();
   std::fprintf(stderr,
-               "event %d -> len %lld caret %d sel %d..%d anchor %d digit %d first %d mode %d cols %d "
-               "rowH %d client %d bar %d/%d/%d row %d ext %d pending %d\n",
-               event, static_cast<long long>(grid.Length()), s.caret, s.selStart, s.selEnd, s.selAnchor, s.digitIndex,
-               s.firstRow, s.viewMode, s.columns, s.rowHeight, host.client.bottom, host.bar.nMax,
+               "event %d -> len %lld caret %lld sel %lld..%lld anchor %lld digit %d first %lld mode %d "
+               "cols %d rowH %d client %d bar %d/%d/%d row %d ext %d pending %d\n",
+               event, static_cast<long long>(grid.Length()), static_cast<long long>(s.caret),
+               static_cast<long long>(s.selStart), static_cast<long long>(s.selEnd),
+               static_cast<long long>(s.selAnchor), s.digitIndex, static_cast<long long>(s.firstRow), s.viewMode, s.columns, s.rowHeight, host.client.bottom, host.bar.nMax,
                host.bar.nPage, host.bar.nPos, s.rowSelect, s.extendSelection, s.editPending);
 }
 

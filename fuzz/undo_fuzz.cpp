@@ -178,9 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const PieceHistory& h = grid.history();
     if (kTrace)
-      std::fprintf(stderr, "event %d -> len %lld pos %lld oldest %lld steps %zu caret %d pending %d\n",
+      std::fprintf(stderr, "event %d -> len %lld pos %lld oldest %lld steps %zu caret %lld pending %d\n",
                    event, static_cast<long long>(grid.Length()), static_cast<long long>(h.Position()),
-                   static_cast<long long>(h.Oldest()), h.StepCount(), s.caret, s.editPending);
+                   static_cast<long long>(h.Oldest()), h.StepCount(), static_cast<long long>(s.caret), s.editPending);
     FUZZ_CHECK(h.MemoryUsed() <= h.Cap() || h.StepCount() <= 1);
     // Dropped steps, or a change made without undo (which clears the history), end the
     // way back to the original bytes.

@@ -32,7 +32,7 @@ bool IsByteOp(BufferOp op) { return op >= kFill && op <= kSwapNibbles; }
 }  // namespace
 
 void Grid::ApplyToSelection(uint8_t value, BufferOp op) {
-  const int64_t first = std::max(s_.selStart, 0);
+  const int64_t first = std::max<int64_t>(s_.selStart, 0);
   const int64_t last = std::min<int64_t>(s_.selEnd, LastCell());
   if (last >= first && IsByteOp(op)) ChangeRange(op, first, last - first + 1, value);
   host_.Invalidate(nullptr, false);

@@ -48,7 +48,7 @@ int NumericDigit(uint8_t mode, int8_t c, int32_t d, uint8_t b) {
 
 void Grid::OnChar(uint8_t ch) {
   if (readOnly_) return;
-  const int32_t cell = s_.caret;
+  const int64_t cell = s_.caret;
   // No cell (an empty buffer): nothing to type into, and Enter does not advance either.
   if (cell < 0 || cell >= Length()) return;
   const int8_t c = static_cast<int8_t>(ch);
@@ -74,7 +74,7 @@ Rect Grid::CaretRowStrip() {
 }
 
 // Stores the byte that ch gives for the caret cell; false when ch is not taken there.
-bool Grid::ApplyTypedChar(int32_t cell, uint8_t ch) {
+bool Grid::ApplyTypedChar(int64_t cell, uint8_t ch) {
   const uint8_t byte = bytes_.ByteAt(cell);
   const int value = s_.CaretInAsciiPane()
                         ? ch
@@ -98,7 +98,7 @@ bool Grid::ApplyTypedChar(int32_t cell, uint8_t ch) {
 
 // Keeps the old byte of a cell whose edit begins: for a cancel, and in the history, where it
 // joins the typing step. False when the user declined a change the history cannot keep.
-bool Grid::BeginCellEdit(int32_t cell) {
+bool Grid::BeginCellEdit(int64_t cell) {
   if (history_.BeginTypedCell(cell) == PieceHistory::Cover::kFailed) {
     if (!host_.ConfirmChangeWithoutUndo()) return false;
     history_.Clear(false);

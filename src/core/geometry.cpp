@@ -25,6 +25,23 @@ int32_t AddressDigits(int64_t highestAddress) {
   return digits;
 }
 
+int32_t ScrollPosOfRow(int64_t row, int64_t maxFirst, int32_t maxPos) {
+  if (maxFirst <= 0 || maxPos <= 0 || row <= 0) return 0;
+  if (row >= maxFirst) return maxPos;
+  // The smallest position whose row is row or more: ceil(row * maxPos / maxFirst).
+  const auto product = static_cast<unsigned __int128>(row) * static_cast<uint64_t>(maxPos);
+  return static_cast<int32_t>((product + static_cast<uint64_t>(maxFirst) - 1) /
+                              static_cast<uint64_t>(maxFirst));
+}
+
+int64_t RowOfScrollPos(int64_t pos, int64_t maxFirst, int32_t maxPos) {
+  if (maxFirst <= 0 || maxPos <= 0 || pos <= 0) return 0;
+  if (pos >= maxPos) return maxFirst;
+  // floor(pos * maxFirst / maxPos)
+  const auto product = static_cast<unsigned __int128>(pos) * static_cast<uint64_t>(maxFirst);
+  return static_cast<int64_t>(product / static_cast<uint64_t>(maxPos));
+}
+
 int32_t MaxColumnsForRow(int32_t charWidth, int mode, int32_t addressDigits, int32_t dpi) {
   const int32_t cw = std::max(charWidth, 1);
   if (mode < 0 || mode >= kViewModeCount) return 1;
@@ -102,34 +119,35 @@ void Grid::UpdateAddressColumn() {
   PlaceCaret();
 }
 
-ColumnRow Grid::CellToColumnRow(int32_t cell) const {
-  const int32_t row = cell / s_.columns;
-  return {cell - row * s_.columns, row};
+ColumnRow Grid::CellToColumnRow(int64_t cell) const {
+  const int64_t row = cell / s_.columns;
+  return {static_cast<int32_t>(cell - row * s_.columns), row};
 }
 
-int32_t Grid::CellFromPoint(int32_t x, int32_t y) const {
+int64_t Grid::CellFromPoint(int32_t x, int32_t y) const {
   const int64_t row = std::clamp<int64_t>(int64_t{y / s_.rowHeight} + s_.firstRow, 0, LastRow());
   int32_t column = (x - s_.addressWidth) / s_.CellWidth();
   column = std::clamp(column, 0, s_.columns - 1);
   const int64_t cell = column + int64_t{s_.columns} * row;
-  return static_cast<int32_t>(std::min<int64_t>(cell, LastCell()));
+  return std::min<int64_t>(cell, LastCell());
 }
 
 // Row offsets of far-away cells can exceed 32 bits once multiplied by the row height; such
-// rectangles lie far outside the window either way, so they are pinned to the range.
-Rect Grid::NumericCellRect(int32_t cell) const {
+// rectangles lie far outside the window either way, so they are pinned (ClampToPixels).
+Rect Grid::NumericCellRect(int64_t cell) const {
   const ColumnRow cr = CellToColumnRow(cell);
   const int32_t left = s_.addressWidth + cr.column * s_.CellWidth();
-  const int64_t top = (int64_t{cr.row} - s_.firstRow) * s_.rowHeight;
-  return {left, ClampToInt32(top), left + s_.CellWidth(),
-          ClampToInt32(top + s_.rowHeight + s_.lineWidth)};
+  const int64_t rows = std::clamp<int64_t>(cr.row - s_.firstRow, -kFarPixels, kFarPixels);
+  const int64_t top = rows * s_.rowHeight;
+  return {left, ClampToPixels(top), left + s_.CellWidth(),
+          ClampToPixels(top + s_.rowHeight + s_.lineWidth)};
 }
 
 int32_t Grid::AsciiPaneLeft() const {
   return s_.addressWidth + s_.paneGap + s_.columns * s_.CellWidth();
 }
 
-Rect Grid::AsciiCellRect(int32_t cell) const {
+Rect Grid::AsciiCellRect(int64_t cell) const {
   Rect r = NumericCellRect(cell);
   r.left = AsciiPaneLeft() + CellToColumnRow(cell).column * s_.charWidth;
   r.right = r.left + s_.charWidth;
@@ -146,11 +164,32 @@ void Grid::SetViewMode(int mode) {
   host_.InvalidateHeader();
 }
 
-void Grid::UpdateScrollRange() {
+int32_t Grid::PageRows() const {
   const Rect client = host_.ClientRect();
-  const int32_t visibleRows = (client.bottom - client.top) / s_.rowHeight;
-  const int32_t nMax = ClampToInt32(std::max<int64_t>(LastRow() - 1, 0));
-  const int32_t nPage = visibleRows - 1;  // -1 for a window lower than one row
+  return (client.bottom - client.top) / std::max(s_.rowHeight, 1) - 1;
+}
+
+int64_t Grid::MaxFirstRow() const {
+  const int32_t nPage = PageRows();
+  // The platform takes a page of -1 as larger than the range: the bar then allows position
+  // 0 only. Never past the last row of data (a one-row buffer under a one-row window would
+  // allow it).
+  if (nPage < 0) return 0;
+  const int64_t nMax = std::max<int64_t>(LastRow() - 1, 0);
+  return std::clamp<int64_t>(nMax - nPage + 1, 0, LastRow());
+}
+
+int32_t Grid::ScrollPosOf(int64_t firstRow) const {
+  if (!ScrollBarScaled()) return ClampToInt32(firstRow);
+  const int32_t nPage = PageRows();
+  const int32_t maxPos = nPage < 0 ? 0 : ClampToInt32(kScrollBarLimit - nPage + 1);
+  return ScrollPosOfRow(firstRow, MaxFirstRow(), maxPos);
+}
+
+void Grid::UpdateScrollRange() {
+  const int32_t nMax =
+      ClampToInt32(std::min<int64_t>(std::max<int64_t>(LastRow() - 1, 0), kScrollBarLimit));
+  const int32_t nPage = PageRows();  // -1 for a window lower than one row
 
   const int64_t lastCell = LastCell();
   if (s_.caret > lastCell || s_.selEnd > lastCell) {
@@ -160,21 +199,14 @@ void Grid::UpdateScrollRange() {
     s_.editPending = 0;  // the cell of an edit under way may be gone
     s_.firstRow = 0;
     if (moved) WriteCaretStatus();  // an empty buffer keeps its caret on 0 at every call
-  } else if (nPage < 0) {
-    // The platform takes a page of -1 as larger than the range: the bar then allows
-    // position 0 only, and the first row follows the bar.
-    s_.firstRow = 0;
   } else {
-    // Never past the last row of data (a one-row buffer under a one-row window would allow it).
-    const int64_t maxFirst = std::min<int64_t>(int64_t{nMax} - nPage + 1, LastRow());
-    const int64_t f = std::min<int64_t>(s_.firstRow, maxFirst);
-    s_.firstRow = f < 0 ? 0 : static_cast<int32_t>(f);
+    s_.firstRow = std::clamp<int64_t>(s_.firstRow, 0, MaxFirstRow());
   }
-  host_.SetScrollBar(0, nMax, nPage, s_.firstRow);
+  host_.SetScrollBar(0, nMax, nPage, ScrollPosOf(s_.firstRow));
   host_.Invalidate(nullptr, false);
 }
 
-void Grid::InvalidateCellRange(int32_t first, int32_t last) {
+void Grid::InvalidateCellRange(int64_t first, int64_t last) {
   const Rect a = NumericCellRect(first);
   const Rect b = NumericCellRect(last);
   Rect area;

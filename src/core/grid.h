@@ -48,7 +48,7 @@ constexpr int kEditableColumnModes = 3;
 
 struct ColumnRow {
   int32_t column = 0;
-  int32_t row = 0;
+  int64_t row = 0;
 };
 
 // Hexadecimal digits the address column needs for the highest address it shows: six up to
@@ -68,6 +68,18 @@ int32_t MaxColumnsForRow(int32_t charWidth, int mode, int32_t addressDigits,
 // an address column of addressDigits. Values below 1 are raised to 1.
 void ComputeFontMetrics(GridState& s, int32_t maxCharWidth, int32_t textHeight,
                         int32_t addressDigits, int32_t dpi);
+
+// The platform's scroll bar holds 32-bit positions. Its range counts rows while the rows fit
+// (up to kScrollBarLimit); past that the bar keeps the range kScrollBarLimit and its positions
+// stand for first rows in proportion. The limit leaves room above it: the platform works out
+// the range plus one in a 32-bit int (Wine's thumb size and track position do), which a
+// maximum of INT32_MAX would overflow. These map the first rows 0..maxFirst onto the positions
+// 0..maxPos (0 <= maxPos <= maxFirst): position 0 is row 0 and maxPos is maxFirst, rows grow
+// with positions, and the position of a position's row is that position again, so a dragged
+// thumb stays where it was left.
+constexpr int64_t kScrollBarLimit = INT32_MAX / 2;
+int32_t ScrollPosOfRow(int64_t row, int64_t maxFirst, int32_t maxPos);
+int64_t RowOfScrollPos(int64_t pos, int64_t maxFirst, int32_t maxPos);
 
 class Grid {
  public:
@@ -124,24 +136,34 @@ class Grid {
   // when the width changes, column counts that no longer fit fall back (as in
   // SetFontMetrics), the host redraws its address faces, and window and header repaint.
   void UpdateAddressColumn();
-  ColumnRow CellToColumnRow(int32_t cell) const;
-  int32_t CellFromPoint(int32_t x, int32_t y) const;  // -1 for an empty buffer
-  Rect NumericCellRect(int32_t cell) const;
-  Rect AsciiCellRect(int32_t cell) const;
+  ColumnRow CellToColumnRow(int64_t cell) const;
+  int64_t CellFromPoint(int32_t x, int32_t y) const;  // -1 for an empty buffer
+  Rect NumericCellRect(int64_t cell) const;
+  Rect AsciiCellRect(int64_t cell) const;
   int32_t AsciiPaneLeft() const;  // x of the ASCII pane's first column
   void SetViewMode(int mode);
   void UpdateScrollRange();
-  void InvalidateCellRange(int32_t first, int32_t last);
+  // The rows a page shows below the first one (the scroll bar's page); -1 for a window lower
+  // than one row.
+  int32_t PageRows() const;
+  // The largest first row the view can have: the last row of data as the last whole row in
+  // view.
+  int64_t MaxFirstRow() const;
+  // Whether the rows are too many for the scroll bar to count them (see kScrollBarLimit), and
+  // the bar's position for a first row.
+  bool ScrollBarScaled() const { return LastRow() - 1 > kScrollBarLimit; }
+  int32_t ScrollPosOf(int64_t firstRow) const;
+  void InvalidateCellRange(int64_t first, int64_t last);
   void PlaceCaret();
 
   // ---- Caret, selection and keyboard ------------------------------------------------
-  bool IsCellSelected(int32_t cell) const { return s_.selStart <= cell && cell <= s_.selEnd; }
-  bool IsCellSelectedAt(int32_t column, int32_t row) const {
+  bool IsCellSelected(int64_t cell) const { return s_.selStart <= cell && cell <= s_.selEnd; }
+  bool IsCellSelectedAt(int32_t column, int64_t row) const {
     return IsCellSelected(column + s_.columns * row);
   }
-  void GoToCell(int32_t cell);
-  void SelectRange(int32_t first, int32_t last);
-  void MoveCaret(int32_t target);
+  void GoToCell(int64_t cell);
+  void SelectRange(int64_t first, int64_t last);
+  void MoveCaret(int64_t target);
   // Shows the caret and selection of another view (the other grid of a comparison), each
   // clamped to this buffer: the caret within the selection, the anchor at the selection's
   // other end. Neither scrolls nor writes the status; an edit under way ends.
@@ -158,7 +180,7 @@ class Grid {
   // ---- Mouse and scrolling -------------------------------------------------------------
   // Returns the cell under (x, y) and sets caretInAscii and digitIndex; may replace x.
   // -1 for an empty buffer. With the ASCII pane disabled every point maps to the numeric pane.
-  int32_t CaretFromPoint(int32_t& x, int32_t y);
+  int64_t CaretFromPoint(int32_t& x, int32_t y);
   bool UpdateScrollZone(int32_t y);
   void OnLButtonDown(int32_t x, int32_t y);
   void OnMouseMove(int32_t x, int32_t y, bool leftButtonDown);
@@ -247,21 +269,21 @@ class Grid {
   PieceHistory& history() { return history_; }
 
   // ---- Bookmarks ---------------------------------------------------------------------
-  int32_t BookmarkCount() const { return static_cast<int32_t>(bookmarks_.size()); }
-  bool IsBookmarked(int32_t cell) const;
-  bool ToggleBookmark(int32_t cell);  // true when added
-  int32_t NextBookmark(int32_t cell) const;   // nearest bookmarked cell > cell, or -1
-  int32_t PriorBookmark(int32_t cell) const;  // nearest bookmarked cell < cell, or -1
-  void GoToNextBookmark(int32_t cell);
-  void GoToPriorBookmark(int32_t cell);
-  bool RowHasBookmark(int32_t cell) const;  // the row of cell holds a bookmark
+  int64_t BookmarkCount() const { return static_cast<int64_t>(bookmarks_.size()); }
+  bool IsBookmarked(int64_t cell) const;
+  bool ToggleBookmark(int64_t cell);  // true when added; a negative cell is no cell
+  int64_t NextBookmark(int64_t cell) const;   // nearest bookmarked cell > cell, or -1
+  int64_t PriorBookmark(int64_t cell) const;  // nearest bookmarked cell < cell, or -1
+  void GoToNextBookmark(int64_t cell);
+  void GoToPriorBookmark(int64_t cell);
+  bool RowHasBookmark(int64_t cell) const;  // the row of cell holds a bookmark
   // Bookmarked cells of cell's row in ascending order, at most capacity of them.
-  int32_t ListRowBookmarks(int32_t cell, int32_t* cells, int32_t capacity) const;
-  void ClearRowBookmarks(int32_t cell);
+  int32_t ListRowBookmarks(int64_t cell, int64_t* cells, int32_t capacity) const;
+  void ClearRowBookmarks(int64_t cell);
   void ClearAllBookmarks();
 
  private:
-  using BookmarkIter = std::set<uint32_t>::const_iterator;
+  using BookmarkIter = std::set<int64_t>::const_iterator;
   // Notes one operation in the change log: the generations around it and the lowest position
   // it may change (from, which the operation may lower once it knows).
   class ChangeScope {
@@ -278,13 +300,13 @@ class Grid {
     uint64_t before_;
   };
   // The bookmarks of cell's row (rows of columnsByMode[viewMode] cells), as [first, last).
-  std::pair<BookmarkIter, BookmarkIter> RowBookmarks(int32_t cell) const;
-  void ShapeSelection(int32_t target);
+  std::pair<BookmarkIter, BookmarkIter> RowBookmarks(int64_t cell) const;
+  void ShapeSelection(int64_t target);
   bool FitColumnsToRow();  // true when a column count had to fall back
   // Typed editing, step by step (editing.cpp).
   Rect CaretRowStrip();
-  bool ApplyTypedChar(int32_t cell, uint8_t ch);
-  bool BeginCellEdit(int32_t cell);
+  bool ApplyTypedChar(int64_t cell, uint8_t ch);
+  bool BeginCellEdit(int64_t cell);
   void FinishTypedCell(const Rect& strip, bool enter);
   void CancelTypedCell(const Rect& strip);
   // Makes one change to the bytes through the history (change is called with how to keep
@@ -312,15 +334,15 @@ class Grid {
   ByteStore bytes_;
   int64_t baseAddress_ = 0;
   int32_t dpi_ = kBaseDpi;
-  // Bookmarked cells, ordered as unsigned values. Rows are computed at each query with the
-  // current view mode's column count.
-  std::set<uint32_t> bookmarks_;
+  // Bookmarked cells (never negative). Rows are computed at each query with the current view
+  // mode's column count.
+  std::set<int64_t> bookmarks_;
   // A left-button drag is under way: the press hid the caret and took the capture.
   bool dragging_ = false;
   // The cell whose value savedByte holds while editPending is set. A cancel restores the byte
   // only into that cell, whatever moved the caret without ending the edit. Any other change
   // to the bytes resets it, so that the next digit is kept by the history anew.
-  int32_t editCell_ = -1;
+  int64_t editCell_ = -1;
   // Every change to the bytes, as steps of pieces of bytes_.
   PieceHistory history_{bytes_};
   ChangeLog changes_;

@@ -32,6 +32,8 @@ struct Writer {
   GridImage& image;
   void operator()(size_t offset, int32_t v) { Put32(image, offset, static_cast<uint32_t>(v)); }
   void operator()(size_t offset, uint32_t v) { Put32(image, offset, v); }
+  // Offsets and rows are 64-bit in the record and 32-bit in the image: narrowed to its range.
+  void operator()(size_t offset, int64_t v) { (*this)(offset, ClampToInt32(v)); }
   void operator()(size_t offset, const int32_t (&v)[kViewModeCount]) {
     for (size_t i = 0; i < kViewModeCount; ++i) (*this)(offset + 4 * i, v[i]);
   }
@@ -41,6 +43,7 @@ struct Reader {
   const GridImage& image;
   void operator()(size_t offset, int32_t& v) { v = static_cast<int32_t>(Get32(image, offset)); }
   void operator()(size_t offset, uint32_t& v) { v = Get32(image, offset); }
+  void operator()(size_t offset, int64_t& v) { v = static_cast<int32_t>(Get32(image, offset)); }
   void operator()(size_t offset, int32_t (&v)[kViewModeCount]) {
     for (size_t i = 0; i < kViewModeCount; ++i) (*this)(offset + 4 * i, v[i]);
   }

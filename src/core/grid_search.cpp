@@ -19,7 +19,7 @@ bool MakeReplacement(std::string_view text, PatternKind kind, SearchPattern* out
 void SelectMatch(Grid& grid, int64_t offset, size_t length, bool wrapped) {
   const int64_t end = offset + int64_t(length) - 1;
   if (offset < 0 || length == 0 || end >= grid.Length()) return;
-  grid.SelectRange(static_cast<int32_t>(offset), static_cast<int32_t>(end));
+  grid.SelectRange(offset, end);
   grid.WriteCaretStatus(wrapped ? kWrappedNote : nullptr);
 }
 
@@ -106,7 +106,7 @@ WriteResult WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
 
 void GoToOffset(Grid& grid, int64_t offset) {
   if (offset < 0 || offset >= grid.Length()) return;
-  grid.GoToCell(static_cast<int32_t>(offset));
+  grid.GoToCell(offset);
   grid.WriteCaretStatus();
 }
 

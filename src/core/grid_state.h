@@ -33,12 +33,13 @@ constexpr int32_t kShiftDown = 0x8000;  // extendSelection while Shift is held
 struct GridState {
   // Caret and selection. Invariant: selStart <= caret <= selEnd <= the last byte's offset
   // (all 0 when the buffer is empty); selAnchor lies within selStart..selEnd.
-  int32_t firstRow = 0;
-  int32_t selStart = 0;
-  int32_t selEnd = 0;
-  int32_t caret = 0;
-  int32_t prevCaret = 0;
-  int32_t selAnchor = 0;
+  // Offsets and rows are 64-bit; the stored image keeps them in 32-bit fields.
+  int64_t firstRow = 0;
+  int64_t selStart = 0;
+  int64_t selEnd = 0;
+  int64_t caret = 0;
+  int64_t prevCaret = 0;
+  int64_t selAnchor = 0;
 
   // Typed editing: the byte before the edit (sign-extended; low byte counts) and the digit
   // the next keystroke replaces (0 = most significant).

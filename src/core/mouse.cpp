@@ -19,14 +19,22 @@ enum ScrollZone : int32_t {
   kBelow = 4,       // a page down
 };
 
-// The position a scroll request asks for, from the scroll bar as the platform reports it; none
-// for a request that does not scroll (the end of a thumb drag, an unreadable thumb position).
-// A page is nPage + 1 rows, the whole rows in view; an unknown code goes to the top.
-std::optional<int64_t> RequestedScrollPosition(int requestCode, const ScrollBarInfo& bar,
-                                               GridHost& host) {
-  const int64_t maxPos = int64_t{bar.nMax} - bar.nPage + 1;
+// The scroll bar counted in rows: as the platform reports it back while it counts rows, and
+// made of the first row and the rows otherwise (a scaled bar), so that a line is always one
+// row and a page the rows in view.
+struct RowBar {
+  int64_t nMin, nMax, nPage, nPos;
+};
+
+// The first row a scroll request asks for; none for a request that does not scroll (the end
+// of a thumb drag, an unreadable thumb position). A page is nPage + 1 rows, the whole rows in
+// view; an unknown code goes to the top. trackRow maps the thumb's position to its row.
+template <typename TrackRow>
+std::optional<int64_t> RequestedFirstRow(int requestCode, const RowBar& bar, GridHost& host,
+                                         TrackRow trackRow) {
+  const int64_t maxPos = bar.nMax - bar.nPage + 1;
   const int64_t cur = bar.nPos;
-  const int64_t page = int64_t{bar.nPage} + 1;
+  const int64_t page = bar.nPage + 1;
   switch (requestCode) {
     case kLineUp: return cur > bar.nMin ? cur - 1 : cur;
     case kLineDown: return cur < maxPos ? cur + 1 : cur;
@@ -36,7 +44,7 @@ std::optional<int64_t> RequestedScrollPosition(int requestCode, const ScrollBarI
     case kThumbTrack: {
       int32_t track = 0;
       if (!host.GetScrollTrackPos(&track)) return std::nullopt;
-      return track;
+      return trackRow(track);
     }
     case kTop: return bar.nMin;
     case kBottom: return maxPos;
@@ -47,9 +55,9 @@ std::optional<int64_t> RequestedScrollPosition(int requestCode, const ScrollBarI
 
 }  // namespace
 
-int32_t Grid::CaretFromPoint(int32_t& x, int32_t y) {
+int64_t Grid::CaretFromPoint(int32_t& x, int32_t y) {
   s_.caretInAscii = 0;
-  int32_t cell = CellFromPoint(x, y);
+  int64_t cell = CellFromPoint(x, y);
   if (cell < 0) return -1;  // empty buffer: no cell at all
   x = std::max(x, 0);
   // With the ASCII pane disabled every point maps into the numeric pane, as if the pane
@@ -101,7 +109,7 @@ void Grid::OnLButtonDown(int32_t x, int32_t y) {
   if (!dragging_) host_.HideCaret();
   host_.CaptureMouse();
   dragging_ = true;
-  const int32_t cell = CaretFromPoint(x, y);
+  const int64_t cell = CaretFromPoint(x, y);
   // A new drag starts without a timer, even if the release of the last one never came.
   host_.StopAutoScrollTimer();
   s_.scrollTimer = 0;
@@ -116,7 +124,7 @@ void Grid::OnMouseMove(int32_t x, int32_t y, bool leftButtonDown) {
   // Leaving the address column ends the row-wise selection for the rest of the drag.
   s_.rowSelect = (s_.rowSelect != 0 && x < s_.addressWidth - 1) ? 1 : 0;
   if (!leftButtonDown || s_.extendSelection == 0) return;
-  const int32_t cell = CaretFromPoint(x, y);
+  const int64_t cell = CaretFromPoint(x, y);
   if (!UpdateScrollZone(y)) {
     host_.StopAutoScrollTimer();
     s_.scrollTimer = 0;
@@ -153,7 +161,7 @@ void Grid::OnLButtonDblClk(int32_t x, int32_t y) {
   // not change the caret's digit or pane behind the shown caret.
   const int32_t digitIndex = s_.digitIndex;
   const int32_t caretInAscii = s_.caretInAscii;
-  const int32_t cell = CaretFromPoint(x, y);
+  const int64_t cell = CaretFromPoint(x, y);
   s_.digitIndex = digitIndex;
   s_.caretInAscii = caretInAscii;
   if (cell < 0) return;
@@ -171,20 +179,20 @@ void Grid::AutoScrollTick() {
     case kTopEdge:
       if (s_.firstRow == 0) return;
       OnVScroll(kLineUp);
-      MoveCaret(ClampToInt32(s_.caret - c));
+      MoveCaret(s_.caret - c);
       break;
     case kAbove:
       if (s_.firstRow == 0) return;
       OnVScroll(kPageUp);
-      MoveCaret(ClampToInt32(s_.caret - c * page));
+      MoveCaret(s_.caret - c * page);
       break;
     case kBottomEdge:
       OnVScroll(kLineDown);
-      MoveCaret(ClampToInt32(s_.caret + c));
+      MoveCaret(s_.caret + c);
       break;
     case kBelow:
       OnVScroll(kPageDown);
-      MoveCaret(ClampToInt32(s_.caret + c * page));
+      MoveCaret(s_.caret + c * page);
       break;
     default:
       break;
@@ -192,18 +200,25 @@ void Grid::AutoScrollTick() {
 }
 
 void Grid::OnVScroll(int requestCode) {
-  const std::optional<int64_t> p = RequestedScrollPosition(requestCode, host_.GetScrollBar(), host_);
+  const ScrollBarInfo bar = host_.GetScrollBar();
+  const bool scaled = ScrollBarScaled();
+  const RowBar rows = scaled ? RowBar{0, std::max<int64_t>(LastRow() - 1, 0), bar.nPage, s_.firstRow}
+                             : RowBar{bar.nMin, bar.nMax, bar.nPage, bar.nPos};
+  const int64_t maxPos = int64_t{bar.nMax} - bar.nPage + 1;
+  const std::optional<int64_t> p = RequestedFirstRow(requestCode, rows, host_, [&](int32_t track) {
+    return scaled ? RowOfScrollPos(track, MaxFirstRow(), ClampToInt32(maxPos)) : int64_t{track};
+  });
   if (p) ScrollToRow(*p);
 }
 
 void Grid::ScrollToRow(int64_t row) {
   // With a one-row window over a one-row buffer the page arithmetic allows position 1, a row
   // past the data; the view never scrolls beyond the last row.
-  const int32_t pos = ClampToInt32(std::clamp<int64_t>(row, 0, LastRow()));
-  const int32_t dy = ClampToInt32(-(int64_t{pos} - s_.firstRow) * s_.rowHeight);
-  s_.firstRow = pos;  // first, so that a view told of the scroll sees where it went
-  host_.SetScrollPos(pos);
-  host_.ScrollContent(dy);
+  row = std::clamp<int64_t>(row, 0, LastRow());
+  const int64_t moved = std::clamp<int64_t>(row - s_.firstRow, -kFarPixels, kFarPixels);
+  s_.firstRow = row;  // first, so that a view told of the scroll sees where it went
+  host_.SetScrollPos(ScrollPosOf(row));
+  host_.ScrollContent(ClampToPixels(-moved * s_.rowHeight));
 }
 
 }  // namespace orvel

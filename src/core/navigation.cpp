@@ -1,22 +1,26 @@
 // Caret, selection and keyboard navigation: GoToCell, SelectRange, MoveCaret with its
 // selection shaping and status text, and the key-down and key-up handlers.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/grid.h"
-#include "core/int32.h"
 
 namespace orvel {
 namespace {
 
-// Targets are computed in 64 bits (a caret near the end of a 2 GiB buffer plus a page must
-// not wrap) and handed to MoveCaret, which clamps them to the buffer, in 32 bits.
-int32_t ToCell(int64_t t) { return ClampToInt32(t); }
+// Targets are computed in 64 bits and handed to MoveCaret, which clamps them to the buffer.
+// A caret near the top of the 64-bit range plus a page must not wrap: sums saturate.
+int64_t AddCells(int64_t a, int64_t b) {
+  int64_t sum;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
+  return sum;
+}
 
 // ---- Selection shapes (MoveCaret) ---------------------------------------------------------
 
 // Invalidates the current selection and makes start..end the new one.
-void RestartSelection(Grid& g, int32_t start, int32_t end) {
+void RestartSelection(Grid& g, int64_t start, int64_t end) {
   GridState& s = g.state();
   g.InvalidateCellRange(s.selStart, s.selEnd);
   s.selStart = start;
@@ -24,9 +28,9 @@ void RestartSelection(Grid& g, int32_t start, int32_t end) {
 }
 
 // No extension: the selection collapses onto t, which becomes the anchor.
-void CollapseSelection(Grid& g, int32_t t) {
+void CollapseSelection(Grid& g, int64_t t) {
   GridState& s = g.state();
-  const int32_t oldStart = s.selStart, oldEnd = s.selEnd;
+  const int64_t oldStart = s.selStart, oldEnd = s.selEnd;
   s.selStart = s.selEnd = s.selAnchor = t;
   g.InvalidateCellRange(oldStart, oldEnd);
   g.InvalidateCellRange(t, t);
@@ -34,19 +38,19 @@ void CollapseSelection(Grid& g, int32_t t) {
 
 // Cell-wise extension from anchor a: the selection becomes min(a, t)..max(a, t). A selection
 // that lay on the other side of the anchor first shrinks back to the anchor alone.
-void ExtendByCells(Grid& g, int32_t a, int32_t t) {
+void ExtendByCells(Grid& g, int64_t a, int64_t t) {
   GridState& s = g.state();
   if (t == a) {
     RestartSelection(g, a, a);
   } else if (t > a) {
     if (s.selStart != a) RestartSelection(g, a, a);
-    const int32_t e = s.selEnd;
+    const int64_t e = s.selEnd;
     s.selEnd = t;
     if (t > e) g.InvalidateCellRange(e, t);  // growing
     else g.InvalidateCellRange(t + 1, e);    // shrinking
   } else {
     if (s.selEnd != a) RestartSelection(g, a, a);
-    const int32_t st = s.selStart;
+    const int64_t st = s.selStart;
     s.selStart = t;
     if (t < st) g.InvalidateCellRange(t, st);
     else g.InvalidateCellRange(st, t - 1);
@@ -55,23 +59,21 @@ void ExtendByCells(Grid& g, int32_t a, int32_t t) {
 
 // Row-wise extension from anchor a (both a and t are first cells of rows while the pointer
 // drags in the address column): whole rows from min(a, t) to the end of max(a, t)'s row.
-void ExtendByRows(Grid& g, int32_t a, int32_t t) {
+void ExtendByRows(Grid& g, int64_t a, int64_t t) {
   GridState& s = g.state();
   // The last cell of the row that starts at x, or the buffer's last cell on a short last row.
-  const auto rowEnd = [&s, &g](int32_t x) {
-    return static_cast<int32_t>(std::min<int64_t>(int64_t{x} + s.columns - 1, g.Length() - 1));
-  };
+  const auto rowEnd = [&s, &g](int64_t x) { return std::min<int64_t>(x + s.columns - 1, g.Length() - 1); };
   if (t == a) {
     RestartSelection(g, a, rowEnd(a));
   } else if (t > a) {
     if (s.selStart != a) RestartSelection(g, a, rowEnd(a));
-    const int32_t e = s.selEnd;
+    const int64_t e = s.selEnd;
     s.selEnd = rowEnd(t);
     if (t > e) g.InvalidateCellRange(e + 1, s.selEnd);
     else g.InvalidateCellRange(s.selEnd + 1, e);
   } else {
     if (s.selEnd != rowEnd(a)) RestartSelection(g, a, rowEnd(a));
-    const int32_t st = s.selStart;
+    const int64_t st = s.selStart;
     s.selStart = t;
     if (t < st) g.InvalidateCellRange(t, st - 1);
     else g.InvalidateCellRange(st, t - 1);
@@ -84,13 +86,13 @@ void ExtendByRows(Grid& g, int32_t a, int32_t t) {
 struct KeyDown {
   Grid& grid;
   GridState& s;
-  int32_t caret;
+  int64_t caret;
   int64_t lastVisible;  // firstRow + nPage: the last, partly visible row
   int64_t page;         // a page of cells, (nPage + 1) rows
   bool ctrl;
   // Row of a target before MoveCaret clamps it; truncates toward zero, so -1 is row 0.
   int64_t RowOf(int64_t t) const { return t / s.columns; }
-  int32_t LastCell() const { return ToCell(grid.Length() - 1); }
+  int64_t LastCell() const { return grid.Length() - 1; }
 };
 
 // Left: the previous cell, scrolling a line when it lies above the view. With Ctrl, first
@@ -105,9 +107,9 @@ void KeyLeft(const KeyDown& k) {
   } else {
     k.s.digitIndex = 0;
   }
-  const int64_t t = int64_t{k.caret} - 1;
+  const int64_t t = k.caret - 1;
   if (k.RowOf(t) < k.s.firstRow) k.grid.OnVScroll(kLineUp);
-  k.grid.MoveCaret(ToCell(t));
+  k.grid.MoveCaret(t);
 }
 
 // Right: the next cell, scrolling a line past the last visible row. With Ctrl, first the
@@ -118,9 +120,9 @@ void KeyRight(const KeyDown& k) {
     return;
   }
   k.s.digitIndex = 0;
-  const int64_t t = int64_t{k.caret} + 1;
+  const int64_t t = AddCells(k.caret, 1);
   if (k.RowOf(t) > k.lastVisible) k.grid.OnVScroll(kLineDown);
-  k.grid.MoveCaret(ToCell(t));
+  k.grid.MoveCaret(t);
 }
 
 // Up: a row up, then a line of scrolling when it left the view; Ctrl+Up: the prior bookmark.
@@ -130,8 +132,8 @@ void KeyUp(const KeyDown& k) {
     return;
   }
   k.s.digitIndex = 0;
-  const int64_t t = int64_t{k.caret} - k.s.columns;
-  k.grid.MoveCaret(ToCell(t));
+  const int64_t t = k.caret - k.s.columns;
+  k.grid.MoveCaret(t);
   if (k.RowOf(t) < k.s.firstRow) k.grid.OnVScroll(kLineUp);
 }
 
@@ -143,8 +145,8 @@ void KeyDownArrow(const KeyDown& k) {
     return;
   }
   k.s.digitIndex = 0;
-  const int64_t t = int64_t{k.caret} + k.s.columns;
-  k.grid.MoveCaret(ToCell(t));
+  const int64_t t = AddCells(k.caret, k.s.columns);
+  k.grid.MoveCaret(t);
   if (k.RowOf(t) > k.lastVisible) k.grid.OnVScroll(kLineDown);
 }
 
@@ -156,8 +158,8 @@ void KeyHome(const KeyDown& k) {
 
 void KeyEnd(const KeyDown& k) {
   k.s.digitIndex = 0;
-  const int64_t rowLast = int64_t{k.caret} / k.s.columns * k.s.columns + k.s.columns - 1;
-  k.grid.MoveCaret(ToCell(std::min<int64_t>(rowLast, k.LastCell())));
+  const int64_t rowFirst = k.caret / k.s.columns * k.s.columns;
+  k.grid.MoveCaret(std::min<int64_t>(AddCells(rowFirst, k.s.columns - 1), k.LastCell()));
 }
 
 // Page Up: from the caret (brought into view, selection collapsed) a page up; Ctrl: to cell 0.
@@ -169,8 +171,8 @@ void KeyPageUp(const KeyDown& k) {
     k.grid.OnVScroll(kTop);
     return;
   }
-  const int64_t t = std::max<int64_t>(int64_t{k.caret} - k.page, 0);
-  k.grid.MoveCaret(ToCell(t));
+  const int64_t t = std::max<int64_t>(k.caret - k.page, 0);
+  k.grid.MoveCaret(t);
   if (k.RowOf(t) <= k.s.firstRow) k.grid.OnVScroll(kPageUp);  // firstRow as the move left it
 }
 
@@ -183,10 +185,10 @@ void KeyPageDown(const KeyDown& k) {
     k.grid.MoveCaret(k.LastCell());
     return;
   }
-  const int64_t t = std::min<int64_t>(int64_t{k.caret} + k.page, k.LastCell());
+  const int64_t t = std::min<int64_t>(AddCells(k.caret, k.page), k.LastCell());
   if (k.RowOf(t) > k.lastVisible) k.grid.OnVScroll(kPageDown);
   k.s.digitIndex = 0;
-  k.grid.MoveCaret(ToCell(t));
+  k.grid.MoveCaret(t);
 }
 
 // Ctrl+Delete: clears the bookmarks of the caret's row; Delete alone does nothing.
@@ -209,17 +211,17 @@ constexpr KeyBinding kKeyBindings[] = {
 
 void Grid::FollowShiftKey() { s_.extendSelection = host_.IsShiftDown() ? kShiftDown : 0; }
 
-void Grid::GoToCell(int32_t cell) {
+void Grid::GoToCell(int64_t cell) {
   if (cell < 0 || cell >= Length()) return;
   history_.EndTyping();
 
   // Bring the cell's row into view: as the first row when it lies above the view, as the
   // last whole row when it lies below. The row at firstRow + nPage is only partly visible.
   const int32_t nPage = host_.GetScrollBar().nPage;
-  const int32_t row = cell / s_.columns;
-  if (row < s_.firstRow || int64_t{row} >= int64_t{s_.firstRow} + nPage) {
-    s_.firstRow = row < s_.firstRow ? row : std::max(row - nPage, 0);
-    host_.SetScrollPos(s_.firstRow);
+  const int64_t row = cell / s_.columns;
+  if (row < s_.firstRow || row >= s_.firstRow + nPage) {
+    s_.firstRow = row < s_.firstRow ? row : std::max<int64_t>(row - nPage, 0);
+    host_.SetScrollPos(ScrollPosOf(s_.firstRow));
   }
 
   s_.prevCaret = s_.caret;
@@ -230,11 +232,11 @@ void Grid::GoToCell(int32_t cell) {
   PlaceCaret();
 }
 
-void Grid::SelectRange(int32_t first, int32_t last) {
-  first = std::max(first, 0);
+void Grid::SelectRange(int64_t first, int64_t last) {
+  first = std::max<int64_t>(first, 0);
   if (first >= Length()) return;  // no such cell (also every call on an empty buffer)
   GoToCell(first);
-  s_.selEnd = ToCell(std::min<int64_t>(std::max(last, first), LastCell()));
+  s_.selEnd = std::min<int64_t>(std::max(last, first), LastCell());
   host_.Invalidate(nullptr, false);
   WriteCaretStatus();
 }
@@ -243,9 +245,9 @@ void Grid::ShowSelection(int64_t selStart, int64_t selEnd, int64_t caret) {
   if (Length() <= 0) return;
   history_.EndTyping();
   const int64_t last = LastCell();
-  s_.selStart = ToCell(std::clamp<int64_t>(selStart, 0, last));
-  s_.selEnd = ToCell(std::clamp<int64_t>(selEnd, s_.selStart, last));
-  s_.caret = ToCell(std::clamp<int64_t>(caret, s_.selStart, s_.selEnd));
+  s_.selStart = std::clamp<int64_t>(selStart, 0, last);
+  s_.selEnd = std::clamp<int64_t>(selEnd, s_.selStart, last);
+  s_.caret = std::clamp<int64_t>(caret, s_.selStart, s_.selEnd);
   s_.selAnchor = s_.caret == s_.selStart ? s_.selEnd : s_.selStart;
   s_.digitIndex = 0;
   s_.editPending = 0;
@@ -253,9 +255,9 @@ void Grid::ShowSelection(int64_t selStart, int64_t selEnd, int64_t caret) {
   PlaceCaret();
 }
 
-void Grid::MoveCaret(int32_t target) {
+void Grid::MoveCaret(int64_t target) {
   if (Length() <= 0) return;
-  const int32_t t = ToCell(std::clamp<int64_t>(target, 0, LastCell()));
+  const int64_t t = std::clamp<int64_t>(target, 0, LastCell());
   // Shown first, so that a new digit or pane on the same cell is seen too.
   PlaceCaret();
   if (t == s_.caret) return;
@@ -271,7 +273,7 @@ void Grid::MoveCaret(int32_t target) {
 
 void Grid::WriteCaretStatus(const char* note) {
   // Addresses as shown: base + offset.
-  const auto shown = [this](int32_t cell) { return static_cast<unsigned long long>(baseAddress_ + cell); };
+  const auto shown = [this](int64_t cell) { return static_cast<unsigned long long>(baseAddress_ + cell); };
   char text[160];
   std::snprintf(text, sizeof text, "Cell adress: %6llX sel: %llX-%llX%s", shown(s_.caret),
                 shown(s_.selStart), shown(s_.selEnd), note ? note : "");
@@ -280,8 +282,8 @@ void Grid::WriteCaretStatus(const char* note) {
 
 // Reshapes selStart..selEnd for a caret that moved to t, invalidating exactly the rows
 // whose selection state changed.
-void Grid::ShapeSelection(int32_t t) {
-  const int32_t a = ToCell(std::clamp<int64_t>(s_.selAnchor, 0, LastCell()));
+void Grid::ShapeSelection(int64_t t) {
+  const int64_t a = std::clamp<int64_t>(s_.selAnchor, 0, LastCell());
   if (s_.extendSelection == 0) {
     CollapseSelection(*this, t);
   } else if (s_.rowSelect == 0) {
@@ -293,7 +295,7 @@ void Grid::ShapeSelection(int32_t t) {
 
 void Grid::OnKeyDown(int virtualKey) {
   const int32_t nPage = host_.GetScrollBar().nPage;
-  const int64_t lastVisible = int64_t{s_.firstRow} + nPage;
+  const int64_t lastVisible = s_.firstRow + nPage;
   FollowShiftKey();
   const bool ctrl = host_.IsCtrlDown();
   const KeyDown k{*this, s_, s_.caret, lastVisible, (int64_t{nPage} + 1) * s_.columns, ctrl};

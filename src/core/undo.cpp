@@ -44,9 +44,8 @@ bool Grid::WriteBytes(int64_t offset, const uint8_t* bytes, size_t n) {
 
 void Grid::ShowChangedRange(const ChangedRange& range) {
   if (range.length <= 0) return;
-  const auto first = static_cast<int32_t>(range.offset);
-  GoToCell(first);  // in view, caret on the first cell, an edit under way ended
-  s_.selEnd = static_cast<int32_t>(range.offset + range.length - 1);
+  GoToCell(range.offset);  // in view, caret on the first cell, an edit under way ended
+  s_.selEnd = range.offset + range.length - 1;
   host_.Invalidate(nullptr, false);
   WriteCaretStatus();
 }
@@ -82,7 +81,7 @@ bool Grid::ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n) {
   if (!bytes) return false;
   // Bytes from a span of the store are copied into the add store before the write.
   if (!WriteBytes(offset, bytes, n)) return false;
-  InvalidateCellRange(static_cast<int32_t>(offset), static_cast<int32_t>(offset + int64_t(n) - 1));
+  InvalidateCellRange(offset, offset + int64_t(n) - 1);
   return true;
 }
 
@@ -117,7 +116,7 @@ bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
     done = WriteBytes(first, span.data(), span.size());
   }
   if (!done) return false;
-  InvalidateCellRange(static_cast<int32_t>(first), static_cast<int32_t>(end - 1));
+  InvalidateCellRange(first, end - 1);
   return true;
 }
 

@@ -1,5 +1,6 @@
 // New file size dialog (134): replaces the buffer with the chosen number of 0xFF bytes.
 #include <cstdint>
+#include <string>
 
 #include "core/buffer_size.h"
 #include "dialogs/dialog_grid.h"
@@ -20,7 +21,8 @@ INT_PTR OnNewSizeInit(HWND dialog, LPARAM param) {
     return TRUE;
   }
   AddSelectAllKey(dialog);
-  SetDlgItemInt(dialog, IDC_NEW_SIZE, static_cast<UINT>(g->grid.Length()), FALSE);
+  // The length in decimal, whatever its size (SetDlgItemInt would cut it to 32 bits).
+  SetDlgItemTextA(dialog, IDC_NEW_SIZE, std::to_string(g->grid.Length()).c_str());
   return TRUE;
 }
 

@@ -24,9 +24,9 @@ void DrawLabel(HDC dc, RECT r, const char* text) {
 }
 
 // The cells of one row in both panes; y is the row's top. Only the row's bytes are read.
-void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
+void PaintRowCells(GridWindow& g, HDC dc, int64_t row, int32_t y) {
   const GridState& s = g.state();
-  const int64_t firstCell = int64_t(row) * s.columns;
+  const int64_t firstCell = row * s.columns;
   uint8_t bytes[kMaxColumns];
   const int64_t held = std::clamp<int64_t>(g.grid.Length() - firstCell, 0, std::min(s.columns, kMaxColumns));
   if (held > 0) g.grid.bytes().Read(firstCell, bytes, size_t(held));
@@ -73,14 +73,14 @@ void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
 
 // The address column of one row: raised face and black text, or for a row with bookmarks the
 // pressed face, red text and a red mark in each bookmarked cell.
-void PaintRowAddress(GridWindow& g, HDC dc, int32_t row, int32_t y) {
+void PaintRowAddress(GridWindow& g, HDC dc, int64_t row, int32_t y) {
   const GridState& s = g.state();
   const int32_t aw = s.addressWidth;
   const int32_t rh = s.rowHeight;
   const int32_t lw = s.lineWidth;
-  const int32_t firstCell = row * s.columns;
+  const int64_t firstCell = row * s.columns;
   // One lookup a row: the list is empty exactly when the row has no bookmark.
-  int32_t cells[kMaxColumns];
+  int64_t cells[kMaxColumns];
   const int32_t capacity = s.columns < kMaxColumns ? s.columns : kMaxColumns;
   const int32_t count = g.grid.ListRowBookmarks(firstCell, cells, capacity);
   if (count > 0) {
@@ -127,7 +127,7 @@ void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
   SetBkMode(dc, TRANSPARENT);
   for (int32_t sr = firstScreenRow; sr < endScreenRow; ++sr) {
     const int32_t y = sr * rh;
-    const int32_t row = s.firstRow + sr;
+    const int64_t row = s.firstRow + sr;
     PaintRowCells(g, dc, row, y);
     PatBlt(dc, aw + gap + s.columns * (cellW + cw), y, u.right, rh + lw, PATCOPY);  // margin
     PatBlt(dc, aw + s.columns * cellW + lw, y, gap - lw, rh + lw, PATCOPY);          // gap

@@ -379,7 +379,7 @@ void ShowContextMenu(GridWindow& g, LPARAM lParam) {
 
 void InitContextMenu(GridWindow& g, HMENU popup) {
   const Grid& grid = g.grid;
-  const int32_t caret = g.state().caret;
+  const int64_t caret = g.state().caret;
   EnableItem(popup, IDM_PASTE, CanPaste());
   EnableItem(popup, IDM_NEXT_BOOKMARK, grid.NextBookmark(caret) != -1);
   EnableItem(popup, IDM_PRIOR_BOOKMARK, grid.PriorBookmark(caret) != -1);

@@ -43,15 +43,15 @@ TEST(Bookmarks, RowsFollowTheViewModesColumnCount) {
   GridFixture f(0x100);
   f.grid.ToggleBookmark(0x05);
   f.grid.ToggleBookmark(0x1F);
-  int32_t cells[16];
-  struct Case { int mode; int32_t rowFirstCell; std::vector<int32_t> inRow; } cases[] = {
+  int64_t cells[16];
+  struct Case { int mode; int32_t rowFirstCell; std::vector<int64_t> inRow; } cases[] = {
       {kHex, 0x00, {0x05}}, {kHex, 0x10, {0x1F}}, {kHex, 0x20, {}},
       {kBin, 0x00, {0x05}}, {kBin, 0x18, {0x1F}}, {kBin, 0x10, {}},  // rows 0 and 3
   };
   for (const Case& c : cases) {
     f.grid.SetViewMode(c.mode);
     const int32_t n = f.grid.ListRowBookmarks(c.rowFirstCell, cells, 16);
-    EXPECT_EQ(std::vector<int32_t>(cells, cells + n), c.inRow) << c.mode << " " << c.rowFirstCell;
+    EXPECT_EQ(std::vector<int64_t>(cells, cells + n), c.inRow) << c.mode << " " << c.rowFirstCell;
     EXPECT_EQ(f.grid.RowHasBookmark(c.rowFirstCell), !c.inRow.empty());
   }
 }
@@ -59,9 +59,9 @@ TEST(Bookmarks, RowsFollowTheViewModesColumnCount) {
 TEST(Bookmarks, ListRespectsCapacity) {
   GridFixture f(0x100);
   for (int32_t c = 0x10; c < 0x20; c += 2) f.grid.ToggleBookmark(c);  // 8 in row 1
-  int32_t cells[4] = {-1, -1, -1, -1};
+  int64_t cells[4] = {-1, -1, -1, -1};
   EXPECT_EQ(f.grid.ListRowBookmarks(0x1A, cells, 3), 3);
-  EXPECT_EQ((std::vector<int32_t>(cells, cells + 4)), (std::vector<int32_t>{0x10, 0x12, 0x14, -1}));
+  EXPECT_EQ((std::vector<int64_t>(cells, cells + 4)), (std::vector<int64_t>{0x10, 0x12, 0x14, -1}));
   EXPECT_EQ(f.grid.ListRowBookmarks(0x1A, cells, 0), 0);
 }
 
@@ -86,7 +86,7 @@ TEST(Bookmarks, ClearRowKeepsNeighboursAndRepaintsTheRow) {
 
 TEST(Bookmarks, EmptyStoreQueries) {
   GridFixture f(0x100);
-  int32_t cells[1];
+  int64_t cells[1];
   EXPECT_EQ(f.grid.NextBookmark(0), -1);
   EXPECT_EQ(f.grid.PriorBookmark(0x50), -1);
   EXPECT_FALSE(f.grid.RowHasBookmark(0));
@@ -97,17 +97,27 @@ TEST(Bookmarks, EmptyStoreQueries) {
   EXPECT_EQ(f.s().caret, 7);
 }
 
-TEST(Bookmarks, CellsOrderAsUnsignedValues) {
-  // The top of the cell range, where a signed order and a row end past 2^32 would break.
+TEST(Bookmarks, CellsOrderAcross32BitsUpToTheTopOfTheRange) {
+  // Cells past 2^31 and 2^32 keep their order, and the last row of the 64-bit range, whose end
+  // lies past the largest cell, holds its bookmarks. A negative cell is no cell.
   GridFixture f(16);
-  f.grid.ToggleBookmark(0x7FFFFFFE);
-  f.grid.ToggleBookmark(-1);  // 0xFFFFFFFF sorts after every cell
-  EXPECT_EQ(f.grid.NextBookmark(0x10), 0x7FFFFFFE);
-  EXPECT_EQ(f.grid.PriorBookmark(0x7FFFFFFF), 0x7FFFFFFE);
-  EXPECT_TRUE(f.grid.RowHasBookmark(-16));
-  f.grid.ClearRowBookmarks(-16);
+  for (int64_t c : {int64_t{0x7FFFFFFE}, int64_t{0x80000000}, int64_t{0xFFFFFFFF},
+                    int64_t{0x100000000}, INT64_MAX - 1})
+    EXPECT_TRUE(f.grid.ToggleBookmark(c)) << c;
+  EXPECT_FALSE(f.grid.ToggleBookmark(-1));
   EXPECT_FALSE(f.grid.IsBookmarked(-1));
-  EXPECT_TRUE(f.grid.IsBookmarked(0x7FFFFFFE));
+  EXPECT_EQ(f.grid.NextBookmark(0x10), 0x7FFFFFFE);
+  EXPECT_EQ(f.grid.NextBookmark(0x80000000), 0xFFFFFFFF);
+  EXPECT_EQ(f.grid.NextBookmark(0xFFFFFFFF), 0x100000000);
+  EXPECT_EQ(f.grid.PriorBookmark(0x100000000), 0xFFFFFFFF);
+  EXPECT_EQ(f.grid.PriorBookmark(INT64_MAX), INT64_MAX - 1);
+  int64_t cells[2];
+  EXPECT_EQ(f.grid.ListRowBookmarks(0xFFFFFFF5, cells, 2), 1);  // row 0xFFFFFFF0..0xFFFFFFFF
+  EXPECT_EQ(cells[0], 0xFFFFFFFF);
+  EXPECT_TRUE(f.grid.RowHasBookmark(INT64_MAX));
+  f.grid.ClearRowBookmarks(INT64_MAX);
+  EXPECT_FALSE(f.grid.IsBookmarked(INT64_MAX - 1));
+  EXPECT_TRUE(f.grid.IsBookmarked(0x100000000));
 }
 
 }  // namespace orvel::test

@@ -147,8 +147,8 @@ TEST(BufferOps, Resize) {
     f.grid.GoToCell(0x800);
     ASSERT_TRUE(f.grid.ResizeBuffer(0x100));
     EXPECT_EQ(f.grid.Length(), 0x100);
-    EXPECT_EQ((std::vector<int32_t>{f.s().caret, f.s().selStart, f.s().selEnd, f.s().firstRow}),
-              (std::vector<int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ((std::vector<int64_t>{f.s().caret, f.s().selStart, f.s().selEnd, f.s().firstRow}),
+              (std::vector<int64_t>{0, 0, 0, 0}));
     EXPECT_EQ(f.Data()[0xFF], 0xFF);  // iota wrapped: byte 0xFF held 0xFF
     EXPECT_EQ(f.Data()[0x42], 0x42);
   }
@@ -187,10 +187,10 @@ TEST(BufferOps, ReplaceBufferAndResetAfterLoad) {
   EXPECT_EQ(f.grid.BookmarkCount(), 0);
   EXPECT_EQ(f.s().caret, 0x340);  // still inside: the loader resets it next
   f.grid.ResetAfterLoad();
-  EXPECT_EQ((std::vector<int32_t>{f.s().caret, f.s().prevCaret, f.s().selStart, f.s().selEnd,
+  EXPECT_EQ((std::vector<int64_t>{f.s().caret, f.s().prevCaret, f.s().selStart, f.s().selEnd,
                                   f.s().selAnchor, f.s().digitIndex, f.s().firstRow,
                                   f.s().modified, f.s().editPending}),
-            std::vector<int32_t>(9, 0));
+            std::vector<int64_t>(9, 0));
   EXPECT_EQ(f.host.bar.nPos, 0);
   EXPECT_EQ(f.Data()[0x1FFF], 0x11);
 }

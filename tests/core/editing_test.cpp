@@ -11,7 +11,9 @@ namespace orvel::test {
 namespace {
 
 struct Cell {
-  int byte, caret, digit;
+  int byte;
+  int64_t caret;
+  int digit;
   bool operator==(const Cell&) const = default;
 };
 std::ostream& operator<<(std::ostream& o, const Cell& c) {
@@ -24,7 +26,7 @@ struct Typing : GridFixture {
   void Type(const std::string& chars) {
     for (char c : chars) grid.OnChar(static_cast<uint8_t>(c));
   }
-  Cell At(int32_t cell) { return {grid.bytes().ByteAt(cell), s().caret, s().digitIndex}; }
+  Cell At(int64_t cell) { return {grid.bytes().ByteAt(cell), s().caret, s().digitIndex}; }
 };
 
 }  // namespace

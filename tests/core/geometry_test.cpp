@@ -11,14 +11,14 @@ TEST(Geometry, MetricsOfTheReferenceFont) {
   EXPECT_EQ(s.charWidth, 8);
   EXPECT_EQ(s.rowHeight, 17);
   EXPECT_EQ(s.addressWidth, 56);
-  EXPECT_EQ((std::vector<int32_t>(s.cellWidthByMode, s.cellWidthByMode + 4)),
-            (std::vector<int32_t>{24, 32, 72, 24}));
-  EXPECT_EQ((std::vector<int32_t>(s.textOffsetByMode, s.textOffsetByMode + 4)),
-            (std::vector<int32_t>{4, 4, 4, 8}));
+  EXPECT_EQ((std::vector<int64_t>(s.cellWidthByMode, s.cellWidthByMode + 4)),
+            (std::vector<int64_t>{24, 32, 72, 24}));
+  EXPECT_EQ((std::vector<int64_t>(s.textOffsetByMode, s.textOffsetByMode + 4)),
+            (std::vector<int64_t>{4, 4, 4, 8}));
   EXPECT_EQ(s.atlasNumericTop, 19);
   EXPECT_EQ(s.atlasAsciiTop, 53);
-  EXPECT_EQ((std::vector<int32_t>(s.atlasCellX, s.atlasCellX + 4)),
-            (std::vector<int32_t>{0, 72, 144, 0}));
+  EXPECT_EQ((std::vector<int64_t>(s.atlasCellX, s.atlasCellX + 4)),
+            (std::vector<int64_t>{0, 72, 144, 0}));
 }
 
 // The fixed pixel sizes are meant for 96 DPI and follow the window's resolution; the font's
@@ -252,9 +252,9 @@ TEST(Geometry, ScrollRangeResetsPositionsBeyondTheBuffer) {
     f.grid.BytesForTesting().ResetToRun(c.newLength, 0xFF);
     f.grid.UpdateScrollRange();
     if (c.reset) {
-      EXPECT_EQ((std::vector<int32_t>{s.caret, s.prevCaret, s.selStart, s.selEnd, s.selAnchor,
+      EXPECT_EQ((std::vector<int64_t>{s.caret, s.prevCaret, s.selStart, s.selEnd, s.selAnchor,
                                       s.digitIndex, s.firstRow}),
-                std::vector<int32_t>(7, 0)) << c.newLength;
+                std::vector<int64_t>(7, 0)) << c.newLength;
     } else {
       EXPECT_EQ(s.caret, 40);
       EXPECT_EQ(s.selEnd, 50);
@@ -308,6 +308,46 @@ TEST(Geometry, SetViewModeAndPlaceCaret) {
 
   f.grid.SetViewMode(7);  // not a view mode: ignored
   EXPECT_EQ(f.s().viewMode, kHex);
+}
+
+// The scroll bar's positions for first rows too many for it: the ends map onto each other, rows
+// grow with positions, and a position's row gives that position back (a dragged thumb stays).
+// Row counts of documents of many GiB and of the largest 64-bit ones.
+TEST(Geometry, ScrollBarScalesRowsItCannotCount) {
+  struct Case {
+    int64_t maxFirst;
+    int32_t maxPos;
+  } cases[] = {
+      {1000, 1000},                                           // counted: rows are positions
+      {int64_t{1} << 31, int32_t(kScrollBarLimit) - 19},      // 32 GiB of 16-byte rows
+      {(int64_t{1} << 36) - 1, int32_t(kScrollBarLimit) - 40},  // 1 TiB
+      {INT64_MAX / 16, int32_t(kScrollBarLimit) - 19},        // the largest document
+      {INT64_MAX, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxFirst);
+    EXPECT_EQ(RowOfScrollPos(0, c.maxFirst, c.maxPos), 0);
+    EXPECT_EQ(RowOfScrollPos(c.maxPos, c.maxFirst, c.maxPos), c.maxFirst);  // the thumb at the end
+    EXPECT_EQ(ScrollPosOfRow(0, c.maxFirst, c.maxPos), 0);
+    EXPECT_EQ(ScrollPosOfRow(c.maxFirst, c.maxFirst, c.maxPos), c.maxPos);
+    int64_t previous = -1;
+    for (int64_t pos : {int64_t{1}, int64_t{2}, int64_t{c.maxPos} / 3, int64_t{c.maxPos} / 2,
+                        int64_t{c.maxPos} - 2, int64_t{c.maxPos} - 1, int64_t{c.maxPos}}) {
+      const int64_t row = RowOfScrollPos(pos, c.maxFirst, c.maxPos);
+      EXPECT_GT(row, previous) << pos;
+      EXPECT_LE(row, c.maxFirst);
+      EXPECT_EQ(ScrollPosOfRow(row, c.maxFirst, c.maxPos), pos) << pos;
+      previous = row;
+    }
+    // Rows between two positions show the thumb at the later one; past the ends, the ends.
+    EXPECT_EQ(ScrollPosOfRow(RowOfScrollPos(7, c.maxFirst, c.maxPos) + 1, c.maxFirst, c.maxPos), 8);
+    EXPECT_EQ(ScrollPosOfRow(-5, c.maxFirst, c.maxPos), 0);
+    EXPECT_EQ(ScrollPosOfRow(INT64_MAX, c.maxFirst, c.maxPos), c.maxPos);
+    EXPECT_EQ(RowOfScrollPos(int64_t{c.maxPos} + 1, c.maxFirst, c.maxPos), c.maxFirst);
+  }
+  // Nothing to scroll: every position is row 0.
+  EXPECT_EQ(RowOfScrollPos(5, 0, 0), 0);
+  EXPECT_EQ(ScrollPosOfRow(5, 0, 0), 0);
 }
 
 }  // namespace orvel::test

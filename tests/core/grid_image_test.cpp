@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/int32.h"
+
 namespace orvel {
 namespace {
 
@@ -23,14 +25,15 @@ void Put32(GridImage& image, size_t offset, uint32_t v) {
 // are checked on their own).
 struct Slot {
   size_t offset;
-  void* field;  // a 32-bit integer of the record
+  void* field;  // a 32-bit integer of the record, or a 64-bit one (offsets and rows)
+  size_t size = 4;
 };
 
 std::vector<Slot> Slots(GridState& s) {
   std::vector<Slot> slots = {
-      {8, &s.firstRow},           {12, &s.selStart},
-      {16, &s.selEnd},            {20, &s.caret},             {24, &s.prevCaret},
-      {28, &s.selAnchor},         {32, &s.savedByte},         {36, &s.digitIndex},
+      {8, &s.firstRow, 8},        {12, &s.selStart, 8},
+      {16, &s.selEnd, 8},         {20, &s.caret, 8},          {24, &s.prevCaret, 8},
+      {28, &s.selAnchor, 8},      {32, &s.savedByte},         {36, &s.digitIndex},
       {56, &s.textNormal},        {60, &s.textSelected},      {64, &s.backNormal},
       {68, &s.backSelected},      {72, &s.asciiTextNormal},   {76, &s.asciiTextSelected},
       {80, &s.asciiBackNormal},   {84, &s.asciiBackSelected}, {100, &s.columns},
@@ -50,19 +53,31 @@ std::vector<Slot> Slots(GridState& s) {
   return slots;
 }
 
+// The value a field stores: a 64-bit field narrowed to 32 bits.
 uint32_t Read(const Slot& slot) {
+  if (slot.size == 8) {
+    int64_t v;
+    std::memcpy(&v, slot.field, 8);
+    return static_cast<uint32_t>(ClampToInt32(v));
+  }
   uint32_t v;
   std::memcpy(&v, slot.field, 4);
   return v;
 }
 
 // A record whose every stored field holds a value of its own, with all four bytes distinct,
-// so a field written at a wrong offset or in the wrong byte order shows.
+// so a field written at a wrong offset or in the wrong byte order shows (a 64-bit field holds
+// that value sign-extended, which its 32-bit field keeps).
 GridState Distinct() {
   GridState s;
   for (const Slot& slot : Slots(s)) {
     const uint32_t v = 0x80000000u | uint32_t(slot.offset) << 16 | 0x0100u | (slot.offset & 0xFF);
-    std::memcpy(slot.field, &v, 4);
+    if (slot.size == 8) {
+      const int64_t wide = static_cast<int32_t>(v);
+      std::memcpy(slot.field, &wide, 8);
+    } else {
+      std::memcpy(slot.field, &v, 4);
+    }
   }
   s.viewMode = 0xA7;
   for (size_t i = 0; i < kPathSize; ++i) s.fileName[i] = static_cast<char>(i * 7 + 1);
@@ -120,9 +135,14 @@ TEST(GridImage, DecodeRestoresStoredFieldsButNotTheBufferLength) {
   Put32(again, 4, 1234);
   EXPECT_EQ(again, image);
 
-  // A length past the 32-bit field is stored as the largest it holds.
+  // A length or an offset past the 32-bit field is stored as the largest it holds.
   for (int64_t length : {int64_t{1} << 31, int64_t{5} << 30})
     EXPECT_EQ(Get32(EncodeGridImage(s, length), 4), 0x7FFFFFFFu) << length;
+  s.caret = int64_t{1} << 32;
+  s.firstRow = int64_t{5} << 30;
+  const GridImage wide = EncodeGridImage(s, 0);
+  EXPECT_EQ(Get32(wide, 20), 0x7FFFFFFFu);
+  EXPECT_EQ(Get32(wide, 8), 0x7FFFFFFFu);
 }
 
 TEST(GridImage, StoredCharModeSurvives) {
@@ -183,8 +203,8 @@ TEST(GridImage, BrokenDigitsSwitchesAndNameAreRepaired) {
   Put32(image, 56, 0xFF123456);             // colours are taken as stored
   GridState loaded;
   DecodeGridImage(image, loaded);
-  EXPECT_EQ(std::vector<int32_t>(loaded.digitsPerCell, loaded.digitsPerCell + 4),
-            (std::vector<int32_t>{2, 3, 8, 1}));
+  EXPECT_EQ(std::vector<int64_t>(loaded.digitsPerCell, loaded.digitsPerCell + 4),
+            (std::vector<int64_t>{2, 3, 8, 1}));
   EXPECT_EQ(loaded.asciiPaneEnabled, 1);
   EXPECT_EQ(loaded.asciiView, 1);
   EXPECT_STREQ(loaded.fileName, "");
@@ -216,7 +236,7 @@ TEST(GridImage, NewStartBeginsUnmodifiedAtByteZero) {
   ASSERT_EQ(loaded.modified, 1);  // the image keeps its field
   ResetForNewStart(loaded);
   EXPECT_EQ(loaded.modified, 0);
-  for (int32_t v : {loaded.caret, loaded.selStart, loaded.selEnd, loaded.selAnchor,
+  for (int64_t v : std::initializer_list<int64_t>{loaded.caret, loaded.selStart, loaded.selEnd, loaded.selAnchor,
                     loaded.prevCaret, loaded.firstRow, loaded.digitIndex, loaded.editPending})
     EXPECT_EQ(v, 0);
   EXPECT_EQ(loaded.viewMode, kDec);

@@ -82,7 +82,7 @@ TEST(GridSettingsOps, FreshBufferResetsPositions) {
   EXPECT_EQ(grid.Length(), kFreshBufferLength);
   EXPECT_EQ(grid.bytes().ByteAt(0), kFreshByte);
   EXPECT_EQ(grid.bytes().ByteAt(kFreshBufferLength - 1), kFreshByte);
-  for (int32_t v : {s.caret, s.selStart, s.selEnd, s.selAnchor, s.prevCaret, s.firstRow,
+  for (int64_t v : std::initializer_list<int64_t>{s.caret, s.selStart, s.selEnd, s.selAnchor, s.prevCaret, s.firstRow,
                     s.digitIndex, s.editPending})
     EXPECT_EQ(v, 0);
   EXPECT_EQ(s.modified, 0);

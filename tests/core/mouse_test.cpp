@@ -21,7 +21,7 @@ void Click(GridFixture& f, int32_t x, int32_t y) {
 }
 
 struct Selection {
-  int32_t start, end, caret;
+  int64_t start, end, caret;
   bool operator==(const Selection&) const = default;
 };
 std::ostream& operator<<(std::ostream& o, const Selection& s) {

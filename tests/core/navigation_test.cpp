@@ -19,7 +19,7 @@ struct NavFixture : GridFixture {
     host.ctrl = ctrl;
     grid.OnKeyDown(vk);
   }
-  std::vector<int32_t> Sel() { return {s().selStart, s().selEnd, s().caret}; }
+  std::vector<int64_t> Sel() { return {s().selStart, s().selEnd, s().caret}; }
 };
 
 }  // namespace
@@ -125,28 +125,28 @@ TEST(Navigation, SelectionWalkThroughs) {
     f.grid.GoToCell(10);
     f.Key(kKeyRight, true);
     f.Key(kKeyRight, true);
-    EXPECT_EQ(f.Sel(), (std::vector<int32_t>{10, 12, 12}));
+    EXPECT_EQ(f.Sel(), (std::vector<int64_t>{10, 12, 12}));
     for (int i = 0; i < 3; ++i) f.Key(kKeyLeft, true);
-    EXPECT_EQ(f.Sel(), (std::vector<int32_t>{9, 10, 9}));
+    EXPECT_EQ(f.Sel(), (std::vector<int64_t>{9, 10, 9}));
     EXPECT_EQ(f.s().selAnchor, 10);
   }
   {  // Select all shows itself in the status text; Shift+Right then moves the far end from 0.
     NavFixture f;
     f.Key(kKeyRight);
     f.grid.SelectAll();
-    EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, kLast, 0}));
+    EXPECT_EQ(f.Sel(), (std::vector<int64_t>{0, kLast, 0}));
     EXPECT_EQ(f.host.status, "Cell adress:      0 sel: 0-104");
     f.Key(kKeyRight, true);
-    EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, 1, 1}));
+    EXPECT_EQ(f.Sel(), (std::vector<int64_t>{0, 1, 1}));
   }
   {  // Shift+Page Down from a selection 5..20 with the caret on 20 selects from 20.
     NavFixture f;
     f.grid.GoToCell(5);
     f.s().extendSelection = 1;
     f.grid.MoveCaret(20);
-    ASSERT_EQ(f.Sel(), (std::vector<int32_t>{5, 20, 20}));
+    ASSERT_EQ(f.Sel(), (std::vector<int64_t>{5, 20, 20}));
     f.Key(kKeyNext, true);
-    EXPECT_EQ(f.Sel(), (std::vector<int32_t>{20, 20 + 160, 20 + 160}));
+    EXPECT_EQ(f.Sel(), (std::vector<int64_t>{20, 20 + 160, 20 + 160}));
   }
   {  // Escape twice returns to where the caret started.
     NavFixture f;
@@ -274,7 +274,7 @@ TEST(Navigation, GoToCellScrollsTheRowIntoView) {
   f.grid.GoToCell(0x30);
   f.grid.GoToCell(kLength);  // beyond the buffer: ignored
   f.grid.GoToCell(-1);
-  EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0x30, 0x30, 0x30}));
+  EXPECT_EQ(f.Sel(), (std::vector<int64_t>{0x30, 0x30, 0x30}));
 }
 
 TEST(Navigation, EmptyBufferSurvivesEveryKeyAndCommand) {
@@ -303,8 +303,8 @@ TEST(Navigation, EmptyBufferSurvivesEveryKeyAndCommand) {
   }
   f.grid.ClearBuffer();
   EXPECT_EQ(f.grid.Length(), 0);
-  EXPECT_EQ((std::vector<int32_t>{f.s().caret, f.s().selStart, f.s().selEnd}),
-            (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ((std::vector<int64_t>{f.s().caret, f.s().selStart, f.s().selEnd}),
+            (std::vector<int64_t>{0, 0, 0}));
   EXPECT_EQ(f.s().modified, 0);
 }
 

@@ -30,7 +30,7 @@ struct UndoFixture : GridFixture {
     for (char c : chars) grid.OnChar(static_cast<uint8_t>(c));
   }
   // Selection and caret as one value, for compact checks.
-  std::vector<int32_t> Sel() { return {s().selStart, s().selEnd, s().caret}; }
+  std::vector<int64_t> Sel() { return {s().selStart, s().selEnd, s().caret}; }
 };
 
 }  // namespace
@@ -74,7 +74,7 @@ TEST(Undo, EveryKindOfChangeUndoesAndRedoes) {
     f.host.status.clear();
     ASSERT_TRUE(f.grid.Undo());
     EXPECT_EQ(f.Data(), before);
-    EXPECT_EQ(f.Sel(), (std::vector<int32_t>{c.first, c.last, c.first}));
+    EXPECT_EQ(f.Sel(), (std::vector<int64_t>{c.first, c.last, c.first}));
     EXPECT_EQ(f.s().modified, 0);
     EXPECT_FALSE(f.grid.CanUndo());
     EXPECT_FALSE(f.host.status.empty());
@@ -82,7 +82,7 @@ TEST(Undo, EveryKindOfChangeUndoesAndRedoes) {
     f.grid.GoToCell(30);
     ASSERT_TRUE(f.grid.Redo());
     EXPECT_EQ(f.Data(), after);
-    EXPECT_EQ(f.Sel(), (std::vector<int32_t>{c.first, c.last, c.first}));
+    EXPECT_EQ(f.Sel(), (std::vector<int64_t>{c.first, c.last, c.first}));
     EXPECT_EQ(f.s().modified, 1);
     EXPECT_FALSE(f.grid.Redo());
     ASSERT_TRUE(f.grid.Undo());  // and once more: the pieces survived the round
@@ -123,7 +123,7 @@ TEST(Undo, ReplaceBytesChecksItsRangeAndRepaintsIt) {
   EXPECT_EQ(f.Data()[39], 0xB1);
   ASSERT_EQ(f.host.invalidated.size(), 1u);
   EXPECT_EQ(f.host.invalidated[0].top, 34);  // row 2 only
-  EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, 0, 0}));  // caret and selection stay
+  EXPECT_EQ(f.Sel(), (std::vector<int64_t>{0, 0, 0}));  // caret and selection stay
 
   // Bytes taken from a span of the store itself, overlapping the range they replace.
   bool replaced = false;
@@ -172,14 +172,14 @@ TEST(Undo, ScatteredWritesAreOneStep) {
         after[o + k] = uint8_t((after[o + k] & ~mask) | (bytes[k] & mask));
       }
     const auto [lo, hi] = std::minmax_element(c.offsets.begin(), c.offsets.end());
-    const std::vector<int32_t> shown{int32_t(*lo), int32_t(*hi + c.length - 1), int32_t(*lo)};
+    const std::vector<int64_t> shown{int32_t(*lo), int32_t(*hi + c.length - 1), int32_t(*lo)};
     f.grid.GoToCell(25);
     f.host.invalidated.clear();
     ASSERT_TRUE(f.grid.ReplaceAt(c.offsets, bytes, c.mask, c.length));
     EXPECT_EQ(f.Data(), after);
     EXPECT_EQ(f.s().modified, 1);
     EXPECT_FALSE(f.host.invalidated.empty());
-    EXPECT_EQ(f.Sel(), (std::vector<int32_t>{25, 25, 25}));  // the write moves nothing
+    EXPECT_EQ(f.Sel(), (std::vector<int64_t>{25, 25, 25}));  // the write moves nothing
     EXPECT_EQ(f.grid.history().StepCount(), 1u);
     for (int round = 0; round < 2; ++round) {
       ASSERT_TRUE(f.grid.Undo());
@@ -276,7 +276,7 @@ TEST(Undo, TypingJoinsOneStepUntilTheCaretMoves) {
   UndoFixture f;
   f.Type("41424");  // two cells and half of the third
   ASSERT_TRUE(f.grid.Undo());
-  EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, 2, 0}));
+  EXPECT_EQ(f.Sel(), (std::vector<int64_t>{0, 2, 0}));
   EXPECT_EQ(f.s().editPending, 0);
   EXPECT_EQ(f.s().digitIndex, 0);
   ASSERT_TRUE(f.grid.Redo());
@@ -291,7 +291,7 @@ TEST(Undo, CancelledCellLeavesTheTypingStep) {
   EXPECT_EQ(f.Data()[1], 1);
   EXPECT_EQ(f.grid.history().StepCount(), 1u);
   ASSERT_TRUE(f.grid.Undo());
-  EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(f.Sel(), (std::vector<int64_t>{0, 0, 0}));
 
   UndoFixture alone;
   alone.Type("4\x1B");
@@ -311,7 +311,7 @@ TEST(Undo, TypingOnTheLastCellRewritesItInTheSameStep) {
   ASSERT_TRUE(f.grid.Undo());
   EXPECT_EQ(f.Data()[38], 38);
   EXPECT_EQ(f.Data()[39], 39);
-  EXPECT_EQ(f.Sel(), (std::vector<int32_t>{38, 39, 38}));
+  EXPECT_EQ(f.Sel(), (std::vector<int64_t>{38, 39, 38}));
 }
 
 // modified follows the save point; a save point on a discarded branch or among dropped steps
@@ -653,7 +653,7 @@ TEST(Undo, RandomOperationsMatchAPlainModel) {
       ASSERT_EQ(f.grid.CanUndo(), m.position > 0);
       ASSERT_EQ(f.grid.CanRedo(), m.position + 1 < m.states.size());
       if (expectSelection) {
-        ASSERT_EQ(f.Sel(), (std::vector<int32_t>{shown.first, shown.second, shown.first}));
+        ASSERT_EQ(f.Sel(), (std::vector<int64_t>{shown.first, shown.second, shown.first}));
       }
     }
   }

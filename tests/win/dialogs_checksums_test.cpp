@@ -283,6 +283,24 @@ TEST_F(ChecksumsDialog, CloseWhileComputing) {
   EXPECT_TRUE(messages.shown().empty());
 }
 
+// A selection across 2^32 in a document of 8 GiB: the dialog names the 64-bit range and
+// computes the selected bytes.
+TEST_F(ChecksumsDialog, RangeAcrossTheFourGigabyteEdge) {
+  const int64_t edge = int64_t{1} << 32;
+  ASSERT_TRUE(g->grid.BytesForTesting().ResetToRun(int64_t{8} << 30, 0x00));
+  g->grid.UpdateScrollRange();
+  test::Poke(g->grid, edge - 4, std::vector<uint8_t>{'1', '2', '3', '4', '5', '6', '7', '8', '9'});
+  g->grid.SelectRange(edge - 4, edge + 4);
+  Fields fields;
+  Run([&](HWND d) {
+    fields = ReadFields(d);
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(fields.range, "FFFFFFFC-100000004");
+  EXPECT_EQ(fields.length, "9 (0x9)");
+  EXPECT_EQ(fields.values, kDigitValues);
+}
+
 class ChecksumsCommand : public AppTest {};
 
 TEST_F(ChecksumsCommand, ToolsMenuOpensTheDialogOnTheSelection) {

@@ -51,7 +51,7 @@ class SearchCommands : public AppTest {
     return shownMessages().empty() ? "" : shownMessages().back().caption + ": " + shownMessages().back().text;
   }
   std::string Status() { return WindowText(TheApp().statusBar); }
-  void ExpectSelection(int32_t first, int32_t last) {
+  void ExpectSelection(int64_t first, int64_t last) {
     EXPECT_EQ(Grid().state().caret, first);
     EXPECT_EQ(Grid().state().selStart, first);
     EXPECT_EQ(Grid().state().selEnd, last);
@@ -220,6 +220,27 @@ TEST_F(SearchCommands, ReplaceAndReplaceAll) {
   Command(IDM_UNDO);
   EXPECT_EQ(GridBytes(), before);
   EXPECT_EQ(Grid().state().modified, 0);
+}
+
+// Go to in a document of 8 GiB: addresses past 32 bits reach their cell, and the status bar
+// and the past-the-end message name 64-bit addresses.
+TEST_F(SearchCommands, GoToPastThirtyTwoBits) {
+  ASSERT_TRUE(Grid().grid.BytesForTesting().ResetToRun(int64_t{8} << 30, 0x00));
+  Grid().grid.UpdateAddressColumn();
+  Grid().grid.UpdateScrollRange();
+  std::string pastEnd;
+  DialogDriver driver("Go to", [&](HWND d) {
+    SetDlgItemTextA(d, IDC_GOTO_ADDRESS, "200000000");
+    Click(d, IDOK);
+    pastEnd = LastMessage();
+    SetDlgItemTextA(d, IDC_GOTO_ADDRESS, "0x100000001");
+    Click(d, IDOK);
+  });
+  Command(IDM_GOTO);
+  ASSERT_TRUE(driver.acted());
+  EXPECT_EQ(pastEnd, "Go to: The address is past the end of the buffer (last is 1FFFFFFFF)");
+  ExpectSelection((int64_t{1} << 32) + 1, (int64_t{1} << 32) + 1);
+  EXPECT_EQ(Status(), "Cell adress: 100000001 sel: 100000001-100000001");
 }
 
 // Go to: every error keeps the dialog open with its message; a good address moves the caret.

@@ -92,6 +92,22 @@ TEST_F(GridClipboardTest, CopyPublishesTheBlockAndPasteWritesItNearTheEnd) {
   EXPECT_EQ(s().modified, 1);
 }
 
+// Copy of a selection over 2^31 and 2^32 in a document of 8 GiB publishes the bytes there.
+TEST_F(GridClipboardTest, CopyAcrossThe32BitEdges) {
+  ASSERT_TRUE(g->grid.BytesForTesting().ResetToRun(int64_t{8} << 30, 0x00));
+  grid().UpdateScrollRange();
+  for (int64_t edge : {int64_t{1} << 31, int64_t{1} << 32}) {
+    SCOPED_TRACE(edge);
+    Poke(edge - 2, std::vector<uint8_t>{0xA1, 0xA2, 0xA3, 0xA4});
+    grid().SelectRange(edge - 2, edge + 1);
+    Command(IDM_COPY);
+    const std::vector<uint8_t> block = PrivateBlock(window());
+    ASSERT_EQ(block.size(), 12u);
+    EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 8),
+              (std::vector<uint8_t>{4, 0, 0, 0, 0xA1, 0xA2, 0xA3, 0xA4}));
+  }
+}
+
 TEST_F(GridClipboardTest, PrivateBlocksWithBadCountsWriteOnlyWhatTheyHold) {
   struct Case {
     int32_t count;

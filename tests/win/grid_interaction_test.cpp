@@ -282,6 +282,29 @@ TEST_F(GridInteractionTest, ScrollRequests) {
   EXPECT_TRUE(same);
 }
 
+// The range a scaled scroll bar keeps (rows past what it counts): the platform holds every
+// position up to the last, clamps past it as the core expects, and reports them back.
+TEST_F(GridInteractionTest, ScrollBarHoldsTheScaledRange) {
+  const auto limit = static_cast<int32_t>(kScrollBarLimit);
+  for (int32_t page : {kPage, 0}) {
+    SCOPED_TRACE(page);
+    const int32_t last = limit - std::max(page - 1, 0);
+    g->SetScrollBar(0, limit, page, last);
+    ScrollBarInfo bar = g->GetScrollBar();
+    EXPECT_EQ(bar.nMax, limit);
+    EXPECT_EQ(bar.nPage, page);
+    EXPECT_EQ(bar.nPos, last);
+    for (int32_t pos : {last / 2, 1, last}) {
+      g->SetScrollPos(pos);
+      EXPECT_EQ(g->GetScrollBar().nPos, pos);
+    }
+    g->SetScrollPos(INT32_MAX);
+    EXPECT_EQ(g->GetScrollBar().nPos, last);
+  }
+  grid().UpdateScrollRange();
+  EXPECT_EQ(ScrollBar().nMax, 2046);
+}
+
 TEST_F(GridInteractionTest, Typing) {
   struct Case {
     const char* name;

@@ -1,5 +1,6 @@
 // Painting of the grid into a memory DC, read back pixel by pixel. Hex mode with the
 // reference font: address column 56 wide, cells 24 wide, rows 17 high, ASCII pane at x 445.
+#include "core/grid_search.h"
 #include "grid_fixture.h"
 
 namespace orvel::test {
@@ -171,6 +172,33 @@ TEST_F(GridPaintTest, PrintClientAndRealPaintUseTheSameDrawing) {
   EXPECT_EQ(GetPixel(dc, CellX(1) + 1, 1), s().backSelected);
   EXPECT_EQ(GetPixel(dc, CellX(3) + 1, 1), s().backNormal);
   ReleaseDC(window(), dc);
+}
+
+// Rows at the 32-bit edges paint the bytes stored there (not those of a wrapped offset) and
+// the address column as wide as their addresses.
+TEST_F(GridPaintTest, RowsAtThe32BitEdgesPaintTheirOwnBytes) {
+  for (int64_t edge : {int64_t{1} << 31, int64_t{1} << 32}) {
+    SCOPED_TRACE(edge);
+    ASSERT_TRUE(grid().BytesForTesting().ResetToRun(edge + 4096, 0xFF));
+    grid().UpdateAddressColumn();
+    grid().UpdateScrollRange();
+    GoToOffset(grid(), edge + 32);  // two rows below: the rows compared are not selected
+    // The same bytes in the row of the edge and in the row before it; the other cells stay
+    // 0xFF.
+    const std::vector<uint8_t> bytes = {0x41, 0x00, 0x7E, 0x5A};
+    Poke(edge, bytes);
+    Poke(edge - 16, bytes);
+    PaintedGrid p(*g);
+    const int32_t rowOfEdge = static_cast<int32_t>(edge / 16 - s().firstRow);
+    ASSERT_GE(rowOfEdge, 1);
+    const int aw = s().addressWidth;
+    EXPECT_EQ(aw, AddressDigits(edge + 4095) * kCw + 8);  // eight digits, then nine
+    for (int c = 0; c < 4; ++c) {
+      const int x = aw + c * kCellW;
+      EXPECT_TRUE(p.SameBlock(x, RowY(rowOfEdge), x, RowY(rowOfEdge - 1), kCellW, kRh)) << c;
+      EXPECT_FALSE(p.SameBlock(x, RowY(rowOfEdge), x + 8 * kCellW, RowY(rowOfEdge), kCellW, kRh)) << c;
+    }
+  }
 }
 
 }  // namespace orvel::test

@@ -146,6 +146,25 @@ TEST_F(InspectorTest, FollowsCaretTypedBytesAndBufferChangesAndNothingElse) {
   EXPECT_EQ(Row("int32"), "int32: -");
 }
 
+// At 2^31 and 2^32 of an 8 GiB document the rows decode the bytes stored there, and the pane
+// follows a caret that moves across the edge.
+TEST_F(InspectorTest, RowsAtThe32BitEdges) {
+  ASSERT_TRUE(g->grid.BytesForTesting().ResetToRun(int64_t{8} << 30, 0x00));
+  grid().UpdateScrollRange();
+  ShowInspector(*g, true);
+  for (int64_t edge : {int64_t{1} << 31, int64_t{1} << 32}) {
+    SCOPED_TRACE(edge);
+    Poke(edge - 1, std::vector<uint8_t>{0x7F, 0x01, 0x02, 0x03, 0x04});
+    grid().GoToCell(edge - 1);
+    EXPECT_EQ(Row("uint8"), "uint8: 127");
+    UpdateWindow(paneWindow());
+    SendMessageA(window(), WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(s().caret, edge);
+    EXPECT_TRUE(PaneInvalidated());
+    EXPECT_EQ(Row("uint32"), "uint32: 67305985");  // 0x04030201
+  }
+}
+
 TEST_F(InspectorTest, EnterWritesTheValueAtTheCaretInTheChosenByteOrder) {
   MessageRecorder messages;
   grid().GoToCell(4);

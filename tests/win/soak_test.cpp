@@ -75,13 +75,15 @@ std::string BrokenInvariant(const Grid& grid) {
     return {};
   }
   if (!(0 <= s.selStart && s.selStart <= s.caret && s.caret <= s.selEnd && s.selEnd <= last)) {
-    std::snprintf(text, sizeof text, "selection %d..%d caret %d of %lld", s.selStart, s.selEnd,
-                  s.caret, static_cast<long long>(grid.Length()));
+    std::snprintf(text, sizeof text, "selection %lld..%lld caret %lld of %lld",
+                  static_cast<long long>(s.selStart), static_cast<long long>(s.selEnd),
+                  static_cast<long long>(s.caret), static_cast<long long>(grid.Length()));
     return text;
   }
   if (s.selAnchor < s.selStart || s.selAnchor > s.selEnd) {
-    std::snprintf(text, sizeof text, "anchor %d outside %d..%d", s.selAnchor, s.selStart,
-                  s.selEnd);
+    std::snprintf(text, sizeof text, "anchor %lld outside %lld..%lld",
+                  static_cast<long long>(s.selAnchor), static_cast<long long>(s.selStart),
+                  static_cast<long long>(s.selEnd));
     return text;
   }
   if (s.digitIndex < 0 || s.digitIndex >= s.Digits()) {
@@ -89,8 +91,8 @@ std::string BrokenInvariant(const Grid& grid) {
     return text;
   }
   if (s.firstRow < 0 || s.firstRow > grid.LastRow()) {
-    std::snprintf(text, sizeof text, "firstRow %d, last row %lld", s.firstRow,
-                  static_cast<long long>(grid.LastRow()));
+    std::snprintf(text, sizeof text, "firstRow %lld, last row %lld",
+                  static_cast<long long>(s.firstRow), static_cast<long long>(grid.LastRow()));
     return text;
   }
   if (s.viewMode > kChar || s.columns != s.columnsByMode[s.viewMode]) return "view mode/columns";
