@@ -8,7 +8,7 @@ SavePlan PlanSave(const std::vector<SaveSpan>& spans, int64_t fileLength) {
   SavePlan plan;
   plan.oldLength = fileLength;
   // File stretches taken from another offset: checked against the changed ranges at the end.
-  std::vector<ByteRange> moved;
+  std::vector<SaveRange> moved;
   int64_t at = 0;
   for (const SaveSpan& span : spans) {
     if (span.length <= 0) continue;
@@ -28,14 +28,14 @@ SavePlan PlanSave(const std::vector<SaveSpan>& spans, int64_t fileLength) {
     plan.changed.clear();
     return plan;
   }
-  for (const ByteRange& r : plan.changed) plan.changedBytes += r.length;
+  for (const SaveRange& r : plan.changed) plan.changedBytes += r.length;
 
   // Does any moved stretch meet a changed range? Both lists are short to sort; the ranges are
   // already in order and apart.
   std::sort(moved.begin(), moved.end(),
-            [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
+            [](const SaveRange& a, const SaveRange& b) { return a.offset < b.offset; });
   size_t c = 0;
-  for (const ByteRange& m : moved) {
+  for (const SaveRange& m : moved) {
     while (c < plan.changed.size() &&
            plan.changed[c].offset + plan.changed[c].length <= m.offset)
       ++c;

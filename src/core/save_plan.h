@@ -23,17 +23,17 @@ struct SaveSpan {
   int64_t length = 0;
 };
 
-struct ByteRange {
+struct SaveRange {
   int64_t offset = 0;
   int64_t length = 0;
-  bool operator==(const ByteRange&) const = default;
+  bool operator==(const SaveRange&) const = default;
 };
 
 struct SavePlan {
   int64_t oldLength = 0;
   int64_t newLength = 0;
   // Same length only: the ranges to write, in order, apart from each other.
-  std::vector<ByteRange> changed;
+  std::vector<SaveRange> changed;
   int64_t changedBytes = 0;
   // Some changed range takes file bytes from a stretch that the save itself overwrites
   // (data moved inside the file): writing ranges in place one by one could destroy bytes

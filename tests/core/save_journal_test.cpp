@@ -255,7 +255,7 @@ TEST(SaveJournal, RecoveryDecisions) {
 // ---- The plan ------------------------------------------------------------------------------
 
 TEST(SavePlan, ChangedRangesFromSpans) {
-  using R = std::vector<ByteRange>;
+  using R = std::vector<SaveRange>;
   struct Case {
     const char* what;
     std::vector<SaveSpan> spans;
@@ -284,7 +284,7 @@ TEST(SavePlan, ChangedRangesFromSpans) {
     EXPECT_TRUE(p.sameLength());
     EXPECT_EQ(p.changed, c.changed);
     int64_t sum = 0;
-    for (const ByteRange& r : c.changed) sum += r.length;
+    for (const SaveRange& r : c.changed) sum += r.length;
     EXPECT_EQ(p.changedBytes, sum);
     EXPECT_EQ(p.readsOverwritten, c.moved);
   }
@@ -302,10 +302,10 @@ TEST(SavePlan, MethodByCost) {
     bool sparse;
     SaveMethod method;
   };
-  auto same = [](int64_t length, std::vector<ByteRange> changed) {
+  auto same = [](int64_t length, std::vector<SaveRange> changed) {
     SavePlan p;
     p.oldLength = p.newLength = length;
-    for (const ByteRange& r : changed) p.changedBytes += r.length;
+    for (const SaveRange& r : changed) p.changedBytes += r.length;
     p.changed = std::move(changed);
     return p;
   };
@@ -313,7 +313,7 @@ TEST(SavePlan, MethodByCost) {
   grown.newLength = 101;
   SavePlan moved = same(100, {{0, 100}});
   moved.readsOverwritten = true;
-  std::vector<ByteRange> many;  // a byte in every 4 KiB: seeks cost more than a rewrite
+  std::vector<SaveRange> many;  // a byte in every 4 KiB: seeks cost more than a rewrite
   for (int64_t at = 0; at < (int64_t(1) << 24); at += 4096) many.push_back({at, 1});
   const Case cases[] = {
       {"nothing changed", same(gib, {}), false, SaveMethod::kNothing},

@@ -1,0 +1,363 @@
+// The journaled save on real files: every way it can be cut short leaves a file that the next
+// open turns into the whole old or the whole new content, with nothing left beside it.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "files/journaled_save.h"
+#include "files_dialogs_support.h"
+#include "unix_files.h"
+
+namespace orvel::test {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A document over a file: its new bytes, and for each byte where it lies in the file (or -1
+// for a byte from elsewhere), from which the spans of the save follow.
+struct Doc {
+  Bytes bytes;
+  std::vector<int64_t> from;
+
+  explicit Doc(const Bytes& file) : bytes(file), from(file.size()) {
+    for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<int64_t>(i);
+  }
+  Doc& Put(size_t at, const Bytes& b) {
+    for (size_t i = 0; i < b.size(); ++i) bytes[at + i] = b[i], from[at + i] = -1;
+    return *this;
+  }
+  Doc& Insert(size_t at, const Bytes& b) {
+    bytes.insert(bytes.begin() + at, b.begin(), b.end());
+    from.insert(from.begin() + at, b.size(), -1);
+    return *this;
+  }
+  Doc& Erase(size_t at, size_t n) {
+    bytes.erase(bytes.begin() + at, bytes.begin() + at + n);
+    from.erase(from.begin() + at, from.begin() + at + n);
+    return *this;
+  }
+  // The file's bytes [source, source + n) also at `at` (a paste of copied file bytes).
+  Doc& CopyFromFile(const Bytes& file, size_t source, size_t at, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      bytes[at + i] = file[source + i], from[at + i] = static_cast<int64_t>(source + i);
+    return *this;
+  }
+  SaveContent Content() const {
+    SaveContent c;
+    c.length = static_cast<int64_t>(bytes.size());
+    for (size_t i = 0; i < from.size(); ++i) {
+      const bool joins = !c.spans.empty() &&
+                         (from[i] < 0 ? c.spans.back().sourceOffset < 0
+                                      : c.spans.back().sourceOffset >= 0 &&
+                                            c.spans.back().sourceOffset + c.spans.back().length ==
+                                                from[i]);
+      if (joins) ++c.spans.back().length;
+      else c.spans.push_back({from[i], 1});
+    }
+    c.read = [this](int64_t offset, uint8_t* out, size_t n) {
+      if (offset < 0 || static_cast<size_t>(offset) + n > bytes.size()) return false;
+      std::memcpy(out, bytes.data() + offset, n);
+      return true;
+    };
+    return c;
+  }
+};
+
+class JournaledSave : public testing::Test {
+ protected:
+  void TearDown() override {
+    StopSaveAfterStepsForTesting(-1);
+    for (const std::string& name : folder.Names()) RemoveEntry(folder.File(name));
+  }
+  // Each file in the folder other than the given ones may be read by its owner alone.
+  void ExpectOthersPrivate(const std::vector<std::string>& except) {
+    for (const std::string& n : folder.Names()) {
+      if (std::find(except.begin(), except.end(), n) != except.end()) continue;
+      const UnixStat st = StatOf(folder.File(n));
+      EXPECT_TRUE(st.ok) << n;
+      EXPECT_EQ(st.permissions() & 077u, 0u) << n << " mode " << std::oct << st.permissions();
+    }
+  }
+  TempFolder folder;
+  MessageRecorder messages;
+};
+
+Bytes Noise(size_t n, uint32_t seed) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    b[i] = static_cast<uint8_t>(seed >> 16);
+  }
+  return b;
+}
+
+struct StopCase {
+  const char* what;
+  Bytes old;
+  std::function<Doc(const Bytes&)> edit;
+  SaveMethod method;
+};
+
+std::vector<StopCase> StopCases() {
+  const Bytes small = Noise(70000, 1);
+  const Bytes big = Noise((size_t{9} << 20) + 123, 2);  // a few chunks of the save
+  return {
+      {"three bytes in place", small,
+       [](const Bytes& f) { return Doc(f).Put(0, {1}).Put(40000, {2}).Put(69999, {3}); },
+       SaveMethod::kInPlace},
+      {"a long range in place", big,
+       [](const Bytes& f) { return Doc(f).Put(100, Bytes(f.size() - 200, 0x5A)); },
+       SaveMethod::kInPlace},
+      {"moved data is a rewrite", small,
+       [](const Bytes& f) { return Doc(f).CopyFromFile(f, 0, 10, 30000); },
+       SaveMethod::kRewrite},
+      {"a byte inserted at the start", big,
+       [](const Bytes& f) { return Doc(f).Insert(0, {0xEE}); }, SaveMethod::kRewrite},
+      {"bytes deleted", big,
+       [](const Bytes& f) { return Doc(f).Erase(5, (size_t{5} << 20)); }, SaveMethod::kRewrite},
+      {"emptied", small, [](const Bytes& f) { return Doc(f).Erase(0, f.size()); },
+       SaveMethod::kRewrite},
+  };
+}
+
+// A save stopped after each of its steps, as by a crash: the next open finds the old or the
+// new content, whole, and nothing beside the file; the files made beside it were private all
+// along; the message says which content the file holds.
+TEST_F(JournaledSave, EveryStopLeavesTheOldOrTheNewFile) {
+  if (!UnderWine()) GTEST_SKIP() << "modes are looked at through Wine";
+  for (const StopCase& c : StopCases()) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.File("doc.bin");
+    const Doc doc = c.edit(c.old);
+    const SaveContent content = doc.Content();
+
+    WriteBytes(path, c.old);
+    const SaveResult full = SaveWithJournal(path.c_str(), content);
+    ASSERT_EQ(full.status, SaveStatus::kOk);
+    EXPECT_EQ(full.method, c.method);
+    ASSERT_EQ(ReadBytes(path), doc.bytes);
+    const int64_t steps = SaveStepsTakenForTesting();
+    ASSERT_GT(steps, 2);
+
+    int sawOld = 0, sawNew = 0;
+    for (int64_t k = 0; k <= steps; ++k) {
+      SCOPED_TRACE(k);
+      WriteBytes(path, c.old);
+      ASSERT_TRUE(ChangeMode(path, 0640));
+      StopSaveAfterStepsForTesting(k);
+      const SaveResult stopped = SaveWithJournal(path.c_str(), content);
+      ASSERT_EQ(stopped.status, k < steps ? SaveStatus::kStopped : SaveStatus::kOk);
+      ExpectOthersPrivate({"doc.bin"});
+
+      shownMessages().clear();
+      const RecoveryResult r = RecoverBeforeOpen(path.c_str());
+      const Bytes now = ReadBytes(path);
+      const bool isOld = now == c.old, isNew = now == doc.bytes;
+      ASSERT_TRUE(isOld || isNew) << "recovery " << int(r.kind);
+      sawOld += isOld;
+      sawNew += isNew;
+      EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
+      EXPECT_EQ(StatOf(path).permissions(), 0640u);
+      using K = RecoveryResult::Kind;
+      if (r.kind == K::kRestoredOld) {
+        EXPECT_TRUE(isOld);
+      }
+      if (r.kind == K::kCompletedNew) {
+        EXPECT_TRUE(isNew);
+      }
+      EXPECT_TRUE(r.kind != K::kKept && r.kind != K::kFailed) << int(r.kind);
+      EXPECT_EQ(shownMessages().size(),
+                r.kind == K::kRestoredOld || r.kind == K::kCompletedNew ? 1u : 0u);
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+  }
+}
+
+TEST_F(JournaledSave, InPlaceKeepsTheFileItsModeAndItsLinks) {
+  if (!UnderWine()) GTEST_SKIP() << "modes are looked at through Wine";
+  for (const StopCase& c : StopCases()) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.File("doc.bin");
+    const std::string link = folder.File("link.bin");
+    const std::string hard = folder.File("hard.bin");
+    WriteBytes(path, c.old);
+    ASSERT_TRUE(ChangeMode(path, 0600));
+    ASSERT_TRUE(MakeSymlink("doc.bin", link));
+    ASSERT_TRUE(CreateHardLinkA(hard.c_str(), path.c_str(), nullptr));
+    const uint64_t inode = StatOf(path).inode;
+
+    const Doc doc = c.edit(c.old);
+    ASSERT_EQ(SaveWithJournal(link.c_str(), doc.Content()).status, SaveStatus::kOk);
+    EXPECT_EQ(ReadBytes(hard), doc.bytes);
+    EXPECT_TRUE(StatOf(link, false).isLink());
+    EXPECT_EQ(StatOf(path).inode, inode);
+    EXPECT_EQ(StatOf(path).links, 2u);
+    EXPECT_EQ(StatOf(path).permissions(), 0600u);
+    for (const std::string& n : {path, link, hard}) RemoveEntry(n);
+    EXPECT_TRUE(folder.Names().empty());
+  }
+}
+
+// A failure or a cancel half way through the in-place writes puts the old bytes back at once.
+TEST_F(JournaledSave, FailureOrCancelHalfWayRestoresTheOldFile) {
+  const Bytes old = Noise((size_t{13} << 20), 3);
+  const std::string path = folder.File("doc.bin");
+  Doc doc(old);
+  doc.Put(10, Bytes(size_t{12} << 20, 0x77));
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    WriteBytes(path, old);
+    SaveContent content = doc.Content();
+    int64_t reads = 0;
+    SaveOptions options;
+    if (cancel) {
+      options.progress = [](int64_t done, int64_t total) { return done < total * 3 / 4; };
+    } else {
+      const auto real = content.read;
+      // The journal reads each chunk once, the writes once more: fail the second write.
+      content.read = [real, &reads](int64_t offset, uint8_t* out, size_t n) {
+        return ++reads != 5 && real(offset, out, n);
+      };
+    }
+    const SaveResult r = SaveWithJournal(path.c_str(), content, options);
+    EXPECT_EQ(r.status, cancel ? SaveStatus::kCancelled : SaveStatus::kFailed);
+    EXPECT_EQ(r.method, SaveMethod::kInPlace);
+    EXPECT_TRUE(ReadBytes(path) == old);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
+  }
+  // A rewrite can be cancelled while its copy is being written.
+  WriteBytes(path, old);
+  doc.Insert(0, {1});
+  SaveOptions options;
+  options.progress = [](int64_t done, int64_t total) { return done < total / 4; };
+  EXPECT_EQ(SaveWithJournal(path.c_str(), doc.Content(), options).status, SaveStatus::kCancelled);
+  EXPECT_TRUE(ReadBytes(path) == old);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
+}
+
+// Three bytes changed in a large sparse file: the save writes three bytes and its journal, and
+// the file keeps its holes.
+TEST_F(JournaledSave, SparseFileStaysSparse) {
+  if (!UnderWine()) GTEST_SKIP() << "blocks are looked at through Wine";
+  const std::string path = folder.File("sparse.bin");
+  const int64_t size = int64_t{8} << 30;
+  {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    ASSERT_TRUE(SetFilePointerEx(f, end, nullptr, FILE_BEGIN) && SetEndOfFile(f));
+    CloseHandle(f);
+  }
+  const int64_t at[] = {int64_t{1} << 31, (int64_t{1} << 32) + 1, size - 1};
+  SaveContent content;
+  content.length = size;
+  int64_t from = 0;
+  for (const int64_t a : at) {
+    if (a > from) content.spans.push_back({from, a - from});
+    content.spans.push_back({-1, 1});
+    from = a + 1;
+  }
+  if (from < size) content.spans.push_back({from, size - from});
+  content.read = [&](int64_t offset, uint8_t* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      const int64_t p = offset + static_cast<int64_t>(i);
+      out[i] = std::find(std::begin(at), std::end(at), p) != std::end(at) ? 0xA5 : 0;
+    }
+    return true;
+  };
+  const SaveResult r = SaveWithJournal(path.c_str(), content);
+  ASSERT_EQ(r.status, SaveStatus::kOk);
+  EXPECT_EQ(r.method, SaveMethod::kInPlace);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"sparse.bin"});
+
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER length;
+  ASSERT_TRUE(GetFileSizeEx(f, &length));
+  EXPECT_EQ(length.QuadPart, size);
+  for (const int64_t a : at) {
+    uint8_t b[2] = {};
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(a - 1);
+    ov.OffsetHigh = static_cast<DWORD>((a - 1) >> 32);
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(f, b, 2, &got, &ov));
+    EXPECT_EQ(b[0], 0);
+    EXPECT_EQ(b[1], 0xA5) << a;
+  }
+  CloseHandle(f);
+  unix_detail::Stat st{};
+  ASSERT_EQ(unix_detail::Syscall(unix_detail::kStat, unix_detail::Path(UnixPath(path)),
+                                 unix_detail::Arg(&st)),
+            0);
+  EXPECT_LT(st.blocks * 512, int64_t{1} << 20);  // three pages at most, not 8 GiB
+}
+
+// A journal that is torn, or whole but made for another file, is reported once and kept; the
+// file is not touched.
+TEST_F(JournaledSave, TornOrForeignJournalIsReportedAndKept) {
+  const std::string path = folder.File("doc.bin");
+  const std::string other = folder.File("other.bin");
+  const Bytes old = Noise(5000, 4);
+  WriteBytes(path, old);
+  WriteBytes(other, old);
+  // A journal of other.bin, stopped before its commit, moved beside doc.bin.
+  Doc doc(old);
+  doc.Put(7, {1, 2, 3});
+  StopSaveAfterStepsForTesting(4);  // journal written, flushed and named; nothing in place yet
+  ASSERT_EQ(SaveWithJournal(other.c_str(), doc.Content()).status, SaveStatus::kStopped);
+  const std::string journal = JournalPathFor(path);
+  ASSERT_TRUE(MoveFileA(JournalPathFor(other).c_str(), journal.c_str()));
+  Bytes whole = ReadBytes(journal);
+  ASSERT_GT(whole.size(), 100u);
+
+  const Bytes torn(whole.begin(), whole.end() - 1);
+  for (const Bytes& content : {whole, torn}) {
+    WriteBytes(journal, content);
+    shownMessages().clear();
+    const RecoveryResult r = RecoverBeforeOpen(path.c_str());
+    EXPECT_EQ(r.kind, RecoveryResult::Kind::kKept);
+    ASSERT_EQ(shownMessages().size(), 1u);
+    EXPECT_NE(shownMessages()[0].text.find(journal), std::string::npos)
+        << shownMessages()[0].text;
+    EXPECT_EQ(ReadBytes(journal), content);
+    EXPECT_EQ(ReadBytes(path), old);
+  }
+  // A save does not run over a journal that waits for recovery.
+  EXPECT_EQ(SaveWithJournal(path.c_str(), doc.Content()).status, SaveStatus::kFailed);
+  EXPECT_EQ(ReadBytes(path), old);
+}
+
+// Names that lead to one file are told apart from another file by identity, not by path.
+TEST_F(JournaledSave, SameFileByIdentity) {
+  const std::string path = folder.File("Original name.bin");
+  WriteBytes(path, {1, 2, 3});
+  WriteBytes(folder.File("copy.bin"), {1, 2, 3});
+  ASSERT_TRUE(CreateHardLinkA(folder.File("hard.bin").c_str(), path.c_str(), nullptr));
+  char shortName[MAX_PATH] = {};
+  const DWORD n = GetShortPathNameA(path.c_str(), shortName, MAX_PATH);
+  std::string spelled = path;
+  std::replace(spelled.begin(), spelled.end(), '\\', '/');
+  spelled.insert(spelled.rfind('/'), "/../" + folder.path().substr(folder.path().rfind('\\') + 1));
+
+  EXPECT_TRUE(IsSameFile(path.c_str(), path.c_str()));
+  EXPECT_TRUE(IsSameFile(path.c_str(), folder.File("hard.bin").c_str()));
+  EXPECT_TRUE(IsSameFile(path.c_str(), spelled.c_str())) << spelled;
+  if (n > 0 && n < MAX_PATH) {
+    EXPECT_TRUE(IsSameFile(path.c_str(), shortName)) << shortName;
+  }
+  if (UnderWine()) {
+    ASSERT_TRUE(MakeSymlink("Original name.bin", folder.File("link.bin")));
+    EXPECT_TRUE(IsSameFile(folder.File("link.bin").c_str(), path.c_str()));
+  }
+  EXPECT_FALSE(IsSameFile(path.c_str(), folder.File("copy.bin").c_str()));
+  EXPECT_FALSE(IsSameFile(path.c_str(), folder.File("missing.bin").c_str()));
+}
+
+}  // namespace
+
+}  // namespace orvel::test
