@@ -1,0 +1,228 @@
+// Save benchmarks: the journaled save (files/journaled_save.h) against the yardsticks of one
+// run, each case timed in alternation round after round and keeping its best time:
+//   - three changed bytes in a 64 GiB sparse file against three in a 4 KiB file;
+//   - 1 GiB after one byte inserted at its start against a flushed plain write of 1 GiB;
+//   - 1 GiB after an Xor of all of it against the same plain write.
+// The new content is read from the file being saved, as the document's store reads it, so the
+// save also pays for keeping the bytes it still needs. The files live in a temporary folder
+// that is removed at the end.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "files/journaled_save.h"
+
+namespace {
+
+using orvel::SaveContent;
+using orvel::SaveStatus;
+
+constexpr int64_t kGiB = int64_t{1} << 30;
+constexpr DWORD kChunk = 64u << 20;
+constexpr int kRounds = 3;
+
+template <typename F>
+double Seconds(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Best seconds of each case, timed in alternation; prepare runs untimed before each case.
+template <typename Prepare, typename... F>
+std::vector<double> Compare(Prepare&& prepare, F&&... cases) {
+  std::vector<double> best(sizeof...(cases), 1e300);
+  for (int round = 0; round < kRounds; ++round) {
+    size_t i = 0;
+    ((prepare(), best[i] = std::min(best[i], Seconds(cases)), ++i), ...);
+  }
+  return best;
+}
+
+std::vector<uint8_t> Chunk() {
+  std::vector<uint8_t> chunk(kChunk);
+  for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 31 + (i >> 12));
+  return chunk;
+}
+
+// A file of size bytes: written (sparse: only its length set, so it is all holes).
+bool MakeFile(const std::string& path, int64_t size, bool sparse) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  if (sparse) {
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    ok = SetFilePointerEx(f, end, nullptr, FILE_BEGIN) && SetEndOfFile(f);
+  } else {
+    static const std::vector<uint8_t> chunk = Chunk();
+    for (int64_t done = 0; ok && done < size;) {
+      const DWORD want = static_cast<DWORD>(std::min<int64_t>(size - done, kChunk));
+      DWORD wrote = 0;
+      ok = WriteFile(f, chunk.data(), want, &wrote, nullptr) && wrote == want;
+      done += want;
+    }
+  }
+  CloseHandle(f);
+  return ok;
+}
+
+// The plain write: create, write every byte, flush, close.
+void PlainWrite(const std::string& path, int64_t size) {
+  static const std::vector<uint8_t> chunk = Chunk();
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  for (int64_t done = 0; done < size;) {
+    const DWORD want = static_cast<DWORD>(std::min<int64_t>(size - done, kChunk));
+    DWORD wrote = 0;
+    if (!WriteFile(f, chunk.data(), want, &wrote, nullptr) || wrote == 0) break;
+    done += wrote;
+  }
+  FlushFileBuffers(f);
+  CloseHandle(f);
+}
+
+// Reads the file's own bytes, as a store over it does; its own handle, shared for writing.
+class FileReader {
+ public:
+  explicit FileReader(const std::string& path)
+      : h_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~FileReader() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  bool Read(int64_t offset, uint8_t* out, size_t n) const {
+    while (n > 0) {
+      OVERLAPPED ov{};
+      ov.Offset = static_cast<DWORD>(offset);
+      ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      DWORD got = 0;
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(n, kChunk));
+      if (!ReadFile(h_, out, want, &got, &ov) || got == 0) return false;
+      out += got;
+      offset += got;
+      n -= got;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// Three bytes at the start, the middle and the end of a file of size bytes.
+SaveContent ThreeBytes(const FileReader& file, int64_t size) {
+  const int64_t at[] = {0, size / 2, size - 1};
+  SaveContent c;
+  c.length = size;
+  c.spans = {{-1, 1}, {1, at[1] - 1}, {-1, 1}, {at[1] + 1, at[2] - at[1] - 1}, {-1, 1}};
+  c.read = [&file, at](int64_t offset, uint8_t* out, size_t n) {
+    if (!file.Read(offset, out, n)) return false;
+    for (const int64_t a : at)
+      if (a >= offset && a < offset + static_cast<int64_t>(n)) out[a - offset] ^= 0x5A;
+    return true;
+  };
+  return c;
+}
+
+bool Report(const char* what, SaveStatus status) {
+  if (status == SaveStatus::kOk) return true;
+  std::printf("%s: the save failed (status %d, error %lu)\n", what, static_cast<int>(status),
+              GetLastError());
+  return false;
+}
+
+}  // namespace
+
+int main() {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "orvel-journal-bench";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string sparse = folder + "\\sparse.bin";
+  const std::string small = folder + "\\small.bin";
+  const std::string big = folder + "\\big.bin";
+  const std::string plain = folder + "\\plain.bin";
+  int status = 0;
+
+  // Three bytes: the sparse file keeps its holes; both saves write three bytes and a journal.
+  if (!MakeFile(sparse, 64 * kGiB, true) || !MakeFile(small, 4096, false)) {
+    std::printf("could not create the files in %s\n", folder.c_str());
+    return 1;
+  }
+  {
+    const FileReader sparseFile(sparse), smallFile(small);
+    const SaveContent inSparse = ThreeBytes(sparseFile, 64 * kGiB);
+    const SaveContent inSmall = ThreeBytes(smallFile, 4096);
+    SaveStatus a = SaveStatus::kOk, b = SaveStatus::kOk;
+    const std::vector<double> three = Compare(
+        [] {}, [&] { a = orvel::SaveWithJournal(small.c_str(), inSmall).status; },
+        [&] { b = orvel::SaveWithJournal(sparse.c_str(), inSparse).status; });
+    if (!Report("4 KiB", a) || !Report("64 GiB sparse", b)) status = 1;
+    std::printf("save of 3 changed bytes: 4 KiB file %.2f ms, 64 GiB sparse file %.2f ms: "
+                "ratio %.2f (target <= 2)\n",
+                three[0] * 1e3, three[1] * 1e3, three[1] / three[0]);
+  }
+  DeleteFileA(sparse.c_str());
+
+  // 1 GiB, one byte inserted at the start: the whole file moves by one byte.
+  if (!MakeFile(big, kGiB, false)) {
+    std::printf("could not create the 1 GiB file in %s\n", folder.c_str());
+    return 1;
+  }
+  {
+    SaveStatus s = SaveStatus::kOk;
+    const std::vector<double> insert = Compare(
+        [&] { MakeFile(big, kGiB, false); }, [&] { PlainWrite(plain, kGiB); },
+        [&] {
+          const FileReader file(big);
+          SaveContent c;
+          c.length = kGiB + 1;
+          c.spans = {{-1, 1}, {0, kGiB}};
+          c.read = [&file](int64_t offset, uint8_t* out, size_t n) {
+            if (offset == 0) {
+              *out++ = 0xEE;
+              --n;
+            } else {
+              --offset;
+            }
+            return n == 0 || file.Read(offset, out, n);
+          };
+          s = orvel::SaveWithJournal(big.c_str(), c).status;
+        });
+    if (!Report("insert", s)) status = 1;
+    std::printf("save of 1 GiB after a byte inserted at its start: flushed plain write %.3f s, "
+                "save %.3f s: ratio %.2f (target <= 1.5)\n",
+                insert[0], insert[1], insert[1] / insert[0]);
+  }
+  {
+    SaveStatus s = SaveStatus::kOk;
+    const std::vector<double> xored = Compare(
+        [&] { MakeFile(big, kGiB, false); }, [&] { PlainWrite(plain, kGiB); },
+        [&] {
+          const FileReader file(big);
+          SaveContent c;
+          c.length = kGiB;
+          c.spans = {{-1, kGiB}};
+          c.read = [&file](int64_t offset, uint8_t* out, size_t n) {
+            if (!file.Read(offset, out, n)) return false;
+            for (size_t i = 0; i < n; ++i) out[i] ^= 0xFF;
+            return true;
+          };
+          s = orvel::SaveWithJournal(big.c_str(), c).status;
+        });
+    if (!Report("xor", s)) status = 1;
+    std::printf("save of 1 GiB after an Xor of all of it: flushed plain write %.3f s, "
+                "save %.3f s: ratio %.2f (target <= 2.2)\n",
+                xored[0], xored[1], xored[1] / xored[0]);
+  }
+
+  for (const std::string& p : {sparse, small, big, plain}) DeleteFileA(p.c_str());
+  RemoveDirectoryA(folder.c_str());
+  return status;
+}
