@@ -6,11 +6,18 @@
 // The new content is read from the file being saved, as the document's store reads it, so the
 // save also pays for keeping the bytes it still needs. The files live in a temporary folder
 // that is removed at the end.
+//
+// The plain write is printed twice: over an existing file of the same name (CREATE_ALWAYS),
+// and as a new file where none was. On an ext4 disk the second costs about 2.5 times the first
+// (new blocks are allocated and journaled), and a save that changes most of a large file has
+// to write one such new file (its journal or its copy) besides writing the file itself in
+// place (which is cheap: its blocks exist).
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,7 +56,7 @@ std::vector<uint8_t> Chunk() {
   return chunk;
 }
 
-// A file of size bytes: written (sparse: only its length set, so it is all holes).
+// A file of size bytes: written (sparse: only its length set, so it is all holes), flushed.
 bool MakeFile(const std::string& path, int64_t size, bool sparse) {
   HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -68,11 +75,15 @@ bool MakeFile(const std::string& path, int64_t size, bool sparse) {
       done += want;
     }
   }
+  // On the disk before the timing starts: pages of the last case still being written back
+  // would slow the next case's writes.
+  ok = FlushFileBuffers(f) && ok;
   CloseHandle(f);
   return ok;
 }
 
-// The plain write: create, write every byte, flush, close.
+// The plain write: create (over an existing file of that name, if any), write every byte,
+// flush, close.
 void PlainWrite(const std::string& path, int64_t size) {
   static const std::vector<uint8_t> chunk = Chunk();
   HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -170,59 +181,67 @@ int main() {
   }
   DeleteFileA(sparse.c_str());
 
-  // 1 GiB, one byte inserted at the start: the whole file moves by one byte.
+  // 1 GiB, one byte inserted at the start (the whole file moves by one byte), and an Xor of
+  // all of it. Each case starts from the same freshly written and flushed file.
   if (!MakeFile(big, kGiB, false)) {
     std::printf("could not create the 1 GiB file in %s\n", folder.c_str());
     return 1;
   }
-  {
+  const std::string fresh = folder + "\\fresh.bin";
+  const auto prepare = [&] {
+    MakeFile(big, kGiB, false);
+    DeleteFileA(fresh.c_str());
+  };
+  const auto inserted = [&](const FileReader& file) {
+    SaveContent c;
+    c.length = kGiB + 1;
+    c.spans = {{-1, 1}, {0, kGiB}};
+    c.read = [&file](int64_t offset, uint8_t* out, size_t n) {
+      if (offset == 0) {
+        *out++ = 0xEE;
+        --n;
+      } else {
+        --offset;
+      }
+      return n == 0 || file.Read(offset, out, n);
+    };
+    return c;
+  };
+  const auto xored = [&](const FileReader& file) {
+    SaveContent c;
+    c.length = kGiB;
+    c.spans = {{-1, kGiB}};
+    c.read = [&file](int64_t offset, uint8_t* out, size_t n) {
+      if (!file.Read(offset, out, n)) return false;
+      for (size_t i = 0; i < n; ++i) out[i] ^= 0xFF;
+      return true;
+    };
+    return c;
+  };
+  struct Case {
+    const char* what;
+    std::function<SaveContent(const FileReader&)> content;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"after a byte inserted at its start", inserted, "1.5"},
+      {"after an Xor of all of it", xored, "2.2"},
+  };
+  for (const Case& c : cases) {
     SaveStatus s = SaveStatus::kOk;
-    const std::vector<double> insert = Compare(
-        [&] { MakeFile(big, kGiB, false); }, [&] { PlainWrite(plain, kGiB); },
+    const std::vector<double> t = Compare(
+        prepare, [&] { PlainWrite(plain, kGiB); }, [&] { PlainWrite(fresh, kGiB); },
         [&] {
           const FileReader file(big);
-          SaveContent c;
-          c.length = kGiB + 1;
-          c.spans = {{-1, 1}, {0, kGiB}};
-          c.read = [&file](int64_t offset, uint8_t* out, size_t n) {
-            if (offset == 0) {
-              *out++ = 0xEE;
-              --n;
-            } else {
-              --offset;
-            }
-            return n == 0 || file.Read(offset, out, n);
-          };
-          s = orvel::SaveWithJournal(big.c_str(), c).status;
+          s = orvel::SaveWithJournal(big.c_str(), c.content(file)).status;
         });
-    if (!Report("insert", s)) status = 1;
-    std::printf("save of 1 GiB after a byte inserted at its start: flushed plain write %.3f s, "
-                "save %.3f s: ratio %.2f (target <= 1.5)\n",
-                insert[0], insert[1], insert[1] / insert[0]);
-  }
-  {
-    SaveStatus s = SaveStatus::kOk;
-    const std::vector<double> xored = Compare(
-        [&] { MakeFile(big, kGiB, false); }, [&] { PlainWrite(plain, kGiB); },
-        [&] {
-          const FileReader file(big);
-          SaveContent c;
-          c.length = kGiB;
-          c.spans = {{-1, kGiB}};
-          c.read = [&file](int64_t offset, uint8_t* out, size_t n) {
-            if (!file.Read(offset, out, n)) return false;
-            for (size_t i = 0; i < n; ++i) out[i] ^= 0xFF;
-            return true;
-          };
-          s = orvel::SaveWithJournal(big.c_str(), c).status;
-        });
-    if (!Report("xor", s)) status = 1;
-    std::printf("save of 1 GiB after an Xor of all of it: flushed plain write %.3f s, "
-                "save %.3f s: ratio %.2f (target <= 2.2)\n",
-                xored[0], xored[1], xored[1] / xored[0]);
+    if (!Report(c.what, s)) status = 1;
+    std::printf("save of 1 GiB %s: flushed plain write %.3f s (as a new file %.3f s), save "
+                "%.3f s: ratio %.2f (target <= %s); %.2f to the new file\n",
+                c.what, t[0], t[1], t[2], t[2] / t[0], c.target, t[2] / t[1]);
   }
 
-  for (const std::string& p : {sparse, small, big, plain}) DeleteFileA(p.c_str());
+  for (const std::string& p : {sparse, small, big, plain, fresh}) DeleteFileA(p.c_str());
   RemoveDirectoryA(folder.c_str());
   return status;
 }

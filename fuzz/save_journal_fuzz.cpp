@@ -4,7 +4,7 @@
 // without fault for any state of the file.
 //
 // The first input byte chooses how the rest is read: odd, its trailer is first rewritten to
-// fit (length and checksum), so mutations reach the parser behind the checksum; even, as is.
+// fit (length and hash), so mutations reach the parser behind the hash; even, as is.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,13 +16,13 @@ namespace {
 
 void Reseal(std::vector<uint8_t>& j) {
   const size_t body = j.size() - orvel::kJournalTrailerSize;
-  orvel::Crc32 c;
-  c.Update(j.data(), body);
-  const uint32_t crc = c.Value();
+  orvel::Hash64 h;
+  h.Update(j.data(), body);
+  const uint64_t hash = h.Value();
   for (int i = 0; i < 8; ++i) j[body + i] = static_cast<uint8_t>(uint64_t(body) >> (8 * i));
-  for (int i = 0; i < 4; ++i) j[body + 8 + i] = static_cast<uint8_t>(crc >> (8 * i));
-  const uint8_t end[] = {'J', 'E', 'N', 'D'};
-  std::memcpy(&j[body + 12], end, 4);
+  for (int i = 0; i < 8; ++i) j[body + 8 + i] = static_cast<uint8_t>(hash >> (8 * i));
+  const uint8_t end[] = {'J', 'R', 'N', 'L', 'E', 'N', 'D', 0};
+  std::memcpy(&j[body + 16], end, 8);
 }
 
 }  // namespace
@@ -53,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t rawSize) {
       end = r.offset + r.length;
       FUZZ_CHECK(e.BeginRange(r.offset, r.length));
       FUZZ_CHECK(e.RangeBytes(data + r.dataAt, static_cast<size_t>(r.length)));
-      FUZZ_CHECK(e.EndRange(r.newCrc));
+      FUZZ_CHECK(e.EndRange(r.newHash));
     }
   } else {
     FUZZ_CHECK(j.kind == JournalKind::kRollForward);
     FUZZ_CHECK(!j.copyName.empty() && j.copyName.find_first_of("\\/:") == std::string::npos);
     FUZZ_CHECK(j.copyLength == j.newSize);
     FUZZ_CHECK(e.Header(j.kind, j.file, j.newSize, 1));
-    FUZZ_CHECK(e.CopyRecord(j.copyLength, j.copyCrc, j.copyName));
+    FUZZ_CHECK(e.CopyRecord(j.copyLength, j.copyHash, j.copyName));
   }
   FUZZ_CHECK(e.Finish());
   FUZZ_CHECK(again.size() == size && std::memcmp(again.data(), data, size) == 0);

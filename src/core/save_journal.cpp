@@ -8,11 +8,11 @@ namespace orvel {
 namespace {
 
 constexpr uint64_t kMagic = 0x314C4E524A56524FULL;  // "ORVJRNL1"
-constexpr uint32_t kEndMagic = 0x444E454AU;         // "JEND"
+constexpr uint64_t kEndMagic = 0x00444E454C4E524AULL;  // "JRNLEND"
 constexpr uint32_t kVersion = 1;
 constexpr size_t kRangeHead = 16;  // offset, length
-constexpr size_t kRangeTail = 8;   // old CRC, new CRC
-constexpr size_t kCopyHead = 16;   // copy length, copy CRC, name length
+constexpr size_t kRangeTail = 8;   // hash of the new bytes
+constexpr size_t kCopyHead = 20;   // copy length, copy hash, name length
 
 uint32_t GetU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -26,38 +26,37 @@ void SetU64(uint8_t* p, uint64_t v) {
   SetU32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 
-// Reads the journal front to back, feeding every byte it hands out into the checksum, and
+// Reads the journal front to back, feeding every byte it hands out into the hash, and
 // never past the end of the records.
 class Cursor {
  public:
   Cursor(const JournalReader& read, int64_t end) : read_(read), end_(end) {}
   bool Take(uint8_t* out, size_t n) {
     if (n > static_cast<uint64_t>(end_ - at_) || !read_(at_, out, n)) return false;
-    crc_.Update(out, n);
+    hash_.Update(out, n);
     at_ += static_cast<int64_t>(n);
     return true;
   }
-  // Runs over n bytes without keeping them; their checksum goes into range as well.
-  bool Skip(int64_t n, Crc32* range) {
+  // Runs over n bytes without keeping them.
+  bool Skip(int64_t n) {
     if (n < 0 || n > end_ - at_) return false;
     uint8_t buffer[64 * 1024];
     while (n > 0) {
       const size_t part = static_cast<size_t>(std::min<int64_t>(n, sizeof buffer));
       if (!Take(buffer, part)) return false;
-      range->Update(buffer, part);
       n -= static_cast<int64_t>(part);
     }
     return true;
   }
   int64_t at() const { return at_; }
   int64_t left() const { return end_ - at_; }
-  uint32_t crc() const { return crc_.Value(); }
+  uint64_t hash() const { return hash_.Value(); }
 
  private:
   const JournalReader& read_;
   int64_t end_;
   int64_t at_ = 0;
-  Crc32 crc_;
+  Hash64 hash_;
 };
 
 }  // namespace
@@ -66,7 +65,7 @@ bool JournalEncoder::Put(const uint8_t* data, size_t n) {
   if (!ok_) return false;
   if (n == 0) return true;
   if (!sink_(data, n)) return ok_ = false;
-  crc_.Update(data, n);
+  hash_.Update(data, n);
   written_ += static_cast<int64_t>(n);
   return true;
 }
@@ -97,22 +96,16 @@ bool JournalEncoder::Header(JournalKind kind, const FileFacts& file, int64_t new
 }
 
 bool JournalEncoder::BeginRange(int64_t offset, int64_t length) {
-  rangeCrc_ = Crc32();
   return PutU64(static_cast<uint64_t>(offset)) && PutU64(static_cast<uint64_t>(length));
 }
 
-bool JournalEncoder::RangeBytes(const uint8_t* data, size_t n) {
-  rangeCrc_.Update(data, n);
-  return Put(data, n);
-}
+bool JournalEncoder::RangeBytes(const uint8_t* data, size_t n) { return Put(data, n); }
 
-bool JournalEncoder::EndRange(uint32_t newCrc) {
-  return PutU32(rangeCrc_.Value()) && PutU32(newCrc);
-}
+bool JournalEncoder::EndRange(uint64_t newHash) { return PutU64(newHash); }
 
-bool JournalEncoder::CopyRecord(int64_t copyLength, uint32_t copyCrc,
+bool JournalEncoder::CopyRecord(int64_t copyLength, uint64_t copyHash,
                                 const std::string& copyName) {
-  return PutU64(static_cast<uint64_t>(copyLength)) && PutU32(copyCrc) &&
+  return PutU64(static_cast<uint64_t>(copyLength)) && PutU64(copyHash) &&
          PutU32(static_cast<uint32_t>(copyName.size())) &&
          Put(reinterpret_cast<const uint8_t*>(copyName.data()), copyName.size());
 }
@@ -121,8 +114,8 @@ bool JournalEncoder::Finish() {
   if (!ok_) return false;
   uint8_t t[kJournalTrailerSize];
   SetU64(t, static_cast<uint64_t>(written_));
-  SetU32(t + 8, crc_.Value());
-  SetU32(t + 12, kEndMagic);
+  SetU64(t + 8, hash_.Value());
+  SetU64(t + 16, kEndMagic);
   if (!sink_(t, sizeof t)) return ok_ = false;
   written_ += static_cast<int64_t>(sizeof t);
   return true;
@@ -145,10 +138,10 @@ JournalDecode DecodeJournal(int64_t size, const JournalReader& read, Journal* ou
   const int64_t body = size - static_cast<int64_t>(kJournalTrailerSize);
   uint8_t t[kJournalTrailerSize];
   if (!read(body, t, sizeof t)) return JournalDecode::kTorn;
-  if (GetU32(t + 12) != kEndMagic || GetU64(t) != static_cast<uint64_t>(body))
+  if (GetU64(t + 16) != kEndMagic || GetU64(t) != static_cast<uint64_t>(body))
     return JournalDecode::kTorn;
 
-  // One pass: parse and checksum together; the verdict on the checksum comes first, so a
+  // One pass: parse and hash together; the verdict on the hash comes first, so a
   // torn journal is never called malformed for what its garbage happens to hold.
   Cursor cursor(read, body);
   Journal j;
@@ -186,15 +179,12 @@ JournalDecode DecodeJournal(int64_t size, const JournalReader& read, Journal* ou
         break;
       }
       range.dataAt = cursor.at();
-      Crc32 old;
       uint8_t tail[kRangeTail];
-      if (!cursor.Skip(range.length, &old) || !cursor.Take(tail, sizeof tail)) {
+      if (!cursor.Skip(range.length) || !cursor.Take(tail, sizeof tail)) {
         malformed = true;
         break;
       }
-      range.oldCrc = GetU32(tail);
-      range.newCrc = GetU32(tail + 4);
-      if (range.oldCrc != old.Value()) malformed = true;
+      range.newHash = GetU64(tail);
       end = range.offset + range.length;
       j.ranges.push_back(range);
     }
@@ -205,8 +195,8 @@ JournalDecode DecodeJournal(int64_t size, const JournalReader& read, Journal* ou
       malformed = true;
     } else {
       j.copyLength = static_cast<int64_t>(GetU64(head));
-      j.copyCrc = GetU32(head + 8);
-      const uint32_t nameLength = GetU32(head + 12);
+      j.copyHash = GetU64(head + 8);
+      const uint32_t nameLength = GetU32(head + 16);
       if (j.copyLength != j.newSize || nameLength == 0 || nameLength > kJournalMaxNameLength ||
           nameLength > cursor.left()) {
         malformed = true;
@@ -224,11 +214,10 @@ JournalDecode DecodeJournal(int64_t size, const JournalReader& read, Journal* ou
     malformed = true;
   }
 
-  // Whatever is left is checksummed too, so the verdict on a torn journal stays "torn".
+  // Whatever is left is hashed too, so the verdict on a torn journal stays "torn".
   const int64_t parsed = cursor.at();
-  Crc32 ignored;
-  if (!cursor.Skip(cursor.left(), &ignored)) return JournalDecode::kTorn;
-  if (cursor.crc() != GetU32(t + 8)) return JournalDecode::kTorn;
+  if (!cursor.Skip(cursor.left())) return JournalDecode::kTorn;
+  if (cursor.hash() != GetU64(t + 8)) return JournalDecode::kTorn;
   if (malformed) return JournalDecode::kMalformed;
   if (j.kind == JournalKind::kRollBack && j.ranges.size() != records)
     return JournalDecode::kMalformed;

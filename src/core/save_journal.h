@@ -7,7 +7,7 @@
 //     save that keeps the file's length). Written and flushed before the first byte of the
 //     file changes; restoring its ranges gives the whole old file back.
 //   - roll forward: the save first wrote the whole new content to a copy beside the file;
-//     the journal names that copy with its length and checksum. Written and flushed after
+//     the journal names that copy with its length and hash. Written and flushed after
 //     the copy, before the file changes; copying the copy over the file gives the whole new
 //     file.
 // Deleting the journal commits the save.
@@ -17,14 +17,15 @@
 //     u64 magic, u32 version, u32 kind, u32 volume serial, u32 zero,
 //     u64 file index, i64 old size, u64 old last-write time, i64 new size, u64 record count
 //   records
-//     rollback:     i64 offset, i64 length, the length old bytes, u32 CRC-32 of the old
-//                   bytes, u32 CRC-32 of the bytes the save writes there
-//     roll forward: one record: i64 copy length, u32 CRC-32 of the copy, u32 name length,
-//                   the copy's file name (no folder: it lies beside the file)
-//   trailer (16 bytes)
-//     u64 length of everything before the trailer, u32 CRC-32 of all of it, u32 end magic
+//     rollback:     i64 offset, i64 length, the length old bytes, u64 hash of the bytes the
+//                   save writes there (so recovery can tell a range the save had finished)
+//     roll forward: one record: i64 copy length, u64 hash of the copy, u32 name length, the
+//                   copy's file name (no folder: it lies beside the file)
+//   trailer (24 bytes)
+//     u64 length of everything before the trailer, u64 hash of all of it, u64 end magic
+// The hashes are Hash64 (core/hash64.h).
 //
-// The decoder is strict: a journal cut short, with a wrong checksum, a wrong version or kind,
+// The decoder is strict: a journal cut short, with a wrong hash, a wrong version or kind,
 // ranges out of order or outside the old size, or a stray byte, is refused as a whole.
 #pragma once
 
@@ -34,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "core/checksums.h"
+#include "core/hash64.h"
 
 namespace orvel {
 
@@ -53,8 +54,7 @@ struct JournalRange {
   int64_t offset = 0;
   int64_t length = 0;
   int64_t dataAt = 0;  // where the old bytes start inside the journal
-  uint32_t oldCrc = 0;
-  uint32_t newCrc = 0;
+  uint64_t newHash = 0;
 };
 
 struct Journal {
@@ -63,12 +63,12 @@ struct Journal {
   int64_t newSize = 0;  // its length after the save
   std::vector<JournalRange> ranges;  // rollback
   int64_t copyLength = 0;            // roll forward
-  uint32_t copyCrc = 0;
+  uint64_t copyHash = 0;
   std::string copyName;
 };
 
 inline constexpr size_t kJournalHeaderSize = 64;
-inline constexpr size_t kJournalTrailerSize = 16;
+inline constexpr size_t kJournalTrailerSize = 24;
 inline constexpr size_t kJournalMaxNameLength = 1024;
 
 // Writes a journal through a sink, piece by piece, so the old bytes of a large range never
@@ -84,9 +84,9 @@ class JournalEncoder {
   // A rollback range: BeginRange, the old bytes through RangeBytes (length in all), EndRange.
   bool BeginRange(int64_t offset, int64_t length);
   bool RangeBytes(const uint8_t* data, size_t n);
-  bool EndRange(uint32_t newCrc);
+  bool EndRange(uint64_t newHash);
   // The one record of a roll-forward journal.
-  bool CopyRecord(int64_t copyLength, uint32_t copyCrc, const std::string& copyName);
+  bool CopyRecord(int64_t copyLength, uint64_t copyHash, const std::string& copyName);
   // The trailer. After it the journal is complete.
   bool Finish();
   // Bytes given to the sink so far.
@@ -98,8 +98,7 @@ class JournalEncoder {
   bool PutU64(uint64_t v);
 
   Sink sink_;
-  Crc32 crc_;
-  Crc32 rangeCrc_;
+  Hash64 hash_;
   int64_t written_ = 0;
   bool ok_ = true;
 };
@@ -111,7 +110,7 @@ int64_t RollForwardJournalSize(const std::string& copyName);
 
 enum class JournalDecode {
   kOk,
-  kTorn,      // shorter than its trailer says, cut short, or its checksum does not match
+  kTorn,      // shorter than its trailer says, cut short, or its hash does not match
   kMalformed  // complete and intact, but not a journal this program wrote (magic, version,
               // kind, ranges out of order or outside the file, stray bytes)
 };
@@ -125,7 +124,8 @@ JournalDecode DecodeJournal(const uint8_t* data, size_t size, Journal* out);
 
 // ---- Recovery ------------------------------------------------------------------------------
 
-// What a range of the file holds now, against the journal's checksums.
+// What a range of the file holds now: the journal's old bytes, bytes of the new hash, or
+// neither.
 enum class RangeState { kOld, kNew, kNeither };
 
 enum class RecoveryAction {
@@ -147,7 +147,7 @@ struct RecoveryFacts {
   FileFacts file;                 // the file as it is now (identity and size)
   std::vector<RangeState> states;  // rollback: one per range, in order
   bool copyIntact = false;        // roll forward: the copy exists with the journal's length
-                                  // and checksum
+                                  // and hash
 };
 
 // Decides what to do with a journal found beside a file.

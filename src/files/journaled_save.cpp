@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "core/checksums.h"
+#include "core/hash64.h"
 #include "files/beside_file.h"
 #include "grid/user_message.h"
 
@@ -13,7 +13,7 @@ namespace orvel {
 
 namespace {
 
-constexpr size_t kChunk = size_t{4} << 20;
+constexpr size_t kChunk = size_t{8} << 20;
 constexpr char kJournalSuffix[] = ".orvel-journal";
 constexpr char kJournalPartInfix[] = ".orvel-journal-";
 constexpr char kCopyInfix[] = ".orvel-copy-";
@@ -242,9 +242,9 @@ bool WriteJournal(const std::string& folder, const std::string& name, const std:
   return ok;
 }
 
-uint32_t CrcOfRange(HANDLE h, int64_t offset, int64_t length, std::vector<uint8_t>& buffer,
-                    bool* ok) {
-  Crc32 crc;
+uint64_t HashOfRange(HANDLE h, int64_t offset, int64_t length, std::vector<uint8_t>& buffer,
+                     bool* ok) {
+  Hash64 hash;
   *ok = true;
   for (int64_t done = 0; done < length;) {
     const size_t part = static_cast<size_t>(std::min<int64_t>(length - done, buffer.size()));
@@ -252,15 +252,40 @@ uint32_t CrcOfRange(HANDLE h, int64_t offset, int64_t length, std::vector<uint8_
       *ok = false;
       return 0;
     }
-    crc.Update(buffer.data(), part);
+    hash.Update(buffer.data(), part);
     done += static_cast<int64_t>(part);
   }
-  return crc.Value();
+  return hash.Value();
 }
 
-bool AllocateChunk(std::vector<uint8_t>& buffer) {
+// What a range of the file holds now: the journal's old bytes (compared byte by byte), the
+// bytes of the new hash, or neither.
+bool StateOfRange(HANDLE file, HANDLE journal, const JournalRange& r, std::vector<uint8_t>& buffer,
+                  RangeState* state) {
+  const size_t half = buffer.size() / 2;
+  uint8_t* now = buffer.data();
+  uint8_t* old = buffer.data() + half;
+  bool same = true;
+  Hash64 hash;
+  for (int64_t done = 0; done < r.length;) {
+    const size_t part = static_cast<size_t>(std::min<int64_t>(r.length - done, half));
+    if (!ReadAt(file, r.offset + done, now, part)) return false;
+    if (same) {
+      if (!ReadAt(journal, r.dataAt + done, old, part)) return false;
+      same = std::memcmp(now, old, part) == 0;
+    }
+    hash.Update(now, part);
+    done += static_cast<int64_t>(part);
+  }
+  *state = same ? RangeState::kOld : hash.Value() == r.newHash ? RangeState::kNew
+                                                                : RangeState::kNeither;
+  return true;
+}
+
+// A buffer for chunks of at most `largest` bytes (a small save touches no 32 MiB block).
+bool AllocateChunk(std::vector<uint8_t>& buffer, int64_t largest) {
   try {
-    buffer.resize(kChunk);
+    buffer.resize(static_cast<size_t>(std::clamp<int64_t>(largest, 4096, kChunk)));
     return true;
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -317,8 +342,10 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
 
   RecoveryFacts facts;
   if (!FactsOf(probe, &facts.file)) return fail(RecoveryResult::Kind::kFailed);
+  int64_t largest = journal.copyLength;
+  for (const JournalRange& r : journal.ranges) largest = std::max(largest, 2 * r.length);
   std::vector<uint8_t> buffer;
-  if (!AllocateChunk(buffer)) return fail(RecoveryResult::Kind::kFailed);
+  if (!AllocateChunk(buffer, largest)) return fail(RecoveryResult::Kind::kFailed);
   Handle file(CreateFileA(finalPath.c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -329,12 +356,10 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
     if (!file.valid()) return fail(RecoveryResult::Kind::kFailed);
     if (journal.kind == JournalKind::kRollBack && facts.file.size == journal.file.size) {
       for (const JournalRange& r : journal.ranges) {
-        bool ok = false;
-        const uint32_t now = CrcOfRange(file.get(), r.offset, r.length, buffer, &ok);
-        if (!ok) return fail(RecoveryResult::Kind::kFailed);
-        facts.states.push_back(now == r.oldCrc   ? RangeState::kOld
-                               : now == r.newCrc ? RangeState::kNew
-                                                 : RangeState::kNeither);
+        RangeState state;
+        if (!StateOfRange(file.get(), journalFile.get(), r, buffer, &state))
+          return fail(RecoveryResult::Kind::kFailed);
+        facts.states.push_back(state);
       }
     } else if (journal.kind == JournalKind::kRollForward) {
       copy = Handle(CreateFileA(copyPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -342,7 +367,7 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
       LARGE_INTEGER copySize{};
       bool ok = copy.valid() && GetFileSizeEx(copy.get(), &copySize) &&
                 copySize.QuadPart == journal.copyLength;
-      if (ok) ok = CrcOfRange(copy.get(), 0, journal.copyLength, buffer, &ok) == journal.copyCrc && ok;
+      if (ok) ok = HashOfRange(copy.get(), 0, journal.copyLength, buffer, &ok) == journal.copyHash && ok;
       facts.copyIntact = ok;
     }
   }
@@ -361,7 +386,7 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
         const JournalRange& r = journal.ranges[i];
         if (facts.states[i] == RangeState::kOld) continue;
         for (int64_t at = 0; at < r.length;) {
-          const size_t part = static_cast<size_t>(std::min<int64_t>(r.length - at, kChunk));
+          const size_t part = static_cast<size_t>(std::min<int64_t>(r.length - at, int64_t(buffer.size())));
           if (!ReadAt(journalFile.get(), r.dataAt + at, buffer.data(), part) ||
               !WriteAt(file.get(), r.offset + at, buffer.data(), part, nullptr))
             return fail(RecoveryResult::Kind::kFailed);
@@ -372,7 +397,7 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
       break;
     case RecoveryAction::kRollForward:
       for (int64_t at = 0; at < journal.copyLength;) {
-        const size_t part = static_cast<size_t>(std::min<int64_t>(journal.copyLength - at, kChunk));
+        const size_t part = static_cast<size_t>(std::min<int64_t>(journal.copyLength - at, int64_t(buffer.size())));
         if (!ReadAt(copy.get(), at, buffer.data(), part) ||
             !WriteAt(file.get(), at, buffer.data(), part, nullptr))
           return fail(RecoveryResult::Kind::kFailed);
@@ -421,7 +446,7 @@ SaveResult SaveInPlace(Target& t, const SaveContent& content, const SavePlan& pl
   for (const SaveRange& r : plan.changed) lengths.push_back(r.length);
   if (!EnoughSpace(t.folder, RollBackJournalSize(lengths))) return Failed();
   std::vector<uint8_t> buffer;
-  if (!AllocateChunk(buffer)) return Failed();
+  if (!AllocateChunk(buffer, *std::max_element(lengths.begin(), lengths.end()))) return Failed();
   const int64_t total = 2 * plan.changedBytes;
   int64_t done = 0;
   bool cancelled = false;
@@ -438,9 +463,9 @@ SaveResult SaveInPlace(Target& t, const SaveContent& content, const SavePlan& pl
           return false;
         for (const SaveRange& r : plan.changed) {
           if (!e.BeginRange(r.offset, r.length)) return false;
-          Crc32 fresh;
+          Hash64 fresh;
           for (int64_t at = 0; at < r.length;) {
-            const size_t part = static_cast<size_t>(std::min<int64_t>(r.length - at, kChunk));
+            const size_t part = static_cast<size_t>(std::min<int64_t>(r.length - at, int64_t(buffer.size())));
             if (!ReadAt(t.file.get(), r.offset + at, buffer.data(), part) ||
                 !e.RangeBytes(buffer.data(), part))
               return false;
@@ -462,7 +487,7 @@ SaveResult SaveInPlace(Target& t, const SaveContent& content, const SavePlan& pl
 
   for (const SaveRange& r : plan.changed) {
     for (int64_t at = 0; at < r.length;) {
-      const size_t part = static_cast<size_t>(std::min<int64_t>(r.length - at, kChunk));
+      const size_t part = static_cast<size_t>(std::min<int64_t>(r.length - at, int64_t(buffer.size())));
       bool ok = content.read(r.offset + at, buffer.data(), part);
       if (!ok) SetLastError(ERROR_READ_FAULT);
       ok = ok && WriteAt(t.file.get(), r.offset + at, buffer.data(), part, steps);
@@ -491,7 +516,7 @@ SaveResult SaveByRewrite(Target& t, const SaveContent& content, const SaveOption
   const int64_t growth = std::max<int64_t>(0, length - t.facts.size);
   if (!EnoughSpace(t.folder, length + growth + (int64_t{64} << 10))) return Failed();
   std::vector<uint8_t> buffer;
-  if (!AllocateChunk(buffer)) return Failed();
+  if (!AllocateChunk(buffer, length)) return Failed();
   const int64_t total = 2 * length;
   int64_t done = 0;
 
@@ -507,14 +532,14 @@ SaveResult SaveByRewrite(Target& t, const SaveContent& content, const SaveOption
     DeleteFileA(copyPath.c_str());
     return Failed(status, error);
   };
-  Crc32 crc;
+  Hash64 hash;
   for (int64_t at = 0; at < length;) {
-    const size_t part = static_cast<size_t>(std::min<int64_t>(length - at, kChunk));
+    const size_t part = static_cast<size_t>(std::min<int64_t>(length - at, int64_t(buffer.size())));
     if (!content.read(at, buffer.data(), part)) {
       SetLastError(ERROR_READ_FAULT);
       return dropCopy(SaveStatus::kFailed);
     }
-    crc.Update(buffer.data(), part);
+    hash.Update(buffer.data(), part);
     if (!WriteAt(copy.get(), at, buffer.data(), part, steps)) return dropCopy(SaveStatus::kFailed);
     at += static_cast<int64_t>(part);
     done += static_cast<int64_t>(part);
@@ -529,7 +554,7 @@ SaveResult SaveByRewrite(Target& t, const SaveContent& content, const SaveOption
       t.folder, t.name, t.journal,
       [&](JournalEncoder& e) {
         return e.Header(JournalKind::kRollForward, t.facts, length, 1) &&
-               e.CopyRecord(length, crc.Value(), copyName);
+               e.CopyRecord(length, hash.Value(), copyName);
       },
       steps);
   if (!journaled) return dropCopy(SaveStatus::kFailed);
@@ -553,7 +578,7 @@ SaveResult SaveByRewrite(Target& t, const SaveContent& content, const SaveOption
     return Failed(SaveStatus::kBroken, error);
   }
   for (int64_t at = 0; at < length;) {
-    const size_t part = static_cast<size_t>(std::min<int64_t>(length - at, kChunk));
+    const size_t part = static_cast<size_t>(std::min<int64_t>(length - at, int64_t(buffer.size())));
     if (!ReadAt(copy.get(), at, buffer.data(), part) ||
         !WriteAt(t.file.get(), at, buffer.data(), part, steps))
       return broken();

@@ -13,18 +13,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint32_t CrcOf(const Bytes& b) {
-  Crc32 c;
-  c.Update(b.data(), b.size());
-  return c.Value();
-}
-
 const FileFacts kFile{0x1234ABCD, 0x00050000000A0001ULL, 1 << 20, 0x01DB000011112222ULL};
 
 struct OldRange {
   int64_t offset;
   Bytes old;
-  uint32_t newCrc;
+  uint64_t newHash;
 };
 
 Bytes EncodeRollBack(const FileFacts& file, const std::vector<OldRange>& ranges,
@@ -39,14 +33,14 @@ Bytes EncodeRollBack(const FileFacts& file, const std::vector<OldRange>& ranges,
     EXPECT_TRUE(e.BeginRange(r.offset, static_cast<int64_t>(r.old.size())));
     for (size_t i = 0; i < r.old.size(); i += chunk)
       EXPECT_TRUE(e.RangeBytes(r.old.data() + i, std::min(chunk, r.old.size() - i)));
-    EXPECT_TRUE(e.EndRange(r.newCrc));
+    EXPECT_TRUE(e.EndRange(r.newHash));
   }
   EXPECT_TRUE(e.Finish());
   EXPECT_EQ(e.Written(), static_cast<int64_t>(out.size()));
   return out;
 }
 
-Bytes EncodeRollForward(const FileFacts& file, int64_t newSize, uint32_t crc,
+Bytes EncodeRollForward(const FileFacts& file, int64_t newSize, uint64_t hash,
                         const std::string& name) {
   Bytes out;
   JournalEncoder e([&](const uint8_t* d, size_t n) {
@@ -54,28 +48,27 @@ Bytes EncodeRollForward(const FileFacts& file, int64_t newSize, uint32_t crc,
     return true;
   });
   EXPECT_TRUE(e.Header(JournalKind::kRollForward, file, newSize, 1));
-  EXPECT_TRUE(e.CopyRecord(newSize, crc, name));
+  EXPECT_TRUE(e.CopyRecord(newSize, hash, name));
   EXPECT_TRUE(e.Finish());
   return out;
-}
-
-// Gives a changed journal a trailer that fits again, so the decoder judges its content.
-void Reseal(Bytes& j) {
-  const size_t body = j.size() - kJournalTrailerSize;
-  Crc32 c;
-  c.Update(j.data(), body);
-  for (int i = 0; i < 8; ++i) j[body + i] = static_cast<uint8_t>(uint64_t(body) >> (8 * i));
-  const uint32_t v = c.Value();
-  for (int i = 0; i < 4; ++i) j[body + 8 + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void PutU64At(Bytes& j, size_t at, uint64_t v) {
   for (int i = 0; i < 8; ++i) j[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// Gives a changed journal a trailer that fits again, so the decoder judges its content.
+void Reseal(Bytes& j) {
+  const size_t body = j.size() - kJournalTrailerSize;
+  Hash64 h;
+  h.Update(j.data(), body);
+  PutU64At(j, body, body);
+  PutU64At(j, body + 8, h.Value());
+}
+
 TEST(SaveJournal, RollBackJournalDecodesToWhatWasWritten) {
   const std::vector<OldRange> ranges = {
-      {0, {1, 2, 3}, 0xAAAA0001}, {100, Bytes(70000, 7), 0xBBBB0002}, {(1 << 20) - 1, {9}, 5}};
+      {0, {1, 2, 3}, 0xAAAA0001}, {100, Bytes(70000, 7), 0xBBBB0002CCCC0003}, {(1 << 20) - 1, {9}, 5}};
   const Bytes j = EncodeRollBack(kFile, ranges, 4096);
   EXPECT_EQ(static_cast<int64_t>(j.size()), RollBackJournalSize({3, 70000, 1}));
 
@@ -91,13 +84,12 @@ TEST(SaveJournal, RollBackJournalDecodesToWhatWasWritten) {
     EXPECT_EQ(r.offset, ranges[i].offset);
     ASSERT_EQ(r.length, static_cast<int64_t>(ranges[i].old.size()));
     EXPECT_EQ(Bytes(j.begin() + r.dataAt, j.begin() + r.dataAt + r.length), ranges[i].old);
-    EXPECT_EQ(r.oldCrc, CrcOf(ranges[i].old));
-    EXPECT_EQ(r.newCrc, ranges[i].newCrc);
+    EXPECT_EQ(r.newHash, ranges[i].newHash);
   }
 }
 
 TEST(SaveJournal, RollForwardJournalDecodesToWhatWasWritten) {
-  const Bytes j = EncodeRollForward(kFile, 5000, 0xC0FFEE, "data.bin.orvel-copy-12AB.tmp");
+  const Bytes j = EncodeRollForward(kFile, 5000, 0xC0FFEE0012345678, "data.bin.orvel-copy-12AB.tmp");
   EXPECT_EQ(static_cast<int64_t>(j.size()),
             RollForwardJournalSize("data.bin.orvel-copy-12AB.tmp"));
   Journal d;
@@ -106,7 +98,7 @@ TEST(SaveJournal, RollForwardJournalDecodesToWhatWasWritten) {
   EXPECT_EQ(d.file, kFile);
   EXPECT_EQ(d.newSize, 5000);
   EXPECT_EQ(d.copyLength, 5000);
-  EXPECT_EQ(d.copyCrc, 0xC0FFEEu);
+  EXPECT_EQ(d.copyHash, 0xC0FFEE0012345678u);
   EXPECT_EQ(d.copyName, "data.bin.orvel-copy-12AB.tmp");
 }
 
@@ -134,7 +126,7 @@ TEST(SaveJournal, EveryCutAndEveryFlippedBitIsTorn) {
 TEST(SaveJournal, IntactButWrongContentIsMalformed) {
   const Bytes good = EncodeRollBack(kFile, {{10, {1, 2, 3, 4}, 1}, {20, {5}, 2}});
   const size_t first = kJournalHeaderSize;     // first range: offset, length
-  const size_t second = first + 16 + 4 + 8;    // second range
+  const size_t second = first + 16 + 4 + 8;    // second range: after 4 old bytes and a hash
   struct Case {
     const char* what;
     size_t at;
@@ -163,12 +155,6 @@ TEST(SaveJournal, IntactButWrongContentIsMalformed) {
     Reseal(j);
     EXPECT_EQ(DecodeJournal(j.data(), j.size(), nullptr), JournalDecode::kMalformed);
   }
-  // A range's old bytes that do not give its own checksum.
-  Bytes j = good;
-  j[first + 16] ^= 1;
-  Reseal(j);
-  EXPECT_EQ(DecodeJournal(j.data(), j.size(), nullptr), JournalDecode::kMalformed);
-
   // A copy name that would lead out of the folder, or a copy of another length.
   for (const std::string& name :
        {std::string("..\\x"), std::string("a/b"), std::string("C:x"), std::string(".."),
@@ -180,6 +166,36 @@ TEST(SaveJournal, IntactButWrongContentIsMalformed) {
   PutU64At(f, kJournalHeaderSize, 11);
   Reseal(f);
   EXPECT_EQ(DecodeJournal(f.data(), f.size(), nullptr), JournalDecode::kMalformed);
+}
+
+// Known values of XXH64 with seed 0, fed whole and in pieces of every size.
+TEST(SaveJournal, Hash64GivesXxh64) {
+  Bytes ramp(100), sevens(1000);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i);
+  for (size_t i = 0; i < sevens.size(); ++i) sevens[i] = static_cast<uint8_t>(i * 7);
+  struct Case {
+    Bytes data;
+    uint64_t value;
+  };
+  const Case cases[] = {
+      {{}, 0xEF46DB3751D8E999},
+      {{'a'}, 0xD24EC4F1A98C6E5B},
+      {{'a', 'b', 'c'}, 0x44BC2CF5AD770999},
+      {{'1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0x8CB841DB40E6AE83},
+      {Bytes(ramp.begin(), ramp.begin() + 31), 0xC346D2B59B4D8EE1},
+      {Bytes(ramp.begin(), ramp.begin() + 32), 0xCBF59C5116FF32B4},
+      {ramp, 0x6AC1E58032166597},
+      {sevens, 0x25275608A9CFC168},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data.size());
+    for (size_t piece = 1; piece <= 33; piece += (piece < 9 ? 1 : 8)) {
+      Hash64 h;
+      for (size_t at = 0; at < c.data.size(); at += piece)
+        h.Update(c.data.data() + at, std::min(piece, c.data.size() - at));
+      EXPECT_EQ(h.Value(), c.value) << piece;
+    }
+  }
 }
 
 TEST(SaveJournal, EncoderStopsAtTheFirstRefusedWrite) {

@@ -205,7 +205,7 @@ TEST_F(JournaledSave, FailureOrCancelHalfWayRestoresTheOldFile) {
   const Bytes old = Noise((size_t{13} << 20), 3);
   const std::string path = folder.File("doc.bin");
   Doc doc(old);
-  doc.Put(10, Bytes(size_t{12} << 20, 0x77));
+  doc.Put(10, Bytes(size_t{1} << 20, 0x77)).Put(size_t{8} << 20, Bytes(size_t{1} << 20, 0x88));
   for (const bool cancel : {false, true}) {
     SCOPED_TRACE(cancel);
     WriteBytes(path, old);
@@ -213,16 +213,21 @@ TEST_F(JournaledSave, FailureOrCancelHalfWayRestoresTheOldFile) {
     int64_t reads = 0;
     SaveOptions options;
     if (cancel) {
+      // Half of the work is the journal, the other half the two ranges: stop after the first.
       options.progress = [](int64_t done, int64_t total) { return done < total * 3 / 4; };
     } else {
       const auto real = content.read;
-      // The journal reads each chunk once, the writes once more: fail the second write.
+      // The journal reads each range once, the writes once more: the second range's write
+      // fails after the first range is in the file.
       content.read = [real, &reads](int64_t offset, uint8_t* out, size_t n) {
-        return ++reads != 5 && real(offset, out, n);
+        return ++reads != 4 && real(offset, out, n);
       };
     }
     const SaveResult r = SaveWithJournal(path.c_str(), content, options);
     EXPECT_EQ(r.status, cancel ? SaveStatus::kCancelled : SaveStatus::kFailed);
+    if (!cancel) {
+      EXPECT_EQ(reads, 4);  // the first range was written before the failure
+    }
     EXPECT_EQ(r.method, SaveMethod::kInPlace);
     EXPECT_TRUE(ReadBytes(path) == old);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
