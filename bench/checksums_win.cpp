@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_timer.h"
+#include "core/byte_store.h"
 #include "core/checksums.h"
 #include "dialogs/cng_digest.h"
 
@@ -65,8 +66,10 @@ int main(int argc, char** argv) {
   const double tSha1 = BestSeconds([&] { DigestOf(DigestKind::kSha1, data); });
   std::printf("CNG over %.0f MiB: SHA-256 %.3f s (%.0f MB/s), MD5 %.3f s, SHA-1 %.3f s\n", mib,
               tSha256, double(kBytes) / tSha256 / 1e6, tMd5, tSha1);
+  ByteStore store;
+  store.ResetToBytes(data.data(), data.size());
   const double tRun = BestSeconds([&] {
-    ChecksumRun run(data.data(), {0, static_cast<int64_t>(kBytes)}, &MakeCngDigest);
+    ChecksumRun run(store, {0, static_cast<int64_t>(kBytes)}, &MakeCngDigest);
     run.Finish();
     run.Results();
   });

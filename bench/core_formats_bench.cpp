@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_timer.h"
+#include "core/byte_store.h"
 #include "core/intel_hex.h"
 #include "core/srecord.h"
 
@@ -58,8 +59,10 @@ void Run() {
     std::memcpy(bytes.data() + i, &v, 8);
   }
   const std::vector<AddressRange> all = {{0, bytes.size()}};
+  ByteStore store;
+  store.ResetToBytes(bytes.data(), bytes.size());
   std::string text;
-  WriteIntelHex(bytes.data(), kBase, all, {}, text);
+  WriteIntelHex(store, kBase, all, {}, text);
   WriteText(hex, text);
   WriteText(bin, std::string(bytes.begin(), bytes.end()));
   const double mib = static_cast<double>(text.size()) / (1 << 20);
@@ -84,13 +87,13 @@ void Run() {
 
   std::string written;
   const double writeHex = BestSeconds(3, [&] {
-    WriteIntelHex(bytes.data(), kBase, all, {}, written);
+    WriteIntelHex(store, kBase, all, {}, written);
     WriteText(out, written);
   });
   const double srecWriteHex =
       SecondsOf("srec_cat " + bin + " -Binary -offset " + offset + " -o " + out + " -Intel -Output_Block_Size 16");
   const double writeSrec = BestSeconds(3, [&] {
-    WriteSRecords(bytes.data(), kBase, all, "image", 0, written);
+    WriteSRecords(store, kBase, all, "image", 0, written);
     WriteText(out, written);
   });
   const double srecWriteSrec =

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bench_timer.h"
 #include "core/byte_ops.h"
@@ -24,7 +25,9 @@ void FillOverQuarterGiB() {
   // history keeps the old bytes in memory of its own, which the system hands out fresh).
   const double copy = MemcpySeconds(kSize);
   const double freshCopy = MemcpySeconds(kSize, true);
-  uint8_t* data = grid.state().dataBuffer.get();
+  // The plain fill runs over memory of the same size already in use, as the grid's bytes are.
+  std::vector<uint8_t> plain(size_t(kSize) + 2, 0x5A);
+  uint8_t* data = plain.data();
   uint8_t value = 0;
   const double plainFill = BestSeconds(5, [&] {
     ApplyByteOp(data + 1, kSize, ++value, kFill);
@@ -44,13 +47,13 @@ void FillOverQuarterGiB() {
       5, [&] { grid.Undo(); select(); },
       [&] {
         grid.ApplyToSelection(++value, kFill);
-        Keep(data[kSize / 2]);
+        Keep(grid.bytes().ByteAt(kSize / 2));
       });
   const double undo = BestAfter(
       5, [&] { grid.Undo(); select(); grid.ApplyToSelection(++value, kFill); },
       [&] {
         grid.Undo();
-        Keep(data[kSize / 2]);
+        Keep(grid.bytes().ByteAt(kSize / 2));
       });
   const double added = recordedFill - plainFill;
   std::printf("memcpy 256 MiB: %.1f ms (into freshly allocated memory: %.1f ms)\n", copy * 1e3,

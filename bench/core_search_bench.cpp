@@ -103,16 +103,17 @@ void ManyMatches() {
   constexpr int kMatches = 1000000;
   NullHost host;
   Grid grid(host);
-  GridState& s = grid.state();
-  s.dataBuffer.reset(new uint8_t[size_t(n)]);
-  s.dataLength = n;
-  grid.SetFontMetrics(8, 15);
-  grid.UpdateScrollRange();
-  uint8_t* p = s.dataBuffer.get();
+  std::unique_ptr<uint8_t[]> block(new uint8_t[size_t(n)]);
+  uint8_t* p = block.get();
   FillRandom(p, size_t(n));
   const std::vector<uint8_t> needle = {0x12, 0x9A, 0x00, 0x77, 0xF0, 0x31, 0x5E, kAbsent};
   const int64_t spacing = int64_t(n) / kMatches;
   for (int i = 0; i < kMatches; ++i) std::memcpy(p + i * spacing + (i * 37) % 200, needle.data(), 8);
+  // The memmem baseline reads its own copy; the grid's store gets the same bytes.
+  std::vector<uint8_t> copy(p, p + n);
+  p = copy.data();
+  grid.SetFontMetrics(8, 15);
+  grid.ReplaceBuffer(std::move(block), size_t(n));
 
   const SearchPattern pattern{needle, std::vector<uint8_t>(8, kExactMask)};
   SearchPattern replacement;  // keeps the bytes, so every run finds the same matches
@@ -128,7 +129,7 @@ void ManyMatches() {
       at = r < 0 ? -1 : next + r;
     }
   });
-  const double tc = BestSeconds(3, [&] { counted = CountMatches(GridBytes(grid), pattern).count; });
+  const double tc = BestSeconds(3, [&] { counted = CountMatches(grid.bytes(), pattern).count; });
   const double tr = BestSeconds(3, [&] { replaced = ReplaceAll(grid, pattern, replacement).replaced; });
   std::printf("256 MiB buffer, %d matches: memmem finds them in %.1f ms\n", kMatches, tm * 1e3);
   std::printf("  Count        %6.1f ms: %.2fx memmem (target <= 3x)%s\n", tc * 1e3, tc / tm,

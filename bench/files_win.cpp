@@ -137,7 +137,10 @@ int main() {
   // writes: the ratio to the flushed plain write is at most about 2 by design.
   orvel::LoadBinaryFile(*g, doc, source.c_str());
   g->grid.SetFileName(saved.c_str());
-  const uint8_t* bytes = g->state().dataBuffer.get();
+  // The plain writes write the same bytes from one block of their own.
+  std::vector<uint8_t> block(kFileSize);
+  g->grid.bytes().Read(0, block.data(), block.size());
+  const uint8_t* bytes = block.data();
   const std::vector<double> save = Compare([] {}, [&] { PlainWrite(plain, bytes, false); },
                                            [&] { PlainWrite(plain, bytes, true); },
                                            [&] { orvel::SaveBinaryFile(*g, doc, fileDialogs, nullptr); });

@@ -147,7 +147,7 @@ int main() {
       g.grid.OnKeyDown(i % 16 == 15 ? orvel::kKeyDown : orvel::kKeyRight);
       gridSeconds += Seconds([&] { UpdateWindow(g.window); });
       if (orvel::IsInspectorShown(g))
-        paneSeconds += Seconds([&] { UpdateWindow(g.inspector->window); });
+        paneSeconds += Seconds([&] { UpdateWindow(g.inspector->window()); });
     }
     best.grid = std::min(best.grid, gridSeconds);
     best.pane = std::min(best.pane, paneSeconds);
@@ -162,10 +162,10 @@ int main() {
   std::printf("  pane's own repaints (values of every row): %7.3f ms, %.2f x the grid's\n",
               shown.pane * 1e3, shown.pane / shown.grid);
   RECT paneClient;
-  GetClientRect(paneGrid->inspector->window, &paneClient);
+  GetClientRect(paneGrid->inspector->window(), &paneClient);
   const std::vector<double> p =
       Compare([&] { orvel::PaintGridContent(*hex, target.dc, kAll); },
-              [&] { orvel::PaintInspectorContent(*paneGrid->inspector, target.dc, paneClient); });
+              [&] { paneGrid->inspector->Paint(target.dc, paneClient); });
   std::printf("  pane's full paint (%ld x %ld) %7.3f ms against the grid's full repaint %7.3f ms: "
               "ratio %.3f\n", paneClient.right, paneClient.bottom, p[1] * 1e3, p[0] * 1e3,
               p[1] / p[0]);

@@ -7,3 +7,7 @@ foreach(source ${ORVEL_WIN_BENCHES})
   target_link_libraries(${name}_bench PRIVATE orvel_win)
   target_include_directories(${name}_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench)
 endforeach()
+
+# The start-up benchmark starts Orvel.exe and this minimal window program, both beside it.
+add_executable(minimal_window WIN32 ${CMAKE_SOURCE_DIR}/bench/minimal_window.cpp)
+add_dependencies(startup_win_bench orvel minimal_window)

@@ -43,13 +43,13 @@ enum Event : uint8_t {
 
 void CheckInvariants(const Grid& grid, const FuzzHost& host) {
   const GridState& s = grid.state();
-  if (s.dataLength == 0) {
+  if (grid.Length() == 0) {
     FUZZ_CHECK(s.selStart == 0 && s.caret == 0 && s.selEnd == 0);
   } else {
     FUZZ_CHECK(0 <= s.selStart);
     FUZZ_CHECK(s.selStart <= s.caret);
     FUZZ_CHECK(s.caret <= s.selEnd);
-    FUZZ_CHECK(s.selEnd <= s.dataLength - 1);
+    FUZZ_CHECK(s.selEnd <= grid.Length() - 1);
     FUZZ_CHECK(s.selStart <= s.selAnchor && s.selAnchor <= s.selEnd);
   }
   FUZZ_CHECK(0 <= s.digitIndex && s.digitIndex < s.Digits());
@@ -72,9 +72,9 @@ void Trace(int event, const Grid& grid, const FuzzHost& host) {
   if (!kTrace) return;
   const GridState& s = grid.state();
   std::fprintf(stderr,
-               "event %d -> len %d caret %d sel %d..%d anchor %d digit %d first %d mode %d cols %d "
+               "event %d -> len %lld caret %d sel %d..%d anchor %d digit %d first %d mode %d cols %d "
                "rowH %d client %d bar %d/%d/%d row %d ext %d pending %d\n",
-               event, s.dataLength, s.caret, s.selStart, s.selEnd, s.selAnchor, s.digitIndex,
+               event, static_cast<long long>(grid.Length()), s.caret, s.selStart, s.selEnd, s.selAnchor, s.digitIndex,
                s.firstRow, s.viewMode, s.columns, s.rowHeight, host.client.bottom, host.bar.nMax,
                host.bar.nPage, host.bar.nPos, s.rowSelect, s.extendSelection, s.editPending);
 }
@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GridState& s = grid.state();
 
   const int32_t length = in.ConsumeIntegralInRange<int32_t>(0, 4096);
-  s.dataBuffer.reset(new uint8_t[std::max(length, 1)]);
-  for (int32_t i = 0; i < length; ++i) s.dataBuffer[i] = static_cast<uint8_t>(i * 37 + 11);
-  s.dataLength = length;
+  std::vector<uint8_t> initial(static_cast<size_t>(length));
+  for (int32_t i = 0; i < length; ++i) initial[size_t(i)] = static_cast<uint8_t>(i * 37 + 11);
+  grid.BytesForTesting().ResetToBytes(initial.data(), initial.size());
   s.asciiPaneEnabled = in.ConsumeBool() ? 1 : 0;  // 1 in every record the program creates
   host.client.bottom = in.ConsumeIntegralInRange<int32_t>(0, 1200);
   grid.SetFontMetrics(8, 15);
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<uint8_t> before;
   while (in.remaining_bytes() > 0) {
-    before.assign(s.dataBuffer.get(), s.dataBuffer.get() + s.dataLength);
+    before = orvel::test::ContentOf(grid);
     int32_t typedCell = -1;  // the one cell an event may write
     const int event = in.ConsumeIntegralInRange<int>(0, kEventCount - 1);
     switch (event) {
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case kResizeBuffer:
         grid.ResizeBuffer(in.ConsumeIntegralInRange<uint64_t>(0, 4096));
-        before.resize(std::min<size_t>(before.size(), s.dataLength));  // the common prefix stays
+        before.resize(std::min<size_t>(before.size(), size_t(grid.Length())));  // the common prefix stays
         break;
       case kBookmark:
         switch (in.ConsumeIntegralInRange<int>(0, 4)) {
@@ -184,10 +184,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Trace(event, grid, host);
     CheckInvariants(grid, host);
     // Every byte but the typed one is as before (the common prefix after a resize).
-    const size_t common = std::min<size_t>(before.size(), s.dataLength);
+    const std::vector<uint8_t> after = orvel::test::ContentOf(grid);
+    const size_t common = std::min<size_t>(before.size(), after.size());
     const size_t skip = typedCell >= 0 ? static_cast<size_t>(typedCell) : common;
     const auto same = [&](size_t from, size_t to) {
-      return from >= to || std::memcmp(s.dataBuffer.get() + from, before.data() + from, to - from) == 0;
+      return from >= to || std::memcmp(after.data() + from, before.data() + from, to - from) == 0;
     };
     FUZZ_CHECK(same(0, std::min(skip, common)));
     FUZZ_CHECK(same(skip + 1, common));

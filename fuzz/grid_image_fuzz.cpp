@@ -37,24 +37,21 @@ void CheckInvariants(const GridState& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  GridImage image = EncodeGridImage(GridState{});
+  GridImage image = EncodeGridImage(GridState{}, 0);
   std::memcpy(image.data(), data, std::min(size, kGridImageSize));
 
   GridState state;
-  state.dataLength = 0x1234;  // the live length must survive any stored value
   DecodeGridImage(image, state);
   CheckInvariants(state);
-  FUZZ_CHECK(state.dataLength == 0x1234);
   FUZZ_CHECK(state.textNormal == Stored32(image, 56));         // colours are taken as stored
   FUZZ_CHECK(state.asciiBackSelected == Stored32(image, 84));
   FUZZ_CHECK(!RepairGridSettings(state));                      // nothing left to repair
 
   // The repaired record stores and loads again unchanged.
-  const GridImage stored = EncodeGridImage(state);
+  const GridImage stored = EncodeGridImage(state, 0x1234);
   GridState again;
-  again.dataLength = 0x1234;
   DecodeGridImage(stored, again);
-  FUZZ_CHECK(EncodeGridImage(again) == stored);
+  FUZZ_CHECK(EncodeGridImage(again, 0x1234) == stored);
 
   // A new start over the record begins unmodified, with the caret on byte 0.
   GridState started;
@@ -98,9 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodeGridImage(image, grid.state());
   GridState& g = grid.state();
   const int32_t length = image[4] | (image[5] & 0x1F) << 8;  // 0 to 8191 bytes
-  g.dataBuffer.reset(new uint8_t[length > 0 ? length : 1]);
-  std::fill_n(g.dataBuffer.get(), length, kFreshByte);
-  g.dataLength = length;
+  grid.BytesForTesting().ResetToRun(length, kFreshByte);
   g.firstRow = g.selStart = g.selEnd = g.caret = g.prevCaret = g.selAnchor = 0;
   g.digitIndex = g.editPending = 0;
   grid.SetFontMetrics(1 + image[140] % 40, 1 + image[180] % 60);

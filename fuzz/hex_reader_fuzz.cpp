@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_store.h"
 #include "core/firmware_image.h"
 #include "core/intel_hex.h"
 #include "core/srecord.h"
@@ -71,12 +72,13 @@ void CheckReader(const char* text, size_t length, FileFormat format) {
 
   // Change a byte, as an edit would; in a gap, the write must then include it.
   if (!first.bytes.empty()) first.bytes[first.bytes.size() / 2] ^= 0x5A;
-  const std::vector<AddressRange> ranges =
-      RangesToWrite(first.document, first.base, first.bytes.data(), first.bytes.size());
+  ByteStore store;
+  store.ResetToBytes(first.bytes.data(), first.bytes.size());
+  const std::vector<AddressRange> ranges = RangesToWrite(first.document, first.base, store);
   std::string out;
-  FUZZ_CHECK(WriteIntelHex(first.bytes.data(), first.base, ranges, first.document.start, out));
+  FUZZ_CHECK(WriteIntelHex(store, first.base, ranges, first.document.start, out));
   CheckReadsBack(out, FileFormat::kIntelHex, first, ranges);
-  FUZZ_CHECK(WriteSRecords(first.bytes.data(), first.base, ranges, first.document.header,
+  FUZZ_CHECK(WriteSRecords(store, first.base, ranges, first.document.header,
                            first.document.start.Linear(), out));
   CheckReadsBack(out, FileFormat::kSRecord, first, ranges);
 }

@@ -34,10 +34,7 @@ const bool kTrace = std::getenv("HISTORY_TRACE") != nullptr;
 constexpr int kKeys[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28};
 constexpr uint8_t kChars[] = {'0', '1', '4', '9', 'a', 'F', 'g', ' ', 13, 27, 0xE9, 'A'};
 
-Bytes Data(const Grid& grid) {
-  const auto& s = grid.state();
-  return Bytes(s.dataBuffer.get(), s.dataBuffer.get() + s.dataLength);
-}
+Bytes Data(const Grid& grid) { return orvel::test::ContentOf(grid); }
 
 // The states seen, by history position; those past the position are forgotten once a new
 // change is made, as the history forgets its redo steps. Events that make no change must
@@ -70,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orvel::test::GridFixture f(in.ConsumeIntegralInRange<int32_t>(1, 600));
   Grid& grid = f.grid;
   auto& s = f.s();
-  for (int32_t i = 0; i < s.dataLength; ++i) s.dataBuffer[i] = static_cast<uint8_t>(i * 7);
+  for (int64_t i = 0; i < grid.Length(); ++i) f.Poke(i, static_cast<uint8_t>(i * 7));
   if (in.ConsumeBool()) grid.history().SetMinCapForTesting(in.ConsumeIntegralInRange<size_t>(0, 3000));
   f.host.answerYes = in.ConsumeBool();
 
@@ -80,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   states.Reset(grid);
 
   while (in.remaining_bytes() > 0) {
-    const int32_t len = s.dataLength;
+    const auto len = static_cast<int32_t>(grid.Length());
     const auto event = static_cast<Event>(in.ConsumeIntegralInRange<int>(0, kEventCount - 1));
     const auto cell = [&] { return in.ConsumeIntegralInRange<int32_t>(0, len > 0 ? len - 1 : 0); };
     switch (event) {
@@ -90,10 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case kSelectionOp:
-        grid.ApplyToSelection(in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegralInRange<int>(-1, 6));
+        grid.ApplyToSelection(in.ConsumeIntegral<uint8_t>(),
+                              static_cast<orvel::BufferOp>(in.ConsumeIntegralInRange<int>(-1, 6)));
         break;
       case kBufferOp:
-        grid.ApplyToBuffer(in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegralInRange<int>(0, 6));
+        grid.ApplyToBuffer(in.ConsumeIntegral<uint8_t>(),
+                           static_cast<orvel::BufferOp>(in.ConsumeIntegralInRange<int>(0, 6)));
         break;
       case kPaste: {
         const Bytes bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 64));
@@ -107,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool written = grid.ReplaceBytes(offset, bytes.data(), bytes.size());
         FUZZ_CHECK(inside || !written);
         if (written && !bytes.empty())
-          FUZZ_CHECK(std::equal(bytes.begin(), bytes.end(), s.dataBuffer.get() + offset));
+          FUZZ_CHECK(orvel::test::ContentOf(grid, offset, int64_t(bytes.size())) == bytes);
         break;
       }
       case kChar:
@@ -179,8 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const History& h = grid.history();
     if (kTrace)
-      std::fprintf(stderr, "event %d -> len %d pos %lld oldest %lld steps %zu caret %d pending %d\n",
-                   event, s.dataLength, static_cast<long long>(h.Position()),
+      std::fprintf(stderr, "event %d -> len %lld pos %lld oldest %lld steps %zu caret %d pending %d\n",
+                   event, static_cast<long long>(grid.Length()), static_cast<long long>(h.Position()),
                    static_cast<long long>(h.Oldest()), h.StepCount(), s.caret, s.editPending);
     FUZZ_CHECK(h.MemoryUsed() <= h.Cap());
     // Dropped steps, or a change made without undo (which clears the history), end the

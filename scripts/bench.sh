@@ -47,6 +47,11 @@ if [ -f bench/windows.cmake ]; then
     echo "== $(basename "$exe")"
     if [ "$(basename "$exe")" == checksums_win_bench.exe ]; then
       checksums_bench "$exe"
+    elif [ "$(basename "$exe")" == startup_win_bench.exe ]; then
+      # A prefix of its own, whose windows Wine manages itself: the settings the starts write
+      # stay out of the other benchmarks' prefix, and under a bare Xvfb a closed window (the
+      # splash) goes at once instead of after the two seconds spent waiting for a window manager.
+      bash scripts/wine-run.sh --unmanaged "$PWD/build/bench-win/wineprefix-startup" "$exe"
     else
       bash scripts/wine-run.sh "$PWD/build/bench-win/wineprefix" "$exe"
     fi

@@ -188,15 +188,16 @@ constexpr ShellCommand kShellCommands[] = {
 
 // Tools > Checksums...: over the selection, or the whole buffer for a one-cell selection.
 void ShowChecksums(App& app, GridWindow& g, HWND window) {
-  ShowChecksumsDialog(app.instance, window, g.window);
+  app.gridDialogs.RunChecksums(window, g);
   FocusGridFrame(app);
 }
 
-struct GridCommand {
+// The main window's commands that work on the grid; they run only while there is one.
+struct MainGridCommand {
   UINT id;
   void (*run)(App& app, GridWindow& g, HWND window);
 };
-constexpr GridCommand kGridCommands[] = {
+constexpr MainGridCommand kMainGridCommands[] = {
     {IDM_SAVE, Save},
     {IDM_SAVE_AS, SaveAs},
     {IDM_NEW, NewBuffer},
@@ -248,7 +249,7 @@ LRESULT HandleMainCommand(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
     }
   }
   if (GridWindow* g = app.grid()) {
-    for (const GridCommand& c : kGridCommands) {
+    for (const MainGridCommand& c : kMainGridCommands) {
       if (c.id == id) {
         c.run(app, *g, window);
         return 0;

@@ -99,8 +99,8 @@ void ConvertLegacySettingsFile() {
   } catch (const std::bad_alloc&) {
     return;
   }
-  WriteReplacing(path, reinterpret_cast<const uint8_t*>(converted.data()),
-                 static_cast<int32_t>(converted.size()));  // on failure the old file stays
+  // On failure the old file stays.
+  WriteReplacing(path, BlockContent(reinterpret_cast<const uint8_t*>(converted.data()), converted.size()));
 }
 
 void ConvertLegacyName(char* name, size_t size) {

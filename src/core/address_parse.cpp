@@ -4,18 +4,12 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/hex_digits.h"
+
 namespace orvel {
 namespace {
 
 constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max();
-
-int DigitValue(char c, int radix) {
-  int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-  return v < radix ? v : -1;
-}
 
 // A number: hex with an optional 0x, or decimal after '#'. A value too large for 64 bits
 // reads as kHuge, which is past any buffer. False when the text is not a number.
@@ -30,7 +24,7 @@ bool ReadNumber(std::string_view t, uint64_t* value) {
   if (t.empty()) return false;
   uint64_t v = 0;
   for (char c : t) {
-    const int d = DigitValue(c, radix);
+    const int d = DigitBelow(c, radix);
     if (d < 0) return false;
     v = v > (kHuge - uint64_t(d)) / uint64_t(radix) ? kHuge : v * uint64_t(radix) + uint64_t(d);
   }

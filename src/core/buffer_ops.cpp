@@ -1,83 +1,33 @@
-// Bulk byte operations on the buffer and changes of its length. The operations work in
-// place; the loops are kept simple (plain byte loops, or whole 64-bit words and a byte tail)
-// so that the compiler turns them into vector code.
+// Bulk byte operations on the buffer (through core/byte_ops.h) and changes of its length.
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "core/byte_ops.h"
 #include "core/grid.h"
 
 namespace orvel {
-namespace {
 
-// Runs op over the whole 64-bit words of the n bytes at p; returns how many bytes it covered.
-template <typename WordOp>
-size_t ForEachWord(uint8_t* p, size_t n, WordOp op) {
-  const size_t words = n & ~size_t{7};
-  for (size_t i = 0; i < words; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    w = op(w);
-    std::memcpy(p + i, &w, 8);
-  }
-  return words;
-}
-
-}  // namespace
-
-bool ApplyByteOp(uint8_t* p, size_t n, uint8_t value, int op) {
-  switch (op) {
-    case kFill:
-      std::memset(p, value, n);
-      return true;
-    case kXor:
-      for (size_t i = 0; i < n; ++i) p[i] ^= value;
-      return true;
-    case kOr:
-      for (size_t i = 0; i < n; ++i) p[i] |= value;
-      return true;
-    case kAnd:
-      for (size_t i = 0; i < n; ++i) p[i] &= value;
-      return true;
-    case kSwapBytes: {
-      // Pairs counted from the range's first byte; an odd last byte stays. In a word the
-      // pairs are its 16-bit lanes, whatever the address or byte order.
-      size_t i = ForEachWord(p, n, [](uint64_t w) {
-        return ((w & 0x00FF00FF00FF00FFull) << 8) | ((w >> 8) & 0x00FF00FF00FF00FFull);
-      });
-      for (; i + 1 < n; i += 2) std::swap(p[i], p[i + 1]);
-      return true;
-    }
-    case kSwapNibbles: {
-      size_t i = ForEachWord(p, n, [](uint64_t w) {
-        return ((w & 0x0F0F0F0F0F0F0F0Full) << 4) | ((w >> 4) & 0x0F0F0F0F0F0F0F0Full);
-      });
-      for (; i < n; ++i) p[i] = static_cast<uint8_t>((p[i] >> 4) | (p[i] << 4));
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-
-void Grid::FillBuffer(uint8_t value) {
-  if (s_.dataLength > 0) std::memset(s_.dataBuffer.get(), value, size_t(s_.dataLength));
-}
+void Grid::FillBuffer(uint8_t value) { bytes_.Fill(0, Length(), value); }
 
 // A new buffer's content (after New): not a change that can be undone.
 void Grid::ClearBuffer() {
   FillBuffer(kFreshByte);
-  history_.Clear(s_.dataLength, s_.modified == 0);
-  editCell_ = -1;
+  StartNewContent();
   host_.Invalidate(nullptr, false);
+}
+
+void Grid::StartNewContent() {
+  // A new content starts a new history; the saved state stays reachable only when the
+  // buffer was not modified.
+  history_.Clear(Length(), s_.modified == 0);
+  editCell_ = -1;
 }
 
 namespace {
 
 // The history's kind of a BufferOp code; false for a code that changes nothing.
-bool StepKindOf(int op, StepKind* kind) {
+bool StepKindOf(BufferOp op, StepKind* kind) {
   switch (op) {
     case kFill: *kind = StepKind::kFill; return true;
     case kXor: *kind = StepKind::kXor; return true;
@@ -91,24 +41,23 @@ bool StepKindOf(int op, StepKind* kind) {
 
 }  // namespace
 
-void Grid::ApplyToSelection(uint8_t value, int op) {
-  const int32_t first = std::max(s_.selStart, 0);
-  const int32_t last = std::min(s_.selEnd, s_.dataLength - 1);
+void Grid::ApplyToSelection(uint8_t value, BufferOp op) {
+  const int64_t first = std::max(s_.selStart, 0);
+  const int64_t last = std::min<int64_t>(s_.selEnd, LastCell());
   StepKind kind;
   if (last >= first && StepKindOf(op, &kind))
-    ChangeBytes(kind, first, int64_t{last} - first + 1, value, nullptr);
+    ChangeBytes(kind, first, last - first + 1, value, nullptr);
   host_.Invalidate(nullptr, false);
 }
 
-void Grid::ApplyToBuffer(uint8_t value, int op) {
+void Grid::ApplyToBuffer(uint8_t value, BufferOp op) {
   StepKind kind;
-  if (s_.dataLength > 0 && StepKindOf(op, &kind))
-    ChangeBytes(kind, 0, s_.dataLength, value, nullptr);
+  if (Length() > 0 && StepKindOf(op, &kind)) ChangeBytes(kind, 0, Length(), value, nullptr);
   host_.Invalidate(nullptr, false);
 }
 
 size_t Grid::PasteRoom() const {
-  return s_.selStart >= 0 && s_.selStart < s_.dataLength ? size_t(s_.dataLength - s_.selStart) : 0;
+  return s_.selStart >= 0 && s_.selStart < Length() ? size_t(Length() - s_.selStart) : 0;
 }
 
 size_t Grid::WriteAtSelection(const uint8_t* bytes, size_t n) {
@@ -120,25 +69,23 @@ size_t Grid::WriteAtSelection(const uint8_t* bytes, size_t n) {
 
 bool Grid::ResizeBuffer(uint64_t newLength) {
   if (newLength > uint64_t(std::numeric_limits<int32_t>::max())) return false;
-  // Allocate first: on failure the old block, its length and the bookmarks stay as they are.
-  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size_t(newLength)]);
-  if (!block) return false;
-  const size_t keep = std::min<size_t>(size_t(newLength), size_t(std::max(s_.dataLength, 0)));
-  if (keep > 0) std::memcpy(block.get(), s_.dataBuffer.get(), keep);
-  // The grown tail gets the fresh-buffer byte rather than whatever the allocator left.
-  std::memset(block.get() + keep, kFreshByte, size_t(newLength) - keep);
-  ReplaceBuffer(std::move(block), static_cast<int32_t>(newLength));
+  // The store changes its length only when it has the memory: on failure the content and
+  // the bookmarks stay as they are.
+  const auto n = static_cast<int64_t>(newLength);
+  const bool resized = n < Length() ? bytes_.Erase(n, Length() - n)
+                                    : bytes_.InsertRun(Length(), n - Length(), kFreshByte);
+  if (!resized) return false;
+  ClearAllBookmarks();
+  StartNewContent();
+  UpdateAddressColumn();
+  UpdateScrollRange();
   return true;
 }
 
-void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length) {
+void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length) {
   ClearAllBookmarks();
-  s_.dataBuffer = std::move(block);
-  s_.dataLength = s_.dataBuffer ? std::max(length, 0) : 0;
-  // A new buffer starts a new history; the saved state stays reachable only when the
-  // buffer was not modified.
-  history_.Clear(s_.dataLength, s_.modified == 0);
-  editCell_ = -1;
+  bytes_.ResetToBlock(std::move(block), length);
+  StartNewContent();
   UpdateAddressColumn();
   UpdateScrollRange();
 }

@@ -36,6 +36,9 @@ class ByteStore {
   bool ResetToRun(int64_t length, uint8_t value);
   // A copy of n bytes (tests, small loads).
   bool ResetToBytes(const uint8_t* bytes, size_t n);
+  // The n bytes of a block the caller filled (a load, a firmware image), taken over without a
+  // copy. A block of nullptr empties the store.
+  bool ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n);
   // The bytes of a source (an open file), read when they are first needed. The store owns
   // the source from here on.
   bool ResetToSource(std::unique_ptr<ByteSource> source);
@@ -80,6 +83,13 @@ class ByteStore {
   // A source stopped being readable as it was when the store took it (the file was changed
   // by another program, or a read failed). The document then must not be saved from it.
   bool SourceFailed() const;
+
+  // The whole content as one writable block, for the undo history alone: its steps are
+  // applied to a flat buffer (History::Record, Undo and Redo take one). The one place that
+  // still sees the bytes as a flat block; it goes when the history keeps pieces. The caller
+  // writes through the pointer, so the call counts as a write (the generation changes).
+  // nullptr for an empty store.
+  uint8_t* FlatBlockForHistory();
 
   class Impl;
 

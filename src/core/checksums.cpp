@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/byte_store.h"
+
 namespace orvel {
 
 namespace {
@@ -191,9 +193,9 @@ const char* const ChecksumRun::kNames[kAlgorithmCount] = {
     "16-bit sum", "MD5",                "SHA-1",         "SHA-256",
 };
 
-ChecksumRun::ChecksumRun(const uint8_t* data, const ChecksumRange& range,
+ChecksumRun::ChecksumRun(const ByteStore& store, const ChecksumRange& range,
                          const DigestMaker& makeDigest)
-    : data_(data), range_(range) {
+    : store_(store), range_(range) {
   if (range_.length < 0) range_.length = 0;
   constexpr DigestKind kKinds[kDigestCount] = {DigestKind::kMd5, DigestKind::kSha1,
                                                DigestKind::kSha256};
@@ -206,16 +208,20 @@ ChecksumRun::ChecksumRun(const uint8_t* data, const ChecksumRange& range,
 bool ChecksumRun::Step(size_t maxBytes) {
   const uint64_t left = static_cast<uint64_t>(range_.length - fed_);
   const size_t n = static_cast<size_t>(std::min<uint64_t>(left, std::max<size_t>(maxBytes, 1)));
-  if (n > 0) {
-    const uint8_t* p = data_ + range_.first + fed_;
-    crc32_.Update(p, n);
-    ccitt_.Update(p, n);
-    modbus_.Update(p, n);
-    adler_.Update(p, n);
-    sum_.Update(p, n);
-    for (int i = 0; i < kDigestCount; ++i)
-      if (!digestFailed_[i] && !digests_[i]->Update(p, n)) digestFailed_[i] = true;
-    fed_ += static_cast<int64_t>(n);
+  if (n > 0 && !failed_) {
+    const bool read = store_.ForEachSpan(range_.first + fed_, static_cast<int64_t>(n),
+                                         [this](const uint8_t* p, size_t k) {
+      crc32_.Update(p, k);
+      ccitt_.Update(p, k);
+      modbus_.Update(p, k);
+      adler_.Update(p, k);
+      sum_.Update(p, k);
+      for (int i = 0; i < kDigestCount; ++i)
+        if (!digestFailed_[i] && !digests_[i]->Update(p, k)) digestFailed_[i] = true;
+      fed_ += static_cast<int64_t>(k);
+      return true;
+    });
+    if (!read) failed_ = true;
   }
   return !done();
 }
@@ -232,7 +238,7 @@ int ChecksumRun::Percent() const {
 }
 
 const std::vector<ChecksumLine>& ChecksumRun::Results() {
-  if (!results_.empty() || !done()) return results_;
+  if (!results_.empty() || !done() || failed_) return results_;
   const std::string values[kAlgorithmCount - kDigestCount] = {
       Hex(crc32_.Value(), 8),   Hex(ccitt_.Value(), 4), Hex(modbus_.Value(), 4),
       Hex(adler_.Value(), 8),   Hex(sum_.Sum8(), 2),    Hex(sum_.Sum16(), 4),

@@ -13,6 +13,8 @@
 
 namespace orvel {
 
+class ByteStore;
+
 // Each checksum below is streaming: Update may be called any number of times with
 // consecutive pieces of the data, and Value gives the checksum of everything fed so far.
 
@@ -111,7 +113,7 @@ std::string LengthText(int64_t length);
 // Text for the clipboard: one "name: value" line per entry, each ended by CR LF.
 std::string CopyAllText(const std::vector<ChecksumLine>& lines);
 
-// Every checksum of one range of a buffer, computed piece by piece.
+// Every checksum of one range of a store, computed piece by piece, each piece span by span.
 class ChecksumRun {
  public:
   // Names of the algorithms, in the order Results gives them.
@@ -120,16 +122,19 @@ class ChecksumRun {
   // Shown for a digest the platform could not compute.
   static constexpr char kUnavailable[] = "unavailable";
 
-  // data points at the buffer; the range must lie inside it and the bytes must stay put
-  // until the run is finished or dropped. makeDigest may be empty (no digests available).
-  ChecksumRun(const uint8_t* data, const ChecksumRange& range, const DigestMaker& makeDigest);
+  // The range must lie inside the store, and the store must outlive the run and stay as it
+  // is until the run is finished or dropped (its Generation tells). makeDigest may be empty
+  // (no digests available).
+  ChecksumRun(const ByteStore& store, const ChecksumRange& range, const DigestMaker& makeDigest);
 
   // Feeds the next bytes of the range, at most maxBytes (at least one byte per call while
-  // any remain); true while bytes remain after it.
+  // any remain); true while bytes remain after it. Bytes the store cannot give end the run:
+  // failed() then holds and the run counts as done, without results.
   bool Step(size_t maxBytes);
+  bool failed() const { return failed_; }
   // Feeds everything that remains.
   void Finish();
-  bool done() const { return fed_ == range_.length; }
+  bool done() const { return failed_ || fed_ == range_.length; }
   int64_t fed() const { return fed_; }
   const ChecksumRange& range() const { return range_; }
   // Whole percent of the range fed so far (100 for an empty range).
@@ -141,8 +146,9 @@ class ChecksumRun {
   const std::vector<ChecksumLine>& Results();
 
  private:
-  const uint8_t* data_;
+  const ByteStore& store_;
   ChecksumRange range_;
+  bool failed_ = false;
   int64_t fed_ = 0;
   Crc32 crc32_;
   Crc16CcittFalse ccitt_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_store.h"
 #include "core/hex_digits.h"
 
 namespace orvel {
@@ -18,11 +19,24 @@ bool IsPairSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c ==
 
 size_t PrivateBlockSize(size_t n) { return n + kPrivateBlockCountSize + kSpareSize; }
 
-void WritePrivateBlock(const uint8_t* bytes, size_t n, uint8_t* block) {
+namespace {
+
+void WriteCount(size_t n, uint8_t* block) {
   const uint32_t count = static_cast<uint32_t>(n);
   for (size_t i = 0; i < kPrivateBlockCountSize; ++i)
     block[i] = static_cast<uint8_t>(count >> (8 * i));
+}
+
+}  // namespace
+
+void WritePrivateBlock(const uint8_t* bytes, size_t n, uint8_t* block) {
+  WriteCount(n, block);
   if (n > 0) std::memcpy(block + kPrivateBlockCountSize, bytes, n);
+}
+
+bool WritePrivateBlock(const ByteStore& store, int64_t offset, size_t n, uint8_t* block) {
+  WriteCount(n, block);
+  return store.Read(offset, block + kPrivateBlockCountSize, n);
 }
 
 size_t PrivateBlockPasteCount(const uint8_t* block, size_t blockSize, size_t room) {

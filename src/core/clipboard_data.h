@@ -9,6 +9,8 @@
 
 namespace orvel {
 
+class ByteStore;
+
 constexpr size_t kPrivateBlockCountSize = 4;  // the 32-bit count in front of the bytes
 
 // The most bytes a copy publishes. Wine hands a clipboard block to its server in one write,
@@ -22,6 +24,8 @@ constexpr size_t kLargestCopy = size_t{2040} << 20;
 size_t PrivateBlockSize(size_t n);
 // Writes the count and the bytes into block (PrivateBlockSize(n) bytes); spare bytes untouched.
 void WritePrivateBlock(const uint8_t* bytes, size_t n, uint8_t* block);
+// The same with the n bytes at offset of a store; false when they cannot be read.
+bool WritePrivateBlock(const ByteStore& store, int64_t offset, size_t n, uint8_t* block);
 // How many data bytes a private block of blockSize bytes really holds for a paste into room
 // bytes: min(count, room, blockSize - 4), and 0 for a negative count or a block under 4 bytes.
 size_t PrivateBlockPasteCount(const uint8_t* block, size_t blockSize, size_t room);

@@ -49,7 +49,7 @@ int NumericDigit(uint8_t mode, int8_t c, int32_t d, uint8_t b) {
 void Grid::OnChar(uint8_t ch) {
   const int32_t cell = s_.caret;
   // No cell (an empty buffer): nothing to type into, and Enter does not advance either.
-  if (cell < 0 || cell >= s_.dataLength) return;
+  if (cell < 0 || cell >= Length()) return;
   const int8_t c = static_cast<int8_t>(ch);
   const Rect strip = CaretRowStrip();
   const bool inAscii = s_.CaretInAsciiPane();
@@ -74,14 +74,15 @@ Rect Grid::CaretRowStrip() {
 
 // Stores the byte that ch gives for the caret cell; false when ch is not taken there.
 bool Grid::ApplyTypedChar(int32_t cell, uint8_t ch) {
-  uint8_t& byte = s_.dataBuffer[cell];
+  const uint8_t byte = bytes_.ByteAt(cell);
   const int value = s_.CaretInAsciiPane()
                         ? ch
                         : NumericDigit(s_.viewMode, static_cast<int8_t>(ch), s_.digitIndex, byte);
   if (value < 0) return false;
   // The first character of an edit, at whatever digit it starts.
   if ((s_.editPending == 0 || editCell_ != cell) && !BeginCellEdit(cell)) return false;
-  byte = static_cast<uint8_t>(value);
+  const auto typed = static_cast<uint8_t>(value);
+  bytes_.Replace(cell, 1, &typed, 1);
   s_.editPending = 1;
   s_.modified = 1;
   ++s_.digitIndex;
@@ -95,7 +96,7 @@ bool Grid::ApplyTypedChar(int32_t cell, uint8_t ch) {
 // joins the typing step. False when the user declined a change the history cannot keep.
 bool Grid::BeginCellEdit(int32_t cell) {
   editAddedCell_ = false;
-  switch (history_.CoverTypedCell(s_.dataBuffer.get(), cell)) {
+  switch (history_.CoverTypedCell(bytes_.FlatBlockForHistory(), cell)) {
     case History::Cover::kAdded:
       editAddedCell_ = true;
       break;
@@ -103,10 +104,10 @@ bool Grid::BeginCellEdit(int32_t cell) {
       break;
     case History::Cover::kFailed:
       if (!host_.ConfirmChangeWithoutUndo()) return false;
-      history_.Clear(s_.dataLength, false);
+      history_.Clear(Length(), false);
       break;
   }
-  s_.savedByte = static_cast<int8_t>(s_.dataBuffer[cell]);
+  s_.savedByte = static_cast<int8_t>(bytes_.ByteAt(cell));
   editCell_ = cell;
   return true;
 }
@@ -128,7 +129,8 @@ void Grid::FinishTypedCell(const Rect& strip, bool enter) {
 // typing step ends; the cell leaves it again when this edit brought it in.
 void Grid::CancelTypedCell(const Rect& strip) {
   if (editCell_ == s_.caret) {
-    s_.dataBuffer[s_.caret] = static_cast<uint8_t>(s_.savedByte);
+    const auto saved = static_cast<uint8_t>(s_.savedByte);
+    bytes_.Replace(s_.caret, 1, &saved, 1);
     if (editAddedCell_) history_.UncoverTypedCell(s_.caret);
   }
   history_.EndTyping();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/byte_store.h"
+
 namespace orvel {
 
 ImageBuilder::ImageBuilder(size_t maxDataBytes) : capacity_(maxDataBytes) {
@@ -92,30 +94,48 @@ void NormalizeRanges(std::vector<AddressRange>& ranges) {
 
 namespace {
 
-// Appends the runs of bytes other than 0xFF in [first, end) of the buffer.
-void AppendChangedRuns(const uint8_t* bytes, uint64_t first, uint64_t end,
+// Appends the runs of bytes other than 0xFF in [first, end) of the buffer, span by span (a
+// run may go on across a span's edge).
+void AppendChangedRuns(const ByteStore& bytes, uint64_t first, uint64_t end,
                        std::vector<AddressRange>& out) {
-  uint64_t i = first;
-  while (i < end) {
-    // Erased stretches are the common case: skip them eight bytes at a time.
-    while (i + 8 <= end) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i, 8);
-      if (word != ~uint64_t{0}) break;
-      i += 8;
+  if (end <= first) return;
+  uint64_t at = first;  // the offset of the span's first byte
+  bool inRun = false;
+  uint64_t runStart = 0;
+  bytes.ForEachSpan(static_cast<int64_t>(first), static_cast<int64_t>(end - first),
+                    [&](const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+      if (!inRun) {
+        // Erased stretches are the common case: skip them eight bytes at a time.
+        while (i + 8 <= n) {
+          uint64_t word;
+          std::memcpy(&word, p + i, 8);
+          if (word != ~uint64_t{0}) break;
+          i += 8;
+        }
+        while (i < n && p[i] == 0xFF) ++i;
+        if (i >= n) break;
+        inRun = true;
+        runStart = at + i;
+      }
+      while (i < n && p[i] != 0xFF) ++i;
+      if (i < n) {
+        out.push_back({runStart, at + i});
+        inRun = false;
+      }
     }
-    while (i < end && bytes[i] == 0xFF) ++i;
-    if (i >= end) break;
-    const uint64_t runStart = i;
-    while (i < end && bytes[i] != 0xFF) ++i;
-    out.push_back({runStart, i});
-  }
+    at += n;
+    return true;
+  });
+  if (inRun) out.push_back({runStart, end});
 }
 
 }  // namespace
 
 std::vector<AddressRange> RangesToWrite(const FirmwareDocument& document, int64_t base,
-                                        const uint8_t* bytes, size_t length) {
+                                        const ByteStore& bytes) {
+  const auto length = static_cast<uint64_t>(bytes.Length());
   std::vector<AddressRange> out;
   if (length == 0) return out;
   if (!document.keepsGaps) {

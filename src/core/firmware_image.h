@@ -12,6 +12,8 @@
 
 namespace orvel {
 
+class ByteStore;
+
 enum class FileFormat : uint8_t { kRaw = 0, kIntelHex = 1, kSRecord = 2 };
 
 // A half-open range of addresses or of buffer offsets: first <= x < end.
@@ -105,7 +107,7 @@ uint64_t BaseAddressFor(uint64_t lowest, uint64_t highestStart);
 // them that is not 0xFF: the reader filled the gaps with 0xFF, so exactly those bytes changed
 // since the load.
 std::vector<AddressRange> RangesToWrite(const FirmwareDocument& document, int64_t base,
-                                        const uint8_t* bytes, size_t length);
+                                        const ByteStore& bytes);
 
 // Offsets to absolute addresses (base + offset), for the document after a save.
 std::vector<AddressRange> ToAddresses(const std::vector<AddressRange>& offsets, int64_t base);

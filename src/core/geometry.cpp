@@ -56,7 +56,7 @@ void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
 }
 
 int32_t Grid::ShownAddressDigits() const {
-  return AddressDigits(baseAddress_ + int64_t{s_.dataLength} - 1);
+  return AddressDigits(baseAddress_ + Length() - 1);
 }
 
 void Grid::SetBaseAddress(int64_t base) {
@@ -98,11 +98,11 @@ ColumnRow Grid::CellToColumnRow(int32_t cell) const {
 }
 
 int32_t Grid::CellFromPoint(int32_t x, int32_t y) const {
-  const int64_t row = std::clamp<int64_t>(int64_t{y / s_.rowHeight} + s_.firstRow, 0, s_.LastRow());
+  const int64_t row = std::clamp<int64_t>(int64_t{y / s_.rowHeight} + s_.firstRow, 0, LastRow());
   int32_t column = (x - s_.addressWidth) / s_.CellWidth();
   column = std::clamp(column, 0, s_.columns - 1);
   const int64_t cell = column + int64_t{s_.columns} * row;
-  return static_cast<int32_t>(std::min<int64_t>(cell, s_.dataLength - 1));
+  return static_cast<int32_t>(std::min<int64_t>(cell, LastCell()));
 }
 
 // Row offsets of far-away cells can exceed 32 bits once multiplied by the row height; such
@@ -136,10 +136,10 @@ void Grid::SetViewMode(int mode) {
 void Grid::UpdateScrollRange() {
   const Rect client = host_.ClientRect();
   const int32_t visibleRows = (client.bottom - client.top) / s_.rowHeight;
-  const int32_t nMax = std::max(s_.LastRow() - 1, 0);
+  const int32_t nMax = ClampToInt32(std::max<int64_t>(LastRow() - 1, 0));
   const int32_t nPage = visibleRows - 1;  // -1 for a window lower than one row
 
-  const int32_t lastCell = s_.dataLength - 1;
+  const int64_t lastCell = LastCell();
   if (s_.caret > lastCell || s_.selEnd > lastCell) {
     const bool moved = s_.caret != 0 || s_.selStart != 0 || s_.selEnd != 0;
     s_.caret = s_.prevCaret = s_.selStart = s_.selEnd = s_.selAnchor = 0;
@@ -153,7 +153,7 @@ void Grid::UpdateScrollRange() {
     s_.firstRow = 0;
   } else {
     // Never past the last row of data (a one-row buffer under a one-row window would allow it).
-    const int64_t maxFirst = std::min<int64_t>(int64_t{nMax} - nPage + 1, s_.LastRow());
+    const int64_t maxFirst = std::min<int64_t>(int64_t{nMax} - nPage + 1, LastRow());
     const int64_t f = std::min<int64_t>(s_.firstRow, maxFirst);
     s_.firstRow = f < 0 ? 0 : static_cast<int32_t>(f);
   }

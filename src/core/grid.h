@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/byte_ops.h"
+#include "core/byte_store.h"
 #include "core/grid_host.h"
 #include "core/grid_image.h"
 #include "core/grid_state.h"
@@ -67,6 +69,15 @@ class Grid {
   GridState& state() { return s_; }
   const GridState& state() const { return s_; }
 
+  // The document's bytes, read-only: every write goes through an operation of the grid.
+  const ByteStore& bytes() const { return bytes_; }
+  // Tests set up and poke bytes directly, outside the history.
+  ByteStore& BytesForTesting() { return bytes_; }
+  int64_t Length() const { return bytes_.Length(); }
+  // Row of the last cell; 0 for an empty buffer (also with one column, where the truncating
+  // division of -1 would give -1).
+  int64_t LastRow() const { return Length() > 0 ? (Length() - 1) / s_.columns : 0; }
+
   // The address of byte 0: 0 for raw files, the 64 KiB boundary below the lowest record of a
   // HEX or S-record file. Shown addresses (address column, status bar) are base + offset. Not
   // part of the stored image.
@@ -111,7 +122,7 @@ class Grid {
   void OnKeyDown(int virtualKey);
   void OnKeyUp(int virtualKey);
   void GoToPreviousPosition() { GoToCell(s_.prevCaret); }  // command 32802
-  void SelectAll() { SelectRange(0, s_.dataLength - 1); }  // command 32804
+  void SelectAll() { SelectRange(0, LastCell()); }  // command 32804
 
   // ---- Mouse and scrolling -------------------------------------------------------------
   // Returns the cell under (x, y) and sets caretInAscii and digitIndex; may replace x.
@@ -132,20 +143,20 @@ class Grid {
   // ---- Buffer operations ---------------------------------------------------------------
   void FillBuffer(uint8_t value);  // no repaint
   void ClearBuffer();              // every byte 0xFF, repaint
-  void ApplyToSelection(uint8_t value, int op);
-  void ApplyToBuffer(uint8_t value, int op);
+  void ApplyToSelection(uint8_t value, BufferOp op);
+  void ApplyToBuffer(uint8_t value, BufferOp op);
   // Bytes from selStart to the end of the buffer: how much a paste may write.
   size_t PasteRoom() const;
   // Copies at most PasteRoom() of the n bytes over the buffer from selStart as one undoable
   // change; the number copied (0 when the user declined a change too large to undo). No
   // repaint: the paste does that once.
   size_t WriteAtSelection(const uint8_t* bytes, size_t n);
-  // Gives the buffer a new length, keeping the common prefix. False (nothing changed) when
-  // the length does not fit dataLength or the block cannot be allocated.
+  // Gives the buffer a new length, keeping the common prefix; a grown tail is kFreshByte.
+  // False (nothing changed) when the length is too large or memory runs short.
   bool ResizeBuffer(uint64_t newLength);
-  // Swaps in a block that the caller has completely filled (file loads). Clears the
-  // bookmarks and updates the scroll range like ResizeBuffer.
-  void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, int32_t length);
+  // Takes over a block that the caller has completely filled (file loads) as the whole
+  // content. Clears the bookmarks and updates the scroll range like ResizeBuffer.
+  void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length);
   // Resets caret, selection, digit, first row and modified after a load; the status text
   // follows.
   void ResetAfterLoad();
@@ -155,7 +166,7 @@ class Grid {
   // invariants of GridState.
   //
   // The buffer of a new grid: block holds kFreshBufferLength bytes, which all become
-  // kFreshByte; caret, selection, anchor, first row, digit and a pending edit go back to 0,
+  // kFreshByte (nullptr: an empty buffer); caret, selection, anchor, first row, digit and a pending edit go back to 0,
   // and the buffer is unmodified (ResetForNewStart). No repaint and no scroll range: the metrics may not exist yet.
   void InstallFreshBuffer(std::unique_ptr<uint8_t[]> block);
   // The stored settings image: decoded over the record and repaired (DecodeGridImage).
@@ -234,8 +245,14 @@ class Grid {
   void EndDrag(bool releaseCapture);
   Colour& ColourField(GridColour which);
 
+  // The offset of the last byte; -1 for an empty buffer.
+  int64_t LastCell() const { return Length() - 1; }
+  // Clears the history and the edit under way after the content was replaced whole.
+  void StartNewContent();
+
   GridHost& host_;
   GridState s_;
+  ByteStore bytes_;
   int64_t baseAddress_ = 0;
   // Bookmarked cells, ordered as unsigned values. Rows are computed at each query with the
   // current view mode's column count.

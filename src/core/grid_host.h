@@ -5,16 +5,9 @@
 
 #include <cstdint>
 
-namespace orvel {
+#include "core/rect.h"
 
-struct Rect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;   // exclusive
-  int32_t bottom = 0;  // exclusive
-  bool Empty() const { return right <= left || bottom <= top; }
-  bool operator==(const Rect&) const = default;
-};
+namespace orvel {
 
 // The vertical scroll bar as the platform reports it back (after its own clamping:
 // nPage is at most nMax - nMin + 1, nPos within nMin..nMax - max(nPage - 1, 0)).

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "core/int32.h"
+
 namespace orvel {
 
 namespace {
@@ -44,7 +46,7 @@ struct Reader {
   }
 };
 
-// Every 32-bit field of the image except the handle slots and dataLength, with its offset.
+// Every 32-bit field of the image except the handle slots and the length, with its offset.
 // viewMode (one byte) and fileName (260 bytes) are handled by the callers.
 template <typename State, typename Visit>
 void ForEachStoredField(State& s, Visit&& visit) {
@@ -95,10 +97,10 @@ bool Assign(T& field, T value) {
 
 }  // namespace
 
-GridImage EncodeGridImage(const GridState& state) {
+GridImage EncodeGridImage(const GridState& state, int64_t dataLength) {
   GridImage image{};
   Writer write{image};
-  write(kDataLengthOffset, state.dataLength);
+  write(kDataLengthOffset, ClampToInt32(dataLength));
   ForEachStoredField(state, write);
   image[kViewModeOffset] = state.viewMode;
   std::memcpy(image.data() + kFileNameOffset, state.fileName, kPathSize);

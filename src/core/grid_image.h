@@ -12,12 +12,13 @@ namespace orvel {
 constexpr size_t kGridImageSize = 596;
 using GridImage = std::array<uint8_t, kGridImageSize>;
 
-// Writes every stored field at its offset. Handle slots (buffer, font, clipboard block,
-// atlas DC and bitmap) and reserved bytes are written as 0.
-GridImage EncodeGridImage(const GridState& state);
+// Writes every stored field at its offset, and the buffer's length (which the store holds,
+// not the record) as its 32-bit field, narrowed to that field's range. Handle slots (buffer,
+// font, clipboard block, atlas DC and bitmap) and reserved bytes are written as 0.
+GridImage EncodeGridImage(const GridState& state, int64_t dataLength);
 
-// Copies the stored fields of an image into the record, except the handle slots and
-// dataLength, which keep their live values. The reset fields are copied too; the grid's
+// Copies the stored fields of an image into the record, except the handle slots and the
+// buffer's length, which the record does not hold. The reset fields are copied too; the grid's
 // creation resets them afterwards. Then repairs the setting fields (RepairGridSettings).
 void DecodeGridImage(const GridImage& image, GridState& state);
 

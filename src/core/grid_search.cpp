@@ -2,8 +2,6 @@
 #include "core/grid_search.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <new>
 
 namespace orvel {
@@ -18,15 +16,9 @@ bool MakeReplacement(std::string_view text, PatternKind kind, SearchPattern* out
   return MakeSearchPattern(text, kind, true, out);
 }
 
-std::span<const uint8_t> GridBytes(const Grid& grid) {
-  const GridState& s = grid.state();
-  if (!s.dataBuffer || s.dataLength <= 0) return {};
-  return {s.dataBuffer.get(), size_t(s.dataLength)};
-}
-
 void SelectMatch(Grid& grid, int64_t offset, size_t length, bool wrapped) {
   const int64_t end = offset + int64_t(length) - 1;
-  if (offset < 0 || length == 0 || end >= grid.state().dataLength) return;
+  if (offset < 0 || length == 0 || end >= grid.Length()) return;
   grid.SelectRange(static_cast<int32_t>(offset), static_cast<int32_t>(end));
   grid.WriteCaretStatus(wrapped ? kWrappedNote : nullptr);
 }
@@ -35,17 +27,17 @@ SearchHit FindFromCaret(Grid& grid, const SearchPattern& pattern, SearchDirectio
                         const SearchOptions& options) {
   const int64_t caret = grid.state().caret;
   const int64_t start = direction == SearchDirection::kForward ? caret + 1 : caret - 1;
-  const SearchHit hit = FindWrapped(GridBytes(grid), pattern, start, direction, options);
+  const SearchHit hit = FindWrapped(grid.bytes(), pattern, start, direction, options);
   if (hit.found()) SelectMatch(grid, hit.offset, pattern.size(), hit.wrapped);
   return hit;
 }
 
 bool SelectionIsMatch(const Grid& grid, const SearchPattern& pattern) {
   const GridState& s = grid.state();
-  const std::span<const uint8_t> bytes = GridBytes(grid);
-  if (pattern.empty() || s.selStart < 0 || s.selEnd >= s.dataLength) return false;
+  if (pattern.empty() || s.selStart < 0 || s.selEnd >= grid.Length()) return false;
   if (int64_t(s.selEnd) - s.selStart + 1 != int64_t(pattern.size())) return false;
-  return pattern.MatchesAt(bytes.data() + s.selStart);
+  std::vector<uint8_t> bytes(pattern.size());
+  return grid.bytes().Read(s.selStart, bytes.data(), bytes.size()) && pattern.MatchesAt(bytes.data());
 }
 
 ReplaceStep ReplaceAndFindNext(Grid& grid, const SearchPattern& pattern,
@@ -54,10 +46,10 @@ ReplaceStep ReplaceAndFindNext(Grid& grid, const SearchPattern& pattern,
   ReplaceStep step;
   if (replacement.size() == pattern.size() && SelectionIsMatch(grid, pattern)) {
     const GridState& s = grid.state();
-    std::unique_ptr<uint8_t[]> bytes(new uint8_t[pattern.size()]);
-    std::memcpy(bytes.get(), s.dataBuffer.get() + s.selStart, pattern.size());
-    ApplyReplacement(bytes.get(), replacement);
-    step.replaced = grid.ReplaceBytes(s.selStart, bytes.get(), pattern.size());
+    std::vector<uint8_t> bytes(pattern.size());
+    grid.bytes().Read(s.selStart, bytes.data(), bytes.size());
+    ApplyReplacement(bytes.data(), replacement);
+    step.replaced = grid.ReplaceBytes(s.selStart, bytes.data(), bytes.size());
   }
   step.next = FindFromCaret(grid, pattern, direction, options);
   return step;
@@ -72,7 +64,7 @@ ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
   }
   MatchList matches;
   try {
-    matches = ListMatches(GridBytes(grid), pattern, options);
+    matches = ListMatches(grid.bytes(), pattern, options);
   } catch (const std::bad_alloc&) {  // more matches than memory for their offsets
     result.failed = true;
     return result;
@@ -100,10 +92,10 @@ ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
 
 WriteResult WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
                               const SearchPattern& replacement) {
-  const GridState& s = grid.state();
+  const int64_t length = grid.Length();
   const int64_t m = int64_t(replacement.size());
   for (int64_t offset : offsets)
-    if (offset < 0 || m > s.dataLength || offset > s.dataLength - m) return WriteResult::kOutside;
+    if (offset < 0 || m > length || offset > length - m) return WriteResult::kOutside;
   if (offsets.empty() || m == 0) return WriteResult::kWritten;
   // Written in place, one step of the undo history; "??" keeps the byte that is there.
   const uint8_t* mask = replacement.IsExact() ? nullptr : replacement.mask.data();
@@ -113,7 +105,7 @@ WriteResult WriteReplacements(Grid& grid, const std::vector<int64_t>& offsets,
 }
 
 void GoToOffset(Grid& grid, int64_t offset) {
-  if (offset < 0 || offset >= grid.state().dataLength) return;
+  if (offset < 0 || offset >= grid.Length()) return;
   grid.GoToCell(static_cast<int32_t>(offset));
   grid.WriteCaretStatus();
 }

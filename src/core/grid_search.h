@@ -3,7 +3,6 @@
 // buffer. The scans themselves are in search.h, the Go to notation in address_parse.h.
 #pragma once
 
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +20,6 @@ constexpr char kWrappedNote[] = "  (search wrapped)";
 bool MakeSearchPattern(std::string_view text, PatternKind kind, bool matchCase, SearchPattern* out);
 // "Replace with": hex bytes where "??" keeps the byte that is there, or text taken exactly.
 bool MakeReplacement(std::string_view text, PatternKind kind, SearchPattern* out);
-
-std::span<const uint8_t> GridBytes(const Grid& grid);
 
 // Selects offset..offset + length - 1 with the caret on its first cell, brought into view,
 // and writes the status text, with kWrappedNote when wrapped.

@@ -10,12 +10,11 @@
 namespace orvel {
 
 void Grid::InstallFreshBuffer(std::unique_ptr<uint8_t[]> block) {
-  s_.dataBuffer = std::move(block);
-  s_.dataLength = s_.dataBuffer ? kFreshBufferLength : 0;
-  if (s_.dataBuffer) std::memset(s_.dataBuffer.get(), kFreshByte, kFreshBufferLength);
+  if (block) std::memset(block.get(), kFreshByte, kFreshBufferLength);
+  const size_t length = block ? kFreshBufferLength : 0;
+  bytes_.ResetToBlock(std::move(block), length);
   ResetForNewStart(s_);  // also unmodified: a fresh buffer has no edits
-  editCell_ = -1;
-  history_.Clear(s_.dataLength, s_.modified == 0);
+  StartNewContent();
 }
 
 void Grid::LoadStoredImage(const GridImage& image) { DecodeGridImage(image, s_); }

@@ -4,23 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace orvel {
 
 // How the numeric pane shows and takes a cell.
 enum ViewMode : uint8_t { kHex = 0, kDec = 1, kBin = 2, kChar = 3 };
 constexpr int kViewModeCount = 4;
-
-// The code of a byte operation on a range.
-enum BufferOp : int8_t {
-  kFill = 0,
-  kXor = 1,
-  kOr = 2,
-  kAnd = 3,
-  kSwapBytes = 4,
-  kSwapNibbles = 5,
-};
 
 using Colour = uint32_t;  // 0x00BBGGRR, as a Windows COLORREF
 
@@ -40,12 +29,9 @@ constexpr int32_t kDigitsPerCell[kViewModeCount] = {2, 3, 8, 1};
 
 constexpr int32_t kShiftDown = 0x8000;  // extendSelection while Shift is held
 
+// The bytes themselves are not part of the record: the Grid's ByteStore owns them.
 struct GridState {
-  // The bytes being edited. Invariant: holds exactly dataLength bytes.
-  std::unique_ptr<uint8_t[]> dataBuffer;
-  int32_t dataLength = 0;
-
-  // Caret and selection. Invariant: selStart <= caret <= selEnd <= dataLength - 1
+  // Caret and selection. Invariant: selStart <= caret <= selEnd <= the last byte's offset
   // (all 0 when the buffer is empty); selAnchor lies within selStart..selEnd.
   int32_t firstRow = 0;
   int32_t selStart = 0;
@@ -99,9 +85,6 @@ struct GridState {
 
   int32_t CellWidth() const { return cellWidthByMode[viewMode]; }
   int32_t Digits() const { return digitsPerCell[viewMode]; }
-  // Row of the last cell; 0 for an empty buffer (also with one column, where the truncating
-  // division of -1 would give -1).
-  int32_t LastRow() const { return dataLength > 0 ? (dataLength - 1) / columns : 0; }
   bool CaretInAsciiPane() const { return caretInAscii != 0 && asciiPaneEnabled != 0; }
 };
 

@@ -11,6 +11,8 @@
 #include <limits>
 #include <system_error>
 
+#include "core/hex_digits.h"
+
 namespace orvel {
 
 namespace {
@@ -244,13 +246,6 @@ EncodedValue Bytes(uint64_t bits, size_t size, ByteOrder order) {
   return e;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 EncodedValue EncodeInteger(InspectorType type, std::string_view text, ByteOrder order) {
   const size_t size = Info(type).size;
   const bool isSigned = type == InspectorType::kInt8 || type == InspectorType::kInt16 ||
@@ -282,8 +277,8 @@ EncodedValue EncodeInteger(InspectorType type, std::string_view text, ByteOrder 
   uint64_t magnitude = 0;
   bool overflow = false;
   for (const char c : rest) {
-    const int digit = HexDigit(c);
-    if (digit < 0 || static_cast<unsigned>(digit) >= base) return NotANumber(text);
+    const int digit = DigitBelow(c, static_cast<int>(base));
+    if (digit < 0) return NotANumber(text);
     if (magnitude > (~uint64_t{0} - static_cast<unsigned>(digit)) / base) overflow = true;
     magnitude = magnitude * base + static_cast<unsigned>(digit);
   }

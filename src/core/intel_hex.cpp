@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/byte_store.h"
 #include "core/record_text.h"
 
 namespace orvel {
@@ -28,97 +29,121 @@ enum RecordType : unsigned {
   kLinearStart = 5,
 };
 
-}  // namespace
+// One record as the text holds it, checked but not yet applied.
+struct HexRecord {
+  unsigned type = 0;
+  unsigned offset = 0;  // the record's 16-bit address field
+  unsigned count = 0;   // payload bytes
+  uint8_t payload[255];
+};
 
-ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out, uint64_t spanLimit) {
-  ImageBuilder builder(length / 2);
-  if (!builder.ok()) return ReadResult::kNoMemory;
-  FirmwareDocument kept;
+// Reads the record whose ':' is at r, with available characters from there on: its length
+// in characters, or 0 when it is cut short, holds a character that is not a hex digit, has a
+// wrong checksum, a type above 05 or a wrong length for its type.
+size_t ParseRecord(const char* r, size_t available, HexRecord& out) {
+  if (available < kFieldsLength + 2) return 0;
+  const unsigned count = Pair(r + 1);
+  const unsigned high = Pair(r + 3);
+  const unsigned low = Pair(r + 5);
+  const unsigned type = Pair(r + 7);
+  if ((count | high | low | type) > 0xFF) return 0;
+  const size_t recordLength = kFieldsLength + 2 * size_t{count} + 2;
+  if (available < recordLength) return 0;
+  if (type > kLinearStart) return 0;
+  // Address and start records carry a fixed payload; data and end records may carry anything.
+  const unsigned expected = (type == kSegmentBase || type == kLinearBase) ? 2
+                            : (type == kData || type == kEnd)             ? count
+                                                                          : 4;
+  if (count != expected) return 0;
+  unsigned sum = count + high + low + type;
+  const char* digits = r + kFieldsLength;
+  if (ReadPairs(digits, out.payload, count, sum) > 0xFF) return 0;
+  const unsigned checksum = Pair(digits + 2 * size_t{count});
+  if (checksum > 0xFF || ((sum + checksum) & 0xFF) != 0) return 0;
+  out.type = type;
+  out.offset = high << 8 | low;
+  out.count = count;
+  return recordLength;
+}
+
+// What the records read so far have set, and the image they build.
+struct HexReading {
+  explicit HexReading(size_t maxDataBytes) : builder(maxDataBytes) {}
+  ImageBuilder builder;
+  StartAddress start;
   uint64_t linearBase = 0;   // type 04: upper 16 bits
   uint64_t segmentBase = 0;  // type 02: segment * 16; in force while segmented is set
   bool segmented = false;
-  bool anyRecord = false;
+  bool ended = false;  // the end record was read
+};
 
+// Applies one record; false when its data would reach past 4 GiB.
+bool ApplyRecord(const HexRecord& record, HexReading& reading) {
+  const uint8_t* payload = record.payload;
+  switch (record.type) {
+    case kData: {
+      const unsigned offset = record.offset, count = record.count;
+      const uint64_t address =
+          (reading.segmented ? reading.segmentBase : reading.linearBase) + offset;
+      if (!reading.segmented && address + count > kAddressLimit) return false;
+      if (reading.segmented && offset + count > 0x10000) {
+        // Within a segment the offset wraps: the rest of the data goes to its start.
+        const unsigned first = 0x10000 - offset;
+        std::memcpy(reading.builder.Data(address, first), payload, first);
+        std::memcpy(reading.builder.Data(reading.segmentBase, count - first), payload + first,
+                    count - first);
+      } else if (count == 0) {
+        reading.builder.Touch(address);
+      } else {
+        std::memcpy(reading.builder.Data(address, count), payload, count);
+      }
+      break;
+    }
+    case kEnd:
+      reading.ended = true;  // what follows the end record is not read
+      break;
+    case kSegmentBase:
+      reading.segmentBase = (uint64_t{payload[0]} << 8 | payload[1]) << 4;
+      reading.segmented = true;
+      break;
+    case kLinearBase:
+      reading.linearBase = (uint64_t{payload[0]} << 8 | payload[1]) << 16;
+      reading.segmented = false;
+      break;
+    case kSegmentStart:
+    case kLinearStart:
+      reading.start.kind = record.type == kSegmentStart ? StartAddress::kSegment : StartAddress::kLinear;
+      reading.start.value = uint32_t{payload[0]} << 24 | uint32_t{payload[1]} << 16 |
+                            uint32_t{payload[2]} << 8 | payload[3];
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out, uint64_t spanLimit) {
+  HexReading reading(length / 2);
+  if (!reading.builder.ok()) return ReadResult::kNoMemory;
+  bool anyRecord = false;
+  HexRecord record;
   size_t pos = 0;
-  while (pos < length) {
+  while (pos < length && !reading.ended) {
     const void* mark = std::memchr(text + pos, ':', length - pos);
     if (mark == nullptr) break;  // no end record: every record up to here counts
     pos = static_cast<size_t>(static_cast<const char*>(mark) - text);
-    if (length - pos < kFieldsLength + 2) return ReadResult::kBadFormat;
-    const char* r = text + pos;
-    const unsigned count = Pair(r + 1);
-    const unsigned high = Pair(r + 3);
-    const unsigned low = Pair(r + 5);
-    const unsigned type = Pair(r + 7);
-    if ((count | high | low | type) > 0xFF) return ReadResult::kBadFormat;
-    const size_t recordLength = kFieldsLength + 2 * size_t{count} + 2;
-    if (length - pos < recordLength) return ReadResult::kBadFormat;
-    if (type > kLinearStart) return ReadResult::kBadFormat;
+    const size_t recordLength = ParseRecord(text + pos, length - pos, record);
+    if (recordLength == 0 || !ApplyRecord(record, reading)) return ReadResult::kBadFormat;
     anyRecord = true;
-
-    const unsigned offset = high << 8 | low;
-    unsigned sum = count + high + low + type;
-    const char* digits = r + kFieldsLength;
-    uint8_t payload[4];
-    if (type == kData) {
-      uint64_t address = (segmented ? segmentBase : linearBase) + offset;
-      if (!segmented && address + count > kAddressLimit) return ReadResult::kBadFormat;
-      unsigned bad = 0;
-      if (segmented && offset + count > 0x10000) {
-        // Within a segment the offset wraps: the rest of the data goes to its start.
-        const unsigned first = 0x10000 - offset;
-        bad = ReadPairs(digits, builder.Data(address, first), first, sum);
-        bad |= ReadPairs(digits + 2 * first, builder.Data(segmentBase, count - first), count - first, sum);
-      } else if (count == 0) {
-        builder.Touch(address);
-      } else {
-        bad = ReadPairs(digits, builder.Data(address, count), count, sum);
-      }
-      if (bad > 0xFF) return ReadResult::kBadFormat;
-    } else {
-      // Address and start records carry a fixed payload; the end record may carry anything.
-      const unsigned expected = (type == kSegmentBase || type == kLinearBase) ? 2
-                                : (type == kEnd)                              ? count
-                                                                              : 4;
-      if (count != expected) return ReadResult::kBadFormat;
-      for (unsigned i = 0; i < count; ++i) {
-        const unsigned v = Pair(digits + 2 * i);
-        if (v > 0xFF) return ReadResult::kBadFormat;
-        sum += v;
-        if (i < 4) payload[i] = static_cast<uint8_t>(v);
-      }
-    }
-    const unsigned checksum = Pair(digits + 2 * size_t{count});
-    if (checksum > 0xFF || ((sum + checksum) & 0xFF) != 0) return ReadResult::kBadFormat;
     pos += recordLength;
-
-    switch (type) {
-      case kEnd:
-        pos = length;  // what follows the end record is not read
-        break;
-      case kSegmentBase:
-        segmentBase = (uint64_t{payload[0]} << 8 | payload[1]) << 4;
-        segmented = true;
-        break;
-      case kLinearBase:
-        linearBase = (uint64_t{payload[0]} << 8 | payload[1]) << 16;
-        segmented = false;
-        break;
-      case kSegmentStart:
-      case kLinearStart:
-        kept.start.kind = type == kSegmentStart ? StartAddress::kSegment : StartAddress::kLinear;
-        kept.start.value = uint32_t{payload[0]} << 24 | uint32_t{payload[1]} << 16 |
-                           uint32_t{payload[2]} << 8 | payload[3];
-        break;
-      default:
-        break;
-    }
   }
   if (!anyRecord) return ReadResult::kBadFormat;
   FirmwareImage image;
-  const ReadResult result = builder.Finish(FileFormat::kIntelHex, image, spanLimit);
+  const ReadResult result = reading.builder.Finish(FileFormat::kIntelHex, image, spanLimit);
   if (result != ReadResult::kOk) return result;
-  image.document.start = kept.start;
+  image.document.start = reading.start;
   out = std::move(image);
   return ReadResult::kOk;
 }
@@ -139,7 +164,7 @@ char* PutRecord(char* out, unsigned type, unsigned address, const uint8_t* data,
 
 }  // namespace
 
-bool WriteIntelHex(const uint8_t* bytes, int64_t base, const std::vector<AddressRange>& ranges,
+bool WriteIntelHex(const ByteStore& bytes, int64_t base, const std::vector<AddressRange>& ranges,
                    const StartAddress& start, std::string& out, int bytesPerRecord) {
   out.clear();
   const unsigned per = bytesPerRecord < 1 ? 16u : bytesPerRecord > 255 ? 255u : unsigned(bytesPerRecord);
@@ -172,7 +197,12 @@ bool WriteIntelHex(const uint8_t* bytes, int64_t base, const std::vector<Address
         const uint8_t page[2] = {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)};
         p = PutRecord(p, kLinearBase, 0, page, 2);
       }
-      p = PutRecord(p, kData, static_cast<unsigned>(address & 0xFFFF), bytes + offset,
+      uint8_t data[255];
+      if (!bytes.Read(static_cast<int64_t>(offset), data, size_t(n))) {
+        out.clear();
+        return false;
+      }
+      p = PutRecord(p, kData, static_cast<unsigned>(address & 0xFFFF), data,
                     static_cast<unsigned>(n));
       offset += n;
     }

@@ -196,7 +196,7 @@ void Grid::OnVScroll(int requestCode) {
   if (!p) return;
   // With a one-row window over a one-row buffer the page arithmetic allows position 1, a row
   // past the data; the view never scrolls beyond the last row.
-  const int32_t pos = ClampToInt32(std::min<int64_t>(*p, s_.LastRow()));
+  const int32_t pos = ClampToInt32(std::min<int64_t>(*p, LastRow()));
   host_.SetScrollPos(pos);
   host_.ScrollContent(ClampToInt32(-(int64_t{pos} - s_.firstRow) * s_.rowHeight));
   s_.firstRow = pos;

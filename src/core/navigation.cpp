@@ -58,8 +58,8 @@ void ExtendByCells(Grid& g, int32_t a, int32_t t) {
 void ExtendByRows(Grid& g, int32_t a, int32_t t) {
   GridState& s = g.state();
   // The last cell of the row that starts at x, or the buffer's last cell on a short last row.
-  const auto rowEnd = [&s](int32_t x) {
-    return static_cast<int32_t>(std::min<int64_t>(int64_t{x} + s.columns - 1, s.dataLength - 1));
+  const auto rowEnd = [&s, &g](int32_t x) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{x} + s.columns - 1, g.Length() - 1));
   };
   if (t == a) {
     RestartSelection(g, a, rowEnd(a));
@@ -90,7 +90,7 @@ struct KeyDown {
   bool ctrl;
   // Row of a target before MoveCaret clamps it; truncates toward zero, so -1 is row 0.
   int64_t RowOf(int64_t t) const { return t / s.columns; }
-  int32_t LastCell() const { return s.dataLength - 1; }
+  int32_t LastCell() const { return ToCell(grid.Length() - 1); }
 };
 
 // Left: the previous cell, scrolling a line when it lies above the view. With Ctrl, first
@@ -210,7 +210,7 @@ constexpr KeyBinding kKeyBindings[] = {
 void Grid::FollowShiftKey() { s_.extendSelection = host_.IsShiftDown() ? kShiftDown : 0; }
 
 void Grid::GoToCell(int32_t cell) {
-  if (cell < 0 || cell >= s_.dataLength) return;
+  if (cell < 0 || cell >= Length()) return;
   history_.EndTyping();
 
   // Bring the cell's row into view: as the first row when it lies above the view, as the
@@ -232,16 +232,16 @@ void Grid::GoToCell(int32_t cell) {
 
 void Grid::SelectRange(int32_t first, int32_t last) {
   first = std::max(first, 0);
-  if (first >= s_.dataLength) return;  // no such cell (also every call on an empty buffer)
+  if (first >= Length()) return;  // no such cell (also every call on an empty buffer)
   GoToCell(first);
-  s_.selEnd = std::min(std::max(last, first), s_.dataLength - 1);
+  s_.selEnd = ToCell(std::min<int64_t>(std::max(last, first), LastCell()));
   host_.Invalidate(nullptr, false);
   WriteCaretStatus();
 }
 
 void Grid::MoveCaret(int32_t target) {
-  if (s_.dataLength <= 0) return;
-  const int32_t t = std::clamp(target, 0, s_.dataLength - 1);
+  if (Length() <= 0) return;
+  const int32_t t = ToCell(std::clamp<int64_t>(target, 0, LastCell()));
   // Shown first, so that a new digit or pane on the same cell is seen too.
   PlaceCaret();
   if (t == s_.caret) return;
@@ -267,7 +267,7 @@ void Grid::WriteCaretStatus(const char* note) {
 // Reshapes selStart..selEnd for a caret that moved to t, invalidating exactly the rows
 // whose selection state changed.
 void Grid::ShapeSelection(int32_t t) {
-  const int32_t a = std::clamp(s_.selAnchor, 0, s_.dataLength - 1);
+  const int32_t a = ToCell(std::clamp<int64_t>(s_.selAnchor, 0, LastCell()));
   if (s_.extendSelection == 0) {
     CollapseSelection(*this, t);
   } else if (s_.rowSelect == 0) {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/grid_host.h"
+#include "core/rect.h"
 
 namespace orvel {
 

@@ -4,12 +4,18 @@
 // positions at a time with SSE2 where the compiler offers it (every x86-64 target), and
 // verifies each candidate in full. A pattern with one exact filter byte uses memchr for it
 // where the C library's memchr is a vector scan itself (glibc); elsewhere the SSE2 loop.
+// A store is read in large sequential blocks (StoreWindow); a plain buffer in place.
 // No pattern byte is read outside the buffer: a block is compared only while its last
 // candidate's match would still end inside the buffer, and the rest is done byte by byte.
 #include "core/search.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+
+#include "core/byte_store.h"
+
+#include "core/hex_digits.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,13 +27,6 @@
 
 namespace orvel {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsAsciiLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
@@ -198,12 +197,81 @@ class Scanner {
 
 size_t ChunkOf(const SearchOptions& o) { return std::max<size_t>(o.chunkBytes, 1); }
 
+// Where the scans read the bytes: a plain buffer, handed out in place.
+class SpanWindow {
+ public:
+  // No bound on a chunk beyond what keeps the arithmetic in range.
+  static constexpr int64_t kLargestChunk = INT64_MAX / 4;
+  explicit SpanWindow(std::span<const uint8_t> data) : d_(data.data()), n_(int64_t(data.size())) {}
+  int64_t size() const { return n_; }
+  // The bytes of positions [lo, end), valid until the next call; nullptr when they cannot
+  // be read.
+  const uint8_t* At(int64_t lo, int64_t, bool) { return d_ + lo; }
+
+ private:
+  const uint8_t* d_;
+  int64_t n_;
+};
+
+// The bytes of a store, read in sequential blocks of at least kSearchBlockBytes into one
+// buffer. A block that follows its predecessor in the scan's direction keeps the bytes the
+// two share (the pattern's length - 1 across each edge, or more with small chunks) and reads
+// only the rest.
+class StoreWindow {
+ public:
+  // A chunk's bytes must fit the buffer.
+  static constexpr int64_t kLargestChunk = int64_t{64} << 20;
+  explicit StoreWindow(const ByteStore& store) : store_(store), n_(store.Length()) {}
+  int64_t size() const { return n_; }
+  const uint8_t* At(int64_t lo, int64_t end, bool forward) {
+    if (lo >= start_ && end <= start_ + length_) return buffer_.get() + (lo - start_);
+    const int64_t want = std::max<int64_t>(end - lo, int64_t(kSearchBlockBytes));
+    const int64_t ns = forward ? lo : std::max<int64_t>(0, end - want);
+    const int64_t ne = forward ? std::min(n_, lo + want) : end;
+    const auto n = size_t(ne - ns);
+    // The bytes the new block shares with the one before, moved to their new place.
+    const int64_t os = std::max(ns, start_), oe = std::min(ne, start_ + length_);
+    std::unique_ptr<uint8_t[]> fresh;
+    uint8_t* to = buffer_.get();
+    if (n > capacity_) {
+      fresh.reset(new uint8_t[n]);
+      to = fresh.get();
+    }
+    if (os < oe) std::memmove(to + (os - ns), buffer_.get() + (os - start_), size_t(oe - os));
+    if (fresh) {
+      buffer_ = std::move(fresh);
+      capacity_ = n;
+    }
+    start_ = ns;
+    length_ = ne - ns;
+    bool read;
+    if (os < oe) {
+      read = store_.Read(ns, to, size_t(os - ns)) && store_.Read(oe, to + (oe - ns), size_t(ne - oe));
+    } else {
+      read = store_.Read(ns, to, n);
+    }
+    if (!read) {
+      length_ = 0;  // nothing of it may be served again
+      return nullptr;
+    }
+    return to + (lo - ns);
+  }
+
+ private:
+  const ByteStore& store_;
+  int64_t n_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t capacity_ = 0;
+  int64_t start_ = 0;   // the position of buffer_[0]
+  int64_t length_ = 0;  // the bytes of the block held
+};
+
 // The start positions [lo, hi] in chunks, lowest first; scan(cs, ce) examines one chunk and
 // returns true to stop. Returns false when the progress callback cancelled.
 template <typename Scan>
 bool ForEachChunkForward(int64_t lo, int64_t hi, uint64_t& done, uint64_t total,
-                         const SearchOptions& o, Scan scan) {
-  const int64_t chunk = static_cast<int64_t>(std::min<size_t>(ChunkOf(o), INT64_MAX / 4));
+                         const SearchOptions& o, int64_t largest, Scan scan) {
+  const int64_t chunk = std::min<int64_t>(static_cast<int64_t>(std::min<size_t>(ChunkOf(o), INT64_MAX / 4)), largest);
   for (int64_t cs = lo; cs <= hi; cs += chunk) {
     const int64_t ce = std::min(hi, cs + chunk - 1);
     if (scan(cs, ce)) return true;
@@ -215,8 +283,8 @@ bool ForEachChunkForward(int64_t lo, int64_t hi, uint64_t& done, uint64_t total,
 
 template <typename Scan>
 bool ForEachChunkBackward(int64_t lo, int64_t hi, uint64_t& done, uint64_t total,
-                          const SearchOptions& o, Scan scan) {
-  const int64_t chunk = static_cast<int64_t>(std::min<size_t>(ChunkOf(o), INT64_MAX / 4));
+                          const SearchOptions& o, int64_t largest, Scan scan) {
+  const int64_t chunk = std::min<int64_t>(static_cast<int64_t>(std::min<size_t>(ChunkOf(o), INT64_MAX / 4)), largest);
   for (int64_t ce = hi; ce >= lo; ce -= chunk) {
     const int64_t cs = std::max(lo, ce - chunk + 1);
     if (scan(cs, ce)) return true;
@@ -226,38 +294,92 @@ bool ForEachChunkBackward(int64_t lo, int64_t hi, uint64_t& done, uint64_t total
   return true;
 }
 
-// One directed pass over [lo, hi]; fills hit.offset or hit.cancelled.
-void ScanRange(const Scanner& sc, const uint8_t* d, int64_t lo, int64_t hi, SearchDirection dir,
-               uint64_t& done, uint64_t total, const SearchOptions& o, SearchHit& hit) {
+// One directed pass over [lo, hi]; fills hit.offset or hit.cancelled. Bytes that cannot be
+// read end the pass as cancelled.
+template <typename Window>
+void ScanRange(const Scanner& sc, size_t m, Window& w, int64_t lo, int64_t hi,
+               SearchDirection dir, uint64_t& done, uint64_t total, const SearchOptions& o,
+               SearchHit& hit) {
   if (lo > hi) return;
+  const bool forward = dir == SearchDirection::kForward;
+  bool unreadable = false;
   const auto scan = [&](int64_t cs, int64_t ce) {
-    hit.offset = dir == SearchDirection::kForward ? sc.Forward(d, cs, ce) : sc.Backward(d, cs, ce);
+    const uint8_t* p = w.At(cs, ce + int64_t(m), forward);
+    if (!p) return unreadable = true;
+    const int64_t r = forward ? sc.Forward(p, 0, ce - cs) : sc.Backward(p, 0, ce - cs);
+    hit.offset = r >= 0 ? cs + r : -1;
     return hit.offset >= 0;
   };
-  const bool finished = dir == SearchDirection::kForward
-                            ? ForEachChunkForward(lo, hi, done, total, o, scan)
-                            : ForEachChunkBackward(lo, hi, done, total, o, scan);
-  if (!finished) hit.cancelled = true;
+  const bool finished = forward ? ForEachChunkForward(lo, hi, done, total, o, Window::kLargestChunk, scan)
+                                : ForEachChunkBackward(lo, hi, done, total, o, Window::kLargestChunk, scan);
+  if (!finished || unreadable) hit.cancelled = true;
 }
 
 // Calls found(offset) for every non-overlapping match from the start; false when cancelled.
-template <typename Found>
-bool ForEachMatch(std::span<const uint8_t> data, const SearchPattern& pattern,
-                  const SearchOptions& o, Found found) {
+template <typename Window, typename Found>
+bool ForEachMatch(Window& w, const SearchPattern& pattern, const SearchOptions& o, Found found) {
   const size_t m = pattern.size();
-  if (m == 0 || m > data.size()) return true;
+  if (m == 0 || int64_t(m) > w.size()) return true;
   const Scanner sc(pattern);
-  const int64_t last = int64_t(data.size() - m);
+  const int64_t last = w.size() - int64_t(m);
   int64_t next = 0;  // the first start a new match may have
   uint64_t done = 0;
-  return ForEachChunkForward(0, last, done, uint64_t(last) + 1, o, [&](int64_t cs, int64_t ce) {
-    for (int64_t r = sc.Forward(data.data(), std::max(cs, next), ce); r >= 0;
-         r = sc.Forward(data.data(), next, ce)) {
-      found(r);
-      next = r + int64_t(m);
+  bool unreadable = false;
+  const bool finished = ForEachChunkForward(0, last, done, uint64_t(last) + 1, o, Window::kLargestChunk,
+                                            [&](int64_t cs, int64_t ce) {
+    const uint8_t* p = w.At(cs, ce + int64_t(m), true);
+    if (!p) return unreadable = true;
+    for (int64_t r = sc.Forward(p, std::max(cs, next) - cs, ce - cs); r >= 0;
+         r = sc.Forward(p, next - cs, ce - cs)) {
+      found(cs + r);
+      next = cs + r + int64_t(m);
     }
     return false;
   });
+  return finished && !unreadable;
+}
+
+template <typename Window>
+SearchHit FindWrappedIn(Window& w, const SearchPattern& pattern, int64_t start,
+                        SearchDirection direction, const SearchOptions& options) {
+  SearchHit hit;
+  const size_t m = pattern.size();
+  if (m == 0 || int64_t(m) > w.size()) return hit;
+  const Scanner sc(pattern);
+  const int64_t last = w.size() - int64_t(m);  // the highest start a match can have
+
+  // The pass before the wrap and the pass after it, as ranges of start positions.
+  int64_t lo1, hi1, lo2, hi2;
+  if (direction == SearchDirection::kForward) {
+    lo1 = std::max<int64_t>(start, 0), hi1 = last;
+    lo2 = 0, hi2 = std::min(start - 1, last);
+  } else {
+    lo1 = 0, hi1 = std::min(start, last);
+    lo2 = std::max<int64_t>(start + 1, 0), hi2 = last;
+  }
+  const auto width = [](int64_t lo, int64_t hi) { return lo <= hi ? uint64_t(hi - lo + 1) : 0; };
+  const uint64_t total = width(lo1, hi1) + width(lo2, hi2);
+  uint64_t done = 0;
+  ScanRange(sc, m, w, lo1, hi1, direction, done, total, options, hit);
+  if (hit.found() || hit.cancelled) return hit;
+  ScanRange(sc, m, w, lo2, hi2, direction, done, total, options, hit);
+  hit.wrapped = hit.found();
+  return hit;
+}
+
+template <typename Window>
+MatchCount CountIn(Window& w, const SearchPattern& pattern, const SearchOptions& options) {
+  MatchCount result;
+  result.cancelled = !ForEachMatch(w, pattern, options, [&](int64_t) { ++result.count; });
+  return result;
+}
+
+template <typename Window>
+MatchList ListIn(Window& w, const SearchPattern& pattern, const SearchOptions& options) {
+  MatchList result;
+  result.cancelled =
+      !ForEachMatch(w, pattern, options, [&](int64_t r) { result.offsets.push_back(r); });
+  return result;
 }
 
 }  // namespace
@@ -287,7 +409,7 @@ bool ParseHexPattern(std::string_view text, SearchPattern* out) {
       out->value.push_back(0);
       out->mask.push_back(kAnyMask);
     } else {
-      const int hi = HexValue(a), lo = HexValue(b);
+      const int hi = StrictHexDigit(a), lo = StrictHexDigit(b);
       if (hi < 0 || lo < 0) break;
       out->value.push_back(static_cast<uint8_t>(hi << 4 | lo));
       out->mask.push_back(kExactMask);
@@ -331,45 +453,38 @@ int64_t FindLast(std::span<const uint8_t> data, const SearchPattern& pattern, in
 
 SearchHit FindWrapped(std::span<const uint8_t> data, const SearchPattern& pattern, int64_t start,
                       SearchDirection direction, const SearchOptions& options) {
-  SearchHit hit;
-  const size_t m = pattern.size();
-  if (m == 0 || m > data.size()) return hit;
-  const Scanner sc(pattern);
-  const int64_t last = int64_t(data.size() - m);  // the highest start a match can have
-  const uint8_t* d = data.data();
+  SpanWindow w(data);
+  return FindWrappedIn(w, pattern, start, direction, options);
+}
 
-  // The pass before the wrap and the pass after it, as ranges of start positions.
-  int64_t lo1, hi1, lo2, hi2;
-  if (direction == SearchDirection::kForward) {
-    lo1 = std::max<int64_t>(start, 0), hi1 = last;
-    lo2 = 0, hi2 = std::min(start - 1, last);
-  } else {
-    lo1 = 0, hi1 = std::min(start, last);
-    lo2 = std::max<int64_t>(start + 1, 0), hi2 = last;
-  }
-  const auto width = [](int64_t lo, int64_t hi) { return lo <= hi ? uint64_t(hi - lo + 1) : 0; };
-  const uint64_t total = width(lo1, hi1) + width(lo2, hi2);
-  uint64_t done = 0;
-  ScanRange(sc, d, lo1, hi1, direction, done, total, options, hit);
-  if (hit.found() || hit.cancelled) return hit;
-  ScanRange(sc, d, lo2, hi2, direction, done, total, options, hit);
-  hit.wrapped = hit.found();
-  return hit;
+SearchHit FindWrapped(const ByteStore& store, const SearchPattern& pattern, int64_t start,
+                      SearchDirection direction, const SearchOptions& options) {
+  StoreWindow w(store);
+  return FindWrappedIn(w, pattern, start, direction, options);
 }
 
 MatchCount CountMatches(std::span<const uint8_t> data, const SearchPattern& pattern,
                         const SearchOptions& options) {
-  MatchCount result;
-  result.cancelled = !ForEachMatch(data, pattern, options, [&](int64_t) { ++result.count; });
-  return result;
+  SpanWindow w(data);
+  return CountIn(w, pattern, options);
+}
+
+MatchCount CountMatches(const ByteStore& store, const SearchPattern& pattern,
+                        const SearchOptions& options) {
+  StoreWindow w(store);
+  return CountIn(w, pattern, options);
 }
 
 MatchList ListMatches(std::span<const uint8_t> data, const SearchPattern& pattern,
                       const SearchOptions& options) {
-  MatchList result;
-  result.cancelled =
-      !ForEachMatch(data, pattern, options, [&](int64_t r) { result.offsets.push_back(r); });
-  return result;
+  SpanWindow w(data);
+  return ListIn(w, pattern, options);
+}
+
+MatchList ListMatches(const ByteStore& store, const SearchPattern& pattern,
+                      const SearchOptions& options) {
+  StoreWindow w(store);
+  return ListIn(w, pattern, options);
 }
 
 void ApplyReplacement(uint8_t* p, const SearchPattern& replacement) {

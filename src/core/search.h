@@ -16,6 +16,8 @@
 
 namespace orvel {
 
+class ByteStore;
+
 constexpr uint8_t kExactMask = 0xFF;
 constexpr uint8_t kFoldMask = 0xDF;  // clears the ASCII case bit
 constexpr uint8_t kAnyMask = 0x00;
@@ -46,6 +48,8 @@ using SearchProgress = std::function<bool(uint64_t done, uint64_t total)>;
 // Scans examine the buffer in chunks of this many start positions; neighbouring chunks
 // overlap by the pattern's length - 1 bytes, so a match across a chunk edge is found.
 constexpr size_t kSearchChunkBytes = size_t{4} << 20;
+// Scans of a store read it in sequential blocks of at least this many bytes.
+constexpr size_t kSearchBlockBytes = size_t{4} << 20;
 
 struct SearchOptions {
   size_t chunkBytes = kSearchChunkBytes;  // values below 1 count as 1
@@ -72,6 +76,10 @@ int64_t FindLast(std::span<const uint8_t> data, const SearchPattern& pattern, in
 // to start + 1). A start outside the buffer goes straight to the wrapped part.
 SearchHit FindWrapped(std::span<const uint8_t> data, const SearchPattern& pattern, int64_t start,
                       SearchDirection direction, const SearchOptions& options = {});
+// The same over a store, read in blocks of kSearchBlockBytes or more; a store that cannot be
+// read ends the scan as cancelled.
+SearchHit FindWrapped(const ByteStore& store, const SearchPattern& pattern, int64_t start,
+                      SearchDirection direction, const SearchOptions& options = {});
 
 // Non-overlapping matches from the start of the buffer, left to right: each match begins at or
 // after the end of the one before.
@@ -86,6 +94,10 @@ struct MatchCount {
 MatchCount CountMatches(std::span<const uint8_t> data, const SearchPattern& pattern,
                         const SearchOptions& options = {});
 MatchList ListMatches(std::span<const uint8_t> data, const SearchPattern& pattern,
+                      const SearchOptions& options = {});
+MatchCount CountMatches(const ByteStore& store, const SearchPattern& pattern,
+                        const SearchOptions& options = {});
+MatchList ListMatches(const ByteStore& store, const SearchPattern& pattern,
                       const SearchOptions& options = {});
 
 // The bytes a replacement leaves at p: its value where its mask is 0xFF, the byte that is

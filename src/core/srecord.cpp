@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/byte_store.h"
 #include "core/record_text.h"
 
 namespace orvel {
@@ -23,79 +24,107 @@ constexpr unsigned kAddressBytes[10] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
 
 bool IsBlank(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
 
+// One record as the text holds it, checked but not yet applied.
+struct SRecord {
+  unsigned type = 0;     // 0..9
+  uint64_t address = 0;  // for S5 and S6 the count of data records
+  unsigned n = 0;        // data bytes
+  uint8_t data[255];
+};
+
+// Reads the record whose 'S' is at r, with available characters from there on: its length
+// in characters, or 0 when it is cut short, has an unknown type, a count too small for its
+// address, a character that is not a hex digit, a wrong checksum, data past 4 GiB, or data
+// in a record that carries none.
+size_t ParseRecord(const char* r, size_t available, SRecord& out) {
+  if (r[0] != 'S' || available < 4) return 0;
+  const unsigned type = static_cast<unsigned>(r[1] - '0');
+  if (type > 9 || kAddressBytes[type] == 0) return 0;
+  const unsigned count = Pair(r + 2);
+  if (count > 0xFF) return 0;
+  const unsigned addressBytes = kAddressBytes[type];
+  if (count < addressBytes + 1) return 0;
+  const size_t recordLength = 4 + 2 * size_t{count};
+  if (available < recordLength) return 0;
+
+  unsigned sum = count;
+  uint64_t address = 0;
+  for (unsigned i = 0; i < addressBytes; ++i) {
+    const unsigned v = Pair(r + 4 + 2 * i);
+    if (v > 0xFF) return 0;
+    sum += v;
+    address = address << 8 | v;
+  }
+  const unsigned n = count - addressBytes - 1;
+  if (type >= 1 && type <= 3) {
+    if (address + n > kAddressLimit) return 0;
+  } else if (n > 0 && type != 0) {
+    return 0;  // counts and end records carry no data
+  }
+  const char* digits = r + 4 + 2 * addressBytes;
+  const unsigned bad = ReadPairs(digits, out.data, n, sum);
+  const unsigned checksum = Pair(digits + 2 * size_t{n});
+  if (bad > 0xFF || checksum > 0xFF || ((sum + checksum) & 0xFF) != 0xFF) return 0;
+  out.type = type;
+  out.address = address;
+  out.n = n;
+  return recordLength;
+}
+
+// What the records read so far have set, and the image they build.
+struct SRecordReading {
+  explicit SRecordReading(size_t maxDataBytes) : builder(maxDataBytes) {}
+  ImageBuilder builder;
+  FirmwareDocument kept;  // the header and the start address
+  uint64_t dataRecords = 0;
+  bool ended = false;  // an S7, S8 or S9 record was read
+};
+
+// Applies one record; false when a count record does not match the data records before it.
+bool ApplyRecord(const SRecord& record, SRecordReading& reading) {
+  const unsigned type = record.type;
+  if (type >= 1 && type <= 3) {
+    ++reading.dataRecords;
+    if (record.n == 0) reading.builder.Touch(record.address);
+    else std::memcpy(reading.builder.Data(record.address, record.n), record.data, record.n);
+  } else if (type == 0) {
+    reading.kept.hasHeader = true;
+    reading.kept.header.assign(reinterpret_cast<const char*>(record.data), record.n);
+  } else if (type == 5 || type == 6) {
+    if (record.address != reading.dataRecords) return false;
+  } else if (type >= 7) {
+    reading.kept.start.kind = StartAddress::kLinear;
+    reading.kept.start.value = static_cast<uint32_t>(record.address);
+    reading.ended = true;  // what follows the end record is not read
+  }
+  return true;
+}
+
 }  // namespace
 
 ReadResult ReadSRecords(const char* text, size_t length, FirmwareImage& out, uint64_t spanLimit) {
-  ImageBuilder builder(length / 2);
-  if (!builder.ok()) return ReadResult::kNoMemory;
-  FirmwareDocument kept;
-  uint64_t dataRecords = 0;
+  SRecordReading reading(length / 2);
+  if (!reading.builder.ok()) return ReadResult::kNoMemory;
   bool anyRecord = false;
-
+  SRecord record;
   size_t pos = 0;
-  while (pos < length) {
+  while (pos < length && !reading.ended) {
     if (IsBlank(text[pos])) {
       ++pos;
       continue;
     }
-    if (text[pos] != 'S' || length - pos < 4) return ReadResult::kBadFormat;
-    const char* r = text + pos;
-    const unsigned type = static_cast<unsigned>(r[1] - '0');
-    if (type > 9 || kAddressBytes[type] == 0) return ReadResult::kBadFormat;
-    const unsigned count = Pair(r + 2);
-    if (count > 0xFF) return ReadResult::kBadFormat;
-    const unsigned addressBytes = kAddressBytes[type];
-    if (count < addressBytes + 1) return ReadResult::kBadFormat;
-    const size_t recordLength = 4 + 2 * size_t{count};
-    if (length - pos < recordLength) return ReadResult::kBadFormat;
+    const size_t recordLength = ParseRecord(text + pos, length - pos, record);
+    if (recordLength == 0 || !ApplyRecord(record, reading)) return ReadResult::kBadFormat;
     anyRecord = true;
-
-    unsigned sum = count;
-    uint64_t address = 0;
-    for (unsigned i = 0; i < addressBytes; ++i) {
-      const unsigned v = Pair(r + 4 + 2 * i);
-      if (v > 0xFF) return ReadResult::kBadFormat;
-      sum += v;
-      address = address << 8 | v;
-    }
-    const char* digits = r + 4 + 2 * addressBytes;
-    const unsigned n = count - addressBytes - 1;
-    uint8_t* data = nullptr;
-    uint8_t scratch[255];
-    if (type >= 1 && type <= 3) {
-      if (address + n > kAddressLimit) return ReadResult::kBadFormat;
-      ++dataRecords;
-      if (n == 0) builder.Touch(address);
-      else data = builder.Data(address, n);
-    } else if (n > 0 && type != 0) {
-      return ReadResult::kBadFormat;  // counts and end records carry no data
-    }
-    if (data == nullptr) data = scratch;
-    const unsigned bad = ReadPairs(digits, data, n, sum);
-    const unsigned checksum = Pair(digits + 2 * size_t{n});
-    if (bad > 0xFF || checksum > 0xFF || ((sum + checksum) & 0xFF) != 0xFF) {
-      return ReadResult::kBadFormat;
-    }
     pos += recordLength;
-
-    if (type == 0) {
-      kept.hasHeader = true;
-      kept.header.assign(reinterpret_cast<const char*>(scratch), n);
-    } else if (type == 5 || type == 6) {
-      if (address != dataRecords) return ReadResult::kBadFormat;
-    } else if (type >= 7) {
-      kept.start.kind = StartAddress::kLinear;
-      kept.start.value = static_cast<uint32_t>(address);
-      break;  // what follows the end record is not read
-    }
   }
   if (!anyRecord) return ReadResult::kBadFormat;
   FirmwareImage image;
-  const ReadResult result = builder.Finish(FileFormat::kSRecord, image, spanLimit);
+  const ReadResult result = reading.builder.Finish(FileFormat::kSRecord, image, spanLimit);
   if (result != ReadResult::kOk) return result;
-  image.document.start = kept.start;
-  image.document.hasHeader = kept.hasHeader;
-  image.document.header = std::move(kept.header);
+  image.document.start = reading.kept.start;
+  image.document.hasHeader = reading.kept.hasHeader;
+  image.document.header = std::move(reading.kept.header);
   out = std::move(image);
   return ReadResult::kOk;
 }
@@ -120,7 +149,7 @@ char* PutRecord(char* out, unsigned type, unsigned addressBytes, uint64_t addres
 
 }  // namespace
 
-bool WriteSRecords(const uint8_t* bytes, int64_t base, const std::vector<AddressRange>& ranges,
+bool WriteSRecords(const ByteStore& bytes, int64_t base, const std::vector<AddressRange>& ranges,
                    const std::string& header, uint32_t startAddress, std::string& out,
                    int bytesPerRecord) {
   out.clear();
@@ -149,7 +178,12 @@ bool WriteSRecords(const uint8_t* bytes, int64_t base, const std::vector<Address
     while (offset < r.end) {
       const uint64_t address = b + offset;
       const uint64_t n = std::min<uint64_t>(per - (address % per), r.end - offset);
-      p = PutRecord(p, dataType, addressBytes, address, bytes + offset, static_cast<unsigned>(n));
+      uint8_t data[250];
+      if (!bytes.Read(static_cast<int64_t>(offset), data, size_t(n))) {
+        out.clear();
+        return false;
+      }
+      p = PutRecord(p, dataType, addressBytes, address, data, static_cast<unsigned>(n));
       offset += n;
       ++written;
     }

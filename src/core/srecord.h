@@ -11,6 +11,8 @@
 
 namespace orvel {
 
+class ByteStore;
+
 // Reads the records (mark 'S', digits of either case); between records only spaces, tabs
 // and line ends may stand, and the end
 // record (S7, S8 or S9) ends the text. kBadFormat for a malformed or cut record, a character
@@ -27,8 +29,9 @@ constexpr size_t kMaxSRecordHeader = 252;
 // base + offset) as S1, S2 or S3 records of bytesPerRecord bytes, chosen by the highest
 // address (and start address) to write, an S5 or S6 with the count of data records (left
 // out above 0xFFFFFF records), and the matching S9, S8 or S7 with the start address.
-// Upper-case digits, CRLF line ends. False (out empty) when an address reaches past 4 GiB.
-bool WriteSRecords(const uint8_t* bytes, int64_t base, const std::vector<AddressRange>& ranges,
+// Upper-case digits, CRLF line ends. False (out empty) when an address reaches past 4 GiB
+// or a range does not lie inside bytes.
+bool WriteSRecords(const ByteStore& bytes, int64_t base, const std::vector<AddressRange>& ranges,
                    const std::string& header, uint32_t startAddress, std::string& out,
                    int bytesPerRecord = 16);
 

@@ -1,8 +1,6 @@
 // Undo and redo on the grid: every change to the bytes goes through ChangeBytes into the
 // history; undo and redo show the range they changed as a selection.
 #include <algorithm>
-#include <cstring>
-#include <functional>
 #include <vector>
 
 #include "core/grid.h"
@@ -11,14 +9,13 @@ namespace orvel {
 
 bool Grid::ChangeBytes(StepKind kind, int64_t offset, int64_t length, uint8_t value,
                        const uint8_t* bytes) {
-  uint8_t* data = s_.dataBuffer.get();
   if (history_.Reserve(kind, length)) {
-    history_.Record(data, kind, offset, length, value, bytes);
+    history_.Record(bytes_.FlatBlockForHistory(), kind, offset, length, value, bytes);
   } else {
     if (!host_.ConfirmChangeWithoutUndo()) return false;
     // Older steps cannot be undone across a change that was not kept.
-    history_.Clear(s_.dataLength, false);
-    History::ApplyChange(data, kind, offset, length, value, bytes);
+    history_.Clear(Length(), false);
+    History::ApplyChange(bytes_.FlatBlockForHistory(), kind, offset, length, value, bytes);
   }
   editCell_ = -1;  // a cell edit under way is kept anew at its next digit
   FollowSavePoint();
@@ -36,7 +33,7 @@ void Grid::ShowChangedRange(const ByteRange& range) {
 
 bool Grid::Undo() {
   ByteRange changed;
-  const bool done = history_.Undo(s_.dataBuffer.get(), s_.dataLength, &changed);
+  const bool done = CanUndo() && history_.Undo(bytes_.FlatBlockForHistory(), Length(), &changed);
   FollowSavePoint();
   if (done) ShowChangedRange(changed);
   return done;
@@ -44,54 +41,43 @@ bool Grid::Undo() {
 
 bool Grid::Redo() {
   ByteRange changed;
-  const bool done = history_.Redo(s_.dataBuffer.get(), s_.dataLength, &changed);
+  const bool done = CanRedo() && history_.Redo(bytes_.FlatBlockForHistory(), Length(), &changed);
   FollowSavePoint();
   if (done) ShowChangedRange(changed);
   return done;
 }
 
 bool Grid::ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n) {
-  if (offset < 0 || offset > s_.dataLength || n > static_cast<uint64_t>(s_.dataLength - offset))
+  if (offset < 0 || offset > Length() || n > static_cast<uint64_t>(Length() - offset))
     return false;
   if (n == 0) return true;
   if (!bytes) return false;
-  // Bytes taken from the buffer itself are copied first: the write changes them.
-  std::vector<uint8_t> copy;
-  const uint8_t* begin = s_.dataBuffer.get();
-  const uint8_t* end = begin + s_.dataLength;
-  if (!std::less<const uint8_t*>()(bytes, begin) && std::less<const uint8_t*>()(bytes, end)) {
-    copy.assign(bytes, bytes + n);
-    bytes = copy.data();
-  }
-  if (!ChangeBytes(StepKind::kWrite, offset, static_cast<int64_t>(n), 0, bytes)) return false;
+  // The bytes are copied first: they may come from a span of the store, which the write
+  // changes.
+  const std::vector<uint8_t> copy(bytes, bytes + n);
+  if (!ChangeBytes(StepKind::kWrite, offset, static_cast<int64_t>(n), 0, copy.data())) return false;
   InvalidateCellRange(static_cast<int32_t>(offset), static_cast<int32_t>(offset + int64_t(n) - 1));
   return true;
 }
 
 bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
                      const uint8_t* mask, size_t length) {
-  if (length > static_cast<uint64_t>(s_.dataLength)) return offsets.empty();
+  if (length > static_cast<uint64_t>(Length())) return offsets.empty();
   const int64_t m = static_cast<int64_t>(length);
   for (int64_t offset : offsets)
-    if (offset < 0 || offset > s_.dataLength - m) return false;
+    if (offset < 0 || offset > Length() - m) return false;
   if (offsets.empty() || length == 0) return true;
   if (!bytes) return false;
-  // Bytes taken from the buffer itself are copied first: the writes change them.
-  std::vector<uint8_t> copy;
-  const uint8_t* begin = s_.dataBuffer.get();
-  const uint8_t* end = begin + s_.dataLength;
-  if (!std::less<const uint8_t*>()(bytes, begin) && std::less<const uint8_t*>()(bytes, end)) {
-    copy.assign(bytes, bytes + length);
-    bytes = copy.data();
-  }
-  const ScatteredWrite w{offsets.data(), offsets.size(), bytes, mask, length};
-  uint8_t* data = s_.dataBuffer.get();
+  // The bytes are copied first: they may come from a span of the store, which the writes
+  // change.
+  const std::vector<uint8_t> copy(bytes, bytes + length);
+  const ScatteredWrite w{offsets.data(), offsets.size(), copy.data(), mask, length};
   if (history_.ReserveScatter(w)) {
-    history_.RecordScatter(data, w);
+    history_.RecordScatter(bytes_.FlatBlockForHistory(), w);
   } else {
     if (!host_.ConfirmChangeWithoutUndo()) return false;
-    history_.Clear(s_.dataLength, false);
-    History::ApplyScatter(data, w);
+    history_.Clear(Length(), false);
+    History::ApplyScatter(bytes_.FlatBlockForHistory(), w);
   }
   editCell_ = -1;  // a cell edit under way is kept anew at its next digit
   FollowSavePoint();

@@ -1,11 +1,11 @@
 // Checksums dialog (220): every checksum of the selection, or of the whole buffer when the
-// selection is one cell, in read-only fields, with "Copy all". A range longer than
-// checksumsProgressLimit is computed in steps from a timer, so the dialog keeps painting and
-// answering while a progress bar moves, and Cancel stops it.
+// selection is one cell, in read-only fields, with "Copy all". A range longer than the
+// owner's checksumsProgressLimit is computed in steps from a timer, so the dialog keeps
+// painting and answering while a progress bar moves, and Cancel stops it. Each opening gets
+// its own session record as the dialog's parameter.
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -13,17 +13,13 @@
 
 #include "core/checksums.h"
 #include "dialogs/cng_digest.h"
-#include "dialogs/dialog_grid.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/grid_dialogs.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
 namespace orvel {
-
-int64_t checksumsProgressLimit = int64_t{64} << 20;
-size_t checksumsStepBytes = size_t{1} << 20;
-unsigned checksumsStepBudgetMs = 40;
 
 namespace {
 
@@ -33,14 +29,18 @@ constexpr UINT kStepPeriodMs = 10;
 constexpr char kComputing[] = "computing...";
 constexpr char kCancelled[] = "cancelled";
 
-// The one open Checksums dialog (it is modal): its run and what the run reads.
+// What one opening of the dialog works with: the grid, the owner's step sizes, its run and
+// what the run reads. It lives on the stack of GridDialogs::RunChecksums.
 struct ChecksumsSession {
+  GridWindow* grid = nullptr;
+  const GridDialogs* owner = nullptr;
   std::unique_ptr<ChecksumRun> run;
-  const uint8_t* buffer = nullptr;  // the grid's buffer when the run began
-  int32_t bufferLength = 0;
+  uint64_t generation = 0;  // of the grid's store when the run began
   std::string copyText;  // the "Copy all" text, once the results are there
 };
-ChecksumsSession session;
+ChecksumsSession& Session(HWND dialog) {
+  return *reinterpret_cast<ChecksumsSession*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
 
 void SetAlgorithmFields(HWND dialog, const char* text) {
   for (int i = 0; i < ChecksumRun::kAlgorithmCount; ++i)
@@ -57,6 +57,7 @@ void ShowProgress(HWND dialog, bool shown) {
 }
 
 void ShowResults(HWND dialog) {
+  ChecksumsSession& session = Session(dialog);
   const std::vector<ChecksumLine>& results = session.run->Results();
   std::vector<ChecksumLine> lines = {{"Range", RangeText(session.run->range())},
                                      {"Length", LengthText(session.run->range().length)}};
@@ -71,11 +72,13 @@ void ShowResults(HWND dialog) {
 }
 
 void StopSteps(HWND dialog) {
+  ChecksumsSession& session = Session(dialog);
   KillTimer(dialog, kStepTimerId);
   session.run.reset();
 }
 
 void CancelSteps(HWND dialog) {
+  ChecksumsSession& session = Session(dialog);
   if (!session.run) return;
   StopSteps(dialog);
   SetAlgorithmFields(dialog, kCancelled);
@@ -98,17 +101,18 @@ void StartSteps(HWND dialog) {
 // One timer tick of a long range: steps until the time budget is used, then lets the
 // dialog's messages (painting, Cancel, Close) through until the next tick.
 void OnStepTimer(HWND dialog) {
+  ChecksumsSession& session = Session(dialog);
   if (!session.run) return;
-  GridWindow* g = DialogGrid(dialog);
-  // The run reads the grid's buffer in place: should it be replaced, stop rather than read
-  // a freed block.
-  if (!g || g->state().dataBuffer.get() != session.buffer ||
-      g->state().dataLength != session.bufferLength) {
+  GridWindow* g = session.grid;
+  // The run reads the grid's store as it was when the run began: should the bytes change,
+  // stop rather than mix old and new.
+  if (!g || g->grid.bytes().Generation() != session.generation) {
     CancelSteps(dialog);
     return;
   }
   const ULONGLONG start = GetTickCount64();
-  while (session.run->Step(checksumsStepBytes) && GetTickCount64() - start < checksumsStepBudgetMs) {
+  while (session.run->Step(session.owner->checksumsStepBytes) &&
+         GetTickCount64() - start < session.owner->checksumsStepBudgetMs) {
   }
   SendDlgItemMessageA(dialog, IDC_CHECKSUM_PROGRESS, PBM_SETPOS,
                       static_cast<WPARAM>(session.run->Percent()), 0);
@@ -118,48 +122,24 @@ void OnStepTimer(HWND dialog) {
   }
 }
 
-// Plain text on the clipboard; the system may hold the clipboard for a moment, so opening
-// it is tried a few times.
-bool PutTextOnClipboard(HWND owner, const std::string& text) {
-  bool open = false;
-  for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(owner)); ++attempt) Sleep(20);
-  if (!open) return false;
-  EmptyClipboard();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-  bool placed = false;
-  if (h) {
-    if (void* p = GlobalLock(h)) {
-      std::memcpy(p, text.c_str(), text.size() + 1);
-      GlobalUnlock(h);
-      placed = SetClipboardData(CF_TEXT, h) != nullptr;
-    }
-    if (!placed) GlobalFree(h);
-  }
-  CloseClipboard();
-  return placed;
-}
-
 void OnCopyAll(HWND dialog) {
+  ChecksumsSession& session = Session(dialog);
   if (session.copyText.empty()) return;
-  if (!PutTextOnClipboard(dialog, session.copyText))
+  if (PutTextOnClipboard(dialog, session.copyText) != ClipboardTextResult::kPlaced)
     ShowUserMessage("Could not copy the checksums to the clipboard.", "Error", MB_OK);
 }
 
 INT_PTR OnChecksumsInit(HWND dialog, LPARAM param) {
-  GridWindow* g = AttachDialogGrid(dialog, param);
-  if (!g) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
+  SetWindowLongPtrA(dialog, DWLP_USER, param);
+  ChecksumsSession& session = Session(dialog);
+  GridWindow* g = session.grid;
   const GridState& s = g->state();
-  const ChecksumRange range = ChecksumRangeOf(s.selStart, s.selEnd, s.dataLength);
+  const ChecksumRange range = ChecksumRangeOf(s.selStart, s.selEnd, g->grid.Length());
   SetDlgItemTextA(dialog, IDC_CHECKSUM_RANGE, RangeText(range).c_str());
   SetDlgItemTextA(dialog, IDC_CHECKSUM_LENGTH, LengthText(range.length).c_str());
-  session = ChecksumsSession{};
-  session.buffer = s.dataBuffer.get();
-  session.bufferLength = s.dataLength;
-  session.run = std::make_unique<ChecksumRun>(session.buffer, range, &MakeCngDigest);
-  if (range.length > checksumsProgressLimit) {
+  session.generation = g->grid.bytes().Generation();
+  session.run = std::make_unique<ChecksumRun>(g->grid.bytes(), range, &MakeCngDigest);
+  if (range.length > session.owner->checksumsProgressLimit) {
     StartSteps(dialog);
   } else {
     session.run->Finish();
@@ -188,6 +168,8 @@ INT_PTR OnChecksumsCommand(HWND dialog, int id) {
 }
 
 INT_PTR HandleChecksumsMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Nothing but the initialisation comes before the session.
+  if (message != WM_INITDIALOG && !GetWindowLongPtrA(dialog, DWLP_USER)) return FALSE;
   switch (message) {
     case WM_INITDIALOG:
       return OnChecksumsInit(dialog, lParam);
@@ -212,18 +194,21 @@ INT_PTR CALLBACK ChecksumsDialogProc(HWND dialog, UINT message, WPARAM wParam, L
     return HandleChecksumsMessage(dialog, message, wParam, lParam);
   } catch (const std::bad_alloc&) {
     // Only the texts and the run allocate; without memory for them the dialog closes.
-    StopSteps(dialog);
+    if (GetWindowLongPtrA(dialog, DWLP_USER)) StopSteps(dialog);
     ShowUserMessage("Not enough memory to compute the checksums.", "Error", MB_OK);
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
 }
 
-INT_PTR ShowChecksumsDialog(HINSTANCE instance, HWND owner, HWND gridWindow) {
+INT_PTR GridDialogs::RunChecksums(HWND owner, GridWindow& g) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
-  return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_CHECKSUMS), owner, ChecksumsDialogProc,
-                         reinterpret_cast<LPARAM>(gridWindow));
+  ChecksumsSession session;
+  session.grid = &g;
+  session.owner = this;
+  return DialogBoxParamA(g.instance, MAKEINTRESOURCEA(IDD_CHECKSUMS), owner, ChecksumsDialogProc,
+                         reinterpret_cast<LPARAM>(&session));
 }
 
 }  // namespace orvel

@@ -28,16 +28,7 @@ struct SettingsSession {
 };
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ChecksumsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Runs the Checksums dialog (220) modally over the grid of gridWindow (any of its three
-// windows), owned by owner. Registers the progress bar class first.
-INT_PTR ShowChecksumsDialog(HINSTANCE instance, HWND owner, HWND gridWindow);
-// Ranges longer than this (64 MiB) are computed in steps of checksumsStepBytes (1 MiB) from a
-// timer, with a progress bar and Cancel; each timer tick computes for about
-// checksumsStepBudgetMs (40 ms, at least one step) before the dialog's messages get their turn.
-extern int64_t checksumsProgressLimit;
-extern size_t checksumsStepBytes;
-extern unsigned checksumsStepBudgetMs;
+// Its parameter is a session record made by GridDialogs::RunChecksums.
 
 struct FillSession {
   GridWindow* grid;

@@ -5,6 +5,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/grid_dialogs.h"
 #include "grid/grid_window.h"
+#include "grid/select_all_key.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -48,6 +49,7 @@ INT_PTR OnFillInit(HWND dialog, LPARAM param) {
   // The edit's user word keeps the procedure it had, for FillValueEditProc to call.
   SetWindowLongPtrA(edit, GWLP_USERDATA, GetWindowLongPtrA(edit, GWLP_WNDPROC));
   SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FillValueEditProc));
+  AddSelectAllKey(dialog);
   SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(session->memory->fillValueText));
   SendMessageA(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);

@@ -3,10 +3,12 @@
 // feedback of a long search.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/grid_search.h"
 #include "dialogs/search_dialogs.h"
 #include "grid/grid_window.h"
+#include "grid/select_all_key.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -34,6 +36,13 @@ constexpr char kNotFound[] = "Not found";
 constexpr char kFindCaption[] = "Find";
 constexpr char kReplaceCaption[] = "Replace";
 constexpr char kLengthsDiffer[] = "The replacement must have as many bytes as the search";
+constexpr char kNoMemory[] = "Not enough memory for the search.";
+
+// The texts, patterns and feedback of a search allocate; memory that runs out on the way
+// ends the command with this message instead of an exception through a window procedure.
+void SayNoMemory(const char* caption) {
+  ShowUserMessage(kNoMemory, caption, MB_OK | MB_ICONWARNING);
+}
 
 SearchDialogs& DialogsOf(HWND dialog) { return *SearchDialogAccess::Of(dialog); }
 GridWindow* GridOf(HWND dialog) { return SearchDialogAccess::GridOf(dialog); }
@@ -185,7 +194,7 @@ void CountWithSettings(SearchDialogs& d, GridWindow& g, const char* caption) {
   SearchPattern p;
   if (!SettingsPattern(d.settings, caption, &p)) return;
   SearchFeedback feedback(d, g);
-  const MatchCount count = CountMatches(GridBytes(g.grid), p, feedback.Options());
+  const MatchCount count = CountMatches(g.grid.bytes(), p, feedback.Options());
   feedback.Finish();
   if (count.cancelled) return;
   char text[64];
@@ -284,6 +293,7 @@ namespace {
 
 INT_PTR OnSearchInit(HWND dialog, LPARAM lParam) {
   SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  AddSelectAllKey(dialog);
   ShowFields(dialog);
   FocusFindField(dialog);
   return FALSE;  // the focus is placed
@@ -296,11 +306,16 @@ void OnSearchDestroy(HWND dialog) {
 }  // namespace
 
 INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: return OnSearchInit(dialog, lParam);
-    case WM_COMMAND: return OnSearchCommand(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_DESTROY: OnSearchDestroy(dialog); return FALSE;
-    default: return FALSE;
+  try {
+    switch (message) {
+      case WM_INITDIALOG: return OnSearchInit(dialog, lParam);
+      case WM_COMMAND: return OnSearchCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+      case WM_DESTROY: OnSearchDestroy(dialog); return FALSE;
+      default: return FALSE;
+    }
+  } catch (const std::bad_alloc&) {
+    SayNoMemory(CaptionOf(dialog));  // the dialog stays open
+    return TRUE;
   }
 }
 
@@ -308,11 +323,15 @@ bool SearchDialogs::HandleMessage(MSG& msg) {
   for (HWND dialog : {find_, replace_}) {
     if (!dialog || (msg.hwnd != dialog && !IsChild(dialog, msg.hwnd))) continue;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_F3) {
-      ReadFields(dialog);
-      if (GridWindow* g = grid()) {
-        const bool up = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        SearchWithSettings(*this, *g, up ? SearchDirection::kBackward : SearchDirection::kForward,
-                           CaptionOf(dialog));
+      try {
+        ReadFields(dialog);
+        if (GridWindow* g = grid()) {
+          const bool up = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+          SearchWithSettings(*this, *g, up ? SearchDirection::kBackward : SearchDirection::kForward,
+                             CaptionOf(dialog));
+        }
+      } catch (const std::bad_alloc&) {
+        SayNoMemory(CaptionOf(dialog));
       }
       return true;
     }
@@ -335,10 +354,14 @@ void SearchDialogs::RunCommand(HINSTANCE instance, HWND owner, GridWindow& g, in
         Open(instance, owner, g, false);
         return;
       }
-      SearchWithSettings(*this, g,
-                         command == IDM_FIND_NEXT ? SearchDirection::kForward
-                                                  : SearchDirection::kBackward,
-                         kFindCaption);
+      try {  // from the main window's procedure
+        SearchWithSettings(*this, g,
+                           command == IDM_FIND_NEXT ? SearchDirection::kForward
+                                                    : SearchDirection::kBackward,
+                           kFindCaption);
+      } catch (const std::bad_alloc&) {
+        SayNoMemory(kFindCaption);
+      }
       return;
     case IDM_GOTO:
       grid_ = g.window;

@@ -1,10 +1,12 @@
 // Go to (202): a modal dialog with one field, read by the core's address notation.
+#include <new>
 #include <string>
 
 #include "core/address_parse.h"
 #include "core/grid_search.h"
 #include "dialogs/search_dialogs.h"
 #include "grid/grid_window.h"
+#include "grid/select_all_key.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -38,10 +40,10 @@ void OnGoToOk(HWND dialog, SearchDialogs& d, GridWindow* g) {
 
   const GridState& s = g->state();
   const int64_t base = g->grid.BaseAddress();  // the address the grid shows for offset 0
-  const AddressResult r = ParseGoToAddress(text, base, s.caret, s.dataLength);
+  const AddressResult r = ParseGoToAddress(text, base, s.caret, g->grid.Length());
   if (r.error != AddressError::kNone) {
     const std::string message = r.error == AddressError::kPastEnd
-                                    ? PastEndMessage(base, s.dataLength)
+                                    ? PastEndMessage(base, g->grid.Length())
                                     : std::string("Not an address");
     ShowUserMessage(message.c_str(), kCaption, MB_OK | MB_ICONWARNING);
     FocusField(dialog);
@@ -53,6 +55,7 @@ void OnGoToOk(HWND dialog, SearchDialogs& d, GridWindow* g) {
 
 INT_PTR OnGoToInit(HWND dialog, LPARAM lParam) {
   SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  AddSelectAllKey(dialog);
   SetDlgItemTextA(dialog, IDC_GOTO_ADDRESS, DialogsOf(dialog)->goToText.c_str());
   FocusField(dialog);
   return FALSE;  // the focus is placed
@@ -76,10 +79,16 @@ INT_PTR OnGoToCommand(HWND dialog, WORD id) {
 }  // namespace
 
 INT_PTR CALLBACK GoToDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: return OnGoToInit(dialog, lParam);
-    case WM_COMMAND: return OnGoToCommand(dialog, LOWORD(wParam));
-    default: return FALSE;
+  try {
+    switch (message) {
+      case WM_INITDIALOG: return OnGoToInit(dialog, lParam);
+      case WM_COMMAND: return OnGoToCommand(dialog, LOWORD(wParam));
+      default: return FALSE;
+    }
+  } catch (const std::bad_alloc&) {
+    // The field's text could not be read or kept: nothing has moved, and the dialog stays.
+    ShowUserMessage("Not enough memory to read the address.", kCaption, MB_OK | MB_ICONWARNING);
+    return TRUE;
   }
 }
 

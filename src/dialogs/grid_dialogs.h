@@ -1,9 +1,13 @@
 // The grid's dialogs: the GridOwner that runs the Settings and Fill selection dialogs for the
-// grid's own commands, and what those dialogs remember from one opening to the next during
-// the run. The application owns one and passes it to CreateGridFrame.
+// grid's own commands, the Checksums dialog over the grid, and what those dialogs remember
+// from one opening to the next during the run. The application owns one and passes it to
+// CreateGridFrame.
 #pragma once
 
 #include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
 
 #include "grid/grid_owner.h"
 
@@ -21,8 +25,18 @@ class GridDialogs final : public GridOwner {
   void RunFillDialog(GridWindow& g) override { RunFill(g); }
   // The Fill selection dialog's result: the id of the button that closed it.
   INT_PTR RunFill(GridWindow& g);
+  // Tools > Checksums... (dialog 220) over g, owned by owner; registers the progress bar
+  // class first. Its result: the id of the button that closed it.
+  INT_PTR RunChecksums(HWND owner, GridWindow& g);
 
   GridDialogMemory memory;
+  // Ranges longer than checksumsProgressLimit (64 MiB) are computed in steps of
+  // checksumsStepBytes (1 MiB) from a timer, with a progress bar and Cancel; each timer tick
+  // computes for about checksumsStepBudgetMs (40 ms, at least one step) before the dialog's
+  // messages get their turn. Tests shrink them to see progress and Cancel on small buffers.
+  int64_t checksumsProgressLimit = int64_t{64} << 20;
+  size_t checksumsStepBytes = size_t{1} << 20;
+  unsigned checksumsStepBudgetMs = 40;
 };
 
 }  // namespace orvel

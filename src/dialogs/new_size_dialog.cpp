@@ -5,6 +5,7 @@
 #include "dialogs/dialog_grid.h"
 #include "dialogs/dialogs.h"
 #include "grid/grid_window.h"
+#include "grid/select_all_key.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -18,7 +19,8 @@ INT_PTR OnNewSizeInit(HWND dialog, LPARAM param) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  SetDlgItemInt(dialog, IDC_NEW_SIZE, static_cast<UINT>(g->state().dataLength), FALSE);
+  AddSelectAllKey(dialog);
+  SetDlgItemInt(dialog, IDC_NEW_SIZE, static_cast<UINT>(g->grid.Length()), FALSE);
   return TRUE;
 }
 

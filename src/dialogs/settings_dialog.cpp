@@ -6,6 +6,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/grid_dialogs.h"
 #include "grid/grid_window.h"
+#include "grid/select_all_key.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -93,6 +94,7 @@ INT_PTR OnSettingsInit(HWND dialog, LPARAM param) {
     return TRUE;
   }
   SetWindowLongPtrA(dialog, DWLP_USER, param);
+  AddSelectAllKey(dialog);
   GridWindow* g = session->grid;
   GetObjectA(g->font, sizeof session->fontDesc, &session->fontDesc);
   ShowFontDescription(dialog, session->fontDesc);

@@ -34,7 +34,7 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
   }
   if (doc.format != FileFormat::kRaw) return SaveFirmwareFile(g, doc);
   WriteFailure why;
-  const WriteStatus status = WriteReplacing(s.fileName, s.dataBuffer.get(), s.dataLength, &why);
+  const WriteStatus status = WriteReplacing(s.fileName, StoreContent(g.grid.bytes()), &why);
   if (status != WriteStatus::kOk) {
     ReportWriteFailure(status, why);
     return 0;

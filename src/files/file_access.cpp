@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "files/file_handle.h"
 #include "files/journaled_save.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
@@ -15,21 +16,6 @@ namespace orvel {
 namespace {
 
 constexpr DWORD kReadChunk = 64u << 20;  // ReadFile takes a DWORD count; stay far below it
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  ~FileHandle() {
-    if (valid()) CloseHandle(h_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
 
 // True when name (with its NUL) fits the grid's fileName.
 bool FitsFileName(const char* name) { return std::strlen(name) < kPathSize; }

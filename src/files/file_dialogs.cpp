@@ -15,11 +15,7 @@ namespace orvel {
 
 namespace {
 
-// The dialogs write the chosen name into a buffer large enough for any name they can return
-// (32767 UTF-16 characters, up to three UTF-8 bytes each); a name that does not then fit
-// fileName is refused with a message instead of being cut.
-constexpr DWORD kDialogNameSize = 3 * 32768;
-char dialogName[kDialogNameSize];
+constexpr DWORD kDialogNameSize = FileDialogs::kNameBufferSize;
 
 bool UnderWine() {
   static const bool wine =
@@ -80,7 +76,8 @@ struct DialogSetup {
   DWORD* filterIndex = nullptr;  // 1-based, in and out; null lets the platform take the first
 };
 
-std::optional<std::string> RunFileDialog(const DialogSetup& d, HWND owner) {
+// dialogName (kDialogNameSize characters) takes the name the dialog returns.
+std::optional<std::string> RunFileDialog(const DialogSetup& d, HWND owner, char* dialogName) {
   OPENFILENAMEA r = {};
   std::memcpy(dialogName, d.fileName, kPathSize);  // the last choice is offered again
   dialogName[kPathSize - 1] = '\0';
@@ -117,7 +114,7 @@ std::optional<std::string> RunFileDialog(const DialogSetup& d, HWND owner) {
 std::optional<std::string> FileDialogs::ChooseOpenFile(HWND owner) {
   return RunFileDialog({openFileName_, openStartDir, kOpenFilter, "Open file",
                         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, &GetOpenFileNameA},
-                       owner);
+                       owner, dialogName_);
 }
 
 std::optional<std::string> FileDialogs::ChooseSaveFile(HWND owner, FileFormat* format) {
@@ -125,7 +122,7 @@ std::optional<std::string> FileDialogs::ChooseSaveFile(HWND owner, FileFormat* f
   std::optional<std::string> name =
       RunFileDialog({saveFileName_, saveStartDir, kSaveFilter, "Save as file",
                      OFN_EXPLORER | OFN_OVERWRITEPROMPT, &GetSaveFileNameA, &type},
-                    owner);
+                    owner, dialogName_);
   if (name && format) {
     const FileFormat picked = type >= 1 && type <= kSaveTypes ? static_cast<FileFormat>(type - 1) : *format;
     *format = FormatForSaveName(name->c_str(), picked);

@@ -26,9 +26,15 @@ class FileDialogs {
   char openStartDir[kPathSize] = "C:\\";
   char saveStartDir[kPathSize] = "C:\\";
 
+  // The dialogs write the chosen name into a buffer large enough for any name they can
+  // return (32767 UTF-16 characters, up to three UTF-8 bytes each); a name that does not
+  // then fit fileName is refused with a message instead of being cut.
+  static constexpr DWORD kNameBufferSize = 3 * 32768;
+
  private:
   char openFileName_[kPathSize] = {};
   char saveFileName_[kPathSize] = {};
+  char dialogName_[kNameBufferSize] = {};  // what the dialog running now writes
 };
 
 }  // namespace orvel

@@ -45,8 +45,4 @@ SaveAnswer AskSaveChanges(GridWindow& g, Document& doc, FileDialogs& dialogs, HW
 // True when the extension (text after the last dot) begins with HEX or H8M, any case.
 bool IsHexFileName(const char* path);
 
-// Seam for tests: the byte writer used by every save (WriteReplacing). Returns bytes written.
-using FileWriteFn = DWORD (*)(HANDLE file, const BYTE* data, DWORD size);
-void SetFileWriterForTesting(FileWriteFn writer);  // nullptr restores the real WriteFile
-
 }  // namespace orvel

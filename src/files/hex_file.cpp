@@ -78,13 +78,12 @@ int LoadFileAs(GridWindow& g, Document& doc, const char* path, FileFormat format
 int SaveFirmwareFile(GridWindow& g, Document& doc) {
   const GridState& s = g.state();
   const int64_t base = g.grid.BaseAddress();
-  const uint8_t* bytes = s.dataBuffer.get();
-  const auto length = static_cast<size_t>(s.dataLength);
+  const ByteStore& bytes = g.grid.bytes();
   std::vector<AddressRange> ranges;
   std::string text;
   bool made = false;
   try {
-    ranges = RangesToWrite(doc, base, bytes, length);
+    ranges = RangesToWrite(doc, base, bytes);
     if (doc.format == FileFormat::kSRecord) {
       const std::string header = doc.hasHeader ? doc.header : FileNameOf(s.fileName);
       made = WriteSRecords(bytes, base, ranges, header, doc.start.Linear(), text);
@@ -101,8 +100,8 @@ int SaveFirmwareFile(GridWindow& g, Document& doc) {
     return 0;
   }
   WriteFailure why;
-  const WriteStatus status = WriteReplacing(s.fileName, reinterpret_cast<const uint8_t*>(text.data()),
-                                            static_cast<int32_t>(text.size()), &why);
+  const WriteStatus status = WriteReplacing(
+      s.fileName, BlockContent(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &why);
   if (status != WriteStatus::kOk) {
     ReportWriteFailure(status, why);
     return 0;

@@ -6,7 +6,9 @@
 #include <new>
 
 #include "core/hash64.h"
-#include "files/beside_file.h"
+#include "files/file_handle.h"
+#include "files/file_source.h"
+#include "files/private_file.h"
 #include "grid/user_message.h"
 
 namespace orvel {
@@ -40,31 +42,6 @@ struct Steps {
 
 // Recovery and the clean-up after a failure are not steps of the save.
 bool Step(Steps* steps) { return !steps || steps->Next(); }
-
-class Handle {
- public:
-  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-  ~Handle() { Close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      Close();
-      h_ = other.h_;
-      other.h_ = INVALID_HANDLE_VALUE;
-    }
-    return *this;
-  }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-  void Close() {
-    if (valid()) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE h_;
-};
 
 OVERLAPPED At(int64_t offset) {
   OVERLAPPED ov{};
@@ -118,15 +95,14 @@ bool SetLength(HANDLE h, int64_t length, Steps* steps) {
   return Step(steps) && SetFilePointerEx(h, to, nullptr, FILE_BEGIN) && SetEndOfFile(h);
 }
 
-bool FactsOf(HANDLE h, FileFacts* facts, DWORD* attributes = nullptr) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(h, &info)) return false;
-  facts->volumeSerial = info.dwVolumeSerialNumber;
-  facts->fileIndex = uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
-  facts->size = int64_t(uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow);
+bool FactsOf(HANDLE h, FileFacts* facts) {
+  FileStamp stamp;
+  if (!StampOf(h, stamp)) return false;
+  facts->volumeSerial = stamp.identity.volume;
+  facts->fileIndex = stamp.identity.index;
+  facts->size = stamp.size;
   facts->lastWrite =
-      uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
-  if (attributes) *attributes = info.dwFileAttributes;
+      uint64_t(stamp.lastWrite.dwHighDateTime) << 32 | stamp.lastWrite.dwLowDateTime;
   return true;
 }
 
@@ -226,7 +202,8 @@ class SequentialWriter {
 bool WriteJournal(const std::string& folder, const std::string& name, const std::string& journal,
                   const std::function<bool(JournalEncoder&)>& fill, Steps* steps) {
   std::string part;
-  Handle file(CreateFileBeside(folder, name + kJournalPartInfix, GENERIC_WRITE, 0, 0, part));
+  FileHandle file(CreateUniqueFile(folder.c_str(), (name + kJournalPartInfix).c_str(),
+                                   NewFileAccess::kOwnerOnly, GENERIC_WRITE, 0, 0, part));
   if (!file.valid()) return false;
   SequentialWriter writer(file.get(), steps);
   JournalEncoder encoder([&](const uint8_t* d, size_t n) { return writer.Put(d, n); });
@@ -327,7 +304,7 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
     return result;
   };
 
-  Handle journalFile(CreateFileA(journalPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  FileHandle journalFile(CreateFileA(journalPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER journalSize{};
   if (!journalFile.valid() || !GetFileSizeEx(journalFile.get(), &journalSize))
@@ -346,11 +323,11 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
   for (const JournalRange& r : journal.ranges) largest = std::max(largest, 2 * r.length);
   std::vector<uint8_t> buffer;
   if (!AllocateChunk(buffer, largest)) return fail(RecoveryResult::Kind::kFailed);
-  Handle file(CreateFileA(finalPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+  FileHandle file(CreateFileA(finalPath.c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   const std::string copyPath = Join(folder, journal.copyName);
-  Handle copy;
+  FileHandle copy;
   if (decoded == JournalDecode::kOk && journal.file.fileIndex == facts.file.fileIndex &&
       journal.file.volumeSerial == facts.file.volumeSerial) {
     if (!file.valid()) return fail(RecoveryResult::Kind::kFailed);
@@ -362,7 +339,7 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
         facts.states.push_back(state);
       }
     } else if (journal.kind == JournalKind::kRollForward) {
-      copy = Handle(CreateFileA(copyPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+      copy = FileHandle(CreateFileA(copyPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
       LARGE_INTEGER copySize{};
       bool ok = copy.valid() && GetFileSizeEx(copy.get(), &copySize) &&
@@ -417,9 +394,58 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
 
 // ---- The save ------------------------------------------------------------------------------
 
+// The new content as the save reads it: stretches of the file itself through the save's own
+// handle (the document's source may have been released so the save can write), the rest from
+// the caller's reader.
+class NewContent {
+ public:
+  NewContent(const SaveContent& content, const std::vector<SaveSpan>& spans, HANDLE file)
+      : content_(content), spans_(spans), file_(file) {
+    int64_t at = 0;
+    for (const SaveSpan& span : spans_) {
+      starts_.push_back(at);
+      at += span.length;
+    }
+  }
+  int64_t length() const { return content_.length; }
+  bool Read(int64_t offset, uint8_t* out, size_t n) const {
+    size_t i = static_cast<size_t>(
+        std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin());
+    if (i == 0) return Fail();
+    --i;
+    while (n > 0) {
+      if (i >= spans_.size()) return Fail();
+      const SaveSpan& span = spans_[i];
+      const int64_t into = offset - starts_[i];
+      const size_t part = static_cast<size_t>(std::min<int64_t>(span.length - into, n));
+      if (part > 0) {
+        const bool ok = span.sourceOffset >= 0
+                            ? ReadAt(file_, span.sourceOffset + into, out, part)
+                            : content_.read(offset, out, part);
+        if (!ok) return Fail();
+        out += part;
+        offset += static_cast<int64_t>(part);
+        n -= part;
+      }
+      ++i;
+    }
+    return true;
+  }
+
+ private:
+  static bool Fail() {
+    SetLastError(ERROR_READ_FAULT);
+    return false;
+  }
+  const SaveContent& content_;
+  const std::vector<SaveSpan>& spans_;
+  HANDLE file_;
+  std::vector<int64_t> starts_;
+};
+
 struct Target {
   std::string path, folder, name, journal;
-  Handle file;
+  FileHandle file;
   FileFacts facts;
   DWORD attributes = 0;
 };
@@ -434,13 +460,13 @@ SaveResult Failed(SaveStatus status = SaveStatus::kFailed, DWORD error = GetLast
 // After a failure or a cancel with the journal in place: the journal puts the file back.
 SaveResult RollBackNow(Target& t, SaveStatus status, DWORD error) {
   t.file.Close();
-  const Handle probe(OpenProbe(t.path.c_str()));
+  const FileHandle probe(OpenProbe(t.path.c_str()));
   const RecoveryResult undone = Recover(t.path, probe.get());
   if (undone.kind == RecoveryResult::Kind::kRestoredOld) return Failed(status, error);
   return Failed(SaveStatus::kBroken, error);
 }
 
-SaveResult SaveInPlace(Target& t, const SaveContent& content, const SavePlan& plan,
+SaveResult SaveInPlace(Target& t, const NewContent& content, const SavePlan& plan,
                        const SaveOptions& options, Steps* steps) {
   std::vector<int64_t> lengths;
   for (const SaveRange& r : plan.changed) lengths.push_back(r.length);
@@ -469,10 +495,7 @@ SaveResult SaveInPlace(Target& t, const SaveContent& content, const SavePlan& pl
             if (!ReadAt(t.file.get(), r.offset + at, buffer.data(), part) ||
                 !e.RangeBytes(buffer.data(), part))
               return false;
-            if (!content.read(r.offset + at, buffer.data(), part)) {
-              SetLastError(ERROR_READ_FAULT);
-              return false;
-            }
+            if (!content.Read(r.offset + at, buffer.data(), part)) return false;
             fresh.Update(buffer.data(), part);
             at += static_cast<int64_t>(part);
             if (!more(static_cast<int64_t>(part))) return false;
@@ -488,9 +511,7 @@ SaveResult SaveInPlace(Target& t, const SaveContent& content, const SavePlan& pl
   for (const SaveRange& r : plan.changed) {
     for (int64_t at = 0; at < r.length;) {
       const size_t part = static_cast<size_t>(std::min<int64_t>(r.length - at, int64_t(buffer.size())));
-      bool ok = content.read(r.offset + at, buffer.data(), part);
-      if (!ok) SetLastError(ERROR_READ_FAULT);
-      ok = ok && WriteAt(t.file.get(), r.offset + at, buffer.data(), part, steps);
+      const bool ok = content.Read(r.offset + at, buffer.data(), part) && WriteAt(t.file.get(), r.offset + at, buffer.data(), part, steps);
       if (steps->stopped) return Failed(SaveStatus::kStopped);
       if (!ok) return RollBackNow(t, SaveStatus::kFailed, GetLastError());
       at += static_cast<int64_t>(part);
@@ -510,9 +531,9 @@ SaveResult SaveInPlace(Target& t, const SaveContent& content, const SavePlan& pl
   return r;
 }
 
-SaveResult SaveByRewrite(Target& t, const SaveContent& content, const SaveOptions& options,
+SaveResult SaveByRewrite(Target& t, const NewContent& content, const SaveOptions& options,
                          Steps* steps) {
-  const int64_t length = content.length;
+  const int64_t length = content.length();
   const int64_t growth = std::max<int64_t>(0, length - t.facts.size);
   if (!EnoughSpace(t.folder, length + growth + (int64_t{64} << 10))) return Failed();
   std::vector<uint8_t> buffer;
@@ -522,8 +543,9 @@ SaveResult SaveByRewrite(Target& t, const SaveContent& content, const SaveOption
 
   // 1. The whole new content beside the file.
   std::string copyPath;
-  Handle copy(CreateFileBeside(t.folder, t.name + kCopyInfix, GENERIC_READ | GENERIC_WRITE, 0, 0,
-                               copyPath));
+  FileHandle copy(CreateUniqueFile(t.folder.c_str(), (t.name + kCopyInfix).c_str(),
+                                   NewFileAccess::kOwnerOnly, GENERIC_READ | GENERIC_WRITE, 0, 0,
+                                   copyPath));
   if (!copy.valid()) return Failed();
   auto dropCopy = [&](SaveStatus status) {
     const DWORD error = GetLastError();
@@ -535,10 +557,7 @@ SaveResult SaveByRewrite(Target& t, const SaveContent& content, const SaveOption
   Hash64 hash;
   for (int64_t at = 0; at < length;) {
     const size_t part = static_cast<size_t>(std::min<int64_t>(length - at, int64_t(buffer.size())));
-    if (!content.read(at, buffer.data(), part)) {
-      SetLastError(ERROR_READ_FAULT);
-      return dropCopy(SaveStatus::kFailed);
-    }
+    if (!content.Read(at, buffer.data(), part)) return dropCopy(SaveStatus::kFailed);
     hash.Update(buffer.data(), part);
     if (!WriteAt(copy.get(), at, buffer.data(), part, steps)) return dropCopy(SaveStatus::kFailed);
     at += static_cast<int64_t>(part);
@@ -615,7 +634,7 @@ SaveResult SaveWithJournal(const char* target, const SaveContent& content,
 
   Target t;
   {
-    const Handle probe(OpenProbe(target));
+    const FileHandle probe(OpenProbe(target));
     if (!probe.valid()) return Failed();
     if (GetFileType(probe.get()) != FILE_TYPE_DISK) return Failed(SaveStatus::kFailed, ERROR_NOT_SUPPORTED);
     t.path = FinalPathOf(probe.get(), target);
@@ -623,18 +642,23 @@ SaveResult SaveWithJournal(const char* target, const SaveContent& content,
   SplitPath(t.path, &t.folder, &t.name);
   t.journal = JournalPathFor(t.path);
   // Opened before anything is written, so a locked or read-only file costs nothing.
-  t.file = Handle(CreateFileA(t.path.c_str(), GENERIC_READ | GENERIC_WRITE,
+  t.file = FileHandle(CreateFileA(t.path.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!t.file.valid()) return Failed();
-  if (!FactsOf(t.file.get(), &t.facts, &t.attributes)) return Failed();
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!FactsOf(t.file.get(), &t.facts) || !GetFileInformationByHandle(t.file.get(), &info))
+    return Failed();
+  t.attributes = info.dwFileAttributes;
   if (t.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
     return Failed(SaveStatus::kFailed, ERROR_ACCESS_DENIED);
   // A journal not yet recovered belongs to an earlier save; it must not be overwritten.
   if (Exists(t.journal)) return Failed(SaveStatus::kFailed, ERROR_ALREADY_EXISTS);
 
   const std::vector<SaveSpan> whole = {{-1, content.length}};
-  const SavePlan plan = PlanSave(content.spans.empty() ? whole : content.spans, t.facts.size);
+  const std::vector<SaveSpan>& spans = content.spans.empty() ? whole : content.spans;
+  const SavePlan plan = PlanSave(spans, t.facts.size);
+  const NewContent fresh(content, spans, t.file.get());
   if (plan.newLength != content.length) return Failed(SaveStatus::kFailed, ERROR_INVALID_PARAMETER);
   const SaveMethod method =
       ChooseSaveMethod(plan, (t.attributes & FILE_ATTRIBUTE_SPARSE_FILE) != 0, options.costs);
@@ -644,10 +668,10 @@ SaveResult SaveWithJournal(const char* target, const SaveContent& content,
       result.status = SaveStatus::kOk;
       break;
     case SaveMethod::kInPlace:
-      result = SaveInPlace(t, content, plan, options, &steps);
+      result = SaveInPlace(t, fresh, plan, options, &steps);
       break;
     case SaveMethod::kRewrite:
-      result = SaveByRewrite(t, content, options, &steps);
+      result = SaveByRewrite(t, fresh, options, &steps);
       break;
   }
   result.method = method;
@@ -655,7 +679,7 @@ SaveResult SaveWithJournal(const char* target, const SaveContent& content,
 }
 
 RecoveryResult RecoverInterruptedSave(const char* path) {
-  const Handle probe(OpenProbe(path));
+  const FileHandle probe(OpenProbe(path));
   if (!probe.valid() || GetFileType(probe.get()) != FILE_TYPE_DISK) return {};
   return Recover(FinalPathOf(probe.get(), path), probe.get());
 }
@@ -709,12 +733,11 @@ RecoveryResult RecoverBeforeOpen(const char* path) {
 }
 
 bool IsSameFile(const char* a, const char* b) {
-  const Handle first(OpenProbe(a));
-  const Handle second(OpenProbe(b));
-  FileFacts x, y;
-  return first.valid() && second.valid() && FactsOf(first.get(), &x) &&
-         FactsOf(second.get(), &y) && x.volumeSerial == y.volumeSerial &&
-         x.fileIndex == y.fileIndex;
+  const FileHandle first(OpenProbe(a));
+  const FileHandle second(OpenProbe(b));
+  FileStamp x, y;
+  return first.valid() && second.valid() && StampOf(first.get(), x) && StampOf(second.get(), y) &&
+         x.identity == y.identity;
 }
 
 void StopSaveAfterStepsForTesting(int64_t steps) { stopAfterSteps = steps; }

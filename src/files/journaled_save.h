@@ -35,10 +35,13 @@ namespace orvel {
 // The new content of a save.
 struct SaveContent {
   int64_t length = 0;
-  // The content as stretches, in order (file stretches with their offset in the file being
-  // saved); empty: all of it is new.
+  // The content as stretches, in order: file stretches with their offset in the file being
+  // saved (only when the target is the very file they come from: see IsSameFile), the rest
+  // with a negative offset; empty: all of it is new.
   std::vector<SaveSpan> spans;
-  // Copies n bytes of the new content at offset into out.
+  // Copies n bytes of the new content at offset into out. The save reads file stretches
+  // itself, through its own handle, so read is asked only for the others (the document's
+  // file source may be released while the save writes: FileSource::Release).
   std::function<bool(int64_t offset, uint8_t* out, size_t n)> read;
 };
 
@@ -65,7 +68,9 @@ struct SaveResult {
 };
 
 // Saves content into the existing file at target (a link is followed to its file). A target
-// that does not exist is refused (ERROR_FILE_NOT_FOUND): a new file needs no journal.
+// that does not exist is refused (ERROR_FILE_NOT_FOUND): a new file needs no journal. The
+// file must not be held by a reader that refuses writers (the document's FileSource is
+// released first).
 SaveResult SaveWithJournal(const char* target, const SaveContent& content,
                            const SaveOptions& options = {});
 

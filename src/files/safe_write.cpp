@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <string>
 
+#include "core/byte_store.h"
+#include "files/file_handle.h"
 #include "files/files.h"
+#include "files/private_file.h"
 #include "grid/user_message.h"
 
 namespace orvel {
@@ -28,33 +30,21 @@ DWORD WriteWithPlatform(HANDLE file, const BYTE* data, DWORD size) {
 
 FileWriteFn fileWriter = &WriteWithPlatform;
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-  void Close() {
-    if (valid()) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE h_;
-};
-
-// Writes all bytes from the file's current position; false as soon as the writer stops short.
-bool WriteAll(HANDLE file, const uint8_t* data, int32_t length) {
-  int32_t done = 0;
-  while (done < length) {
-    const DWORD want = std::min<DWORD>(static_cast<DWORD>(length - done), kWriteChunk);
-    const DWORD wrote = fileWriter(file, data + done, want);
-    if (wrote == 0 || wrote > want) return false;
-    done += static_cast<int32_t>(wrote);
-  }
-  return true;
+// Writes the whole content from the file's current position; false as soon as the writer
+// stops short or the content cannot be read.
+bool WriteAll(HANDLE file, const WriteContent& content) {
+  int64_t total = 0;
+  const bool walked = content.walk([&](const uint8_t* data, size_t n) {
+    for (size_t done = 0; done < n;) {
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, kWriteChunk));
+      const DWORD wrote = fileWriter(file, data + done, want);
+      if (wrote == 0 || wrote > want) return false;
+      done += wrote;
+    }
+    total += static_cast<int64_t>(n);
+    return true;
+  });
+  return walked && total == content.length;
 }
 
 // The folder part of target for GetTempFileNameA: everything up to the last separator,
@@ -93,38 +83,19 @@ bool FinalPath(HANDLE file, char* path, size_t size) {
   return true;
 }
 
-// Gives the file at copy the access list of the file at original, so a copy of a private
-// file is no more readable than the file itself (a new file gets the folder's defaults, which
-// under Wine let everybody read it). Best effort: without it the copy keeps the defaults.
-void ShareAccessList(const char* original, const char* copy) {
-  const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
-  DWORD needed = 0;
-  GetFileSecurityA(original, what, nullptr, 0, &needed);
-  if (needed == 0) return;
-  std::vector<uint8_t> descriptor(needed);
-  if (GetFileSecurityA(original, what, descriptor.data(), needed, &needed))
-    SetFileSecurityA(copy, what, descriptor.data());
-}
-
-// Writes the whole block to a new file beside target, flushed to the disk; its name goes to
-// temp. With accessLike, the file gets that file's access list before a byte is written. On
-// failure the file is removed again.
-WriteStatus WriteCopyBeside(const char* target, const uint8_t* data, int32_t length,
-                            char (&temp)[MAX_PATH], WriteFailure* why,
-                            const char* accessLike = nullptr) {
+// Writes the whole content to a new file beside target, flushed to the disk; its name goes to
+// temp. The copy of an existing file is made for the user alone (a copy of a private file must
+// never be readable by others, not even for a moment); a new file's content gets the folder's
+// defaults, which the file itself will have. On failure the file is removed again.
+WriteStatus WriteCopyBeside(const char* target, const WriteContent& content,
+                            char (&temp)[MAX_PATH], WriteFailure* why, NewFileAccess who) {
   char folder[MAX_PATH];
-  FolderOf(target, folder, MAX_PATH - 14);  // GetTempFileNameA needs room for its name
-  if (!GetTempFileNameA(folder, "orv", 0, temp))
-    return Fail(why, WriteStatus::kCannotCreate, GetLastError());
-  if (accessLike) ShareAccessList(accessLike, temp);
-  FileHandle file(CreateFileA(temp, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) {
-    const DWORD error = GetLastError();
-    DeleteFileA(temp);
-    return Fail(why, WriteStatus::kCannotCreate, error);
-  }
-  const bool written = WriteAll(file.get(), data, length) && FlushFileBuffers(file.get());
+  FolderOf(target, folder, MAX_PATH - 14);  // room for the copy's own name
+  std::string name;
+  FileHandle file(CreateUniqueFile(folder, "orv", who, GENERIC_WRITE, FILE_SHARE_WRITE, 0, name));
+  if (!file.valid()) return Fail(why, WriteStatus::kCannotCreate, GetLastError());
+  std::memcpy(temp, name.c_str(), name.size() + 1);
+  const bool written = WriteAll(file.get(), content) && FlushFileBuffers(file.get());
   const DWORD error = GetLastError();
   file.Close();
   if (!written) {
@@ -136,10 +107,10 @@ WriteStatus WriteCopyBeside(const char* target, const uint8_t* data, int32_t len
 
 // A file that does not exist yet appears only once every byte is written. A file that appeared
 // at that name meanwhile is not replaced.
-WriteStatus WriteNewFile(const char* target, const uint8_t* data, int32_t length,
-                         WriteFailure* why) {
+WriteStatus WriteNewFile(const char* target, const WriteContent& content, WriteFailure* why) {
   char temp[MAX_PATH];
-  const WriteStatus copied = WriteCopyBeside(target, data, length, temp, why);
+  const WriteStatus copied =
+      WriteCopyBeside(target, content, temp, why, NewFileAccess::kFolderDefault);
   if (copied != WriteStatus::kOk) return copied;
   if (!MoveFileExA(temp, target, MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
@@ -149,15 +120,15 @@ WriteStatus WriteNewFile(const char* target, const uint8_t* data, int32_t length
   return WriteStatus::kOk;
 }
 
-// Overwrites the open file from its first byte and cuts it to length; true when all of it
-// reached the disk and the file has exactly that size.
-bool Rewrite(HANDLE file, const uint8_t* data, int32_t length) {
+// Overwrites the open file from its first byte and cuts it to the content's length; true when
+// all of it reached the disk and the file has exactly that size.
+bool Rewrite(HANDLE file, const WriteContent& content) {
   LARGE_INTEGER zero{};
   if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) return false;
-  if (!WriteAll(file, data, length) || !SetEndOfFile(file) || !FlushFileBuffers(file))
+  if (!WriteAll(file, content) || !SetEndOfFile(file) || !FlushFileBuffers(file))
     return false;
   LARGE_INTEGER size{};
-  return GetFileSizeEx(file, &size) && size.QuadPart == length;
+  return GetFileSizeEx(file, &size) && size.QuadPart == content.length;
 }
 
 }  // namespace
@@ -166,8 +137,19 @@ void SetFileWriterForTesting(FileWriteFn writer) {
   fileWriter = writer ? writer : &WriteWithPlatform;
 }
 
-WriteStatus WriteReplacing(const char* target, const uint8_t* data, int32_t length,
-                           WriteFailure* why) {
+WriteContent BlockContent(const uint8_t* data, size_t length) {
+  return {static_cast<int64_t>(length), [data, length](const WriteContent::Visitor& visit) {
+            return length == 0 || visit(data, length);
+          }};
+}
+
+WriteContent StoreContent(const ByteStore& store) {
+  return {store.Length(), [&store](const WriteContent::Visitor& visit) {
+            return store.ForEachSpan(0, store.Length(), visit);
+          }};
+}
+
+WriteStatus WriteReplacing(const char* target, const WriteContent& content, WriteFailure* why) {
   if (why) *why = WriteFailure{};
   // A look at what the name stands for, opened for no access at all (so a pipe or a device
   // is not started), following any link to its final file.
@@ -175,7 +157,7 @@ WriteStatus WriteReplacing(const char* target, const uint8_t* data, int32_t leng
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!probe.valid()) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return WriteNewFile(target, data, length, why);
+    if (error == ERROR_FILE_NOT_FOUND) return WriteNewFile(target, content, why);
     return Fail(why, WriteStatus::kCannotCreate, error);
   }
   if (GetFileType(probe.get()) != FILE_TYPE_DISK)
@@ -198,9 +180,10 @@ WriteStatus WriteReplacing(const char* target, const uint8_t* data, int32_t leng
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return Fail(why, WriteStatus::kCannotCreate, GetLastError());
   char temp[MAX_PATH];
-  const WriteStatus copied = WriteCopyBeside(path, data, length, temp, why, path);
+  const WriteStatus copied =
+      WriteCopyBeside(path, content, temp, why, NewFileAccess::kOwnerOnly);
   if (copied != WriteStatus::kOk) return copied;
-  if (!Rewrite(file.get(), data, length)) {
+  if (!Rewrite(file.get(), content)) {
     if (why) std::strcpy(why->keptCopy, temp);
     return Fail(why, WriteStatus::kInPlaceFailed, GetLastError());
   }

@@ -1,12 +1,29 @@
-// The one routine every save goes through: writes a whole block of bytes to a file without
-// changing anything else about the file, and without losing the old content on a failure.
+// The one routine every save goes through: writes the new content of a file, streamed piece by
+// piece, without changing anything else about the file, and without losing the old content on
+// a failure.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace orvel {
+
+class ByteStore;
+
+// The new content of a file: length bytes that walk hands to visit in consecutive pieces, in
+// order, each valid during its call. walk returns false when visit stopped it or the content
+// could not be read; it may be walked more than once (the copy beside the file, then the file).
+struct WriteContent {
+  using Visitor = std::function<bool(const uint8_t* data, size_t n)>;
+  int64_t length = 0;
+  std::function<bool(const Visitor& visit)> walk;
+};
+// A block of length bytes, which must stay put during the write.
+WriteContent BlockContent(const uint8_t* data, size_t length);
+// The whole of a store, span by span; the store must not change during the write.
+WriteContent StoreContent(const ByteStore& store);
 
 enum class WriteStatus {
   kOk,
@@ -22,16 +39,21 @@ struct WriteFailure {
   char keptCopy[MAX_PATH] = {};
 };
 
-// Writes length bytes to target.
+// Writes the content to target.
 // - A new file is written beside its final name and moved there once every byte is written.
 // - An existing file keeps what it is: its links (the bytes go to the file a symbolic link
 //   names; every hard link sees them), its security descriptor, owner and attributes (under
 //   Wine: its Unix mode). The new content is first written whole to a copy beside the file,
 //   and only then into the file itself; the copy is removed afterwards, or kept and named in
 //   why when the rewrite fails.
+// - Content that cannot be read counts as a write that stopped short.
 // Read-only files, folders and what is not a disk file (a pipe, a device) are refused.
-WriteStatus WriteReplacing(const char* target, const uint8_t* data, int32_t length,
+WriteStatus WriteReplacing(const char* target, const WriteContent& content,
                            WriteFailure* why = nullptr);
+
+// Seam for tests: the byte writer used by every write of WriteReplacing. Returns bytes written.
+using FileWriteFn = DWORD (*)(HANDLE file, const BYTE* data, DWORD size);
+void SetFileWriterForTesting(FileWriteFn writer);  // nullptr restores the real WriteFile
 
 // Shows the message of a failed write: "Can not save file." with the system's reason on a
 // second line, "Error saving file.", or the name of the copy that holds the new content.

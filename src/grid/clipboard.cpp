@@ -1,5 +1,6 @@
 // Copy, cut and paste through the system clipboard: the private "HexGridFormat" block
-// (count, bytes, spare) for copy and paste, plain text for paste.
+// (count, bytes, spare) for copy and paste, plain text for paste, and plain text put on the
+// clipboard for the panes and dialogs that copy what they show.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -73,6 +74,24 @@ size_t PasteText(Grid& grid) {
 
 }  // namespace
 
+ClipboardTextResult PutTextOnClipboard(HWND owner, const std::string& text) {
+  bool open = false;
+  for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(owner)); ++attempt) Sleep(20);
+  if (!open) return ClipboardTextResult::kNotOpened;
+  EmptyClipboard();
+  bool placed = false;
+  if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (void* dest = GlobalLock(h)) {
+      std::memcpy(dest, text.c_str(), text.size() + 1);
+      GlobalUnlock(h);
+      placed = SetClipboardData(CF_TEXT, h) != nullptr;
+    }
+    if (!placed) GlobalFree(h);  // the clipboard did not take it
+  }
+  CloseClipboard();
+  return placed ? ClipboardTextResult::kPlaced : ClipboardTextResult::kNotTaken;
+}
+
 bool CanPaste() {
   return (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat)) ||
          IsClipboardFormatAvailable(CF_TEXT);
@@ -80,7 +99,7 @@ bool CanPaste() {
 
 bool CopySelection(GridWindow& g) {
   const GridState& s = g.state();
-  if (s.dataLength == 0) return false;  // no cell, nothing to publish
+  if (g.grid.Length() == 0) return false;  // no cell, nothing to publish
   const size_t n = size_t(s.selEnd - s.selStart + 1);
   static_assert(kLargestCopy == 2139095040, "the message below names the limit");
   if (n > kLargestCopy) {  // refused before the clipboard is touched: it keeps what it holds
@@ -99,7 +118,7 @@ bool CopySelection(GridWindow& g) {
   }
   {
     LockedBlock block(h);
-    if (block.data()) WritePrivateBlock(s.dataBuffer.get() + s.selStart, n, block.data());
+    if (block.data()) WritePrivateBlock(g.grid.bytes(), s.selStart, n, block.data());
   }
   const bool published = SetClipboardData(gridClipboardFormat, h) != nullptr;
   if (!published) {
@@ -116,7 +135,7 @@ void CutSelection(GridWindow& g) {
 }
 
 void PasteClipboard(GridWindow& g) {
-  if (g.state().dataLength == 0) return;  // no byte to write to
+  if (g.grid.Length() == 0) return;  // no byte to write to
   if (!CanPaste() || !OpenClipboard(g.window)) return;
   // The write is one undoable change, and it sets modified itself.
   if (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat)) PastePrivate(g.grid);

@@ -137,7 +137,7 @@ void LoadGridSettings(GridWindow& g) {
 }
 
 void SaveGridSettings(GridWindow& g) {
-  GridImage image = EncodeGridImage(g.state());
+  GridImage image = EncodeGridImage(g.state(), g.grid.Length());
   WritePrivateProfileStructA(kSection, "Struct", image.data(), kGridImageSize, kSettingsFile);
   LOGFONTA description = FontDescription(g.font);
   WritePrivateProfileStructA(kSection, "Font", &description, sizeof description, kSettingsFile);

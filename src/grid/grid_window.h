@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 #include "core/grid.h"
 
@@ -140,6 +141,16 @@ LOGFONTA DefaultGridFont();
 bool MeasureFont(HWND window, HFONT font, TEXTMETRICA* tm);
 
 // Clipboard.
+// How PutTextOnClipboard ended.
+enum class ClipboardTextResult {
+  kPlaced,
+  kNotOpened,  // the clipboard stayed held by another window
+  kNotTaken,   // no memory for the text, or the clipboard refused it
+};
+// Plain text (CF_TEXT) on the clipboard, owned by owner. Another program, or Wine's own
+// clipboard owner, may hold the clipboard for a moment, so opening it is tried ten times,
+// 20 ms apart.
+ClipboardTextResult PutTextOnClipboard(HWND owner, const std::string& text);
 bool CanPaste();
 bool CopySelection(GridWindow& g);
 void CutSelection(GridWindow& g);

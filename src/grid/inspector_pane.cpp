@@ -1,6 +1,6 @@
 // The data inspector pane: its window class, creation and settings, its layout inside the
-// grid frame, double-buffered painting of the rows, the byte-order switches, "Copy all", the
-// in-place value editor and the drag of its left edge.
+// grid frame, double-buffered painting of the rows, the byte-order switches, "Copy all" and
+// the drag of its left edge. The value editor is grid/inspector_editor.cpp.
 #include "grid/inspector_pane.h"
 
 #include <windowsx.h>
@@ -13,6 +13,7 @@
 #include "grid/grid_window.h"
 #include "grid/settings_file.h"
 #include "grid/user_message.h"
+#include "grid/window_class.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -22,86 +23,12 @@ namespace {
 constexpr char kSettingsSection[] = "Grid param";
 constexpr int kEdgeWidth = 4;  // the draggable left edge
 constexpr int kPad = 8;
-// Posted by the editor when it loses the focus: the edit ends unless it already has.
-constexpr UINT kEndEditMessage = WM_APP + 0x131;
 
-InspectorPane* PaneOf(HWND window) {
-  return reinterpret_cast<InspectorPane*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+void RelayoutFrame(GridWindow& g) {
+  RECT client;
+  GetClientRect(g.frame, &client);
+  LayoutGridFrame(g, client.right, client.bottom);
 }
-
-// The grid of the frame the pane sits in; nullptr once the grid is gone (the frame's word 0
-// is cleared when the grid record is freed).
-GridWindow* GridOf(const InspectorPane& p) { return GridFromWindow(GetParent(p.window)); }
-
-InspectorPane::Shown Capture(const InspectorPane& p, const GridWindow& g) {
-  const GridState& s = g.grid.state();
-  InspectorPane::Shown now;
-  now.buffer = s.dataBuffer.get();
-  now.length = s.dataLength;
-  now.caret = s.caret;
-  now.order = p.order;
-  if (s.caret >= 0 && s.caret < s.dataLength) {
-    const int64_t n = std::min<int64_t>(8, int64_t{s.dataLength} - s.caret);
-    std::memcpy(now.bytes, s.dataBuffer.get() + s.caret, static_cast<size_t>(n));
-  }
-  return now;
-}
-
-RECT RowsRect(const InspectorPane& p) {
-  RECT r;
-  GetClientRect(p.window, &r);
-  r.top = p.rowsTop;
-  return r;
-}
-
-// The grid's change observer: the values are invalidated, without erase, only when the bytes
-// they decode, the caret or the byte order changed. The names beside them never change.
-void OnGridChanged(InspectorPane& p) {
-  if (!p.shown) return;
-  GridWindow* g = GridOf(p);
-  if (!g) return;
-  const InspectorPane::Shown now = Capture(p, *g);
-  if (now == p.shownState) return;
-  p.shownState = now;
-  RECT values = RowsRect(p);
-  values.left = kEdgeWidth + p.nameWidth;
-  InvalidateRect(p.window, &values, FALSE);
-}
-
-// Every row, names and selection included.
-void InvalidateRows(InspectorPane& p) {
-  if (GridWindow* g = GridOf(p)) p.shownState = Capture(p, *g);
-  const RECT rows = RowsRect(p);
-  InvalidateRect(p.window, &rows, FALSE);
-}
-
-void FreeBackBuffer(InspectorPane& p) {
-  if (p.backDc) {
-    SelectObject(p.backDc, p.backOld);
-    DeleteDC(p.backDc);
-  }
-  if (p.backBitmap) DeleteObject(p.backBitmap);
-  p.backDc = nullptr;
-  p.backBitmap = nullptr;
-  p.backSize = SIZE{0, 0};
-}
-
-// The off-screen picture of the pane's size, made again only when the size changed.
-HDC BackBuffer(InspectorPane& p, HDC screen, const RECT& client) {
-  if (p.backDc && p.backSize.cx == client.right && p.backSize.cy == client.bottom) return p.backDc;
-  FreeBackBuffer(p);
-  p.backDc = CreateCompatibleDC(screen);
-  p.backBitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-  if (!p.backDc || !p.backBitmap) {
-    FreeBackBuffer(p);
-    return nullptr;
-  }
-  p.backOld = SelectObject(p.backDc, p.backBitmap);
-  p.backSize = SIZE{client.right, client.bottom};
-  return p.backDc;
-}
-
-// ---- Layout -------------------------------------------------------------------------------
 
 int TextWidth(HDC dc, const char* text) {
   SIZE size{};
@@ -118,215 +45,227 @@ HWND MakeChild(HWND parent, const char* cls, const char* text, DWORD style, int 
   return w;
 }
 
+}  // namespace
+
+InspectorPane* InspectorPane::FromWindow(HWND window) {
+  return reinterpret_cast<InspectorPane*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+GridWindow* InspectorPane::grid() const { return GridFromWindow(GetParent(window_)); }
+
+InspectorPane::Shown InspectorPane::Capture(const GridWindow& g) const {
+  const GridState& s = g.grid.state();
+  InspectorPane::Shown now;
+  now.generation = g.grid.bytes().Generation();
+  now.length = g.grid.Length();
+  now.caret = s.caret;
+  now.order = order_;
+  if (s.caret >= 0 && s.caret < now.length) {
+    const int64_t n = std::min<int64_t>(8, now.length - s.caret);
+    g.grid.bytes().Read(s.caret, now.bytes, static_cast<size_t>(n));
+  }
+  return now;
+}
+
+RECT InspectorPane::RowsRect() const {
+  RECT r;
+  GetClientRect(window_, &r);
+  r.top = rowsTop_;
+  return r;
+}
+
+// The grid's change observer: the values are invalidated, without erase, only when the bytes
+// they decode, the caret or the byte order changed. The names beside them never change.
+void InspectorPane::OnGridChanged() {
+  if (!shown_) return;
+  GridWindow* g = grid();
+  if (!g) return;
+  const InspectorPane::Shown now = Capture(*g);
+  if (now == shownState_) return;
+  shownState_ = now;
+  RECT values = RowsRect();
+  values.left = kEdgeWidth + nameWidth_;
+  InvalidateRect(window_, &values, FALSE);
+}
+
+void InspectorPane::InvalidateRows() {
+  if (GridWindow* g = grid()) shownState_ = Capture(*g);
+  const RECT rows = RowsRect();
+  InvalidateRect(window_, &rows, FALSE);
+}
+
+void InspectorPane::FreeBackBuffer() {
+  if (backDc_) {
+    SelectObject(backDc_, backOld_);
+    DeleteDC(backDc_);
+  }
+  if (backBitmap_) DeleteObject(backBitmap_);
+  backDc_ = nullptr;
+  backBitmap_ = nullptr;
+  backSize_ = SIZE{0, 0};
+}
+
+// The off-screen picture of the pane's size, made again only when the size changed.
+HDC InspectorPane::BackBuffer(HDC screen, const RECT& client) {
+  if (backDc_ && backSize_.cx == client.right && backSize_.cy == client.bottom) return backDc_;
+  FreeBackBuffer();
+  backDc_ = CreateCompatibleDC(screen);
+  backBitmap_ = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  if (!backDc_ || !backBitmap_) {
+    FreeBackBuffer();
+    return nullptr;
+  }
+  backOld_ = SelectObject(backDc_, backBitmap_);
+  backSize_ = SIZE{client.right, client.bottom};
+  return backDc_;
+}
+
+// ---- Layout -------------------------------------------------------------------------------
+
 // The switches on the first line, "Copy all" on the second, the rows below; all measured
 // with the pane's font.
-void LayoutPane(InspectorPane& p) {
-  HDC dc = GetDC(p.window);
-  HGDIOBJ old = SelectObject(dc, p.font);
+void InspectorPane::Layout() {
+  HDC dc = GetDC(window_);
+  HGDIOBJ old = SelectObject(dc, font_);
   TEXTMETRICA tm{};
   GetTextMetricsA(dc, &tm);
   const int lineHeight = tm.tmHeight + 8;
-  p.rowHeight = tm.tmHeight + 4;
-  p.nameWidth = 0;
+  rowHeight_ = tm.tmHeight + 4;
+  nameWidth_ = 0;
   for (int i = 0; i < kInspectorTypeCount; ++i)
-    p.nameWidth =
-        std::max(p.nameWidth, TextWidth(dc, InspectorTypeName(static_cast<InspectorType>(i))));
-  p.nameWidth += 2 * kPad;
+    nameWidth_ =
+        std::max(nameWidth_, TextWidth(dc, InspectorTypeName(static_cast<InspectorType>(i))));
+  nameWidth_ += 2 * kPad;
   const int littleWidth = TextWidth(dc, "Little endian") + 24;
   const int bigWidth = TextWidth(dc, "Big endian") + 24;
   const int copyWidth = TextWidth(dc, "Copy all") + 24;
   SelectObject(dc, old);
-  ReleaseDC(p.window, dc);
+  ReleaseDC(window_, dc);
 
   const int x = kEdgeWidth + kPad;
-  MoveWindow(p.littleEndian, x, 4, littleWidth, lineHeight, TRUE);
-  MoveWindow(p.bigEndian, x + littleWidth + kPad, 4, bigWidth, lineHeight, TRUE);
-  MoveWindow(p.copyAll, x, 8 + lineHeight, copyWidth, lineHeight, TRUE);
-  p.rowsTop = 8 + 2 * lineHeight + 6;
+  MoveWindow(littleEndian_, x, 4, littleWidth, lineHeight, TRUE);
+  MoveWindow(bigEndian_, x + littleWidth + kPad, 4, bigWidth, lineHeight, TRUE);
+  MoveWindow(copyAll_, x, 8 + lineHeight, copyWidth, lineHeight, TRUE);
+  rowsTop_ = 8 + 2 * lineHeight + 6;
 }
 
-void CheckOrderSwitches(InspectorPane& p) {
-  SendMessageA(p.littleEndian, BM_SETCHECK,
-               p.order == ByteOrder::kLittle ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendMessageA(p.bigEndian, BM_SETCHECK, p.order == ByteOrder::kBig ? BST_CHECKED : BST_UNCHECKED,
+void InspectorPane::CheckOrderSwitches() {
+  SendMessageA(littleEndian_, BM_SETCHECK,
+               order_ == ByteOrder::kLittle ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageA(bigEndian_, BM_SETCHECK, order_ == ByteOrder::kBig ? BST_CHECKED : BST_UNCHECKED,
                0);
+}
+
+RECT InspectorPane::RowRect(int32_t row) const {
+  RECT client;
+  GetClientRect(window_, &client);
+  const int top = rowsTop_ + row * rowHeight_;
+  return RECT{kEdgeWidth, top, client.right, top + rowHeight_};
+}
+
+RECT InspectorPane::ValueRect(int32_t row) const {
+  RECT r = RowRect(row);
+  r.left = kEdgeWidth + nameWidth_;
+  return r;
 }
 
 // ---- Settings -----------------------------------------------------------------------------
 
-void LoadPaneSettings(InspectorPane& p) {
+void InspectorPane::LoadSettings() {
   const auto read = [](const char* key, int fallback) {
     return static_cast<int>(GetPrivateProfileIntA(kSettingsSection, key, fallback, kSettingsFile));
   };
-  p.preferredWidth = StoredPaneWidth(read(kInspectorWidthKey, kDefaultPaneWidth));
-  p.order = read(kInspectorBigEndianKey, 0) == 1 ? ByteOrder::kBig : ByteOrder::kLittle;
-  p.shown = read(kInspectorShownKey, 0) == 1;
+  preferredWidth_ = StoredPaneWidth(read(kInspectorWidthKey, kDefaultPaneWidth));
+  order_ = read(kInspectorBigEndianKey, 0) == 1 ? ByteOrder::kBig : ByteOrder::kLittle;
+  shown_ = read(kInspectorShownKey, 0) == 1;
 }
 
-void SavePaneSettings(const InspectorPane& p) {
+void InspectorPane::SaveSettings() const {
   const auto write = [](const char* key, int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     WritePrivateProfileStringA(kSettingsSection, key, text, kSettingsFile);
   };
-  write(kInspectorWidthKey, p.preferredWidth);
-  write(kInspectorBigEndianKey, p.order == ByteOrder::kBig ? 1 : 0);
-  write(kInspectorShownKey, p.shown ? 1 : 0);
-}
-
-// ---- Editing ------------------------------------------------------------------------------
-
-RECT ValueRect(const InspectorPane& p, int32_t row) {
-  RECT r = InspectorRowRect(p, row);
-  r.left = kEdgeWidth + p.nameWidth;
-  return r;
-}
-
-std::string TooFewBytesText(InspectorType type) {
-  std::string text = "Not enough bytes after the caret for ";
-  text += InspectorTypeName(type);
-  text += ".";
-  return text;
-}
-
-void EndEdit(InspectorPane& p, bool focusPane) {
-  HWND edit = p.edit;
-  if (!edit) return;
-  p.edit = nullptr;
-  p.editRow = -1;
-  if (focusPane && GetFocus() == edit) SetFocus(p.window);
-  DestroyWindow(edit);
-  InvalidateRows(p);
-}
-
-// Commands that the accelerators turn the editor's keys into come back to it as the keys'
-// usual edit-control meaning; Esc ends the edit; the inspector's own command goes to the pane.
-bool OnEditorCommand(InspectorPane& p, HWND edit, WPARAM wParam) {
-  switch (LOWORD(wParam)) {
-    case IDM_INSPECTOR: SendMessageA(p.window, WM_COMMAND, wParam, 0); return true;
-    case IDM_GOTO_PREVIOUS: EndEdit(p, true); return true;
-    case IDM_COPY: SendMessageA(edit, WM_COPY, 0, 0); return true;
-    case IDM_CUT: SendMessageA(edit, WM_CUT, 0, 0); return true;
-    case IDM_PASTE: SendMessageA(edit, WM_PASTE, 0, 0); return true;
-    case IDM_SELECT_ALL: SendMessageA(edit, EM_SETSEL, 0, -1); return true;
-    default: return false;
-  }
-}
-
-// Enter writes the edited value, Esc ends the edit; false for the other keys.
-bool OnEditorKeyDown(InspectorPane& p, WPARAM key) {
-  switch (key) {
-    case VK_RETURN:
-      if (GridWindow* g = GridOf(p)) CommitInspectorEdit(*g);
-      return true;
-    case VK_ESCAPE: EndEdit(p, true); return true;
-    default: return false;
-  }
-}
-
-// The edit ends once the focus has settled elsewhere (the pane checks on the posted message).
-void OnEditorKillFocus(InspectorPane& p, HWND edit) {
-  if (!p.answering) PostMessageA(p.window, kEndEditMessage, 0, reinterpret_cast<LPARAM>(edit));
-}
-
-LRESULT CALLBACK EditorProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto base = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_USERDATA));
-  InspectorPane* p = PaneOf(GetParent(edit));
-  switch (message) {
-    case WM_KEYDOWN:
-      if (p && OnEditorKeyDown(*p, wParam)) return 0;
-      break;
-    case WM_CHAR:
-      if (wParam == '\r' || wParam == 27) return 0;  // no beep for the keys handled above
-      break;
-    case WM_COMMAND:
-      if (p && lParam == 0 && OnEditorCommand(*p, edit, wParam)) return 0;
-      break;
-    case WM_KILLFOCUS:
-      if (p) OnEditorKillFocus(*p, edit);
-      break;
-    default: break;
-  }
-  return base ? CallWindowProcA(base, edit, message, wParam, lParam)
-              : DefWindowProcA(edit, message, wParam, lParam);
+  write(kInspectorWidthKey, preferredWidth_);
+  write(kInspectorBigEndianKey, order_ == ByteOrder::kBig ? 1 : 0);
+  write(kInspectorShownKey, shown_ ? 1 : 0);
 }
 
 // ---- Window procedure ---------------------------------------------------------------------
 
-void OnPanePaint(InspectorPane& p) {
+void InspectorPane::OnPaint() {
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(p.window, &ps);
+  HDC dc = BeginPaint(window_, &ps);
   RECT client;
-  GetClientRect(p.window, &client);
+  GetClientRect(window_, &client);
   if (client.right > 0 && client.bottom > 0) {
     // Drawn off screen and copied in one piece, so the rows never show half painted.
-    if (HDC back = BackBuffer(p, dc, client)) {
-      PaintInspectorContent(p, back, client);
+    if (HDC back = BackBuffer(dc, client)) {
+      Paint(back, client);
       const RECT& u = ps.rcPaint;
       BitBlt(dc, u.left, u.top, u.right - u.left, u.bottom - u.top, back, u.left, u.top, SRCCOPY);
     } else {
-      PaintInspectorContent(p, dc, client);
+      Paint(dc, client);
     }
   }
-  EndPaint(p.window, &ps);
+  EndPaint(window_, &ps);
 }
 
-void SelectRow(InspectorPane& p, int32_t row) {
-  if (row < 0 || row >= kInspectorTypeCount || row == p.selectedRow) return;
-  p.selectedRow = row;
-  InvalidateRows(p);
+void InspectorPane::SelectRow(int32_t row) {
+  if (row < 0 || row >= kInspectorTypeCount || row == selectedRow_) return;
+  selectedRow_ = row;
+  InvalidateRows();
 }
 
-void OnPaneKeyDown(InspectorPane& p, WPARAM key) {
+void InspectorPane::OnKeyDown(WPARAM key) {
   switch (key) {
-    case VK_UP: SelectRow(p, p.selectedRow - 1); break;
-    case VK_DOWN: SelectRow(p, p.selectedRow + 1); break;
-    case VK_HOME: SelectRow(p, 0); break;
-    case VK_END: SelectRow(p, kInspectorTypeCount - 1); break;
+    case VK_UP: SelectRow(selectedRow_ - 1); break;
+    case VK_DOWN: SelectRow(selectedRow_ + 1); break;
+    case VK_HOME: SelectRow(0); break;
+    case VK_END: SelectRow(kInspectorTypeCount - 1); break;
     case VK_F2:
     case VK_RETURN:
-      if (GridWindow* g = GridOf(p))
-        BeginInspectorEdit(*g, static_cast<InspectorType>(p.selectedRow));
+      if (GridWindow* g = grid()) editor_.Begin(*g, static_cast<InspectorType>(selectedRow_));
       break;
     default: break;
   }
 }
 
-void OnPaneButtonDown(InspectorPane& p, int x, int y) {
+void InspectorPane::OnButtonDown(int x, int y) {
   if (x < kEdgeWidth) {
-    p.dragging = true;
-    SetCapture(p.window);
+    dragging_ = true;
+    SetCapture(window_);
     return;
   }
-  SelectRow(p, RowAt(y, p.rowsTop, p.rowHeight, kInspectorTypeCount));
-  SetFocus(p.window);
+  SelectRow(RowAt(y, rowsTop_, rowHeight_, kInspectorTypeCount));
+  SetFocus(window_);
 }
 
-void OnPaneDoubleClick(InspectorPane& p, int x, int y) {
-  const int32_t row = RowAt(y, p.rowsTop, p.rowHeight, kInspectorTypeCount);
+void InspectorPane::OnDoubleClick(int x, int y) {
+  const int32_t row = RowAt(y, rowsTop_, rowHeight_, kInspectorTypeCount);
   if (x < kEdgeWidth || row < 0) return;
-  SelectRow(p, row);
+  SelectRow(row);
   const auto type = static_cast<InspectorType>(row);
-  if (GridWindow* g = GridOf(p); g && IsEditableType(type)) BeginInspectorEdit(*g, type);
+  if (GridWindow* g = grid(); g && IsEditableType(type)) editor_.Begin(*g, type);
 }
 
-void OnPaneMouseMove(InspectorPane& p, int x) {
-  if (!p.dragging) return;
-  GridWindow* g = GridOf(p);
+void InspectorPane::OnMouseMove(int x) {
+  if (!dragging_) return;
+  GridWindow* g = grid();
   if (!g) return;
   POINT pt{x, 0};
-  MapWindowPoints(p.window, g->frame, &pt, 1);
+  MapWindowPoints(window_, g->frame, &pt, 1);
   RECT frame;
   GetClientRect(g->frame, &frame);
-  SetInspectorPreferredWidth(*g, PaneWidthForEdge(frame.right, pt.x));
+  SetPreferredWidth(PaneWidthForEdge(frame.right, pt.x));
 }
 
-bool OnPaneSetCursor(InspectorPane& p, LPARAM lParam) {
+bool InspectorPane::OnSetCursor(LPARAM lParam) {
   if (LOWORD(lParam) != HTCLIENT) return false;
   POINT pt;
   GetCursorPos(&pt);
-  ScreenToClient(p.window, &pt);
-  if (pt.x >= kEdgeWidth && !p.dragging) return false;
+  ScreenToClient(window_, &pt);
+  if (pt.x >= kEdgeWidth && !dragging_) return false;
   SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
   return true;
 }
@@ -334,14 +273,14 @@ bool OnPaneSetCursor(InspectorPane& p, LPARAM lParam) {
 // Commands from the switches and the button, and the accelerators' commands while the pane
 // has the focus: Ctrl+C copies all rows, Esc goes back to the grid, Ctrl+I goes to the main
 // window, every other command to the grid as if it had the focus.
-void OnPaneCommand(InspectorPane& p, WPARAM wParam, LPARAM lParam) {
-  GridWindow* g = GridOf(p);
+void InspectorPane::OnCommand(WPARAM wParam, LPARAM lParam) {
+  GridWindow* g = grid();
   if (!g) return;
   const WORD id = LOWORD(wParam);
   if (lParam != 0) {
     if (HIWORD(wParam) != BN_CLICKED) return;
-    if (id == IDC_INSPECTOR_LITTLE) SetInspectorByteOrder(*g, ByteOrder::kLittle);
-    if (id == IDC_INSPECTOR_BIG) SetInspectorByteOrder(*g, ByteOrder::kBig);
+    if (id == IDC_INSPECTOR_LITTLE) SetByteOrder(ByteOrder::kLittle);
+    if (id == IDC_INSPECTOR_BIG) SetByteOrder(ByteOrder::kBig);
     if (id == IDC_INSPECTOR_COPY) CopyInspectorText(*g);
     return;
   }
@@ -353,77 +292,60 @@ void OnPaneCommand(InspectorPane& p, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT OnRowPoint(const InspectorPane& p, WPARAM row) {
+LRESULT InspectorPane::OnRowPoint(WPARAM row) const {
   if (row >= static_cast<WPARAM>(kInspectorTypeCount)) return 0;
-  const RECT r = ValueRect(p, static_cast<int32_t>(row));
+  const RECT r = ValueRect(static_cast<int32_t>(row));
   return MAKELRESULT((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-void OnPaneDestroy(InspectorPane* p) {
-  SavePaneSettings(*p);
-  FreeBackBuffer(*p);
-  if (GridWindow* g = GridOf(*p)) {
+void InspectorPane::OnDestroy() {
+  SaveSettings();
+  FreeBackBuffer();
+  if (GridWindow* g = grid()) {
     g->inspector = nullptr;
     g->onGridChanged = nullptr;
   }
-  SetWindowLongPtrA(p->window, GWLP_USERDATA, 0);
-  delete p;
+  SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+  delete this;
 }
 
-LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  InspectorPane* p = PaneOf(window);
-  if (!p) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT InspectorPane::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: OnPanePaint(*p); return 0;
+    case WM_PAINT: OnPaint(); return 0;
     case WM_ERASEBKGND: return 1;  // the paint covers every pixel
-    case WM_SIZE: InvalidateRect(window, nullptr, FALSE); return 0;
+    case WM_SIZE: InvalidateRect(window_, nullptr, FALSE); return 0;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: InvalidateRows(*p); return 0;
-    case WM_KEYDOWN: OnPaneKeyDown(*p, wParam); return 0;
-    case WM_LBUTTONDOWN: OnPaneButtonDown(*p, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
-    case WM_LBUTTONDBLCLK:
-      OnPaneDoubleClick(*p, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return 0;
-    case WM_MOUSEMOVE: OnPaneMouseMove(*p, GET_X_LPARAM(lParam)); return 0;
+    case WM_KILLFOCUS: InvalidateRows(); return 0;
+    case WM_KEYDOWN: OnKeyDown(wParam); return 0;
+    case WM_LBUTTONDOWN: OnButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_LBUTTONDBLCLK: OnDoubleClick(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(GET_X_LPARAM(lParam)); return 0;
     case WM_LBUTTONUP:
-      if (p->dragging) ReleaseCapture();
+      if (dragging_) ReleaseCapture();
       return 0;
-    case WM_CAPTURECHANGED: p->dragging = false; return 0;
+    case WM_CAPTURECHANGED: dragging_ = false; return 0;
     case WM_SETCURSOR:
-      if (OnPaneSetCursor(*p, lParam)) return TRUE;
-      return DefWindowProcA(window, message, wParam, lParam);
-    case WM_COMMAND: OnPaneCommand(*p, wParam, lParam); return 0;
-    case kEndEditMessage:
-      if (p->edit && p->edit == reinterpret_cast<HWND>(lParam) && GetFocus() != p->edit)
-        EndEdit(*p, false);
-      return 0;
-    case kInspectorRowPointMessage: return OnRowPoint(*p, wParam);
-    case WM_DESTROY: OnPaneDestroy(p); return 0;
-    default: return DefWindowProcA(window, message, wParam, lParam);
+      if (OnSetCursor(lParam)) return TRUE;
+      return DefWindowProcA(window_, message, wParam, lParam);
+    case WM_COMMAND: OnCommand(wParam, lParam); return 0;
+    case kInspectorEndEditMessage: editor_.OnFocusSettled(reinterpret_cast<HWND>(lParam)); return 0;
+    case kInspectorRowPointMessage: return OnRowPoint(wParam);
+    case WM_DESTROY: OnDestroy(); return 0;  // the pane is gone after it
+    default: return DefWindowProcA(window_, message, wParam, lParam);
   }
 }
 
-void RelayoutFrame(GridWindow& g) {
-  RECT client;
-  GetClientRect(g.frame, &client);
-  LayoutGridFrame(g, client.right, client.bottom);
+LRESULT CALLBACK InspectorPane::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  InspectorPane* p = FromWindow(window);
+  if (!p) return DefWindowProcA(window, message, wParam, lParam);
+  try {
+    return p->HandleMessage(message, wParam, lParam);
+  } catch (const std::bad_alloc&) {
+    // The rows, their text or the editor's value could not be made: nothing was written.
+    ShowUserMessage(kInspectorNoMemory, "Error", MB_OK);
+    return 0;
+  }
 }
-
-void RegisterPaneClass(HINSTANCE instance) {
-  WNDCLASSEXA existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExA(instance, kInspectorClass, &existing)) return;
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = PaneProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = kInspectorClass;
-  RegisterClassExA(&wc);
-}
-
-}  // namespace
 
 bool IsAnsiCharacter(uint8_t byte) {
   if (IsDBCSLeadByte(byte)) return false;  // half of a character of a double-byte code page
@@ -433,222 +355,160 @@ bool IsAnsiCharacter(uint8_t byte) {
 }
 
 InspectorPane* CreateInspectorPane(GridWindow& g) {
-  RegisterPaneClass(g.instance);
+  RegisterWindowClass(g.instance, kInspectorClass, &InspectorPane::Proc, CS_DBLCLKS, 0, nullptr);
   auto* p = new (std::nothrow) InspectorPane;
   if (!p) return nullptr;
-  LoadPaneSettings(*p);
-  p->window = CreateWindowExA(0, kInspectorClass, "", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                              g.frame, nullptr, g.instance, nullptr);
-  if (!p->window) {
+  p->LoadSettings();
+  p->window_ = CreateWindowExA(0, kInspectorClass, "", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                               g.frame, nullptr, g.instance, nullptr);
+  if (!p->window_) {
     delete p;
     return nullptr;
   }
-  SetWindowLongPtrA(p->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(p));
-  p->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  p->littleEndian = MakeChild(p->window, "BUTTON", "Little endian", BS_RADIOBUTTON,
-                              IDC_INSPECTOR_LITTLE, p->font);
-  p->bigEndian =
-      MakeChild(p->window, "BUTTON", "Big endian", BS_RADIOBUTTON, IDC_INSPECTOR_BIG, p->font);
-  p->copyAll =
-      MakeChild(p->window, "BUTTON", "Copy all", BS_PUSHBUTTON, IDC_INSPECTOR_COPY, p->font);
-  LayoutPane(*p);
-  CheckOrderSwitches(*p);
+  SetWindowLongPtrA(p->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(p));
+  p->font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  p->littleEndian_ = MakeChild(p->window_, "BUTTON", "Little endian", BS_RADIOBUTTON,
+                               IDC_INSPECTOR_LITTLE, p->font_);
+  p->bigEndian_ =
+      MakeChild(p->window_, "BUTTON", "Big endian", BS_RADIOBUTTON, IDC_INSPECTOR_BIG, p->font_);
+  p->copyAll_ =
+      MakeChild(p->window_, "BUTTON", "Copy all", BS_PUSHBUTTON, IDC_INSPECTOR_COPY, p->font_);
+  p->Layout();
+  p->CheckOrderSwitches();
   g.inspector = p;
-  g.onGridChanged = [p] { OnGridChanged(*p); };
-  if (p->shown) ShowWindow(p->window, SW_SHOWNA);
+  g.onGridChanged = [p] { p->OnGridChanged(); };
+  if (p->shown_) ShowWindow(p->window_, SW_SHOWNA);
   return p;
 }
 
-bool IsInspectorShown(const GridWindow& g) { return g.inspector && g.inspector->shown; }
+bool IsInspectorShown(const GridWindow& g) { return g.inspector && g.inspector->shown(); }
 
 int32_t InspectorPreferredWidth(const GridWindow& g) {
-  return g.inspector ? g.inspector->preferredWidth : kDefaultPaneWidth;
+  return g.inspector ? g.inspector->preferredWidth() : kDefaultPaneWidth;
+}
+
+void InspectorPane::Show(bool show) {
+  if (shown_ == show) return;
+  GridWindow* g = grid();
+  if (!show) {
+    const HWND focus = GetFocus();
+    const bool hadFocus = focus && (focus == window_ || IsChild(window_, focus));
+    editor_.End(false);
+    if (hadFocus && g) SetFocus(g->window);
+  }
+  shown_ = show;
+  ShowWindow(window_, show ? SW_SHOWNA : SW_HIDE);
+  if (g) RelayoutFrame(*g);
+  if (show) InvalidateRows();
 }
 
 void ShowInspector(GridWindow& g, bool show) {
-  InspectorPane* p = g.inspector;
-  if (!p || p->shown == show) return;
-  if (!show) {
-    const HWND focus = GetFocus();
-    const bool hadFocus = focus && (focus == p->window || IsChild(p->window, focus));
-    EndEdit(*p, false);
-    if (hadFocus) SetFocus(g.window);
-  }
-  p->shown = show;
-  ShowWindow(p->window, show ? SW_SHOWNA : SW_HIDE);
-  RelayoutFrame(g);
-  if (show) InvalidateRows(*p);
+  if (g.inspector) g.inspector->Show(show);
+}
+
+void InspectorPane::SetPreferredWidth(int32_t width) {
+  preferredWidth_ = std::clamp(width, kMinPaneWidth, kMaxPaneWidth);
+  if (GridWindow* g = grid()) RelayoutFrame(*g);
 }
 
 void SetInspectorPreferredWidth(GridWindow& g, int32_t width) {
-  if (!g.inspector) return;
-  g.inspector->preferredWidth = std::clamp(width, kMinPaneWidth, kMaxPaneWidth);
-  RelayoutFrame(g);
+  if (g.inspector) g.inspector->SetPreferredWidth(width);
+}
+
+void InspectorPane::SetByteOrder(ByteOrder order) {
+  order_ = order;
+  CheckOrderSwitches();
+  OnGridChanged();
 }
 
 void SetInspectorByteOrder(GridWindow& g, ByteOrder order) {
-  InspectorPane* p = g.inspector;
-  if (!p) return;
-  p->order = order;
-  CheckOrderSwitches(*p);
-  OnGridChanged(*p);
+  if (g.inspector) g.inspector->SetByteOrder(order);
+}
+
+void InspectorPane::Place(const FrameSplit& split, int height) {
+  editor_.Place(split.paneWidth);  // the editor stays over its row
+  MoveWindow(window_, split.paneLeft, 0, split.paneWidth, height, TRUE);
 }
 
 void PlaceInspector(GridWindow& g, const FrameSplit& split, int height) {
-  InspectorPane* p = g.inspector;
-  if (!p) return;
-  if (p->edit) {  // the editor stays over its row
-    const RECT r = ValueRect(*p, p->editRow);
-    MoveWindow(p->edit, r.left, r.top, split.paneWidth - r.left - 2, r.bottom - r.top, TRUE);
-  }
-  MoveWindow(p->window, split.paneLeft, 0, split.paneWidth, height, TRUE);
+  if (g.inspector) g.inspector->Place(split, height);
 }
 
 std::vector<InspectorRow> InspectorRows(GridWindow& g) {
   const GridState& s = g.state();
-  const ByteOrder order = g.inspector ? g.inspector->order : ByteOrder::kLittle;
-  const size_t length = s.dataLength > 0 ? static_cast<size_t>(s.dataLength) : 0;
-  return InspectBytes(s.dataBuffer.get(), length, s.caret, order, &IsAnsiCharacter);
+  const ByteOrder order = g.inspector ? g.inspector->order() : ByteOrder::kLittle;
+  // The rows decode at most the 8 bytes from the caret on.
+  uint8_t bytes[8] = {};
+  const int64_t length = g.grid.Length();
+  const int64_t n = s.caret >= 0 && s.caret < length ? std::min<int64_t>(8, length - s.caret) : 0;
+  if (n > 0) g.grid.bytes().Read(s.caret, bytes, static_cast<size_t>(n));
+  return InspectBytes(bytes, static_cast<size_t>(n), 0, order, &IsAnsiCharacter);
 }
 
 std::string InspectorText(GridWindow& g) { return InspectorCopyText(InspectorRows(g)); }
 
 bool CopyInspectorText(GridWindow& g) {
   const std::string text = InspectorText(g);
-  HWND owner = g.inspector ? g.inspector->window : g.window;
-  // Another program (or Wine's own clipboard owner) may hold the clipboard for a moment.
-  bool open = false;
-  for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(owner)); ++attempt) Sleep(20);
-  if (!open) {
-    ShowUserMessage("Can not open the clipboard.", "Error", MB_OK);
-    return false;
+  HWND owner = g.inspector ? g.inspector->window() : g.window;
+  switch (PutTextOnClipboard(owner, text)) {
+    case ClipboardTextResult::kPlaced: return true;
+    case ClipboardTextResult::kNotOpened:
+      ShowUserMessage("Can not open the clipboard.", "Error", MB_OK);
+      return false;
+    case ClipboardTextResult::kNotTaken: break;
   }
-  EmptyClipboard();
-  bool published = false;
-  if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    if (void* dest = GlobalLock(h)) {
-      std::memcpy(dest, text.c_str(), text.size() + 1);
-      GlobalUnlock(h);
-      published = SetClipboardData(CF_TEXT, h) != nullptr;
-    }
-    if (!published) GlobalFree(h);  // the clipboard did not take it
-  }
-  CloseClipboard();
-  if (!published) ShowUserMessage("Can not put the rows on the clipboard.", "Error", MB_OK);
-  return published;
+  ShowUserMessage("Can not put the rows on the clipboard.", "Error", MB_OK);
+  return false;
 }
 
-RECT InspectorRowRect(const InspectorPane& p, int32_t row) {
-  RECT client;
-  GetClientRect(p.window, &client);
-  const int top = p.rowsTop + row * p.rowHeight;
-  return RECT{kEdgeWidth, top, client.right, top + p.rowHeight};
-}
-
-bool BeginInspectorEdit(GridWindow& g, InspectorType type) {
-  InspectorPane* p = g.inspector;
-  if (!p || !p->shown || !IsEditableType(type)) return false;
-  const GridState& s = g.state();
-  if (!FitsAt(type, static_cast<size_t>(std::max(s.dataLength, 0)), s.caret)) {
-    ShowUserMessage(TooFewBytesText(type).c_str(), "Error", MB_OK);
-    return false;
-  }
-  EndEdit(*p, false);
-  const int32_t row = static_cast<int32_t>(type);
-  p->selectedRow = row;
-  p->editRow = row;
-  const std::string value = InspectorRows(g)[static_cast<size_t>(row)].value;
-  const RECT r = ValueRect(*p, row);
-  RECT client;
-  GetClientRect(p->window, &client);
-  p->edit = CreateWindowExA(
-      0, "EDIT", value.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
-      client.right - r.left - 2, r.bottom - r.top, p->window,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_INSPECTOR_EDIT)), g.instance, nullptr);
-  if (!p->edit) {
-    p->editRow = -1;
-    return false;
-  }
-  SendMessageA(p->edit, WM_SETFONT, reinterpret_cast<WPARAM>(p->font), FALSE);
-  SetWindowLongPtrA(
-      p->edit, GWLP_USERDATA,
-      SetWindowLongPtrA(p->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditorProc)));
-  SendMessageA(p->edit, EM_SETSEL, 0, -1);
-  SetFocus(p->edit);
-  InvalidateRows(*p);
-  return true;
-}
-
-bool CommitInspectorEdit(GridWindow& g) {
-  InspectorPane* p = g.inspector;
-  if (!p || !p->edit) return false;
-  const auto type = static_cast<InspectorType>(p->editRow);
-  char text[256] = {};
-  GetWindowTextA(p->edit, text, sizeof text);
-  const EncodedValue value = EncodeInspectorValue(type, text, p->order);
-  const GridState& s = g.state();
-  std::string refusal = value.error;
-  if (value.ok && !FitsAt(type, static_cast<size_t>(std::max(s.dataLength, 0)), s.caret))
-    refusal = TooFewBytesText(type);
-  if (!refusal.empty()) {
-    // The message box takes the focus; the editor stays open for a corrected value.
-    p->answering = true;
-    ShowUserMessage(refusal.c_str(), "Error", MB_OK);
-    p->answering = false;
-    if (p->edit) {
-      SetFocus(p->edit);
-      SendMessageA(p->edit, EM_SETSEL, 0, -1);
-    }
-    return false;
-  }
-  // A typed edit of the caret cell ends here with the digits typed so far, so that a later
-  // Esc in the grid cannot put the cell's old byte back over the written value.
-  g.grid.EndTypedEdit();
-  const bool written = g.grid.ReplaceBytes(s.caret, value.bytes, value.size);
-  EndEdit(*p, true);
-  return written;
-}
-
-void CancelInspectorEdit(GridWindow& g) {
-  if (g.inspector) EndEdit(*g.inspector, true);
-}
-
-void PaintInspectorContent(InspectorPane& p, HDC dc, const RECT& client) {
+void InspectorPane::Paint(HDC dc, const RECT& client) {
   // The left edge, the strip of the switches, and the rows on the window colour.
   RECT edge{0, 0, kEdgeWidth, client.bottom};
   FillRect(dc, &edge, GetSysColorBrush(COLOR_BTNFACE));
   RECT line{0, 0, 1, client.bottom};
   FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
-  RECT strip{kEdgeWidth, 0, client.right, p.rowsTop};
+  RECT strip{kEdgeWidth, 0, client.right, rowsTop_};
   FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
-  RECT rowsArea{kEdgeWidth, p.rowsTop, client.right, client.bottom};
+  RECT rowsArea{kEdgeWidth, rowsTop_, client.right, client.bottom};
   FillRect(dc, &rowsArea, GetSysColorBrush(COLOR_WINDOW));
 
-  GridWindow* g = GridOf(p);
+  GridWindow* g = grid();
   if (!g) return;
-  const InspectorPane::Shown now = Capture(p, *g);
-  if (p.paintedRows.empty() || !(now == p.paintedState)) {
-    p.paintedRows = InspectorRows(*g);  // the rows depend on nothing but what Capture holds
-    p.paintedState = now;
+  const InspectorPane::Shown now = Capture(*g);
+  if (paintedRows_.empty() || !(now == paintedState_)) {
+    try {
+      paintedRows_ = InspectorRows(*g);  // the rows depend on nothing but what Capture holds
+    } catch (const std::bad_alloc&) {
+      // No message box from a paint: the pane says it in place of the rows, and the next
+      // paint reads them again.
+      RECT note{kEdgeWidth + kPad, rowsTop_, client.right, client.bottom};
+      HGDIOBJ old = SelectObject(dc, font_);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      DrawTextA(dc, kInspectorNoMemory, -1, &note, DT_WORDBREAK | DT_NOPREFIX);
+      SelectObject(dc, old);
+      return;
+    }
+    paintedState_ = now;
   }
-  const std::vector<InspectorRow>& rows = p.paintedRows;
-  const bool focused = GetFocus() == p.window;
-  HGDIOBJ oldFont = SelectObject(dc, p.font);
+  const std::vector<InspectorRow>& rows = paintedRows_;
+  const bool focused = GetFocus() == window_;
+  HGDIOBJ oldFont = SelectObject(dc, font_);
   SetBkMode(dc, TRANSPARENT);
   for (int32_t i = 0; i < kInspectorTypeCount; ++i) {
-    RECT r = InspectorRowRect(p, i);
+    RECT r = RowRect(i);
     if (r.top >= client.bottom) break;
     COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-    if (i == p.selectedRow) {
+    if (i == selectedRow_) {
       FillRect(dc, &r, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
       if (focused) text = GetSysColor(COLOR_HIGHLIGHTTEXT);
     }
     SetTextColor(dc, text);
     const InspectorRow& row = rows[static_cast<size_t>(i)];
-    RECT name{r.left + kPad, r.top, r.left + p.nameWidth, r.bottom};
+    RECT name{r.left + kPad, r.top, r.left + nameWidth_, r.bottom};
     DrawTextA(dc, InspectorTypeName(row.type), -1, &name, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    if (i == p.editRow) continue;  // the editor covers the value
-    RECT value{r.left + p.nameWidth, r.top, r.right - kPad / 2, r.bottom};
+    if (i == editor_.row()) continue;  // the editor covers the value
+    RECT value{r.left + nameWidth_, r.top, r.right - kPad / 2, r.bottom};
     DrawTextA(dc, row.value.c_str(), static_cast<int>(row.value.size()), &value,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }

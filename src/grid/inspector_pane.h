@@ -1,7 +1,8 @@
 // The data inspector pane: a child of the grid frame, at the right of the grid, that shows
 // what the bytes from the caret on mean (core/inspector.h). It follows the caret and the
-// buffer through GridWindow::onGridChanged, edits integer and float values in place, copies
-// every row as text, and keeps its width, byte order and visibility in the settings file.
+// buffer through GridWindow::onGridChanged, edits integer and float values in place
+// (grid/inspector_editor.h), copies every row as text, and keeps its width, byte order and
+// visibility in the settings file.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 
 #include "core/inspector.h"
 #include "core/side_pane.h"
+#include "grid/inspector_editor.h"
 
 namespace orvel {
 
@@ -24,49 +26,113 @@ constexpr char kInspectorWidthKey[] = "InspectorWidth";
 constexpr char kInspectorBigEndianKey[] = "InspectorBigEndian";
 constexpr char kInspectorShownKey[] = "InspectorShown";
 
+// Said when memory runs out in the pane or its editor: the window procedures catch
+// std::bad_alloc, show this (a paint draws it in place of the rows) and go on.
+constexpr char kInspectorNoMemory[] = "Not enough memory for the data inspector.";
+
 // Asked with the row in wParam, the pane answers the client point in the middle of that
 // row's value as MAKELRESULT(x, y). End-to-end tests use it to double-click a row.
 constexpr UINT kInspectorRowPointMessage = WM_APP + 0x130;
 
 class InspectorPane {
  public:
-  HWND window = nullptr;
-  HWND littleEndian = nullptr;  // the two byte-order switches
-  HWND bigEndian = nullptr;
-  HWND copyAll = nullptr;
-  HWND edit = nullptr;  // the value editor while a row is edited
-  int32_t editRow = -1;
-  int32_t selectedRow = 0;
-  ByteOrder order = ByteOrder::kLittle;
-  int32_t preferredWidth = kDefaultPaneWidth;
-  bool shown = false;
-  // Metrics of the pane's font and the top of the rows below the switches.
-  HFONT font = nullptr;
-  int32_t rowHeight = 16;
-  int32_t rowsTop = 0;
-  int32_t nameWidth = 0;
-  // A message box about a refused value is open: the editor's loss of focus does not end it.
-  bool answering = false;
-  bool dragging = false;  // the left edge is being dragged
-  // The off-screen picture the paint draws into, kept between paints (same size as the pane).
-  HDC backDc = nullptr;
-  HBITMAP backBitmap = nullptr;
-  HGDIOBJ backOld = nullptr;
-  SIZE backSize{0, 0};
-  // What the rows showed when they were last invalidated; the rows are invalidated only
-  // when this changes.
+  InspectorPane(const InspectorPane&) = delete;
+  InspectorPane& operator=(const InspectorPane&) = delete;
+
+  // The pane of a pane window; nullptr for other windows and once the pane is destroyed.
+  static InspectorPane* FromWindow(HWND window);
+
+  HWND window() const { return window_; }
+  // The two byte-order switches and the "Copy all" button.
+  HWND littleEndianSwitch() const { return littleEndian_; }
+  HWND bigEndianSwitch() const { return bigEndian_; }
+  HWND copyAllButton() const { return copyAll_; }
+  InspectorEditor& editor() { return editor_; }
+  const InspectorEditor& editor() const { return editor_; }
+  HFONT font() const { return font_; }
+  ByteOrder order() const { return order_; }
+  bool shown() const { return shown_; }
+  int32_t preferredWidth() const { return preferredWidth_; }
+  int32_t selectedRow() const { return selectedRow_; }
+  // The grid of the frame the pane sits in; nullptr once the grid is gone (the frame's word 0
+  // is cleared when the grid record is freed).
+  GridWindow* grid() const;
+
+  void Show(bool show);
+  void SetPreferredWidth(int32_t width);
+  void SetByteOrder(ByteOrder order);
+  void Place(const FrameSplit& split, int height);
+  // Selects a row (a click, the arrow keys); rows outside the table are ignored.
+  void SelectRow(int32_t row);
+  // Repaints every row, names and selection included.
+  void InvalidateRows();
+  // The client rectangle of a row, and of its value beside the name.
+  RECT RowRect(int32_t row) const;
+  RECT ValueRect(int32_t row) const;
+  // Paints the whole pane (splitter edge, switch strip and rows) into dc.
+  void Paint(HDC dc, const RECT& client);
+
+ private:
+  friend InspectorPane* CreateInspectorPane(GridWindow& g);
+  InspectorPane() = default;
+
+  // What the rows showed when they were last invalidated or painted.
   struct Shown {
-    const uint8_t* buffer = nullptr;
+    uint64_t generation = 0;  // of the grid's store: any change to the bytes
     int64_t length = -1;
     int64_t caret = -1;
     uint8_t bytes[8] = {};
     ByteOrder order = ByteOrder::kLittle;
     bool operator==(const Shown&) const = default;
-  } shownState;
+  };
+  Shown Capture(const GridWindow& g) const;
+  RECT RowsRect() const;
+  void OnGridChanged();
+  void FreeBackBuffer();
+  HDC BackBuffer(HDC screen, const RECT& client);
+  void Layout();
+  void CheckOrderSwitches();
+  void LoadSettings();
+  void SaveSettings() const;
+
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnPaint();
+  void OnKeyDown(WPARAM key);
+  void OnButtonDown(int x, int y);
+  void OnDoubleClick(int x, int y);
+  void OnMouseMove(int x);
+  bool OnSetCursor(LPARAM lParam);
+  void OnCommand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRowPoint(WPARAM row) const;
+  void OnDestroy();
+
+  HWND window_ = nullptr;
+  HWND littleEndian_ = nullptr;
+  HWND bigEndian_ = nullptr;
+  HWND copyAll_ = nullptr;
+  InspectorEditor editor_{*this};
+  int32_t selectedRow_ = 0;
+  ByteOrder order_ = ByteOrder::kLittle;
+  int32_t preferredWidth_ = kDefaultPaneWidth;
+  bool shown_ = false;
+  // Metrics of the pane's font and the top of the rows below the switches.
+  HFONT font_ = nullptr;
+  int32_t rowHeight_ = 16;
+  int32_t rowsTop_ = 0;
+  int32_t nameWidth_ = 0;
+  bool dragging_ = false;  // the left edge is being dragged
+  // The off-screen picture the paint draws into, kept between paints (same size as the pane).
+  HDC backDc_ = nullptr;
+  HBITMAP backBitmap_ = nullptr;
+  HGDIOBJ backOld_ = nullptr;
+  SIZE backSize_{0, 0};
+  // The rows are invalidated only when what they show changes.
+  Shown shownState_;
   // The rows the last paint drew and what they were read from: a paint reads the rows again
   // only when that changed, so repaints of the same values allocate nothing.
-  std::vector<InspectorRow> paintedRows;
-  Shown paintedState;
+  std::vector<InspectorRow> paintedRows_;
+  Shown paintedState_;
 };
 
 // Creates the pane of the grid (a child of its frame, hidden unless the settings say it was
@@ -88,20 +154,6 @@ std::vector<InspectorRow> InspectorRows(GridWindow& g);
 std::string InspectorText(GridWindow& g);
 // Puts InspectorText on the clipboard as CF_TEXT; false (with a message) when it cannot.
 bool CopyInspectorText(GridWindow& g);
-
-// Opens the editor on a row. False when the row cannot be edited (read-only, or too few bytes
-// after the caret, which is said in a message).
-bool BeginInspectorEdit(GridWindow& g, InspectorType row);
-// Enter in the editor: writes the value at the caret as one change through Grid::ReplaceBytes.
-// A value that is not a number or does not fit is refused with a message, nothing is written
-// and the editor stays open. True when the value was written.
-bool CommitInspectorEdit(GridWindow& g);
-void CancelInspectorEdit(GridWindow& g);
-
-// Paints the whole pane (splitter edge, switch strip and rows) into dc.
-void PaintInspectorContent(InspectorPane& pane, HDC dc, const RECT& client);
-// The client rectangle of a row.
-RECT InspectorRowRect(const InspectorPane& pane, int32_t row);
 
 // Whether a byte from 0x80 up is a character of the ANSI code page (the platform decides).
 bool IsAnsiCharacter(uint8_t byte);

@@ -1,9 +1,11 @@
 // Painting of the grid window and the header. Cells are assembled from rectangle copies out of
 // the glyph atlas; only the row addresses and the header labels are drawn as text. Nothing
 // here allocates or touches a file: the scratch buffers live on the stack.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/cell_text.h"
+#include "core/int32.h"
 #include "grid/grid_window.h"
 
 namespace orvel {
@@ -20,9 +22,13 @@ void DrawLabel(HDC dc, RECT r, const char* text) {
   if (text) DrawTextA(dc, text, -1, &r, kLabelFormat);
 }
 
-// The cells of one row in both panes; y is the row's top.
+// The cells of one row in both panes; y is the row's top. Only the row's bytes are read.
 void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
   const GridState& s = g.state();
+  const int64_t firstCell = int64_t(row) * s.columns;
+  uint8_t bytes[kMaxColumns];
+  const int64_t held = std::clamp<int64_t>(g.grid.Length() - firstCell, 0, std::min(s.columns, kMaxColumns));
+  if (held > 0) g.grid.bytes().Read(firstCell, bytes, size_t(held));
   const int32_t cw = s.charWidth;
   const int32_t rh = s.rowHeight;
   const int32_t cellW = s.CellWidth();
@@ -31,13 +37,13 @@ void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
   int32_t xA = g.grid.AsciiPaneLeft();
   char text[16];
   for (int32_t c = 0; c < s.columns; ++c, x += cellW, xA += cw) {
-    const int64_t cell = int64_t(row) * s.columns + c;
-    if (cell >= s.dataLength) {
+    const int64_t cell = firstCell + c;
+    if (c >= held) {
       PatBlt(dc, x + 1, y + 1, cellW, rh, PATCOPY);
       PatBlt(dc, xA + 1, y + 1, cw + 1, rh, PATCOPY);
       continue;
     }
-    const uint8_t b = s.dataBuffer[cell];
+    const uint8_t b = bytes[c];
     const bool selected = g.grid.IsCellSelectedAt(c, row);
     const int32_t ya = s.atlasNumericTop + (selected ? rh : 0);
     int32_t ys = ya;
@@ -65,12 +71,13 @@ void PaintRowAddress(GridWindow& g, HDC dc, int32_t row, int32_t y) {
   const int32_t aw = s.addressWidth;
   const int32_t rh = s.rowHeight;
   const int32_t firstCell = row * s.columns;
-  if (g.grid.RowHasBookmark(firstCell)) {
+  // One lookup a row: the list is empty exactly when the row has no bookmark.
+  int32_t cells[kMaxColumns];
+  const int32_t capacity = s.columns < kMaxColumns ? s.columns : kMaxColumns;
+  const int32_t count = g.grid.ListRowBookmarks(firstCell, cells, capacity);
+  if (count > 0) {
     BitBlt(dc, 0, y + 1, aw, rh, g.atlasDc, aw, 0, SRCCOPY);
     SetTextColor(dc, kBookmarkedAddressText);
-    int32_t cells[kMaxColumns];
-    const int32_t capacity = s.columns < kMaxColumns ? s.columns : kMaxColumns;
-    const int32_t count = g.grid.ListRowBookmarks(firstCell, cells, capacity);
     for (int32_t i = 0; i < count; ++i) {
       const Rect r = g.grid.NumericCellRect(cells[i]);
       BitBlt(dc, r.left + 1, r.top + 1, 3, 4, g.atlasDc, 2 * aw, 0, SRCCOPY);
@@ -101,7 +108,7 @@ void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
   const int32_t aw = s.addressWidth;
   const int32_t firstScreenRow = u.top / rh;
   int32_t endScreenRow = (u.bottom - u.top) / rh + u.top / rh + 1;
-  const int32_t rowsLeft = s.LastRow() - s.firstRow + 1;
+  const int32_t rowsLeft = ClampToInt32(g.grid.LastRow() - s.firstRow + 1);
   if (endScreenRow > rowsLeft) endScreenRow = rowsLeft;
 
   HGDIOBJ oldFont = SelectObject(dc, g.font);

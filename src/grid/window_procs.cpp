@@ -7,6 +7,7 @@
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/user_message.h"
+#include "grid/window_class.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -222,18 +223,8 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-ATOM RegisterOne(HINSTANCE instance, const char* name, WNDPROC proc, UINT style, HBRUSH brush) {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = style;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = 2 * sizeof(LONG_PTR);  // word 0: the GridWindow; word 1 unused
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = brush;
-  wc.lpszClassName = name;
-  return RegisterClassExA(&wc);
-}
+// Word 0 of each of the three windows holds the GridWindow; word 1 is unused.
+constexpr int kGridWindowBytes = 2 * sizeof(LONG_PTR);
 
 // ---- Grid command table ------------------------------------------------------------------
 
@@ -270,12 +261,13 @@ void PassToTopLevel(GridWindow& g, UINT id) {
   SendMessageA(GetAncestor(g.window, GA_ROOT), WM_COMMAND, id, 0);
 }
 
-// The grid's commands by id. The bookmark commands act at the caret.
-struct GridCommand {
+// The grid window's own commands by id (its context menu and keys, and those the main
+// window passes on). The bookmark commands act at the caret.
+struct GridWindowCommand {
   UINT id;
   void (*run)(GridWindow& g, UINT id);
 };
-constexpr GridCommand kGridCommands[] = {
+constexpr GridWindowCommand kGridWindowCommands[] = {
     {IDM_SETTINGS, RunSettings},
     {IDM_HEX_MODE, SwitchViewMode},
     {IDM_DEC_MODE, SwitchViewMode},
@@ -317,11 +309,12 @@ ATOM RegisterGridClasses(HINSTANCE instance) {
     ShowUserMessage("Can not regester clipboard format!", "Error", MB_OK);
     return 0;
   }
-  RegisterOne(instance, kGridFrameClass, FrameProc, CS_HREDRAW | CS_VREDRAW, nullptr);
-  RegisterOne(instance, kGridTitleClass, HeaderProc, CS_HREDRAW | CS_VREDRAW,
-              reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
-  return RegisterOne(instance, kGridClass, GridProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
-                     nullptr);
+  RegisterWindowClass(instance, kGridFrameClass, FrameProc, CS_HREDRAW | CS_VREDRAW,
+                      kGridWindowBytes, nullptr);
+  RegisterWindowClass(instance, kGridTitleClass, HeaderProc, CS_HREDRAW | CS_VREDRAW,
+                      kGridWindowBytes, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
+  return RegisterWindowClass(instance, kGridClass, GridProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                             kGridWindowBytes, nullptr);
 }
 
 HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, int height,
@@ -347,7 +340,7 @@ void LayoutGridFrame(GridWindow& g, int width, int height) {
 
 void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  for (const GridCommand& c : kGridCommands) {
+  for (const GridWindowCommand& c : kGridWindowCommands) {
     if (c.id == id) {
       c.run(g, id);
       return;

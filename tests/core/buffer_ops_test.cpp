@@ -13,9 +13,11 @@ using Bytes = std::vector<uint8_t>;
 // A buffer holding 0x00, 0x01, ... so that every byte's origin is visible.
 struct OpsFixture : GridFixture {
   explicit OpsFixture(int32_t length = 12) : GridFixture(length) {
-    std::iota(s().dataBuffer.get(), s().dataBuffer.get() + length, uint8_t{0});
+    Bytes bytes(static_cast<size_t>(length));
+    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+    test::Poke(grid, 0, bytes);
   }
-  Bytes Data() { return Bytes(s().dataBuffer.get(), s().dataBuffer.get() + s().dataLength); }
+  Bytes Data() { return ContentOf(grid); }
   void Select(int32_t a, int32_t b) { s().selStart = a; s().selEnd = b; }
 };
 
@@ -64,7 +66,7 @@ TEST(BufferOps, SelectionOperations) {
     OpsFixture f;
     f.Select(c.first, c.last);
     f.host.invalidated.clear();
-    f.grid.ApplyToSelection(c.value, c.op);
+    f.grid.ApplyToSelection(c.value, static_cast<BufferOp>(c.op));
     EXPECT_EQ(f.Data(), c.expected) << c.name;
     EXPECT_EQ(f.host.invalidated.size(), 1u) << c.name;  // repaints whatever happened
     // Every change of the bytes counts as an edit; no bytes changed, no edit.
@@ -95,7 +97,7 @@ TEST(BufferOps, WholeBufferOperationsMatchABytewiseReference) {
         if (op == kXor) b ^= 0x3C;
         if (op == kSwapBytes && i % 2 == 1) std::swap(expected[size_t(i) - 1], b);
       }
-      f.grid.ApplyToBuffer(0x3C, op);
+      f.grid.ApplyToBuffer(0x3C, static_cast<BufferOp>(op));
       EXPECT_EQ(f.Data(), expected) << "length " << length << " op " << op;
       EXPECT_EQ(f.s().modified, 1);
     }
@@ -104,7 +106,7 @@ TEST(BufferOps, WholeBufferOperationsMatchABytewiseReference) {
 
 TEST(BufferOps, RowSelectionOfAShortLastRowStopsAtTheLastByte) {
   OpsFixture f(0x25);
-  f.s().dataBuffer[0x1F] = 0x77;
+  f.Poke(0x1F, 0x77);
   f.grid.GoToCell(0x10);
   f.s().extendSelection = 1;
   f.s().rowSelect = 1;
@@ -144,7 +146,7 @@ TEST(BufferOps, Resize) {
     OpsFixture f(0x1000);
     f.grid.GoToCell(0x800);
     ASSERT_TRUE(f.grid.ResizeBuffer(0x100));
-    EXPECT_EQ(f.s().dataLength, 0x100);
+    EXPECT_EQ(f.grid.Length(), 0x100);
     EXPECT_EQ((std::vector<int32_t>{f.s().caret, f.s().selStart, f.s().selEnd, f.s().firstRow}),
               (std::vector<int32_t>{0, 0, 0, 0}));
     EXPECT_EQ(f.Data()[0xFF], 0xFF);  // iota wrapped: byte 0xFF held 0xFF
@@ -153,16 +155,16 @@ TEST(BufferOps, Resize) {
   {  // To 0: an empty buffer that a following clear leaves alone.
     OpsFixture f;
     ASSERT_TRUE(f.grid.ResizeBuffer(0));
-    EXPECT_EQ(f.s().dataLength, 0);
+    EXPECT_EQ(f.grid.Length(), 0);
     f.grid.ClearBuffer();
-    EXPECT_EQ(f.s().dataLength, 0);
+    EXPECT_EQ(f.grid.Length(), 0);
   }
-  {  // Too large for dataLength: refused, nothing changed, bookmarks kept.
+  {  // Too large for a buffer length: refused, nothing changed, bookmarks kept.
     OpsFixture f;
     f.grid.ToggleBookmark(5);
     for (uint64_t length : {uint64_t{0x80000000}, uint64_t{5} << 30, ~uint64_t{0}}) {
       EXPECT_FALSE(f.grid.ResizeBuffer(length));
-      EXPECT_EQ(f.s().dataLength, 12);
+      EXPECT_EQ(f.grid.Length(), 12);
       EXPECT_EQ(f.Data()[11], 11);
       EXPECT_EQ(f.grid.BookmarkCount(), 1);
     }
@@ -181,7 +183,7 @@ TEST(BufferOps, ReplaceBufferAndResetAfterLoad) {
   std::unique_ptr<uint8_t[]> block(new uint8_t[0x2000]);
   std::fill_n(block.get(), 0x2000, uint8_t{0x11});
   f.grid.ReplaceBuffer(std::move(block), 0x2000);
-  EXPECT_EQ(f.s().dataLength, 0x2000);
+  EXPECT_EQ(f.grid.Length(), 0x2000);
   EXPECT_EQ(f.grid.BookmarkCount(), 0);
   EXPECT_EQ(f.s().caret, 0x340);  // still inside: the loader resets it next
   f.grid.ResetAfterLoad();

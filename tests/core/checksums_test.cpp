@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_store.h"
+#include "core/store_bytes.h"
+
 namespace orvel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::StoreOf;
 
 Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
 
@@ -183,7 +187,8 @@ TEST(ChecksumRun, FeedsTheRangeInStepsAndNamesEveryResult) {
     return std::make_unique<RecordingDigest>(kind, &fed[static_cast<int>(kind)],
                                              kind == DigestKind::kSha1);  // SHA-1 fails
   };
-  ChecksumRun run(buffer.data(), {20, 9}, maker);
+  const auto store = StoreOf(buffer);
+  ChecksumRun run(*store, {20, 9}, maker);
   EXPECT_EQ(run.Percent(), 0);
   EXPECT_TRUE(run.Results().empty());  // nothing before the end
   EXPECT_TRUE(run.Step(4));
@@ -211,18 +216,46 @@ TEST(ChecksumRun, FeedsTheRangeInStepsAndNamesEveryResult) {
 }
 
 TEST(ChecksumRun, WithoutDigestsAndOverAnEmptyRange) {
-  Bytes buffer = Text("123456789");
-  ChecksumRun none(buffer.data(), {0, 9}, DigestMaker{});
+  const auto store = StoreOf(Text("123456789"));
+  ChecksumRun none(*store, {0, 9}, DigestMaker{});
   none.Finish();
   EXPECT_EQ(none.Results()[0].value, "CBF43926");
   for (int i = 6; i < 9; ++i) EXPECT_EQ(none.Results()[i].value, ChecksumRun::kUnavailable);
 
-  ChecksumRun nothing(nullptr, {0, 0}, [](DigestKind) { return std::unique_ptr<Digest>(); });
+  const ByteStore empty;
+  ChecksumRun nothing(empty, {0, 0}, [](DigestKind) { return std::unique_ptr<Digest>(); });
   EXPECT_TRUE(nothing.done());
   EXPECT_FALSE(nothing.Step(16));
   EXPECT_EQ(nothing.Percent(), 100);
   EXPECT_EQ(nothing.Results()[0].value, "00000000");
   EXPECT_EQ(nothing.Results()[3].value, "00000001");
+}
+
+// A range over many spans of the store, fed in steps that end inside spans and across their
+// edges, gives the checksums of the same bytes fed at once; a range the store does not hold
+// ends the run without results.
+TEST(ChecksumRun, WalksTheStoreSpanBySpan) {
+  const Bytes data = RandomBytes(300000, 11);
+  const auto store = StoreOf(data);
+  const Bytes range(data.begin() + 3, data.end() - 5);
+  const Values whole = Compute(range);
+  char crc[16], adler[16];
+  std::snprintf(crc, sizeof crc, "%08X", whole.crc32);
+  std::snprintf(adler, sizeof adler, "%08X", whole.adler);
+  for (size_t step : {size_t{1} << 20, size_t{70001}, size_t{65536}}) {
+    ChecksumRun run(*store, {3, int64_t(range.size())}, DigestMaker{});
+    while (run.Step(step)) {
+    }
+    EXPECT_FALSE(run.failed());
+    EXPECT_EQ(run.fed(), int64_t(range.size()));
+    EXPECT_EQ(run.Results()[0].value, crc) << step;
+    EXPECT_EQ(run.Results()[3].value, adler) << step;
+  }
+  ChecksumRun outside(*store, {int64_t(data.size()) - 4, 8}, DigestMaker{});
+  outside.Finish();
+  EXPECT_TRUE(outside.failed());
+  EXPECT_TRUE(outside.done());
+  EXPECT_TRUE(outside.Results().empty());
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct Typing : GridFixture {
   void Type(const std::string& chars) {
     for (char c : chars) grid.OnChar(static_cast<uint8_t>(c));
   }
-  Cell At(int32_t cell) { return {s().dataBuffer[cell], s().caret, s().digitIndex}; }
+  Cell At(int32_t cell) { return {grid.bytes().ByteAt(cell), s().caret, s().digitIndex}; }
 };
 
 }  // namespace
@@ -61,12 +61,12 @@ TEST(Editing, EachCharacterInEachMode) {
     Typing t;
     t.grid.SetViewMode(c.mode);
     t.s().caretInAscii = c.ascii;
-    t.s().dataBuffer[0] = c.byte;
+    t.Poke(0, c.byte);
     for (size_t i = 0; i < c.chars.size(); ++i) {
       t.grid.OnChar(static_cast<uint8_t>(c.chars[i]));
       EXPECT_EQ(t.At(0), c.after[i]) << "after character " << i;
     }
-    EXPECT_EQ(t.s().dataBuffer[1], 0xFF);  // the next cell is only reached, never written
+    EXPECT_EQ(t.grid.bytes().ByteAt(1), 0xFF);  // the next cell is only reached, never written
   }
 }
 
@@ -105,13 +105,13 @@ TEST(Editing, CancelPutsTheOldByteBack) {
   t.grid.OnKeyDown(kKeyRight);  // leaving the cell keeps the half-typed value
   t.Type("\x1B");
   EXPECT_EQ(t.At(0), (Cell{0x4F, 1, 0}));
-  EXPECT_EQ(t.s().dataBuffer[1], 0xFF);
+  EXPECT_EQ(t.grid.bytes().ByteAt(1), 0xFF);
 }
 
 TEST(Editing, CancelOfAnEditBegunOnALaterDigitRestoresItsOwnByte) {
   Typing t;
   t.grid.SetViewMode(kDec);
-  t.s().dataBuffer[3] = 123;
+  t.Poke(3, 123);
   t.Type("1\x1B");  // an earlier edit of cell 0, cancelled
   t.grid.OnLButtonDown(56 + 3 * 32 + 4 + 8 + 1, 5);  // cell 3, second digit
   t.grid.OnLButtonUp();
@@ -120,7 +120,7 @@ TEST(Editing, CancelOfAnEditBegunOnALaterDigitRestoresItsOwnByte) {
   EXPECT_EQ(t.At(3), (Cell{103, 3, 2}));
   t.Type("\x1B");
   EXPECT_EQ(t.At(3), (Cell{123, 3, 0}));
-  EXPECT_EQ(t.s().dataBuffer[0], 0xFF);
+  EXPECT_EQ(t.grid.bytes().ByteAt(0), 0xFF);
 }
 
 TEST(Editing, CancelAfterTheCaretWasResetElsewhereWritesNothing) {
@@ -132,7 +132,7 @@ TEST(Editing, CancelAfterTheCaretWasResetElsewhereWritesNothing) {
   ASSERT_TRUE(t.grid.ResizeBuffer(40));  // shrunk below the caret: caret back on cell 0
   ASSERT_EQ(t.s().caret, 0);
   t.Type("\x1B");
-  EXPECT_EQ(t.s().dataBuffer[0], 0xFF);
+  EXPECT_EQ(t.grid.bytes().ByteAt(0), 0xFF);
   EXPECT_EQ(t.s().editPending, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/grid.h"
+#include "core/store_bytes.h"
 
 namespace orvel::test {
 
@@ -86,16 +87,15 @@ class FakeHost : public GridHost {
 struct GridFixture {
   explicit GridFixture(int32_t length = 32768, int32_t clientHeight = 17 * 20) {
     host.client.bottom = clientHeight;
-    GridState& s = grid.state();
-    s.dataBuffer.reset(new uint8_t[length > 0 ? length : 1]);
-    std::fill_n(s.dataBuffer.get(), length, uint8_t{0xFF});
-    s.dataLength = length;
+    grid.BytesForTesting().ResetToRun(length, 0xFF);
     grid.SetFontMetrics(8, 15);
     grid.UpdateScrollRange();
   }
   FakeHost host;
   Grid grid{host};
   GridState& s() { return grid.state(); }
+  uint8_t At(int64_t offset) const { return grid.bytes().ByteAt(offset); }
+  void Poke(int64_t offset, uint8_t byte) { test::Poke(grid, offset, byte); }
 };
 
 }  // namespace orvel::test

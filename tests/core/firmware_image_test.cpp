@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/firmware_records.h"
+#include "core/store_bytes.h"
 
 namespace orvel::test {
 namespace {
@@ -27,14 +28,14 @@ TEST(FirmwareImage, BaseAddressRule) {
 TEST(FirmwareImage, RangesToWrite) {
   Bytes bytes(64, 0xFF);
   FirmwareDocument raw;
-  EXPECT_EQ(RangesToWrite(raw, 0, bytes.data(), bytes.size()), (std::vector<AddressRange>{{0, 64}}));
-  EXPECT_TRUE(RangesToWrite(raw, 0, bytes.data(), 0).empty());
+  EXPECT_EQ(RangesToWrite(raw, 0, *StoreOf(bytes)), (std::vector<AddressRange>{{0, 64}}));
+  EXPECT_TRUE(RangesToWrite(raw, 0, *StoreOf({})).empty());
 
   FirmwareDocument doc;
   doc.keepsGaps = true;
   doc.covered = {{0x1010, 0x1020}, {0x1030, 0x1034}};
   const int64_t base = 0x1000;
-  EXPECT_EQ(RangesToWrite(doc, base, bytes.data(), bytes.size()), (std::vector<AddressRange>{{0x10, 0x20}, {0x30, 0x34}}));
+  EXPECT_EQ(RangesToWrite(doc, base, *StoreOf(bytes)), (std::vector<AddressRange>{{0x10, 0x20}, {0x30, 0x34}}));
   bytes[0] = 0;      // before the first range
   bytes[0x20] = 1;   // right after one: joins it
   bytes[0x2F] = 2;   // right before the next: joins it too
@@ -42,12 +43,22 @@ TEST(FirmwareImage, RangesToWrite) {
   bytes[0x26] = 4;
   bytes[0x3F] = 5;   // the last byte
   for (size_t i = 0x10; i < 0x20; ++i) bytes[i] = 0xFF;  // covered bytes are written as they are
-  EXPECT_EQ(RangesToWrite(doc, base, bytes.data(), bytes.size()),
+  EXPECT_EQ(RangesToWrite(doc, base, *StoreOf(bytes)),
             (std::vector<AddressRange>{{0, 1}, {0x10, 0x21}, {0x25, 0x27}, {0x2F, 0x34}, {0x3F, 0x40}}));
   // Covered ranges reaching beyond the buffer are cut to it.
   doc.covered = {{0x0F00, 0x1002}, {0x103E, 0x2000}};
   bytes.assign(64, 0xFF);
-  EXPECT_EQ(RangesToWrite(doc, base, bytes.data(), bytes.size()), (std::vector<AddressRange>{{0, 2}, {0x3E, 0x40}}));
+  EXPECT_EQ(RangesToWrite(doc, base, *StoreOf(bytes)), (std::vector<AddressRange>{{0, 2}, {0x3E, 0x40}}));
+
+  // Changed runs are found across the edges of the spans the store hands out: one that goes
+  // on over an edge, one that starts right on it, one that ends the buffer.
+  doc.covered = {};
+  Bytes large(200000, 0xFF);
+  for (size_t i = 65530; i < 65545; ++i) large[i] = 0;
+  for (size_t i = 131072; i < 131074; ++i) large[i] = 7;
+  for (size_t i = 199990; i < large.size(); ++i) large[i] = 1;
+  EXPECT_EQ(RangesToWrite(doc, 0, *StoreOf(large)),
+            (std::vector<AddressRange>{{65530, 65545}, {131072, 131074}, {199990, 200000}}));
 }
 
 TEST(FirmwareImage, NormalizeRanges) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/firmware_records.h"
+#include "core/store_bytes.h"
 
 namespace orvel::test {
 namespace {
@@ -187,11 +188,11 @@ class SrecCat : public ::testing::Test {
   // addresses, and srec_info finds exactly the written ranges.
   void ExpectReadBack(const FirmwareImage& image, const std::string& what) {
     const std::vector<AddressRange> ranges =
-        RangesToWrite(image.document, image.base, image.bytes.data(), image.bytes.size());
+        RangesToWrite(image.document, image.base, *StoreOf(image.bytes));
     const std::vector<AddressRange> addresses = ToAddresses(ranges, image.base);
     std::string hex, srec;
-    ASSERT_TRUE(WriteIntelHex(image.bytes.data(), image.base, ranges, image.document.start, hex));
-    ASSERT_TRUE(WriteSRecords(image.bytes.data(), image.base, ranges, "orvel", image.document.start.Linear(), srec));
+    ASSERT_TRUE(WriteIntelHex(*StoreOf(image.bytes), image.base, ranges, image.document.start, hex));
+    ASSERT_TRUE(WriteSRecords(*StoreOf(image.bytes), image.base, ranges, "orvel", image.document.start.Linear(), srec));
     for (const auto& [text, format] : {std::pair{hex, "-Intel"}, std::pair{srec, "-Motorola"}}) {
       const std::string path = Write("out.txt", text);
       const Info info = SrecInfo(path, format, true);

@@ -194,7 +194,7 @@ TEST(Geometry, ScrollRangeResetsPositionsBeyondTheBuffer) {
     GridState& s = f.s();
     s.caret = 40; s.prevCaret = 7; s.selStart = 35; s.selEnd = 50; s.selAnchor = 35;
     s.digitIndex = 1; s.firstRow = 95;
-    s.dataLength = c.newLength;
+    f.grid.BytesForTesting().ResetToRun(c.newLength, 0xFF);
     f.grid.UpdateScrollRange();
     if (c.reset) {
       EXPECT_EQ((std::vector<int32_t>{s.caret, s.prevCaret, s.selStart, s.selEnd, s.selAnchor,

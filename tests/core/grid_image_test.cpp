@@ -18,8 +18,9 @@ void Put32(GridImage& image, size_t offset, uint32_t v) {
   for (size_t i = 0; i < 4; ++i) image[offset + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// Every 4-byte field of the stored layout with its offset (the one-byte viewMode at 292 and
-// the 260-byte fileName at 332 are checked on their own).
+// Every 4-byte field of the record in the stored layout with its offset (the buffer's length
+// at 4, which the store holds, the one-byte viewMode at 292 and the 260-byte fileName at 332
+// are checked on their own).
 struct Slot {
   size_t offset;
   void* field;  // a 32-bit integer of the record
@@ -27,7 +28,7 @@ struct Slot {
 
 std::vector<Slot> Slots(GridState& s) {
   std::vector<Slot> slots = {
-      {4, &s.dataLength},         {8, &s.firstRow},           {12, &s.selStart},
+      {8, &s.firstRow},           {12, &s.selStart},
       {16, &s.selEnd},            {20, &s.caret},             {24, &s.prevCaret},
       {28, &s.selAnchor},         {32, &s.savedByte},         {36, &s.digitIndex},
       {56, &s.textNormal},        {60, &s.textSelected},      {64, &s.backNormal},
@@ -70,10 +71,12 @@ GridState Distinct() {
 
 TEST(GridImage, EveryFieldAtItsOffsetLittleEndian) {
   GridState s = Distinct();
-  const GridImage image = EncodeGridImage(s);
+  const GridImage image = EncodeGridImage(s, 0x04030201);
   ASSERT_EQ(image.size(), 596u);
 
   std::vector<bool> covered(kGridImageSize, false);
+  EXPECT_EQ(Get32(image, 4), 0x04030201u);
+  for (size_t i = 4; i < 8; ++i) covered[i] = true;
   for (const Slot& slot : Slots(s)) {
     EXPECT_EQ(Get32(image, slot.offset), Read(slot)) << "offset " << slot.offset;
     for (size_t i = 0; i < 4; ++i) covered[slot.offset + i] = true;
@@ -102,30 +105,31 @@ TEST(GridImage, DecodeRestoresStoredFieldsButNotTheBufferLength) {
   s.modified = 1;
   s.caretInAscii = 1;
   s.selAnchor = 99;  // reset fields travel too; creation resets them later
-  s.dataLength = 1234;
   std::strcpy(s.fileName, "C:\\data\\dump.bin");
-  const GridImage image = EncodeGridImage(s);
+  const GridImage image = EncodeGridImage(s, 1234);
 
   GridState fresh;
-  fresh.dataLength = 32768;
   DecodeGridImage(image, fresh);
-  EXPECT_EQ(fresh.dataLength, 32768);
   EXPECT_EQ(fresh.viewMode, kBin);
   EXPECT_EQ(fresh.columns, 4);
   EXPECT_EQ(fresh.textSelected, 0x00123456u);
   EXPECT_EQ(fresh.selAnchor, 99);
   EXPECT_STREQ(fresh.fileName, "C:\\data\\dump.bin");
   // Encoding again gives the same image, apart from the length that was not taken over.
-  GridImage again = EncodeGridImage(fresh);
+  GridImage again = EncodeGridImage(fresh, 32768);
   Put32(again, 4, 1234);
   EXPECT_EQ(again, image);
+
+  // A length past the 32-bit field is stored as the largest it holds.
+  for (int64_t length : {int64_t{1} << 31, int64_t{5} << 30})
+    EXPECT_EQ(Get32(EncodeGridImage(s, length), 4), 0x7FFFFFFFu) << length;
 }
 
 TEST(GridImage, StoredCharModeSurvives) {
   GridState s;
   s.viewMode = kChar;
   s.columnsByMode[kChar] = 32;
-  GridImage image = EncodeGridImage(s);
+  GridImage image = EncodeGridImage(s, 0);
   Put32(image, 100, 32);
   GridState loaded;
   DecodeGridImage(image, loaded);
@@ -157,7 +161,7 @@ TEST(GridImage, BrokenSettingsAreRepaired) {
       {"columns 0", 100, 0, kHex, 16, {16, 16, 8, 16}},
   };
   for (const Case& c : cases) {
-    GridImage image = EncodeGridImage(GridState{});
+    GridImage image = EncodeGridImage(GridState{}, 0);
     if (c.offset == 292) image[292] = static_cast<uint8_t>(c.stored);
     else Put32(image, c.offset, c.stored);
     GridState loaded;
@@ -171,7 +175,7 @@ TEST(GridImage, BrokenSettingsAreRepaired) {
 }
 
 TEST(GridImage, BrokenDigitsSwitchesAndNameAreRepaired) {
-  GridImage image = EncodeGridImage(GridState{});
+  GridImage image = EncodeGridImage(GridState{}, 0);
   Put32(image, 40 + 4 * kBin, 9);           // a Bin cell of 9 digits
   Put32(image, 308, 7);                     // ASCII pane: any non-zero is on
   Put32(image, 320, uint32_t(-1));          // ASCII view likewise
@@ -208,7 +212,7 @@ TEST(GridImage, NewStartBeginsUnmodifiedAtByteZero) {
   s.viewMode = kDec;
   s.columns = 16;
   GridState loaded;
-  DecodeGridImage(EncodeGridImage(s), loaded);
+  DecodeGridImage(EncodeGridImage(s, 0), loaded);
   ASSERT_EQ(loaded.modified, 1);  // the image keeps its field
   ResetForNewStart(loaded);
   EXPECT_EQ(loaded.modified, 0);

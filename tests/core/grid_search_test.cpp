@@ -15,9 +15,9 @@ using Bytes = std::vector<uint8_t>;
 
 struct SearchFixture : GridFixture {
   explicit SearchFixture(const Bytes& bytes) : GridFixture(int32_t(bytes.size())) {
-    if (!bytes.empty()) std::memcpy(s().dataBuffer.get(), bytes.data(), bytes.size());
+    test::Poke(grid, 0, bytes);
   }
-  Bytes Data() { return Bytes(s().dataBuffer.get(), s().dataBuffer.get() + s().dataLength); }
+  Bytes Data() { return ContentOf(grid); }
   SearchPattern Hex(const char* text) {
     SearchPattern p;
     EXPECT_TRUE(ParseHexPattern(text, &p)) << text;

@@ -79,9 +79,9 @@ TEST(GridSettingsOps, FreshBufferResetsPositions) {
   s.editPending = 1;
   s.modified = 1;
   grid.InstallFreshBuffer(std::make_unique<uint8_t[]>(kFreshBufferLength));
-  EXPECT_EQ(s.dataLength, kFreshBufferLength);
-  EXPECT_EQ(s.dataBuffer[0], kFreshByte);
-  EXPECT_EQ(s.dataBuffer[kFreshBufferLength - 1], kFreshByte);
+  EXPECT_EQ(grid.Length(), kFreshBufferLength);
+  EXPECT_EQ(grid.bytes().ByteAt(0), kFreshByte);
+  EXPECT_EQ(grid.bytes().ByteAt(kFreshBufferLength - 1), kFreshByte);
   for (int32_t v : {s.caret, s.selStart, s.selEnd, s.selAnchor, s.prevCaret, s.firstRow,
                     s.digitIndex, s.editPending})
     EXPECT_EQ(v, 0);

@@ -18,6 +18,14 @@ TEST(HexDigits, StrictTakesOnlyDigitsOfEitherCase) {
   }
 }
 
+TEST(HexDigits, DigitBelowStopsAtTheBase) {
+  const struct { char c; int base; int value; } cases[] = {
+      {'9', 10, 9}, {'A', 10, -1}, {'a', 10, -1}, {'A', 16, 10}, {'f', 16, 15}, {'g', 16, -1},
+      {'1', 2, 1}, {'2', 2, -1},
+  };
+  for (const auto& k : cases) EXPECT_EQ(DigitBelow(k.c, k.base), k.value) << k.c << " " << k.base;
+}
+
 TEST(HexDigits, LeadingHexByteReadsLikeTheCLibrary) {
   const struct { const char* text; uint8_t value; } cases[] = {
       {"A5", 0xA5}, {"a5", 0xA5}, {"5", 0x05}, {"", 0x00}, {"Z1", 0x00}, {"5Z", 0x05},

@@ -20,9 +20,11 @@ using Bytes = std::vector<uint8_t>;
 // A small buffer holding 0x00, 0x01, ... so that every byte's origin shows.
 struct UndoFixture : GridFixture {
   explicit UndoFixture(int32_t length = 40) : GridFixture(length) {
-    std::iota(s().dataBuffer.get(), s().dataBuffer.get() + length, uint8_t{0});
+    Bytes bytes(static_cast<size_t>(length));
+    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+    test::Poke(grid, 0, bytes);
   }
-  Bytes Data() { return Bytes(s().dataBuffer.get(), s().dataBuffer.get() + s().dataLength); }
+  Bytes Data() { return ContentOf(grid); }
   void Type(const std::string& chars) {
     for (char c : chars) grid.OnChar(static_cast<uint8_t>(c));
   }
@@ -89,8 +91,8 @@ TEST(History, EveryKindOfChangeUndoesAndRedoes) {
 
 TEST(History, ChangesThatChangeNothingMakeNoStep) {
   UndoFixture f;
-  f.grid.ApplyToSelection(0xEE, 6);  // unknown op code
-  f.grid.ApplyToBuffer(0xEE, -1);
+  f.grid.ApplyToSelection(0xEE, static_cast<BufferOp>(6));  // unknown op code
+  f.grid.ApplyToBuffer(0xEE, static_cast<BufferOp>(-1));
   EXPECT_EQ(f.grid.WriteAtSelection(nullptr, 0), 0u);
   EXPECT_TRUE(f.grid.ReplaceBytes(40, nullptr, 0));
   EXPECT_FALSE(f.grid.CanUndo());
@@ -122,8 +124,13 @@ TEST(History, ReplaceBytesChecksItsRangeAndRepaintsIt) {
   EXPECT_EQ(f.host.invalidated[0].top, 34);  // row 2 only
   EXPECT_EQ(f.Sel(), (std::vector<int32_t>{0, 0, 0}));  // caret and selection stay
 
-  // Bytes taken from the buffer itself, overlapping the range they replace.
-  ASSERT_TRUE(f.grid.ReplaceBytes(1, f.s().dataBuffer.get(), 4));
+  // Bytes taken from a span of the store itself, overlapping the range they replace.
+  bool replaced = false;
+  f.grid.bytes().ForEachSpan(0, 4, [&](const uint8_t* p, size_t) {
+    replaced = f.grid.ReplaceBytes(1, p, 4);
+    return true;
+  });
+  ASSERT_TRUE(replaced);
   const Bytes data = f.Data();
   EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), (Bytes{0, 0, 1, 2, 3, 5}));
   f.grid.Undo();
@@ -206,8 +213,13 @@ TEST(History, ScatteredWriteChecksItsOffsetsAndAsksWhenTooLarge) {
   std::iota(original.begin(), original.end(), uint8_t{0});
   EXPECT_EQ(f.Data(), original);
 
-  // Bytes taken from the buffer itself are the ones there before the first write.
-  ASSERT_TRUE(f.grid.ReplaceAt({1, 3}, f.s().dataBuffer.get() + 2, nullptr, 2));
+  // Bytes taken from a span of the store itself are the ones there before the first write.
+  bool replaced = false;
+  f.grid.bytes().ForEachSpan(2, 2, [&](const uint8_t* p, size_t) {
+    replaced = f.grid.ReplaceAt({1, 3}, p, nullptr, 2);
+    return true;
+  });
+  ASSERT_TRUE(replaced);
   const Bytes data = f.Data();
   EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), (Bytes{0, 2, 3, 2, 3, 5}));
   ASSERT_TRUE(f.grid.Undo());
@@ -432,7 +444,7 @@ TEST(History, LargeRangesKeepTheirBytesExactly) {
   constexpr int32_t kLength = (5 << 20) + 7;
   UndoFixture f(kLength);
   std::mt19937 rng(3);
-  for (int32_t i = 0; i < kLength; ++i) f.s().dataBuffer[i] = static_cast<uint8_t>(rng());
+  for (int32_t i = 0; i < kLength; ++i) f.Poke(i, static_cast<uint8_t>(rng()));
   Bytes pasted(kLength - 9);
   for (uint8_t& b : pasted) b = static_cast<uint8_t>(rng());
   std::vector<Bytes> states{f.Data()};
@@ -534,7 +546,7 @@ TEST(History, RandomOperationsMatchAPlainModel) {
         const int op = pick(0, 6);  // 6 changes nothing
         const auto v = static_cast<uint8_t>(pick(0, 255));
         f.grid.SelectRange(first, last);
-        f.grid.ApplyToSelection(v, op);
+        f.grid.ApplyToSelection(v, static_cast<BufferOp>(op));
         if (op <= kSwapNibbles) {
           Bytes next = m.states[m.position];
           ApplyPlain(next, first, last, op, v);
@@ -542,7 +554,7 @@ TEST(History, RandomOperationsMatchAPlainModel) {
         }
       } else if (action < 25) {  // Tools > Swap
         const int op = pick(0, 1) ? kSwapBytes : kSwapNibbles;
-        f.grid.ApplyToBuffer(0, op);
+        f.grid.ApplyToBuffer(0, static_cast<BufferOp>(op));
         Bytes next = m.states[m.position];
         ApplyPlain(next, 0, length - 1, op, 0);
         m.Push(next, 0, length - 1);

@@ -460,13 +460,13 @@ TEST(InspectorWrite, EndTypedEditKeepsAWrittenValueFromTheCancel) {
     f.grid.OnChar(27);
     // A written value is a change of its own: the cancel of the typed edit leaves it, with
     // or without the end (undo takes the write back).
-    EXPECT_EQ(f.s().dataBuffer[0], 0xFE);
+    EXPECT_EQ(f.At(0), 0xFE);
   }
   GridFixture f(16);
   const uint8_t value[4] = {1, 2, 3, 4};
   EXPECT_FALSE(f.grid.ReplaceBytes(13, value, 4));  // past the end: nothing written
   EXPECT_FALSE(f.grid.ReplaceBytes(-1, value, 4));
-  EXPECT_EQ(f.s().dataBuffer[13], 0xFF);
+  EXPECT_EQ(f.At(13), 0xFF);
   EXPECT_EQ(f.s().modified, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/firmware_records.h"
+#include "core/store_bytes.h"
 
 namespace orvel::test {
 namespace {
@@ -171,7 +172,7 @@ TEST(HexWriter, WritesRecordsPagesStartAndEnd) {
   // Offsets 0x0E..0x12 (across a record boundary), 0x1FFFE..0x20002 (across a page).
   const std::vector<AddressRange> ranges = {{0x0E, 0x13}, {0x1FFFE, 0x20002}};
   std::string text;
-  ASSERT_TRUE(WriteIntelHex(bytes.data(), 0x08000000, ranges, {StartAddress::kLinear, 0x08000101}, text));
+  ASSERT_TRUE(WriteIntelHex(*StoreOf(bytes), 0x08000000, ranges, {StartAddress::kLinear, 0x08000101}, text));
   const std::string expected =
       ":020000040800F2\r\n"
       + HexRecord(0x000E, {0x0E, 0x0F}) + "\r\n"
@@ -186,16 +187,16 @@ TEST(HexWriter, WritesRecordsPagesStartAndEnd) {
 
   // Base 0 needs no type 04; a segment start is written back as type 03; nothing to write
   // still gives the end record.
-  ASSERT_TRUE(WriteIntelHex(bytes.data(), 0, {{0, 3}}, {StartAddress::kSegment, 0x12340010}, text));
+  ASSERT_TRUE(WriteIntelHex(*StoreOf(bytes), 0, {{0, 3}}, {StartAddress::kSegment, 0x12340010}, text));
   EXPECT_EQ(text, HexRecord(0, {0, 1, 2}) + "\r\n" + HexRecord(0, {0x12, 0x34, 0x00, 0x10}, 3) + "\r\n" + kEnd + "\r\n");
-  ASSERT_TRUE(WriteIntelHex(bytes.data(), 0, {}, {}, text));
+  ASSERT_TRUE(WriteIntelHex(*StoreOf(bytes), 0, {}, {}, text));
   EXPECT_EQ(text, kEnd + "\r\n");
   // 32 bytes a record on request.
-  ASSERT_TRUE(WriteIntelHex(bytes.data(), 0, {{0, 64}}, {}, text, 32));
+  ASSERT_TRUE(WriteIntelHex(*StoreOf(bytes), 0, {{0, 64}}, {}, text, 32));
   EXPECT_EQ(text.substr(0, 3), ":20");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
   // Data that would reach past 4 GiB cannot be written.
-  EXPECT_FALSE(WriteIntelHex(bytes.data(), 0xFFFFFFF0, {{0, 0x20}}, {}, text));
+  EXPECT_FALSE(WriteIntelHex(*StoreOf(bytes), 0xFFFFFFF0, {{0, 0x20}}, {}, text));
   EXPECT_TRUE(text.empty());
 }
 
@@ -207,7 +208,7 @@ TEST(HexWriter, ReadsBackWhatItWrote) {
     for (int per : {1, 16, 32, 255}) {
       const std::vector<AddressRange> ranges = {{0x5, 0x6}, {0x100, 0x10105}, {0x2FFF0, 0x30000}};
       std::string text;
-      ASSERT_TRUE(WriteIntelHex(bytes.data(), base, ranges, {StartAddress::kLinear, 0x1234}, text, per));
+      ASSERT_TRUE(WriteIntelHex(*StoreOf(bytes), base, ranges, {StartAddress::kLinear, 0x1234}, text, per));
       FirmwareImage image;
       ASSERT_EQ(ReadHex(text, image), ReadResult::kOk);
       const int64_t expectedBase = base == 0 ? 0 : base;

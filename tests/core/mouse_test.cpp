@@ -313,8 +313,7 @@ TEST(Mouse, ScrollRequestsThatDoNothing) {
 
   NoTrackHost host;
   Grid g(host);
-  g.state().dataBuffer.reset(new uint8_t[4096]());
-  g.state().dataLength = 4096;
+  g.BytesForTesting().ResetToRun(4096, 0);
   g.SetFontMetrics(8, 15);
   g.UpdateScrollRange();
   g.OnVScroll(kLineDown);

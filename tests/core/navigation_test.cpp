@@ -298,11 +298,11 @@ TEST(Navigation, EmptyBufferSurvivesEveryKeyAndCommand) {
   f.grid.ClearRowBookmarks(0);
   f.grid.ClearAllBookmarks();
   for (int op = -1; op <= 6; ++op) {
-    f.grid.ApplyToSelection(0x5A, op);
-    f.grid.ApplyToBuffer(0x5A, op);
+    f.grid.ApplyToSelection(0x5A, static_cast<BufferOp>(op));
+    f.grid.ApplyToBuffer(0x5A, static_cast<BufferOp>(op));
   }
   f.grid.ClearBuffer();
-  EXPECT_EQ(f.s().dataLength, 0);
+  EXPECT_EQ(f.grid.Length(), 0);
   EXPECT_EQ((std::vector<int32_t>{f.s().caret, f.s().selStart, f.s().selEnd}),
             (std::vector<int32_t>{0, 0, 0}));
   EXPECT_EQ(f.s().modified, 0);

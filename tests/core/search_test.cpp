@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_store.h"
 #include "core/search.h"
 #include "core/search_reference.h"
+#include "core/store_bytes.h"
 
 namespace orvel::test {
 namespace {
@@ -139,6 +141,37 @@ TEST(Search, FindsAMatchAtEveryPositionAcrossChunkEdges) {
         EXPECT_TRUE(SameHit(FindWrapped(d, p, int64_t(n) - 1, SearchDirection::kBackward, o),
                             {int64_t(at), false, false}));
         EXPECT_EQ(ListMatches(d, p, o).offsets, std::vector<int64_t>{int64_t(at)});
+      }
+    }
+  }
+}
+
+// A store is read in blocks of kSearchBlockBytes and more: matches that lie across the edges
+// of those blocks (and of the chunks inside them), at the start and at the end are found in
+// both directions, with a wrap, and counted and listed as in a plain buffer.
+TEST(Search, StoreScansFindMatchesAcrossBlockEdges) {
+  const int64_t block = int64_t(kSearchBlockBytes);
+  const int64_t n = 2 * block + 12345;
+  for (size_t m : {1u, 2u, 9u}) {
+    Bytes buffer(size_t(n), 0x00);
+    Bytes pattern(m);
+    for (size_t i = 0; i < m; ++i) pattern[i] = uint8_t(0x41 + i);
+    const std::vector<int64_t> places = {0,         block - int64_t(m) + 1, block - 1, block + 7,
+                                         2 * block - 1, n - int64_t(m)};
+    for (int64_t at : places) std::copy(pattern.begin(), pattern.end(), buffer.begin() + at);
+    const auto store = StoreOf(buffer);
+    const std::span<const uint8_t> d(buffer);
+    const SearchPattern p = Exact(pattern);
+    for (size_t chunk : {kSearchChunkBytes, size_t{1000}, size_t{3} << 20 | 1}) {
+      const SearchOptions o{chunk, {}};
+      EXPECT_EQ(ListMatches(*store, p, o).offsets, ListMatches(d, p, o).offsets) << m << " " << chunk;
+      EXPECT_EQ(CountMatches(*store, p, o).count, CountMatches(d, p, o).count);
+      for (int64_t at : places) {
+        for (int64_t start : {at - 1, at, at + 1}) {
+          for (SearchDirection dir : {SearchDirection::kForward, SearchDirection::kBackward})
+            ASSERT_TRUE(SameHit(FindWrapped(*store, p, start, dir, o), FindWrapped(d, p, start, dir, o)))
+                << m << " " << chunk << " " << start << " " << int(dir);
+        }
       }
     }
   }

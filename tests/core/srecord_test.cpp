@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/firmware_records.h"
+#include "core/store_bytes.h"
 
 namespace orvel::test {
 namespace {
@@ -94,7 +95,7 @@ TEST(SRecordWriter, PicksTheRecordTypeByTheHighestAddress) {
   Bytes bytes(0x20, 0);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0xA0 + i);
   std::string text;
-  ASSERT_TRUE(WriteSRecords(bytes.data(), 0, {{0x0E, 0x12}}, "fw.s19", 0x0E, text));
+  ASSERT_TRUE(WriteSRecords(*StoreOf(bytes), 0, {{0x0E, 0x12}}, "fw.s19", 0x0E, text));
   EXPECT_EQ(text, SRecord(0, 0, {'f', 'w', '.', 's', '1', '9'}) + "\r\n" +
                       SRecord(1, 0x0E, {0xAE, 0xAF}) + "\r\n" + SRecord(1, 0x10, {0xB0, 0xB1}) + "\r\n" +
                       SRecord(5, 2, {}) + "\r\n" + SRecord(9, 0x0E, {}) + "\r\n");
@@ -111,7 +112,7 @@ TEST(SRecordWriter, PicksTheRecordTypeByTheHighestAddress) {
       {0, 0xFFFFFFFF, '3', '7'},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(WriteSRecords(bytes.data(), c.base, {{0, 0x20}}, "", c.start, text));
+    ASSERT_TRUE(WriteSRecords(*StoreOf(bytes), c.base, {{0, 0x20}}, "", c.start, text));
     const size_t second = text.find("\r\n") + 2;
     EXPECT_EQ(text[second + 1], c.dataType) << c.base << " " << c.start;
     const size_t last = text.rfind("\r\n", text.size() - 3) + 2;
@@ -120,7 +121,7 @@ TEST(SRecordWriter, PicksTheRecordTypeByTheHighestAddress) {
     ASSERT_EQ(ReadSrec(text, image), ReadResult::kOk);
     EXPECT_EQ(image.document.start.value, c.start);
   }
-  EXPECT_FALSE(WriteSRecords(bytes.data(), 0xFFFFFFF0, {{0, 0x20}}, "", 0, text));
+  EXPECT_FALSE(WriteSRecords(*StoreOf(bytes), 0xFFFFFFF0, {{0, 0x20}}, "", 0, text));
 }
 
 TEST(SRecordWriter, ReadsBackWhatItWrote) {
@@ -131,7 +132,7 @@ TEST(SRecordWriter, ReadsBackWhatItWrote) {
     for (int per : {1, 16, 32, 250}) {
       const std::vector<AddressRange> ranges = {{0x5, 0x6}, {0x100, 0x10105}, {0x2FFF0, 0x30000}};
       std::string text;
-      ASSERT_TRUE(WriteSRecords(bytes.data(), base, ranges, longHeader, 0x4321, text, per));
+      ASSERT_TRUE(WriteSRecords(*StoreOf(bytes), base, ranges, longHeader, 0x4321, text, per));
       FirmwareImage image;
       ASSERT_EQ(ReadSrec(text, image), ReadResult::kOk);
       EXPECT_EQ(image.base, base);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Find and Go to with real keys: Ctrl+F opens Find, a typed hex pattern and Enter select the
-# first match, F3 the next one and then, wrapping, the first again; Esc closes the dialog and
-# typing reaches the grid; Ctrl+G with a typed address moves the caret there.
+# Find and Go to with real keys: Ctrl+F opens Find, Ctrl+A selects what was typed into its
+# field so that the next text replaces it, a typed hex pattern and Enter select the first
+# match, F3 the next one and then, wrapping, the first again; Esc closes the dialog and typing
+# reaches the grid; Ctrl+G with a typed address moves the caret there.
 source "$(dirname "$0")/e2e_lib.sh"
 
 rm -f "$settings_file"
@@ -18,7 +19,12 @@ wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
 
 keys ctrl+f
 wait_for_dialog "Find"
-type_into_dialog "Find" "$(resource_id IDC_FIND_WHAT)" "de ad ??"
+find_what="$(resource_id IDC_FIND_WHAT)"
+type_into_dialog "Find" "$find_what" "zz 00"
+keys ctrl+a
+xdotool type --delay 40 "de ad ??"
+wait_for_probe "de ad ??" "Ctrl+A selected the field's text and the typed text replaced it" \
+  dialogtext "Find" "$find_what"
 keys Return                        # Find next, the default button
 wait_for_text status "Cell adress:    100 sel: 100-102" "Enter selected the first match"
 wait_for_probe 1 "the Find dialog stays open" dialog "Find"

@@ -2,6 +2,7 @@
 #include "app_test_support.h"
 #include "core/recent_files.h"
 #include "files/files.h"
+#include "files/safe_write.h"
 
 namespace orvel::test {
 
@@ -61,7 +62,7 @@ TEST_F(AppCommands, FailedOpenKeepsTitleAndRecentFiles) {
   EXPECT_EQ(messages.shown()[0].text, "Error in hex format");
   EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
   EXPECT_TRUE(TheApp().recent.IsPlaceholderOnly());
-  EXPECT_EQ(Grid().state().dataLength, 32768);
+  EXPECT_EQ(Grid().grid.Length(), 32768);
 }
 
 // A modified buffer is offered for saving first; a Yes whose save fails stops the command
@@ -185,7 +186,7 @@ TEST_F(AppCommands, ReloadOfAnUnnamedBufferDoesNothing) {
   Start();
   Command(IDM_RELOAD);
   EXPECT_TRUE(messages.shown().empty());
-  EXPECT_EQ(Grid().state().dataLength, 32768);
+  EXPECT_EQ(Grid().grid.Length(), 32768);
 }
 
 // The swaps work on the whole buffer whatever the selection, and mark it modified.

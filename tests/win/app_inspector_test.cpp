@@ -32,7 +32,7 @@ TEST_F(AppInspector, MenuItemAndCtrlIShowAndHideThePaneWithItsCheckMark) {
   EXPECT_EQ(MenuItemText(IDM_INSPECTOR), "Data inspector\tCtrl+I");
   EXPECT_FALSE(MenuChecked(IDM_INSPECTOR));  // a first start looks as before
   EXPECT_FALSE(IsInspectorShown(Grid()));
-  const HWND pane = Grid().inspector->window;
+  const HWND pane = Grid().inspector->window();
   RECT full;
   GetWindowRect(GridWindowHandle(), &full);
 
@@ -57,10 +57,10 @@ TEST_F(AppInspector, MenuItemAndCtrlIShowAndHideThePaneWithItsCheckMark) {
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   Command(IDM_INSPECTOR);
   ASSERT_TRUE(BeginInspectorEdit(Grid(), InspectorType::kInt8));
-  CtrlI(Grid().inspector->edit);
+  CtrlI(Grid().inspector->editor().window());
   EXPECT_FALSE(IsInspectorShown(Grid()));
   EXPECT_FALSE(MenuChecked(IDM_INSPECTOR));
-  EXPECT_EQ(Grid().inspector->edit, nullptr);
+  EXPECT_EQ(Grid().inspector->editor().window(), nullptr);
 }
 
 TEST_F(AppInspector, ShownPaneComesBackCheckedAtTheNextStart) {
@@ -69,7 +69,7 @@ TEST_F(AppInspector, ShownPaneComesBackCheckedAtTheNextStart) {
   Restart();
   EXPECT_TRUE(IsInspectorShown(Grid()));
   EXPECT_TRUE(MenuChecked(IDM_INSPECTOR));
-  EXPECT_TRUE(IsWindowVisible(Grid().inspector->window));
+  EXPECT_TRUE(IsWindowVisible(Grid().inspector->window()));
 }
 
 // Ctrl+C in the editor copies its text, not the grid's selection or the rows.
@@ -77,7 +77,7 @@ TEST_F(AppInspector, EditorKeepsItsOwnClipboardKeys) {
   Start();
   Command(IDM_INSPECTOR);
   ASSERT_TRUE(BeginInspectorEdit(Grid(), InspectorType::kUint16));
-  HWND edit = Grid().inspector->edit;
+  HWND edit = Grid().inspector->editor().window();
   SetWindowTextA(edit, "4660");
   SendMessageA(edit, EM_SETSEL, 0, -1);
   SetModifiers(false, true);

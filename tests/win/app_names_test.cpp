@@ -99,7 +99,7 @@ TEST_F(Names, NamesStoredInTheOldCodePageKeepWorking) {
   std::string legacy = temp.File("donn\xE9" "es.bin");  // the same name in code page 1252
   GridState s;
   std::strcpy(s.fileName, legacy.c_str());
-  const GridImage image = EncodeGridImage(s);
+  const GridImage image = EncodeGridImage(s, 0);
   // A line written by this version beside them is UTF-8 already and stays as it is.
   WriteText(SettingsFilePath(), "[Grid param]\r\nOpenInit=" + temp.path() + "\\d\xE9j\xE0\\\r\n"
                                 "SaveInit=C:\\\xE6\x97\xA5\\\r\n"

@@ -6,6 +6,7 @@
 
 #include "core/recent_files.h"
 #include "files/files.h"
+#include "files/safe_write.h"
 
 namespace orvel::test {
 
@@ -28,7 +29,7 @@ TEST_F(AppStartup, FirstRunStartsUnnamedWithDefaultsAndNoMessage) {
   EXPECT_TRUE(messages.shown().empty());
   EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
   EXPECT_STREQ(Grid().state().fileName, "New file");
-  EXPECT_EQ(Grid().state().dataLength, 32768);
+  EXPECT_EQ(Grid().grid.Length(), 32768);
   EXPECT_TRUE(IsWindowVisible(TheApp().mainWindow));
   EXPECT_TRUE(MenuChecked(IDM_HEX_MODE));
   EXPECT_TRUE(ButtonPressed(IDM_HEX_MODE));
@@ -237,7 +238,7 @@ TEST_F(AppStartup, FocusReturnsToTheGridWhenTheMainWindowIsActivated) {
   EXPECT_EQ(GetFocus(), GridWindowHandle());
   // Typing reaches the grid again.
   SendMessageA(GetFocus(), WM_CHAR, '4', 1);
-  EXPECT_EQ(Grid().state().dataBuffer[0], 0x4F);
+  EXPECT_EQ(Grid().grid.bytes().ByteAt(0), 0x4F);
   EXPECT_EQ(Grid().state().modified, 1);
 }
 
@@ -248,7 +249,7 @@ TEST_F(AppStartup, CtrlAGoesToTheWindowThatReceivedTheKey) {
   MSG msg = {GridWindowHandle(), WM_KEYDOWN, 'A', 1};
   DispatchAppMessage(TheApp(), msg);
   EXPECT_EQ(Grid().state().selStart, 0);
-  EXPECT_EQ(Grid().state().selEnd, Grid().state().dataLength - 1);
+  EXPECT_EQ(Grid().state().selEnd, Grid().grid.Length() - 1);
 
   DialogDriver driver("Open file", CancelDialog(), DialogDriver::kWhenShown);
   msg.hwnd = TheApp().mainWindow;
@@ -319,7 +320,7 @@ TEST_F(AppStartup, EditMenuSelectAllSelectsTheBuffer) {
   Grid().grid.GoToCell(7);
   Command(IDM_SELECT_ALL_MENU);
   EXPECT_EQ(Grid().state().selStart, 0);
-  EXPECT_EQ(Grid().state().selEnd, Grid().state().dataLength - 1);
+  EXPECT_EQ(Grid().state().selEnd, Grid().grid.Length() - 1);
 }
 
 // A grid that cannot be built (here: no bitmap for its glyph atlas) ends the start-up the way
@@ -346,7 +347,7 @@ TEST_F(AppStartup, JunkSettingsFileStartsWithDefaults) {
   EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
   EXPECT_TRUE(messages.shown().empty());
   EXPECT_TRUE(IsWindowVisible(TheApp().mainWindow));
-  EXPECT_EQ(Grid().state().dataLength, 32768);
+  EXPECT_EQ(Grid().grid.Length(), 32768);
 }
 
 TEST_F(AppStartup, CloseWritesPlacementAndStartDirectories) {
@@ -541,7 +542,7 @@ TEST_F(AppStartup, DroppedFileThatCannotBeOpenedChangesNothing) {
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Can not open file!");
     EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - New file");
-    EXPECT_EQ(Grid().state().dataLength, 32768);
+    EXPECT_EQ(Grid().grid.Length(), 32768);
   }
 }
 

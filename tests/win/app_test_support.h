@@ -14,6 +14,7 @@
 
 #include "app/shell.h"
 #include "files/files.h"
+#include "files/safe_write.h"
 #include "grid/grid_window.h"
 #include "resources/resource.h"
 #include "files_dialogs_support.h"
@@ -68,9 +69,10 @@ inline void Command(UINT id) { SendMessageA(TheApp().mainWindow, WM_COMMAND, id,
 
 // The bytes of the grid's buffer; only the length for a large buffer, to keep failures short.
 inline std::string GridBytes() {
-  const GridState& s = TheApp().grid()->state();
-  if (s.dataLength > 256) return "<" + std::to_string(s.dataLength) + " bytes>";
-  return std::string(reinterpret_cast<const char*>(s.dataBuffer.get()), s.dataLength);
+  const Grid& grid = TheApp().grid()->grid;
+  if (grid.Length() > 256) return "<" + std::to_string(grid.Length()) + " bytes>";
+  const std::vector<uint8_t> bytes = ContentOf(grid);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // An edit of the first byte, as typing makes it.

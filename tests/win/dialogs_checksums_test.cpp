@@ -85,14 +85,14 @@ class ChecksumsDialog : public SharedGridTest {
  protected:
   INT_PTR Run(std::function<void(HWND)> act, DialogDriver::When when = DialogDriver::kBeforeShown) {
     DialogDriver driver("Checksums", std::move(act), when);
-    const INT_PTR result = ShowChecksumsDialog(instance, g->window, g->window);
+    const INT_PTR result = dialogs.RunChecksums(g->window, *g);
     EXPECT_TRUE(driver.acted());
     return result;
   }
   void TearDown() override {
-    checksumsProgressLimit = int64_t{64} << 20;
-    checksumsStepBytes = size_t{1} << 20;
-    checksumsStepBudgetMs = 40;
+    dialogs.checksumsProgressLimit = int64_t{64} << 20;
+    dialogs.checksumsStepBytes = size_t{1} << 20;
+    dialogs.checksumsStepBudgetMs = 40;
   }
   MessageRecorder messages;
 };
@@ -152,8 +152,8 @@ TEST_F(ChecksumsDialog, SteppedRunGivesTheSameValues) {
   SetBuffer(PatternBytes());
   for (const bool stepped : {false, true}) {
     SCOPED_TRACE(stepped ? "stepped" : "at once");
-    checksumsProgressLimit = stepped ? 1000 : int64_t{64} << 20;
-    checksumsStepBytes = 256 << 10;
+    dialogs.checksumsProgressLimit = stepped ? 1000 : int64_t{64} << 20;
+    dialogs.checksumsStepBytes = 256 << 10;
     Fields got;
     bool sawProgress = false, copyWhileComputing = true;
     Run([&](HWND d) {
@@ -220,8 +220,8 @@ TEST_F(ChecksumsDialog, LongRangeShowsProgressRepaintsAndCancels) {
   // One 64 KiB step per timer tick (a budget of 0 ms ends each tick after its first step):
   // the run needs over a thousand ticks, so it is still going when Cancel comes however
   // slowly the test's own steps are dispatched, and the bar moves after a dozen ticks.
-  checksumsStepBytes = size_t{64} << 10;
-  checksumsStepBudgetMs = 0;
+  dialogs.checksumsStepBytes = size_t{64} << 10;
+  dialogs.checksumsStepBudgetMs = 0;
   SetBuffer(std::vector<uint8_t>((size_t{64} << 20) + 1, 0x5A));
   Fields after;
   bool repainted = false, computing = false, moved = false, copyEnabled = true, acting = false;
@@ -270,9 +270,9 @@ TEST_F(ChecksumsDialog, LongRangeShowsProgressRepaintsAndCancels) {
 
 // Close while a long range is still being computed ends the dialog and the run at once.
 TEST_F(ChecksumsDialog, CloseWhileComputing) {
-  checksumsProgressLimit = 1000;
-  checksumsStepBytes = 4096;
-  checksumsStepBudgetMs = 1;
+  dialogs.checksumsProgressLimit = 1000;
+  dialogs.checksumsStepBytes = 4096;
+  dialogs.checksumsStepBudgetMs = 1;
   SetBuffer(PatternBytes());
   EXPECT_EQ(Run([&](HWND d) {
               PumpFor(30);
@@ -291,7 +291,7 @@ TEST_F(ChecksumsCommand, ToolsMenuOpensTheDialogOnTheSelection) {
   GetMenuStringA(GetMenu(TheApp().mainWindow), IDM_CHECKSUMS, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ(text, "Checksums...");
   Grid().grid.FillBuffer(0x00);
-  std::memcpy(Grid().state().dataBuffer.get() + 0x100, "123456789", 9);
+  Poke(Grid().grid, 0x100, std::vector<uint8_t>{'1', '2', '3', '4', '5', '6', '7', '8', '9'});
   Grid().grid.SelectRange(0x100, 0x108);
   std::string range, crc;
   DialogDriver driver("Checksums", [&](HWND d) {

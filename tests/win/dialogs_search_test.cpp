@@ -157,7 +157,7 @@ TEST_F(SearchCommands, ModelessFindLetsTheGridWork) {
   SetFocus(GridWindowHandle());
   MSG msg = {GridWindowHandle(), WM_CHAR, '7', 1, 0, {}};
   DispatchAppMessage(TheApp(), msg);
-  EXPECT_EQ(Grid().state().dataBuffer[0x0A], 0x7E);
+  EXPECT_EQ(Grid().grid.bytes().ByteAt(0x0A), 0x7E);
   EXPECT_EQ(Search().findDialog(), find);
   SetDlgItemTextA(find, IDC_FIND_WHAT, "AB");  // typed, not searched yet
   EXPECT_EQ(OpenFind(), find);                 // Ctrl+F again: the same dialog, text kept

@@ -13,6 +13,7 @@
 
 #include "dialogs/grid_dialogs.h"
 #include "files/document.h"
+#include "core/store_bytes.h"
 #include "files/file_dialogs.h"
 #include "grid/grid_window.h"
 #include "win_test_support.h"
@@ -126,13 +127,12 @@ class SharedGridTest : public testing::Test {
     dialogs.memory = GridDialogMemory{};
   }
   GridState& s() { return g->grid.state(); }
-  std::vector<uint8_t> Buffer() {
-    return std::vector<uint8_t>(s().dataBuffer.get(), s().dataBuffer.get() + s().dataLength);
-  }
+  std::vector<uint8_t> Buffer() { return ContentOf(g->grid); }
   void SetBuffer(const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(g->grid.ResizeBuffer(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), s().dataBuffer.get());
+    test::Poke(g->grid, 0, bytes);
   }
+  void Poke(int64_t offset, uint8_t byte) { test::Poke(g->grid, offset, byte); }
 
   static inline HINSTANCE instance = nullptr;
   static inline HWND parent = nullptr;

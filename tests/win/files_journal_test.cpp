@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "files/file_source.h"
 #include "files/journaled_save.h"
 #include "files_dialogs_support.h"
 #include "unix_files.h"
@@ -55,9 +56,12 @@ struct Doc {
       if (joins) ++c.spans.back().length;
       else c.spans.push_back({from[i], 1});
     }
+    // The save reads the file's own stretches itself: asked for one, this gives garbage, so a
+    // save that used it would not give the document's bytes.
     c.read = [this](int64_t offset, uint8_t* out, size_t n) {
       if (offset < 0 || static_cast<size_t>(offset) + n > bytes.size()) return false;
-      std::memcpy(out, bytes.data() + offset, n);
+      for (size_t i = 0; i < n; ++i)
+        out[i] = from[offset + i] < 0 ? bytes[offset + i] : uint8_t(0xCC ^ bytes[offset + i]);
       return true;
     };
     return c;
@@ -175,7 +179,7 @@ TEST_F(JournaledSave, EveryStopLeavesTheOldOrTheNewFile) {
   }
 }
 
-TEST_F(JournaledSave, InPlaceKeepsTheFileItsModeAndItsLinks) {
+TEST_F(JournaledSave, EverySaveKeepsTheFileItsModeAndItsLinks) {
   if (!UnderWine()) GTEST_SKIP() << "modes are looked at through Wine";
   for (const StopCase& c : StopCases()) {
     SCOPED_TRACE(c.what);
@@ -335,6 +339,29 @@ TEST_F(JournaledSave, TornOrForeignJournalIsReportedAndKept) {
   // A save does not run over a journal that waits for recovery.
   EXPECT_EQ(SaveWithJournal(path.c_str(), doc.Content()).status, SaveStatus::kFailed);
   EXPECT_EQ(ReadBytes(path), old);
+}
+
+// The document's source holds the file against writers: the save is refused, untouched,
+// until the source lets go; a source given back after the save sees the file changed.
+TEST_F(JournaledSave, WritesOnlyOnceTheDocumentsSourceLetsGo) {
+  const std::string path = folder.File("doc.bin");
+  const Bytes old = Noise(3000, 5);
+  WriteBytes(path, old);
+  std::unique_ptr<FileSource> source = FileSource::Open(path);
+  ASSERT_TRUE(source);
+  Doc doc(old);
+  doc.Put(100, {1, 2, 3});
+  const SaveResult held = SaveWithJournal(path.c_str(), doc.Content());
+  EXPECT_EQ(held.status, SaveStatus::kFailed);
+  EXPECT_EQ(held.error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
+
+  source->Release();
+  ASSERT_EQ(SaveWithJournal(path.c_str(), doc.Content()).status, SaveStatus::kOk);
+  EXPECT_EQ(ReadBytes(path), doc.bytes);
+  EXPECT_FALSE(source->Reacquire());
+  EXPECT_TRUE(FileSource::Open(path));
 }
 
 // Names that lead to one file are told apart from another file by identity, not by path.

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "files/files.h"
+#include "files/safe_write.h"
 #include "files_dialogs_support.h"
 #include "unix_files.h"
 
@@ -58,7 +59,7 @@ TEST_F(Files, LoadReplacesBufferAndStartsAtByteZero) {
   const std::string empty = folder.File("empty.bin");
   WriteBytes(empty, {});
   ASSERT_EQ(LoadBinaryFile(*g, doc, empty.c_str()), 1);
-  EXPECT_EQ(s().dataLength, 0);
+  EXPECT_EQ(g->grid.Length(), 0);
   UpdateWindow(g->window);  // paints an empty grid
   EXPECT_TRUE(messages.shown().empty());
 }
@@ -67,7 +68,7 @@ TEST_F(Files, ReloadDropsEdits) {
   const std::string path = folder.File("data.bin");
   WriteBytes(path, Pattern(64));
   ASSERT_EQ(LoadBinaryFile(*g, doc, path.c_str()), 1);
-  s().dataBuffer[5] = 0xEE;
+  Poke(5, 0xEE);
   s().modified = 1;
   ASSERT_EQ(LoadBinaryFile(*g, doc, s().fileName), 1);
   EXPECT_EQ(Buffer(), Pattern(64));
@@ -311,7 +312,7 @@ TEST_F(Files, SaveOfAHexBufferWritesHex) {
   const std::string text = ":0300300002337A1E\r\n:00000001FF\r\n";
   WriteText(hex, text);
   ASSERT_EQ(LoadHexFile(*g, doc, hex.c_str()), 1);
-  s().dataBuffer[0x31] = 0x44;
+  Poke(0x31, 0x44);
   s().modified = 1;
   {
     DialogDriver noDialog("Save as file", [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); },

@@ -36,7 +36,7 @@ class SafeSave : public SharedGridTest {
 }  // namespace
 
 TEST_F(SafeSave, KeepsTheModeOfTheFile) {
-  for (const uint32_t mode : {0600u, 0755u, 0640u}) {
+  for (const uint32_t mode : {0600u, 0644u, 0755u, 0640u}) {
     SCOPED_TRACE(mode);
     const std::string path = folder.File("file" + std::to_string(mode));
     WriteBytes(path, Pattern(300));  // longer than the new content: the save cuts it
@@ -51,7 +51,48 @@ TEST_F(SafeSave, KeepsTheModeOfTheFile) {
     EXPECT_EQ(after.inode, before.inode);  // the same file, not a new one under its name
   }
   EXPECT_TRUE(messages.shown().empty());
-  EXPECT_EQ(folder.Names().size(), 3u);  // no copy left behind
+  EXPECT_EQ(folder.Names().size(), 4u);  // no copy left behind
+}
+
+// The copy beside a private file holds its whole new content for as long as the save takes:
+// from the moment it exists to the moment it goes, no other file in the folder has a bit for
+// the group or for others, as a thread that looks at the folder all the while sees.
+TEST_F(SafeSave, CopyIsNeverReadableByOthers) {
+  const std::string path = folder.File("private.bin");
+  WriteBytes(path, Pattern(10));
+  ASSERT_TRUE(ChangeMode(path, 0600));
+
+  struct Watch {
+    const TempFolder* folder;
+    volatile LONG stop = 0;
+    uint32_t bits = 0;  // every permission bit seen on a file other than the saved one
+    int sightings = 0;
+  } watch{&folder};
+  const auto look = [](void* arg) -> DWORD {
+    auto& w = *static_cast<Watch*>(arg);
+    while (!w.stop) {
+      for (const std::string& name : w.folder->Names()) {
+        if (name == "private.bin") continue;
+        const UnixStat st = StatOf(w.folder->File(name));
+        if (!st.ok) continue;  // gone between the listing and the look
+        w.bits |= st.permissions();
+        ++w.sightings;
+      }
+    }
+    return 0;
+  };
+  HANDLE thread = CreateThread(nullptr, 0, look, &watch, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  const bool saved = SaveAs(path, std::vector<uint8_t>(300u << 20, 0x5A));
+  InterlockedExchange(&watch.stop, 1);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+
+  ASSERT_TRUE(saved);
+  EXPECT_GT(watch.sightings, 0) << "the copy was never seen";
+  EXPECT_EQ(watch.bits & 0077, 0u) << std::oct << watch.bits;
+  EXPECT_EQ(StatOf(path).permissions(), 0600u);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"private.bin"});
 }
 
 TEST_F(SafeSave, WritesThroughASymbolicLinkToItsTarget) {
@@ -118,7 +159,7 @@ TEST_F(SafeSave, FailedRewriteKeepsTheCopyAndNamesIt) {
   // The copy of a private file is not readable by others either.
   const UnixStat kept = StatOf(copy);
   ASSERT_TRUE(kept.ok);
-  EXPECT_EQ(kept.permissions() & 0007, 0u) << std::oct << kept.permissions();
+  EXPECT_EQ(kept.permissions() & 0077, 0u) << std::oct << kept.permissions();
 }
 
 // What is not a disk file, or cannot be written, is refused before a byte is written, with the

@@ -66,11 +66,9 @@ class GridClipboardTest : public GridTest {
     GridTest::TearDown();
   }
   std::vector<uint8_t> Bytes(int32_t from, int32_t count) {
-    return {s().dataBuffer.get() + from, s().dataBuffer.get() + from + count};
+    return ContentOf(g->grid, from, count);
   }
-  void Write(int32_t at, std::vector<uint8_t> bytes) {
-    std::memcpy(s().dataBuffer.get() + at, bytes.data(), bytes.size());
-  }
+  void Write(int32_t at, std::vector<uint8_t> bytes) { Poke(at, bytes); }
 };
 
 TEST_F(GridClipboardTest, CopyPublishesTheBlockAndPasteWritesItNearTheEnd) {
@@ -104,10 +102,10 @@ TEST_F(GridClipboardTest, PrivateBlocksWithBadCountsWriteOnlyWhatTheyHold) {
     std::vector<uint8_t> block(4 + c.dataBytes, 0x11);
     std::memcpy(block.data(), &c.count, 4);
     PutOnClipboard(parent, gridClipboardFormat, block.data(), block.size());
-    std::memset(s().dataBuffer.get(), 0xFF, 16);
+    Poke(0, std::vector<uint8_t>(16, 0xFF));
     Command(IDM_PASTE);
     size_t written = 0;
-    while (written < 16 && s().dataBuffer[written] == 0x11) ++written;
+    while (written < 16 && g->grid.bytes().ByteAt(written) == 0x11) ++written;
     EXPECT_EQ(written, c.written) << c.count;
   }
 }
@@ -132,7 +130,7 @@ TEST_F(GridClipboardTest, TextPastedAsHexBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     shownMessages().clear();
-    std::memset(s().dataBuffer.get(), 0xFF, 16);
+    Poke(0, std::vector<uint8_t>(16, 0xFF));
     s().modified = 0;
     PutText(parent, c.text);
     recorder.Answer(IDYES);
@@ -184,7 +182,7 @@ TEST_F(GridClipboardTest, CopyAboveTheLimitIsRefused) {
     EXPECT_EQ(m.caption, "Error");
   }
   EXPECT_EQ(ClipboardText(parent), "kept");
-  EXPECT_EQ(s().dataBuffer[0], 0xFF);
+  EXPECT_EQ(g->grid.bytes().ByteAt(0), 0xFF);
   EXPECT_EQ(s().modified, 0);
   ASSERT_TRUE(grid().ResizeBuffer(16));  // frees the 2 GB before the next test
 }
@@ -211,11 +209,11 @@ TEST_F(GridClipboardTest, TheRealQuestionBox) {
 }
 
 TEST_F(GridClipboardTest, CutOfOneCell) {
-  s().dataBuffer[7] = 0x5A;
+  Poke(7, 0x5A);
   grid().GoToCell(7);
   Command(IDM_CUT);
-  EXPECT_EQ(s().dataBuffer[7], 0xFF);
-  EXPECT_EQ(s().dataLength, 32768);
+  EXPECT_EQ(g->grid.bytes().ByteAt(7), 0xFF);
+  EXPECT_EQ(g->grid.Length(), 32768);
   EXPECT_EQ(s().modified, 1);
   const std::vector<uint8_t> block = PrivateBlock(window());
   ASSERT_GE(block.size(), 5u);
@@ -244,7 +242,7 @@ TEST_F(GridClipboardTest, ASecondCopyReplacesTheFirst) {
   Command(IDM_COPY);
   const HANDLE first = g->clipboardBlock;
   ASSERT_NE(first, nullptr);
-  s().dataBuffer[2] = 0x22;
+  Poke(2, 0x22);
   grid().GoToCell(2);
   Command(IDM_COPY);
   EXPECT_NE(g->clipboardBlock, nullptr);

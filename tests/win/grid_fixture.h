@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/store_bytes.h"
 #include "dialogs/grid_dialogs.h"
 #include "grid/grid_window.h"
 #include "resources/resource.h"
@@ -75,6 +76,9 @@ class GridTest : public testing::Test {
 
   GridState& s() { return g->grid.state(); }
   Grid& grid() { return g->grid; }
+  uint8_t At(int64_t offset) { return g->grid.bytes().ByteAt(offset); }
+  void Poke(int64_t offset, uint8_t byte) { test::Poke(g->grid, offset, byte); }
+  void Poke(int64_t offset, const std::vector<uint8_t>& bytes) { test::Poke(g->grid, offset, bytes); }
   HWND window() { return g->window; }
 
   std::string StatusText() {

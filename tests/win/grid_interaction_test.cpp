@@ -160,7 +160,7 @@ TEST_F(GridInteractionTest, MousePresses) {
   EXPECT_EQ(s().caret, 0x25);
   EXPECT_EQ(s().digitIndex, 1);
   Char('a');
-  EXPECT_EQ(s().dataBuffer[0x25], 0xFA);
+  EXPECT_EQ(g->grid.bytes().ByteAt(0x25), 0xFA);
   EXPECT_EQ(s().caret, 0x26);
   EXPECT_EQ(StatusText(), "Cell adress:     26 sel: 26-26");
 
@@ -320,9 +320,9 @@ TEST_F(GridInteractionTest, Typing) {
       Click(kAsciiLeft + 2, RowMid(0));
       ASSERT_EQ(s().caretInAscii, 1);
     }
-    s().dataBuffer[0] = c.byte;
+    Poke(0, c.byte);
     for (const char* p = c.chars; *p; ++p) Char(*p);
-    EXPECT_EQ(s().dataBuffer[0], c.expected);
+    EXPECT_EQ(g->grid.bytes().ByteAt(0), c.expected);
     EXPECT_EQ(s().caret, c.caret);
     EXPECT_EQ(s().digitIndex, c.digit);
     EXPECT_EQ(s().modified != 0, c.modified);
@@ -332,14 +332,14 @@ TEST_F(GridInteractionTest, Typing) {
 TEST_F(GridInteractionTest, TypingOutOfViewAndOnTheLastCell) {
   Scroll(SB_PAGEDOWN);  // the caret's row leaves the view
   Char('4');
-  EXPECT_EQ(s().dataBuffer[0], 0xFF);
+  EXPECT_EQ(g->grid.bytes().ByteAt(0), 0xFF);
   Char('\r');
   EXPECT_EQ(s().caret, 1);
 
   grid().GoToCell(32767);
   Char('4');
   Char('b');
-  EXPECT_EQ(s().dataBuffer[32767], 0x4B);
+  EXPECT_EQ(g->grid.bytes().ByteAt(32767), 0x4B);
   EXPECT_EQ(s().caret, 32767);
   EXPECT_EQ(s().digitIndex, 0);
 
@@ -427,7 +427,7 @@ TEST_F(GridInteractionTest, EmptyBufferSurvivesEverything) {
   }
   for (int id = IDM_TOGGLE_BOOKMARK; id <= IDM_CUT; ++id) Command(id);
   for (int code = SB_LINEUP; code <= SB_ENDSCROLL + 1; ++code) Scroll(code);
-  EXPECT_EQ(s().dataLength, 0);
+  EXPECT_EQ(g->grid.Length(), 0);
   EXPECT_EQ(s().caret, 0);
   EXPECT_EQ(s().selEnd, 0);
   EXPECT_EQ(grid().BookmarkCount(), 0);

@@ -47,7 +47,7 @@ TEST_F(GridPaintTest, SelectedCellsTakeTheSelectedColoursInBothPanes) {
 
 TEST_F(GridPaintTest, AsciiPaneShowsADotForUnprintableBytes) {
   const uint8_t bytes[] = {0x01, '.', 0x7F, 0x80, 0xFF, 'A', 0x1F, '~'};
-  for (int i = 0; i < 8; ++i) s().dataBuffer[0x20 + i] = bytes[i];
+  for (int i = 0; i < 8; ++i) Poke(0x20 + i, bytes[i]);
   PaintedGrid p(*g);
   for (int c : {0, 2, 3, 4, 6})
     EXPECT_TRUE(p.SameBlock(AsciiX(c), RowY(2), AsciiX(1), RowY(2), kCw, kRh)) << c;
@@ -79,7 +79,7 @@ TEST_F(GridPaintTest, EmptyBufferShowsOneRowWithAddressZero) {
 
 TEST_F(GridPaintTest, AsciiViewShowsPrintableBytesInTheAsciiColours) {
   const uint8_t bytes[] = {'B', 'A', 0x01, 'C', 'D', 0x01};
-  for (int i = 0; i < 6; ++i) s().dataBuffer[i] = bytes[i];
+  for (int i = 0; i < 6; ++i) Poke(i, bytes[i]);
   s().asciiView = 1;
   grid().SelectRange(0, 3);  // caret on cell 0
   PaintedGrid p(*g);

@@ -51,8 +51,8 @@ TEST_F(GridWindowTest, FirstRunGivesTheDefaults) {
   EXPECT_EQ(s().backNormal, 0xFFFFFFu);
   EXPECT_EQ(s().backSelected, 0x800000u);
   EXPECT_STREQ(s().fileName, "");
-  ASSERT_EQ(s().dataLength, 32768);
-  for (int32_t i = 0; i < s().dataLength; ++i) ASSERT_EQ(s().dataBuffer[i], 0xFF) << i;
+  ASSERT_EQ(g->grid.Length(), 32768);
+  for (int32_t i = 0; i < g->grid.Length(); ++i) ASSERT_EQ(g->grid.bytes().ByteAt(i), 0xFF) << i;
   const LOGFONTA lf = LiveFont(*g);
   EXPECT_STREQ(lf.lfFaceName, "Courier New");
   EXPECT_EQ(lf.lfHeight, -13);
@@ -103,15 +103,15 @@ TEST_F(GridWindowTest, SettingsSurviveARestartButResetFieldsDoNot) {
   EXPECT_EQ(s().prevCaret, 0);
   EXPECT_EQ(s().digitIndex, 0);
   EXPECT_EQ(s().editPending, 0);
-  EXPECT_EQ(s().dataLength, 32768);
-  EXPECT_EQ(s().dataBuffer[2], 0xFF);  // the buffer is never stored
+  EXPECT_EQ(g->grid.Length(), 32768);
+  EXPECT_EQ(g->grid.bytes().ByteAt(2), 0xFF);  // the buffer is never stored
   EXPECT_STREQ(LiveFont(*g).lfFaceName, "Courier New");
 }
 
 TEST_F(GridWindowTest, BrokenStoredImageGivesDefaultsOrRepairs) {
   GridState reference;
   reference.asciiView = 1;
-  const GridImage good = EncodeGridImage(reference);
+  const GridImage good = EncodeGridImage(reference, 0);
 
   // A wrong checksum: the whole value is refused.
   DestroyGrid();
@@ -398,7 +398,7 @@ TEST_F(GridWindowTest, CreationFailuresAreReportedAndLeaveNothing) {
     EXPECT_EQ(GetFileAttributesA(SettingsFilePath().c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(IsIconic(parent));
     CreateGrid();  // and the next grid is sound
-    EXPECT_EQ(s().dataLength, 32768);
+    EXPECT_EQ(g->grid.Length(), 32768);
     EXPECT_NE(g->atlasDc, nullptr);
   }
 }

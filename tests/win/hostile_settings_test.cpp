@@ -43,7 +43,7 @@ int32_t Get32(const GridImage& image, size_t at) {
 GridImage SoundImage() {
   GridState s;
   std::strcpy(s.fileName, kUnnamedFile);  // starts without opening a file
-  return EncodeGridImage(s);
+  return EncodeGridImage(s, 0);
 }
 
 WINDOWPLACEMENT SoundPlacement() {
@@ -310,7 +310,7 @@ void ExpectSoundRun(const Case& c, const std::vector<ShownMessage>& shown) {
     EXPECT_EQ(s.digitsPerCell[m], kFixedDigits[m]);
   }
   EXPECT_STREQ(s.fileName, kUnnamedFile);
-  EXPECT_EQ(s.dataLength, kFreshBufferLength);
+  EXPECT_EQ(TheApp().grid()->grid.Length(), kFreshBufferLength);
   EXPECT_GE(s.charWidth, 1);
   EXPECT_LE(s.charWidth, 128);
   EXPECT_GE(s.rowHeight, 1);

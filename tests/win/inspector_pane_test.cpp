@@ -17,7 +17,7 @@ namespace {
 class InspectorTest : public GridTest {
  protected:
   InspectorPane& pane() { return *g->inspector; }
-  HWND paneWindow() { return g->inspector->window; }
+  HWND paneWindow() { return g->inspector->window(); }
 
   // A window's rectangle in the frame's client coordinates.
   RECT InFrame(HWND w) {
@@ -33,10 +33,10 @@ class InspectorTest : public GridTest {
   }
   // The bytes from offset on, as many as given.
   void SetBytes(int32_t offset, const std::vector<uint8_t>& bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i) s().dataBuffer[offset + i] = bytes[i];
+    for (size_t i = 0; i < bytes.size(); ++i) Poke(offset + i, bytes[i]);
   }
   std::vector<uint8_t> Bytes(int32_t offset, int n) {
-    return std::vector<uint8_t>(s().dataBuffer.get() + offset, s().dataBuffer.get() + offset + n);
+    return ContentOf(g->grid, offset, n);
   }
   // The line of one row in the "Copy all" text.
   std::string Row(const char* name) {
@@ -136,7 +136,7 @@ TEST_F(InspectorTest, FollowsCaretTypedBytesAndBufferChangesAndNothingElse) {
 
   // The bytes after the caret's own change too: a paste-like write two bytes on.
   UpdateWindow(paneWindow());
-  s().dataBuffer[6] = 0x00;
+  Poke(6, 0x00);
   grid().InvalidateCellRange(6, 6);
   EXPECT_TRUE(PaneInvalidated());
 
@@ -151,12 +151,12 @@ TEST_F(InspectorTest, EnterWritesTheValueAtTheCaretInTheChosenByteOrder) {
   grid().GoToCell(4);
   ShowInspector(*g, true);
   ASSERT_TRUE(BeginInspectorEdit(*g, InspectorType::kInt32));
-  ASSERT_NE(pane().edit, nullptr);
-  EXPECT_EQ(GetFocus(), pane().edit);
-  EXPECT_EQ(WindowText(pane().edit), "-1");  // the shown value, ready to be typed over
-  SetWindowTextA(pane().edit, "-2");
-  SendMessageA(pane().edit, WM_KEYDOWN, VK_RETURN, 0);
-  EXPECT_EQ(pane().edit, nullptr);
+  ASSERT_NE(pane().editor().window(), nullptr);
+  EXPECT_EQ(GetFocus(), pane().editor().window());
+  EXPECT_EQ(WindowText(pane().editor().window()), "-1");  // the shown value, ready to be typed over
+  SetWindowTextA(pane().editor().window(), "-2");
+  SendMessageA(pane().editor().window(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(pane().editor().window(), nullptr);
   EXPECT_EQ(Bytes(4, 4), (std::vector<uint8_t>{0xFE, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(s().modified, 1);
   EXPECT_EQ(Bytes(3, 1)[0], 0xFF);
@@ -164,12 +164,12 @@ TEST_F(InspectorTest, EnterWritesTheValueAtTheCaretInTheChosenByteOrder) {
 
   SetInspectorByteOrder(*g, ByteOrder::kBig);
   ASSERT_TRUE(BeginInspectorEdit(*g, InspectorType::kUint16));
-  SetWindowTextA(pane().edit, "0x1234");
+  SetWindowTextA(pane().editor().window(), "0x1234");
   EXPECT_TRUE(CommitInspectorEdit(*g));
   EXPECT_EQ(Bytes(4, 4), (std::vector<uint8_t>{0x12, 0x34, 0xFF, 0xFF}));
 
   ASSERT_TRUE(BeginInspectorEdit(*g, InspectorType::kFloat32));
-  SetWindowTextA(pane().edit, "1.5");
+  SetWindowTextA(pane().editor().window(), "1.5");
   EXPECT_TRUE(CommitInspectorEdit(*g));
   EXPECT_EQ(Bytes(4, 4), (std::vector<uint8_t>{0x3F, 0xC0, 0x00, 0x00}));
   EXPECT_TRUE(messages.shown().empty());
@@ -187,25 +187,25 @@ TEST_F(InspectorTest, RefusedValuesSayWhyWriteNothingAndKeepTheEditorOpen) {
   ASSERT_TRUE(BeginInspectorEdit(*g, InspectorType::kInt32));
   for (const auto& [text, message] : cases) {
     shownMessages().clear();
-    SetWindowTextA(pane().edit, text);
-    SendMessageA(pane().edit, WM_KEYDOWN, VK_RETURN, 0);
+    SetWindowTextA(pane().editor().window(), text);
+    SendMessageA(pane().editor().window(), WM_KEYDOWN, VK_RETURN, 0);
     PumpMessages();
     ASSERT_EQ(messages.shown().size(), 1u) << text;
     EXPECT_EQ(messages.shown()[0].text, message);
     EXPECT_EQ(messages.shown()[0].caption, "Error");
-    EXPECT_NE(pane().edit, nullptr) << text;
+    EXPECT_NE(pane().editor().window(), nullptr) << text;
     EXPECT_EQ(Bytes(0, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(s().modified, 0);
   }
   // Esc reaches the editor as the accelerator's command and ends the edit without a write.
-  SetWindowTextA(pane().edit, "7");
-  SendMessageA(pane().edit, WM_COMMAND, IDM_GOTO_PREVIOUS, 0);
-  EXPECT_EQ(pane().edit, nullptr);
+  SetWindowTextA(pane().editor().window(), "7");
+  SendMessageA(pane().editor().window(), WM_COMMAND, IDM_GOTO_PREVIOUS, 0);
+  EXPECT_EQ(pane().editor().window(), nullptr);
   EXPECT_EQ(Bytes(0, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
 
   // Too few bytes after the caret: the editor does not open.
   shownMessages().clear();
-  grid().GoToCell(s().dataLength - 2);
+  grid().GoToCell(g->grid.Length() - 2);
   EXPECT_FALSE(BeginInspectorEdit(*g, InspectorType::kInt32));
   ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_EQ(messages.shown()[0].text, "Not enough bytes after the caret for int32.");
@@ -220,7 +220,7 @@ TEST_F(InspectorTest, AWrittenValueEndsATypedEditOfTheCaretCell) {
   Char('1');  // first digit of a typed edit of cell 0: 0x1F
   ASSERT_EQ(s().editPending, 1);
   ASSERT_TRUE(BeginInspectorEdit(*g, InspectorType::kUint8));
-  SetWindowTextA(pane().edit, "66");
+  SetWindowTextA(pane().editor().window(), "66");
   ASSERT_TRUE(CommitInspectorEdit(*g));
   SetFocus(window());
   Char(27);  // would put the cell's old byte back over the written one
@@ -235,37 +235,37 @@ TEST_F(InspectorTest, DoubleClickOrF2EditsNumberRowsOnly) {
         SendMessageA(paneWindow(), kInspectorRowPointMessage, static_cast<WPARAM>(type), 0));
   };
   SendMessageA(paneWindow(), WM_LBUTTONDBLCLK, 0, rowPoint(InspectorType::kFileTime));
-  EXPECT_EQ(pane().edit, nullptr);
-  EXPECT_EQ(pane().selectedRow, static_cast<int32_t>(InspectorType::kFileTime));
+  EXPECT_EQ(pane().editor().window(), nullptr);
+  EXPECT_EQ(pane().selectedRow(), static_cast<int32_t>(InspectorType::kFileTime));
 
   SendMessageA(paneWindow(), WM_LBUTTONDBLCLK, 0, rowPoint(InspectorType::kInt32));
-  ASSERT_NE(pane().edit, nullptr);
-  EXPECT_EQ(pane().editRow, static_cast<int32_t>(InspectorType::kInt32));
+  ASSERT_NE(pane().editor().window(), nullptr);
+  EXPECT_EQ(pane().editor().row(), static_cast<int32_t>(InspectorType::kInt32));
   // A click elsewhere (the focus leaves the editor) ends the edit without a write.
-  SetWindowTextA(pane().edit, "5");
+  SetWindowTextA(pane().editor().window(), "5");
   SetFocus(window());
   PumpMessages();
-  EXPECT_EQ(pane().edit, nullptr);
-  EXPECT_EQ(s().dataBuffer[0], 0xFF);
+  EXPECT_EQ(pane().editor().window(), nullptr);
+  EXPECT_EQ(g->grid.bytes().ByteAt(0), 0xFF);
   EXPECT_EQ(s().modified, 0);
 
   SendMessageA(paneWindow(), WM_LBUTTONDOWN, MK_LBUTTON, rowPoint(InspectorType::kFloat64));
   SendMessageA(paneWindow(), WM_LBUTTONUP, 0, rowPoint(InspectorType::kFloat64));
   EXPECT_EQ(GetFocus(), paneWindow());
   SendMessageA(paneWindow(), WM_KEYDOWN, VK_F2, 0);
-  ASSERT_NE(pane().edit, nullptr);
-  EXPECT_EQ(pane().editRow, static_cast<int32_t>(InspectorType::kFloat64));
+  ASSERT_NE(pane().editor().window(), nullptr);
+  EXPECT_EQ(pane().editor().row(), static_cast<int32_t>(InspectorType::kFloat64));
 
   // Hiding the pane ends the edit and gives the focus back to the grid.
   ShowInspector(*g, false);
-  EXPECT_EQ(pane().edit, nullptr);
+  EXPECT_EQ(pane().editor().window(), nullptr);
   EXPECT_EQ(GetFocus(), window());
 }
 
 TEST_F(InspectorTest, CopyAllPutsEveryRowOnTheClipboard) {
   SetBytes(0, {'O', 'r', 'v', 'e', 'l', 0, 0, 0});
   ShowInspector(*g, true);
-  SendMessageA(pane().copyAll, BM_CLICK, 0, 0);
+  SendMessageA(pane().copyAllButton(), BM_CLICK, 0, 0);
   const std::string text = ClipboardText();
   EXPECT_EQ(text, InspectorText(*g));
   EXPECT_EQ(text.substr(0, text.find("\r\n")), "binary: 01001111");
@@ -305,9 +305,9 @@ TEST_F(InspectorTest, WidthByteOrderAndVisibilityAreStored) {
   EXPECT_TRUE(IsInspectorShown(*g));
   EXPECT_TRUE(IsWindowVisible(paneWindow()));
   EXPECT_EQ(InFrame(paneWindow()).right - InFrame(paneWindow()).left, 350);
-  EXPECT_EQ(pane().order, ByteOrder::kBig);
-  EXPECT_EQ(SendMessageA(pane().bigEndian, BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SendMessageA(pane().littleEndian, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(pane().order(), ByteOrder::kBig);
+  EXPECT_EQ(SendMessageA(pane().bigEndianSwitch(), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(pane().littleEndianSwitch(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 
   // Values that are not ours give the defaults: default width, little endian, hidden.
   DestroyGrid();
@@ -317,7 +317,7 @@ TEST_F(InspectorTest, WidthByteOrderAndVisibilityAreStored) {
   CreateGrid();
   EXPECT_FALSE(IsInspectorShown(*g));
   EXPECT_EQ(InspectorPreferredWidth(*g), kDefaultPaneWidth);
-  EXPECT_EQ(pane().order, ByteOrder::kLittle);
+  EXPECT_EQ(pane().order(), ByteOrder::kLittle);
 }
 
 }  // namespace

@@ -66,16 +66,17 @@ uint32_t SeedFromEnvironment() {
 }
 
 // The state invariants every grid operation relies on; empty when they hold.
-std::string BrokenInvariant(const GridState& s) {
+std::string BrokenInvariant(const Grid& grid) {
+  const GridState& s = grid.state();
   char text[200];
-  const int32_t last = s.dataLength - 1;
-  if (s.dataLength == 0) {
+  const int64_t last = grid.Length() - 1;
+  if (grid.Length() == 0) {
     if (s.selStart || s.caret || s.selEnd) return "empty buffer with a selection";
     return {};
   }
   if (!(0 <= s.selStart && s.selStart <= s.caret && s.caret <= s.selEnd && s.selEnd <= last)) {
-    std::snprintf(text, sizeof text, "selection %d..%d caret %d of %d", s.selStart, s.selEnd,
-                  s.caret, s.dataLength);
+    std::snprintf(text, sizeof text, "selection %d..%d caret %d of %lld", s.selStart, s.selEnd,
+                  s.caret, static_cast<long long>(grid.Length()));
     return text;
   }
   if (s.selAnchor < s.selStart || s.selAnchor > s.selEnd) {
@@ -87,8 +88,9 @@ std::string BrokenInvariant(const GridState& s) {
     std::snprintf(text, sizeof text, "digitIndex %d of %d", s.digitIndex, s.Digits());
     return text;
   }
-  if (s.firstRow < 0 || s.firstRow > s.LastRow()) {
-    std::snprintf(text, sizeof text, "firstRow %d, last row %d", s.firstRow, s.LastRow());
+  if (s.firstRow < 0 || s.firstRow > grid.LastRow()) {
+    std::snprintf(text, sizeof text, "firstRow %d, last row %lld", s.firstRow,
+                  static_cast<long long>(grid.LastRow()));
     return text;
   }
   if (s.viewMode > kChar || s.columns != s.columnsByMode[s.viewMode]) return "view mode/columns";
@@ -278,9 +280,12 @@ class Soak : public GridTest {
     ASSERT_EQ(LoadBinaryFile(*g, doc, path.c_str()), 1);
     DeleteFileA(path.c_str());
     const GridState& s = g->state();
-    ASSERT_EQ(s.dataLength, fileSize);
-    const uint8_t* bytes = s.dataBuffer.get();
-    const std::vector<uint8_t> original(bytes, bytes + fileSize);
+    const Grid& grid = g->grid;
+    ASSERT_EQ(grid.Length(), fileSize);
+    // The bytes are read again only when the store says they changed.
+    std::vector<uint8_t> bytes = ContentOf(grid);
+    uint64_t generation = grid.bytes().Generation();
+    const std::vector<uint8_t> original = bytes;
     std::vector<uint8_t> shadow = original;
     std::set<int32_t> typed;
     SetFocus(window());
@@ -299,12 +304,15 @@ class Soak : public GridTest {
       if (i % 200 == 199) PumpMessages();  // paints
       if (i % 2000 == 1999) PumpFor(8);    // lets a running auto-scroll timer tick
 
-      const std::string broken = BrokenInvariant(s);
+      const std::string broken = BrokenInvariant(grid);
       ASSERT_TRUE(broken.empty()) << "after message " << i << " (seed " << seed << "): "
                                   << broken;
-      ASSERT_EQ(s.dataLength, fileSize) << "after message " << i;
-      ASSERT_EQ(s.dataBuffer.get(), bytes) << "buffer replaced by message " << i;
-      if (std::memcmp(shadow.data(), bytes, fileSize) != 0) {
+      ASSERT_EQ(grid.Length(), fileSize) << "after message " << i;
+      if (grid.bytes().Generation() != generation) {
+        generation = grid.bytes().Generation();
+        bytes = ContentOf(grid);
+      }
+      if (std::memcmp(shadow.data(), bytes.data(), fileSize) != 0) {
         for (int32_t c = 0; c < fileSize; ++c) {
           if (shadow[c] == bytes[c]) continue;
           ASSERT_TRUE(typedChar && c == typedCell)
@@ -321,6 +329,7 @@ class Soak : public GridTest {
     PumpFor(50);
     user.PrintMix();
 
+    bytes = ContentOf(grid);
     for (int32_t c = 0; c < fileSize; ++c) {
       if (!typed.count(c)) {
         ASSERT_EQ(bytes[c], original[c]) << "untyped cell " << c;
@@ -361,7 +370,7 @@ TEST_F(Soak, RandomUserInputInCharModeFromStoredSettings) {
   stored.columns = stored.columnsByMode[kChar] = 5;
   stored.asciiView = 1;
   stored.caretInAscii = 1;
-  GridImage image = EncodeGridImage(stored);
+  GridImage image = EncodeGridImage(stored, 0);
   ASSERT_TRUE(WritePrivateProfileStructA("Grid", "Struct", image.data(), kGridImageSize,
                                          "Orvel.ini"));
   CreateGrid();

@@ -34,20 +34,23 @@ inline std::string UnixPath(const std::string& windowsPath) {
 namespace unix_detail {
 #if defined(__x86_64__)
 using Word = long long;  // a register: long is 32 bits on Windows
-inline Word Syscall(Word number, Word a = 0, Word b = 0, Word c = 0) {
+inline Word Syscall(Word number, Word a = 0, Word b = 0, Word c = 0, Word d = 0) {
   Word result;
+  register Word r10 asm("r10") = d;
   asm volatile("syscall"
                : "=a"(result)
-               : "a"(number), "D"(a), "S"(b), "d"(c)
+               : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10)
                : "rcx", "r11", "memory");
   return result;
 }
 #else
 using Word = long long;
-inline Word Syscall(Word, Word = 0, Word = 0, Word = 0) { return -38; }  // ENOSYS
+inline Word Syscall(Word, Word = 0, Word = 0, Word = 0, Word = 0) { return -38; }  // ENOSYS
 #endif
 constexpr Word kStat = 4, kLstat = 6, kMknod = 133, kChmod = 90, kSymlink = 88;
-constexpr Word kReadlink = 89, kUnlink = 87;
+constexpr Word kReadlink = 89, kUnlink = 87, kOpen = 2, kClose = 3, kPwrite = 18;
+constexpr Word kFtruncate = 77, kRename = 82;
+constexpr Word kWriteOnly = 01;
 struct Stat {  // struct stat of x86-64 Linux, 144 bytes
   uint64_t dev, ino, nlink;
   uint32_t mode, uid, gid, pad;
@@ -115,6 +118,32 @@ inline std::string LinkText(const std::string& windowsLinkPath) {
   const auto n = unix_detail::Syscall(unix_detail::kReadlink, unix_detail::Path(link),
                                       unix_detail::Arg(text), sizeof text - 1);
   return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
+// Writes bytes at offset of an existing file as a native Linux program would, past the
+// platform's sharing: the file grows as needed, or with truncate is cut to offset first.
+inline bool WriteFromUnix(const std::string& windowsPath, int64_t offset, const std::string& bytes,
+                          bool truncate = false) {
+  using namespace unix_detail;
+  const std::string path = UnixPath(windowsPath);
+  if (path.empty()) return false;
+  const Word fd = Syscall(kOpen, Path(path), kWriteOnly);
+  if (fd < 0) return false;
+  bool ok = !truncate || Syscall(kFtruncate, fd, offset) == 0;
+  if (ok && !bytes.empty())
+    ok = Syscall(kPwrite, fd, Arg(bytes.data()), static_cast<Word>(bytes.size()), offset) ==
+         static_cast<Word>(bytes.size());
+  Syscall(kClose, fd);
+  return ok;
+}
+
+// Moves the entry at from over the entry at to (rename(2)): the name then stands for another
+// file, while handles open on the old one still reach it.
+inline bool RenameFromUnix(const std::string& windowsFrom, const std::string& windowsTo) {
+  const std::string from = UnixPath(windowsFrom), to = UnixPath(windowsTo);
+  return !from.empty() && !to.empty() &&
+         unix_detail::Syscall(unix_detail::kRename, unix_detail::Path(from),
+                              unix_detail::Path(to)) == 0;
 }
 
 inline bool MakeFifo(const std::string& windowsPath) {

@@ -1,0 +1,95 @@
+// The file as the store's source: positioned reads through one handle held for reading, each
+// checked against the file's stamp at the open.
+#include "files/file_source.h"
+
+namespace orvel {
+
+bool FileStamp::SameContentAs(const FileStamp& o) const {
+  return identity == o.identity && size == o.size &&
+         CompareFileTime(&lastWrite, &o.lastWrite) == 0;
+}
+
+bool StampOf(HANDLE file, FileStamp& out) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  out.identity.volume = info.dwVolumeSerialNumber;
+  out.identity.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  out.size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  out.lastWrite = info.ftLastWriteTime;
+  return !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The size and last-write time alone, for the check after every read: a few microseconds under
+// Wine, where GetFileInformationByHandle takes most of a millisecond (it asks for the volume).
+bool SizeAndTimeMatch(HANDLE file, const FileStamp& stamp) {
+  LARGE_INTEGER size{};
+  FILETIME lastWrite{};
+  return GetFileSizeEx(file, &size) && GetFileTime(file, nullptr, nullptr, &lastWrite) &&
+         size.QuadPart == stamp.size && CompareFileTime(&lastWrite, &stamp.lastWrite) == 0;
+}
+
+HANDLE OpenForReading(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::unique_ptr<FileSource> FileSource::Open(const std::string& path, SourceOpen* status) {
+  const auto fail = [status](SourceOpen why) {
+    if (status) *status = why;
+    return nullptr;
+  };
+  FileHandle file(OpenForReading(path));
+  // A pipe or a device would read as some bytes or none at all: only disk files are opened.
+  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK)
+    return fail(SourceOpen::kOpenFailed);
+  FileStamp stamp;
+  if (!StampOf(file.get(), stamp) || stamp.size < 0) return fail(SourceOpen::kSizeFailed);
+  if (status) *status = SourceOpen::kOk;
+  return std::unique_ptr<FileSource>(new FileSource(path, std::move(file), stamp));
+}
+
+FileSource::FileSource(std::string path, FileHandle file, const FileStamp& stamp)
+    : path_(std::move(path)), file_(std::move(file)), opened_(stamp) {}
+
+bool FileSource::Fail() {
+  failed_ = true;
+  return false;
+}
+
+bool FileSource::ReadAt(int64_t offset, uint8_t* out, size_t n) {
+  if (failed_ || !file_.valid()) return false;
+  if (offset < 0 || offset > opened_.size || n > static_cast<uint64_t>(opened_.size - offset))
+    return false;
+  if (!ReadExactAt(file_.get(), offset, out, n)) return Fail();
+  // Looked at after the read: a write that overlapped it has moved the stamp by now, so the
+  // bytes just read are handed out only when nothing changed before or while they were read.
+  if (!SizeAndTimeMatch(file_.get(), opened_)) return Fail();
+  return true;
+}
+
+bool FileSource::Check() {
+  if (failed_) return false;
+  if (file_.valid() && !SizeAndTimeMatch(file_.get(), opened_)) return Fail();
+  FileStamp now;
+  // The name may stand for another file by now; opened for no access at all, so it works
+  // beside every handle, whatever it shares.
+  FileHandle named(CreateFileA(path_.c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!named.valid() || !StampOf(named.get(), now) || !now.SameContentAs(opened_)) return Fail();
+  return true;
+}
+
+void FileSource::Release() { file_.Close(); }
+
+bool FileSource::Reacquire() {
+  if (failed_) return false;
+  if (file_.valid()) return true;
+  FileHandle file(OpenForReading(path_));
+  FileStamp now;
+  if (!file.valid() || !StampOf(file.get(), now) || !now.SameContentAs(opened_)) return Fail();
+  file_ = std::move(file);
+  return true;
+}
+
+}  // namespace orvel
