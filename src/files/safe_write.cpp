@@ -196,18 +196,8 @@ void ReportWriteFailure(WriteStatus status, const WriteFailure& why) {
   switch (status) {
     case WriteStatus::kCannotCreate: {
       std::string text = "Can not save file.";
-      char* reason = nullptr;
-      if (why.error != 0 &&
-          FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                             FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, why.error, 0, reinterpret_cast<char*>(&reason), 0, nullptr) &&
-          reason) {
-        std::string line = reason;
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
-          line.pop_back();
-        if (!line.empty()) text += "\n" + line;
-      }
-      if (reason) LocalFree(reason);
+      const std::string reason = SystemReason(why.error);
+      if (!reason.empty()) text += "\n" + reason;
       ShowUserMessage(text.c_str(), "Error", MB_OK);
       break;
     }
