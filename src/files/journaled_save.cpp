@@ -43,44 +43,24 @@ struct Steps {
 // Recovery and the clean-up after a failure are not steps of the save.
 bool Step(Steps* steps) { return !steps || steps->Next(); }
 
-OVERLAPPED At(int64_t offset) {
-  OVERLAPPED ov{};
-  ov.Offset = static_cast<DWORD>(offset);
-  ov.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
-  return ov;
-}
-
 bool ReadAt(HANDLE h, int64_t offset, uint8_t* out, size_t n) {
-  while (n > 0) {
-    OVERLAPPED ov = At(offset);
-    const DWORD want = static_cast<DWORD>(std::min(n, kChunk));
-    DWORD got = 0;
-    if (!ReadFile(h, out, want, &got, &ov)) return false;
-    if (got == 0) {
-      SetLastError(ERROR_HANDLE_EOF);
-      return false;
-    }
-    out += got;
-    offset += got;
-    n -= got;
-  }
-  return true;
+  SetLastError(ERROR_SUCCESS);
+  if (ReadExactAt(h, offset, out, n)) return true;
+  if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_HANDLE_EOF);
+  return false;
 }
 
+// One step per chunk, so the test seam can stop a long write half way.
 bool WriteAt(HANDLE h, int64_t offset, const uint8_t* data, size_t n, Steps* steps) {
-  while (n > 0) {
+  for (size_t done = 0; done < n;) {
+    const size_t part = std::min(n - done, kChunk);
     if (!Step(steps)) return false;
-    OVERLAPPED ov = At(offset);
-    const DWORD want = static_cast<DWORD>(std::min(n, kChunk));
-    DWORD wrote = 0;
-    if (!WriteFile(h, data, want, &wrote, &ov)) return false;
-    if (wrote == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
+    SetLastError(ERROR_SUCCESS);
+    if (!WriteAllAt(h, offset + static_cast<int64_t>(done), data + done, part)) {
+      if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_WRITE_FAULT);
       return false;
     }
-    data += wrote;
-    offset += wrote;
-    n -= wrote;
+    done += part;
   }
   return true;
 }
@@ -706,19 +686,8 @@ void ReportRecovery(const RecoveryResult& result) {
     case RecoveryResult::Kind::kFailed: {
       text = "The last save of this file did not finish, and the file could not be put back "
              "in order:\n" + result.file;
-      char* reason = nullptr;
-      if (result.error != 0 &&
-          FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                             FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, result.error, 0, reinterpret_cast<char*>(&reason), 0,
-                         nullptr) &&
-          reason) {
-        std::string line = reason;
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
-          line.pop_back();
-        if (!line.empty()) text += "\n" + line;
-      }
-      if (reason) LocalFree(reason);
+      const std::string reason = SystemReason(result.error);
+      if (!reason.empty()) text += "\n" + reason;
       text += "\nThe journal is kept as:\n" + result.journal;
       break;
     }

@@ -341,6 +341,40 @@ TEST_F(JournaledSave, TornOrForeignJournalIsReportedAndKept) {
   EXPECT_EQ(ReadBytes(path), old);
 }
 
+// A file that another program holds against writers after a save was cut short cannot be put
+// back: the open says so with the system's reason and keeps the journal; once the file may be
+// written again, the next open restores it.
+TEST_F(JournaledSave, FileHeldByAnotherProgramIsRestoredOnceFree) {
+  const std::string path = folder.File("doc.bin");
+  const Bytes old = Noise(3000, 6);
+  WriteBytes(path, old);
+  Doc doc(old);
+  doc.Put(10, {1}).Put(2000, {2});
+  StopSaveAfterStepsForTesting(4);  // the journal, and the first range in place
+  ASSERT_EQ(SaveWithJournal(path.c_str(), doc.Content()).status, SaveStatus::kStopped);
+  const Bytes half = ReadBytes(path);
+  ASSERT_TRUE(half != old && half != doc.bytes);
+  FileHandle reader(OpenForReading(path));  // shares for reading only
+  ASSERT_TRUE(reader.valid());
+
+  shownMessages().clear();
+  RecoveryResult r = RecoverBeforeOpen(path.c_str());
+  EXPECT_EQ(r.kind, RecoveryResult::Kind::kFailed);
+  EXPECT_EQ(ReadBytes(path), half);
+  ASSERT_EQ(shownMessages().size(), 1u);
+  const std::string& text = shownMessages()[0].text;
+  EXPECT_NE(text.find("could not be put back"), std::string::npos) << text;
+  EXPECT_NE(text.find(JournalPathFor(path)), std::string::npos) << text;
+  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 2) << text;  // the reason on its line
+
+  reader.Close();
+  shownMessages().clear();
+  r = RecoverBeforeOpen(path.c_str());
+  EXPECT_EQ(r.kind, RecoveryResult::Kind::kRestoredOld);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
+}
+
 // The document's source holds the file against writers: the save is refused, untouched,
 // until the source lets go; a source given back after the save sees the file changed.
 TEST_F(JournaledSave, WritesOnlyOnceTheDocumentsSourceLetsGo) {
