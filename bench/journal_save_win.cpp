@@ -15,12 +15,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench_timer.h"
 #include "files/journaled_save.h"
 
 namespace {
@@ -32,22 +32,10 @@ constexpr int64_t kGiB = int64_t{1} << 30;
 constexpr DWORD kChunk = 64u << 20;
 constexpr int kRounds = 3;
 
-template <typename F>
-double Seconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Best seconds of each case, timed in alternation; prepare runs untimed before each case.
+// Best seconds of each case, timed in turn; prepare runs untimed before each case.
 template <typename Prepare, typename... F>
 std::vector<double> Compare(Prepare&& prepare, F&&... cases) {
-  std::vector<double> best(sizeof...(cases), 1e300);
-  for (int round = 0; round < kRounds; ++round) {
-    size_t i = 0;
-    ((prepare(), best[i] = std::min(best[i], Seconds(cases)), ++i), ...);
-  }
-  return best;
+  return orvel::bench::BestInTurns(kRounds, prepare, cases...);
 }
 
 std::vector<uint8_t> Chunk() {
