@@ -45,6 +45,13 @@ struct SaveContent {
   std::function<bool(int64_t offset, uint8_t* out, size_t n)> read;
 };
 
+class ByteStore;
+
+// The whole of a store as a save's content. With fromTarget (the store's source is the very
+// file being saved: IsSameFile), its file pieces become file stretches, so a save writes only
+// what changed; without, every byte counts as new. The store must not change during the save.
+SaveContent ContentOfStore(const ByteStore& store, bool fromTarget);
+
 struct SaveOptions {
   // Called between chunks with the bytes written so far and in all; false cancels the save
   // (it then leaves the old file). A rewrite can be cancelled only while it writes its copy.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "core/byte_store.h"
 #include "files/file_source.h"
 #include "files/journaled_save.h"
 #include "files_dialogs_support.h"
@@ -396,6 +397,80 @@ TEST_F(JournaledSave, WritesOnlyOnceTheDocumentsSourceLetsGo) {
   EXPECT_EQ(ReadBytes(path), doc.bytes);
   EXPECT_FALSE(source->Reacquire());
   EXPECT_TRUE(FileSource::Open(path));
+}
+
+// The document's store over its file: its file pieces are not written again, its edits are;
+// the store's source steps aside for the save, which reads moved file bytes itself.
+TEST_F(JournaledSave, SavesTheStoreOverItsOwnFile) {
+  const std::string path = folder.File("doc.bin");
+  const Bytes old = Noise(300000, 7);
+  struct Case {
+    const char* what;
+    std::function<void(ByteStore&, Bytes&)> edit;
+    SaveMethod method;
+  };
+  const Case cases[] = {
+      {"typed bytes",
+       [](ByteStore& s, Bytes& b) {
+         const uint8_t x[] = {1, 2, 3};
+         ASSERT_TRUE(s.Replace(70000, 3, x, 3));
+         std::copy(x, x + 3, b.begin() + 70000);
+       },
+       SaveMethod::kInPlace},
+      {"a fill",
+       [](ByteStore& s, Bytes& b) {
+         ASSERT_TRUE(s.Fill(1000, 50000, 0xAB));
+         std::fill(b.begin() + 1000, b.begin() + 51000, uint8_t{0xAB});
+       },
+       SaveMethod::kInPlace},
+      {"file bytes moved over others",
+       [](ByteStore& s, Bytes& b) {
+         Bytes part(b.begin() + 200000, b.begin() + 250000);
+         ASSERT_TRUE(s.Replace(10, part.size(), part.data(), part.size()));
+         std::copy(part.begin(), part.end(), b.begin() + 10);
+       },
+       SaveMethod::kInPlace},  // copied into the add store by Replace: not a moved piece
+      {"a file piece spliced elsewhere",
+       [](ByteStore& s, Bytes& b) {
+         PieceList moved;
+         ASSERT_TRUE(s.Pieces(200000, 50000, &moved) && s.Splice(10, 50000, moved));
+         std::copy(b.begin() + 200000, b.begin() + 250000, b.begin() + 10);
+       },
+       SaveMethod::kInPlace},  // read by the save from the file, which it does not overwrite
+      {"a file piece spliced over its own source",
+       [](ByteStore& s, Bytes& b) {
+         PieceList moved;
+         ASSERT_TRUE(s.Pieces(0, 50000, &moved) && s.Splice(20000, 50000, moved));
+         Bytes part(b.begin(), b.begin() + 50000);
+         std::copy(part.begin(), part.end(), b.begin() + 20000);
+       },
+       SaveMethod::kRewrite},
+      {"inserted and erased",
+       [](ByteStore& s, Bytes& b) {
+         const uint8_t x[] = {9, 9};
+         ASSERT_TRUE(s.Insert(5, x, 2) && s.Erase(100000, 777));
+         b.insert(b.begin() + 5, x, x + 2);
+         b.erase(b.begin() + 100000, b.begin() + 100777);
+       },
+       SaveMethod::kRewrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, old);
+    auto owned = FileSource::Open(path);
+    ASSERT_TRUE(owned);
+    FileSource* source = owned.get();
+    ByteStore store;
+    ASSERT_TRUE(store.ResetToSource(std::move(owned)));
+    Bytes expected = old;
+    c.edit(store, expected);
+    source->Release();
+    const SaveResult r = SaveWithJournal(path.c_str(), ContentOfStore(store, true));
+    EXPECT_EQ(r.status, SaveStatus::kOk);
+    EXPECT_EQ(r.method, c.method);
+    EXPECT_TRUE(ReadBytes(path) == expected);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
+  }
 }
 
 // Names that lead to one file are told apart from another file by identity, not by path.
