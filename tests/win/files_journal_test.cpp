@@ -307,6 +307,43 @@ TEST_F(JournaledSave, SparseFileStaysSparse) {
   EXPECT_LT(st.blocks * 512, int64_t{1} << 20);  // three pages at most, not 8 GiB
 }
 
+// A rewrite that would not fit on the disk does not start: the free space is checked first,
+// so the file and its folder are left as they were. (A sparse file larger than the disk is
+// such a case: its copy would need all of its length.)
+TEST_F(JournaledSave, RewriteThatCannotFitDoesNotStart) {
+  const std::string path = folder.File("huge.bin");
+  ULARGE_INTEGER available{};
+  ASSERT_TRUE(GetDiskFreeSpaceExA((folder.path() + "\\").c_str(), &available, nullptr, nullptr));
+  const int64_t size = static_cast<int64_t>(available.QuadPart) + (int64_t{1} << 30);
+  {
+    FileHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(f.valid());
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    ASSERT_TRUE(SetFilePointerEx(f.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(f.get()));
+  }
+  SaveContent content;
+  content.length = size + 1;
+  content.spans = {{-1, 1}, {0, size}};
+  content.read = [](int64_t, uint8_t* out, size_t n) {
+    std::memset(out, 0x11, n);
+    return true;
+  };
+  const SaveResult r = SaveWithJournal(path.c_str(), content);
+  EXPECT_EQ(r.status, SaveStatus::kFailed);
+  EXPECT_EQ(r.method, SaveMethod::kRewrite);
+  EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"huge.bin"});
+  const UnixStat st = StatOf(path);
+  if (st.ok) {
+    unix_detail::Stat raw{};
+    unix_detail::Syscall(unix_detail::kStat, unix_detail::Path(UnixPath(path)),
+                         unix_detail::Arg(&raw));
+    EXPECT_EQ(raw.size, size);
+    EXPECT_LT(raw.blocks * 512, int64_t{1} << 20);  // nothing was written
+  }
+}
+
 // A journal that is torn, or whole but made for another file, is reported once and kept; the
 // file is not touched.
 TEST_F(JournaledSave, TornOrForeignJournalIsReportedAndKept) {
