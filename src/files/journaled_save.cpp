@@ -93,16 +93,11 @@ HANDLE OpenProbe(const char* path) {
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// The path of the open file with every link resolved, without the "\\?\" the platform puts in
-// front; the given path when the platform cannot tell.
-std::string FinalPathOf(HANDLE file, const char* given) {
-  char raw[MAX_PATH + 8];
-  const DWORD n = GetFinalPathNameByHandleA(file, raw, sizeof raw, FILE_NAME_NORMALIZED);
-  if (n == 0 || n >= sizeof raw) return given;
-  std::string plain(raw, n);
-  if (plain.rfind("\\\\?\\UNC\\", 0) == 0) plain = "\\\\" + plain.substr(8);
-  else if (plain.rfind("\\\\?\\", 0) == 0) plain = plain.substr(4);
-  return plain;
+// The path of the open file with every link resolved; the given path when the platform cannot
+// tell.
+std::string FinalPathOr(HANDLE file, const char* given) {
+  std::string path = FinalPathOf(file);
+  return path.empty() ? given : path;
 }
 
 // Splits a path into its folder ("" for a bare name) and its name.
@@ -635,7 +630,7 @@ SaveResult SaveWithJournal(const char* target, const SaveContent& content,
     const FileHandle probe(OpenProbe(target));
     if (!probe.valid()) return Failed();
     if (GetFileType(probe.get()) != FILE_TYPE_DISK) return Failed(SaveStatus::kFailed, ERROR_NOT_SUPPORTED);
-    t.path = FinalPathOf(probe.get(), target);
+    t.path = FinalPathOr(probe.get(), target);
   }
   SplitPath(t.path, &t.folder, &t.name);
   t.journal = JournalPathFor(t.path);
@@ -679,7 +674,7 @@ SaveResult SaveWithJournal(const char* target, const SaveContent& content,
 RecoveryResult RecoverInterruptedSave(const char* path) {
   const FileHandle probe(OpenProbe(path));
   if (!probe.valid() || GetFileType(probe.get()) != FILE_TYPE_DISK) return {};
-  return Recover(FinalPathOf(probe.get(), path), probe.get());
+  return Recover(FinalPathOr(probe.get(), path), probe.get());
 }
 
 void ReportRecovery(const RecoveryResult& result) {

@@ -68,17 +68,11 @@ WriteStatus Fail(WriteFailure* why, WriteStatus status, DWORD error) {
   return status;
 }
 
-// The path of the open file with every link resolved, without the "\\?\" prefix the platform
-// puts in front ("\\?\UNC\server\share" becomes "\\server\share"). False when the platform
-// cannot tell or the path does not fit.
+// The path of the open file with every link resolved (FinalPathOf) in path; false when the
+// platform cannot tell or the path does not fit.
 bool FinalPath(HANDLE file, char* path, size_t size) {
-  char raw[MAX_PATH + 8];
-  const DWORD n = GetFinalPathNameByHandleA(file, raw, sizeof raw, FILE_NAME_NORMALIZED);
-  if (n == 0 || n >= sizeof raw) return false;
-  std::string plain(raw, n);
-  if (plain.rfind("\\\\?\\UNC\\", 0) == 0) plain = "\\\\" + plain.substr(8);
-  else if (plain.rfind("\\\\?\\", 0) == 0) plain = plain.substr(4);
-  if (plain.size() >= size) return false;
+  const std::string plain = FinalPathOf(file);
+  if (plain.empty() || plain.size() >= size) return false;
   std::memcpy(path, plain.c_str(), plain.size() + 1);
   return true;
 }
