@@ -246,6 +246,15 @@ bool AllocateChunk(std::vector<uint8_t>& buffer, int64_t largest) {
   }
 }
 
+// A file with holes: marked sparse, or (under Wine, which does not mark it) with fewer bytes
+// on the disk than its length. A rewrite would fill the holes in.
+bool HasHoles(HANDLE file, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_SPARSE_FILE) return true;
+  FILE_STANDARD_INFO info{};
+  return GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
+         info.AllocationSize.QuadPart + (int64_t{1} << 20) < info.EndOfFile.QuadPart;
+}
+
 bool EnoughSpace(const std::string& folder, int64_t needed) {
   ULARGE_INTEGER available{};
   const std::string where = folder.empty() ? "." : folder + "\\";
@@ -653,8 +662,7 @@ SaveResult SaveWithJournal(const char* target, const SaveContent& content,
   const SavePlan plan = PlanSave(spans, t.facts.size);
   const NewContent fresh(content, spans, t.file.get());
   if (plan.newLength != content.length) return Failed(SaveStatus::kFailed, ERROR_INVALID_PARAMETER);
-  const SaveMethod method =
-      ChooseSaveMethod(plan, (t.attributes & FILE_ATTRIBUTE_SPARSE_FILE) != 0, options.costs);
+  const SaveMethod method = ChooseSaveMethod(plan, HasHoles(t.file.get(), t.attributes), options.costs);
   SaveResult result;
   switch (method) {
     case SaveMethod::kNothing:

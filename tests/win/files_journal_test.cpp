@@ -305,6 +305,35 @@ TEST_F(JournaledSave, SparseFileStaysSparse) {
                                  unix_detail::Arg(&st)),
             0);
   EXPECT_LT(st.blocks * 512, int64_t{1} << 20);  // three pages at most, not 8 GiB
+
+  // A byte in every 16 KiB of 32 MiB: dense enough that a rewrite would cost less in a file
+  // without holes, but it would fill this one in.
+  const std::string dense = folder.File("dense.bin");
+  const int64_t denseSize = int64_t{32} << 20;
+  {
+    FileHandle d(CreateFileA(dense.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    LARGE_INTEGER end;
+    end.QuadPart = denseSize;
+    ASSERT_TRUE(SetFilePointerEx(d.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(d.get()));
+  }
+  SaveContent spread;
+  spread.length = denseSize;
+  for (int64_t a = 0; a < denseSize; a += 16384) {
+    spread.spans.push_back({-1, 1});
+    spread.spans.push_back({a + 1, 16383});
+  }
+  spread.read = [](int64_t, uint8_t* out, size_t n) {
+    std::memset(out, 0x5A, n);
+    return true;
+  };
+  const SaveResult d = SaveWithJournal(dense.c_str(), spread);
+  ASSERT_EQ(d.status, SaveStatus::kOk);
+  EXPECT_EQ(d.method, SaveMethod::kInPlace);
+  unix_detail::Stat ds{};
+  ASSERT_EQ(unix_detail::Syscall(unix_detail::kStat, unix_detail::Path(UnixPath(dense)),
+                                 unix_detail::Arg(&ds)),
+            0);
+  EXPECT_LT(ds.blocks * 512, denseSize / 2);
 }
 
 // A rewrite that would not fit on the disk does not start: the free space is checked first,
