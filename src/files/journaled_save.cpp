@@ -308,9 +308,8 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
   for (const JournalRange& r : journal.ranges) largest = std::max(largest, 2 * r.length);
   std::vector<uint8_t> buffer;
   if (!AllocateChunk(buffer, largest)) return fail(RecoveryResult::Kind::kFailed);
-  FileHandle file(CreateFileA(finalPath.c_str(), GENERIC_READ | GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileA(finalPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   const std::string copyPath = Join(folder, journal.copyName);
   FileHandle copy;
   if (decoded == JournalDecode::kOk && journal.file.fileIndex == facts.file.fileIndex &&
@@ -643,10 +642,11 @@ SaveResult SaveWithJournal(const char* target, const SaveContent& content,
   }
   SplitPath(t.path, &t.folder, &t.name);
   t.journal = JournalPathFor(t.path);
-  // Opened before anything is written, so a locked or read-only file costs nothing.
-  t.file = FileHandle(CreateFileA(t.path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Opened before anything is written, so a locked or read-only file costs nothing; shared
+  // for reading only, so no other writer (another instance recovering the file at its open)
+  // can come between the journal and the commit.
+  t.file = FileHandle(CreateFileA(t.path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!t.file.valid()) return Failed();
   BY_HANDLE_FILE_INFORMATION info{};
   if (!FactsOf(t.file.get(), &t.facts) || !GetFileInformationByHandle(t.file.get(), &info))
