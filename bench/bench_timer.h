@@ -17,6 +17,22 @@ inline double SecondsSince(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// Best seconds of each case over rounds in which the cases are timed in turn, prepare running
+// untimed before each case: a busy machine slows all of them alike.
+template <typename Prepare, typename... F>
+std::vector<double> BestInTurns(int rounds, Prepare&& prepare, F&&... cases) {
+  std::vector<double> best(sizeof...(cases), 1e300);
+  for (int round = 0; round < rounds; ++round) {
+    size_t i = 0;
+    ((prepare(), best[i] = std::min(best[i], [&] {
+        const auto t0 = Clock::now();
+        cases();
+        return SecondsSince(t0);
+      }()), ++i), ...);
+  }
+  return best;
+}
+
 // Best of runs of f, each after an untimed setup.
 template <typename Setup, typename F>
 double BestAfter(int runs, Setup&& setup, F&& f) {

@@ -7,13 +7,13 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_timer.h"
 #include "bench_window.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
@@ -26,22 +26,10 @@ constexpr DWORD kChunk = 64u << 20;
 constexpr int64_t kFileSize = int64_t{1} << 30;
 constexpr int kRounds = 3;
 
-template <typename F>
-double Seconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Best seconds of each case, timed in alternation; prepare runs untimed before each case.
+// Best seconds of each case, timed in turn; prepare runs untimed before each case.
 template <typename Prepare, typename... F>
 std::vector<double> Compare(Prepare&& prepare, F&&... cases) {
-  std::vector<double> best(sizeof...(cases), 1e300);
-  for (int round = 0; round < kRounds; ++round) {
-    size_t i = 0;
-    ((prepare(), best[i] = std::min(best[i], Seconds(cases)), ++i), ...);
-  }
-  return best;
+  return orvel::bench::BestInTurns(kRounds, prepare, cases...);
 }
 
 bool WriteWhole(HANDLE f, const uint8_t* data, int64_t size) {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "files/file_handle.h"
+#include "files/journaled_save.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 
@@ -50,6 +51,8 @@ ReadStatus ReadWholeFile(const char* name, FileBlock& out) {
 
 ReadStatus ReadFileToLoad(GridWindow&, const char* name, FileBlock& out) {
   if (!FitsFileName(name)) return ReadStatus::kOpenFailed;
+  // A save of this file that was cut short is finished or undone before a byte is read.
+  RecoverBeforeOpen(name);
   return ReadWholeFile(name, out);
 }
 

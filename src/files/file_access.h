@@ -21,7 +21,8 @@ struct FileBlock {
 // refused before anything is allocated.
 ReadStatus ReadWholeFile(const char* name, FileBlock& out);
 // The first steps of every load: a name too long for fileName counts as a file that cannot
-// be opened, then the whole file is read. The grid is not touched: its bookmarks go only
+// be opened; what an interrupted save left beside the file is recovered (RecoverBeforeOpen,
+// files/journaled_save.h); then the whole file is read. The grid is not touched: its bookmarks go only
 // with a load that succeeds (InstallLoadedBuffer).
 ReadStatus ReadFileToLoad(GridWindow& g, const char* name, FileBlock& out);
 // Shows the message that belongs to a failed read; returns 0 so callers can return it.

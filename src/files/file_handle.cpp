@@ -33,6 +33,16 @@ bool MoveAllAt(int64_t offset, size_t n, Step step) {
 
 }  // namespace
 
+std::string FinalPathOf(HANDLE file) {
+  char raw[MAX_PATH + 8];
+  const DWORD n = GetFinalPathNameByHandleA(file, raw, sizeof raw, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= sizeof raw) return {};
+  std::string plain(raw, n);
+  if (plain.rfind("\\\\?\\UNC\\", 0) == 0) plain = "\\\\" + plain.substr(8);
+  else if (plain.rfind("\\\\?\\", 0) == 0) plain = plain.substr(4);
+  return plain;
+}
+
 bool ReadExactAt(HANDLE file, int64_t offset, uint8_t* out, size_t n) {
   return MoveAllAt(offset, n, [&](OVERLAPPED* at, size_t done, DWORD want, DWORD* moved) {
     return ReadFile(file, out + done, want, moved, at);

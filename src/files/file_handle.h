@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace orvel {
 
@@ -34,6 +35,11 @@ class FileHandle {
  private:
   HANDLE h_;
 };
+
+// The path of the open file with every link resolved, without the "\\?\" the platform puts
+// in front ("\\?\UNC\server\share" becomes "\\server\share"); empty when the platform
+// cannot tell.
+std::string FinalPathOf(HANDLE file);
 
 // Reads exactly n bytes at offset into out, in as many calls as the DWORD counts take; false
 // on an error or when the file ends first. The file's own position is left alone.

@@ -68,17 +68,11 @@ WriteStatus Fail(WriteFailure* why, WriteStatus status, DWORD error) {
   return status;
 }
 
-// The path of the open file with every link resolved, without the "\\?\" prefix the platform
-// puts in front ("\\?\UNC\server\share" becomes "\\server\share"). False when the platform
-// cannot tell or the path does not fit.
+// The path of the open file with every link resolved (FinalPathOf) in path; false when the
+// platform cannot tell or the path does not fit.
 bool FinalPath(HANDLE file, char* path, size_t size) {
-  char raw[MAX_PATH + 8];
-  const DWORD n = GetFinalPathNameByHandleA(file, raw, sizeof raw, FILE_NAME_NORMALIZED);
-  if (n == 0 || n >= sizeof raw) return false;
-  std::string plain(raw, n);
-  if (plain.rfind("\\\\?\\UNC\\", 0) == 0) plain = "\\\\" + plain.substr(8);
-  else if (plain.rfind("\\\\?\\", 0) == 0) plain = plain.substr(4);
-  if (plain.size() >= size) return false;
+  const std::string plain = FinalPathOf(file);
+  if (plain.empty() || plain.size() >= size) return false;
   std::memcpy(path, plain.c_str(), plain.size() + 1);
   return true;
 }
@@ -196,18 +190,8 @@ void ReportWriteFailure(WriteStatus status, const WriteFailure& why) {
   switch (status) {
     case WriteStatus::kCannotCreate: {
       std::string text = "Can not save file.";
-      char* reason = nullptr;
-      if (why.error != 0 &&
-          FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                             FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, why.error, 0, reinterpret_cast<char*>(&reason), 0, nullptr) &&
-          reason) {
-        std::string line = reason;
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
-          line.pop_back();
-        if (!line.empty()) text += "\n" + line;
-      }
-      if (reason) LocalFree(reason);
+      const std::string reason = SystemReason(why.error);
+      if (!reason.empty()) text += "\n" + reason;
       ShowUserMessage(text.c_str(), "Error", MB_OK);
       break;
     }

@@ -4,10 +4,16 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace orvel {
 
 // Shows text under caption with the MB_ flags of type; returns the button chosen (IDOK...).
 int ShowUserMessage(const char* text, const char* caption, UINT type);
+
+// The system's text for an error code, on one line without its trailing line break; empty
+// for 0 or a code the system has no text for.
+std::string SystemReason(DWORD error);
 
 using UserMessageHook = int (*)(const char* text, const char* caption, UINT type);
 // nullptr restores the real message box.

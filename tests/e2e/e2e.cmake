@@ -2,6 +2,9 @@
 # observed with a small probe program that reads its windows from outside.
 add_executable(orvel_probe ${CMAKE_SOURCE_DIR}/tests/e2e/orvel_probe.cpp)
 target_include_directories(orvel_probe PRIVATE ${CMAKE_SOURCE_DIR}/src)  # resources/resource.h
+# The crash test's saver: the journaled save alone, to be killed half way.
+add_executable(journal_saver ${CMAKE_SOURCE_DIR}/tests/e2e/journal_saver.cpp)
+target_link_libraries(journal_saver PRIVATE orvel_win)
 file(GLOB ORVEL_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_e2e.sh)
 set(ORVEL_E2E_ENV "ORVEL_BUILD=${CMAKE_BINARY_DIR};ORVEL_SOURCE=${CMAKE_SOURCE_DIR}")
 foreach(script ${ORVEL_E2E_SCRIPTS})

@@ -116,7 +116,7 @@ void PrintText(HWND w) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: orvel_probe title|status|grid|focus|menu|window [TITLE]|dialog TITLE|dialogtext TITLE ID|"
-                    "command ID|gridcommand ID|clipboard|child ID|inspector|inspectorrow N|gridcount\n");
+                    "command ID|gridcommand ID|press TITLE ID|clipboard|child ID|inspector|inspectorrow N|gridcount\n");
     return 2;
   }
   if (strcmp(argv[1], "dialog") == 0) {
@@ -135,6 +135,13 @@ int main(int argc, char** argv) {
     RECT r;
     if (!w || !GetWindowRect(w, &r)) return 1;
     printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return 0;
+  }
+  if (strcmp(argv[1], "press") == 0 && argc > 3) {
+    // A button of a dialog or message box, pressed as its click tells the dialog.
+    HWND dialog = FindWindowA(nullptr, argv[2]);
+    if (!dialog) return 1;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(atoi(argv[3]), BN_CLICKED), 0);
     return 0;
   }
   if (strcmp(argv[1], "clipboard") == 0) return PrintClipboard();

@@ -1,0 +1,121 @@
+// The save that a crash cannot break, and the recovery at open that finishes or undoes a save
+// that was cut short.
+//
+// A save that keeps the file's length writes only its changed ranges, in place:
+//   1. the journal (the old bytes of every changed range) goes beside the file, under a name
+//      of its own, and is flushed; it is then renamed to "<file>.orvel-journal";
+//   2. the new bytes are written in place, and the file is flushed;
+//   3. the journal is deleted: that is the commit.
+// A change of length, data moved inside the file, or a change of most of the file is a
+// rewrite:
+//   1. the whole new content goes to a copy beside the file ("<file>.orvel-copy-XXXX.tmp"),
+//      flushed;
+//   2. a journal naming the copy, with its length and checksum, is written, flushed and
+//      renamed as above: from here the save is rolled forward whatever happens;
+//   3. the file is rewritten in place from the copy, cut or extended to its new length, and
+//      flushed;
+//   4. the journal is deleted (the commit), then the copy.
+// Both write into the file itself, so it keeps its identity, links, mode, access list and
+// holes (a sparse file saved in place stays sparse). The files made beside it are the user's
+// alone from their creation.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/save_journal.h"
+#include "core/save_plan.h"
+
+namespace orvel {
+
+// The new content of a save.
+struct SaveContent {
+  int64_t length = 0;
+  // The content as stretches, in order: file stretches with their offset in the file being
+  // saved (only when the target is the very file they come from: see IsSameFile), the rest
+  // with a negative offset; empty: all of it is new.
+  std::vector<SaveSpan> spans;
+  // Copies n bytes of the new content at offset into out. The save reads file stretches
+  // itself, through its own handle, so read is asked only for the others (the document's
+  // file source may be released while the save writes: FileSource::Release).
+  std::function<bool(int64_t offset, uint8_t* out, size_t n)> read;
+};
+
+class ByteStore;
+
+// The whole of a store as a save's content. With fromTarget (the store's source is the very
+// file being saved: IsSameFile), its file pieces become file stretches, so a save writes only
+// what changed; without, every byte counts as new. The store must not change during the save.
+SaveContent ContentOfStore(const ByteStore& store, bool fromTarget);
+
+struct SaveOptions {
+  // Called between chunks with the bytes written so far and in all; false cancels the save
+  // (it then leaves the old file). A rewrite can be cancelled only while it writes its copy.
+  std::function<bool(int64_t done, int64_t total)> progress;
+  SaveCosts costs;
+};
+
+enum class SaveStatus {
+  kOk,
+  kFailed,     // nothing changed: the file holds its old content
+  kCancelled,  // the same, at the user's request
+  kBroken,     // the file could not be written nor restored; the journal beside it is kept
+               // and the next open restores or finishes it
+  kStopped,    // test seam: stopped as by a crash, nothing cleaned up
+};
+
+struct SaveResult {
+  SaveStatus status = SaveStatus::kFailed;
+  DWORD error = 0;
+  SaveMethod method = SaveMethod::kNothing;
+};
+
+// Saves content into the existing file at target (a link is followed to its file). A target
+// that does not exist is refused (ERROR_FILE_NOT_FOUND): a new file needs no journal. The
+// file must not be held by a reader that refuses writers (the document's FileSource is
+// released first).
+SaveResult SaveWithJournal(const char* target, const SaveContent& content,
+                           const SaveOptions& options = {});
+
+// The name of the journal of the file at path (its final path, links resolved).
+std::string JournalPathFor(const std::string& finalPath);
+
+// What recovery found and did.
+struct RecoveryResult {
+  enum class Kind {
+    kNone,          // nothing beside the file
+    kCleanedUp,     // only pieces of a save that never touched the file: removed
+    kRestoredOld,   // the file holds what it held before the interrupted save
+    kCompletedNew,  // the file holds what the interrupted save was writing
+    kKept,          // a journal that is torn or not this file's: left as it is
+    kFailed,        // a journal to apply, but the file could not be written: all kept
+  };
+  Kind kind = Kind::kNone;
+  std::string file;     // the file's final path
+  std::string journal;  // the journal's path (kKept, kFailed)
+  DWORD error = 0;
+};
+
+// Looks beside the file at path for what an interrupted save left there and puts the file
+// back into a whole state: before any open reads the file.
+RecoveryResult RecoverInterruptedSave(const char* path);
+// One message for what recovery did (none for kNone and kCleanedUp).
+void ReportRecovery(const RecoveryResult& result);
+// Both: returns what recovery did.
+RecoveryResult RecoverBeforeOpen(const char* path);
+
+// Whether two names lead to the same file (the volume's serial number and the file's index,
+// not the path): a hard link, an 8.3 name, another spelling of the path, a symbolic link.
+bool IsSameFile(const char* a, const char* b);
+
+// Test seam: the next save (and only it) stops as by a crash before its (steps + 1)-th write,
+// flush, rename or delete, leaving what it wrote; a negative count: never stop. The count of
+// steps the last save took is given back by SaveStepsTakenForTesting.
+void StopSaveAfterStepsForTesting(int64_t steps);
+int64_t SaveStepsTakenForTesting();
+
+}  // namespace orvel

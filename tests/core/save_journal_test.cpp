@@ -1,0 +1,352 @@
+#include "core/save_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/save_plan.h"
+
+namespace orvel {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const FileFacts kFile{0x1234ABCD, 0x00050000000A0001ULL, 1 << 20, 0x01DB000011112222ULL};
+
+struct OldRange {
+  int64_t offset;
+  Bytes old;
+  uint64_t newHash;
+};
+
+Bytes EncodeRollBack(const FileFacts& file, const std::vector<OldRange>& ranges,
+                     size_t chunk = 3) {
+  Bytes out;
+  JournalEncoder e([&](const uint8_t* d, size_t n) {
+    out.insert(out.end(), d, d + n);
+    return true;
+  });
+  EXPECT_TRUE(e.Header(JournalKind::kRollBack, file, file.size, ranges.size()));
+  for (const OldRange& r : ranges) {
+    EXPECT_TRUE(e.BeginRange(r.offset, static_cast<int64_t>(r.old.size())));
+    for (size_t i = 0; i < r.old.size(); i += chunk)
+      EXPECT_TRUE(e.RangeBytes(r.old.data() + i, std::min(chunk, r.old.size() - i)));
+    EXPECT_TRUE(e.EndRange(r.newHash));
+  }
+  EXPECT_TRUE(e.Finish());
+  EXPECT_EQ(e.Written(), static_cast<int64_t>(out.size()));
+  return out;
+}
+
+Bytes EncodeRollForward(const FileFacts& file, int64_t newSize, uint64_t hash,
+                        const std::string& name) {
+  Bytes out;
+  JournalEncoder e([&](const uint8_t* d, size_t n) {
+    out.insert(out.end(), d, d + n);
+    return true;
+  });
+  EXPECT_TRUE(e.Header(JournalKind::kRollForward, file, newSize, 1));
+  EXPECT_TRUE(e.CopyRecord(newSize, hash, name));
+  EXPECT_TRUE(e.Finish());
+  return out;
+}
+
+void PutU64At(Bytes& j, size_t at, uint64_t v) {
+  for (int i = 0; i < 8; ++i) j[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Gives a changed journal a trailer that fits again, so the decoder judges its content.
+void Reseal(Bytes& j) {
+  const size_t body = j.size() - kJournalTrailerSize;
+  Hash64 h;
+  h.Update(j.data(), body);
+  PutU64At(j, body, body);
+  PutU64At(j, body + 8, h.Value());
+}
+
+TEST(SaveJournal, RollBackJournalDecodesToWhatWasWritten) {
+  const std::vector<OldRange> ranges = {
+      {0, {1, 2, 3}, 0xAAAA0001}, {100, Bytes(70000, 7), 0xBBBB0002CCCC0003}, {(1 << 20) - 1, {9}, 5}};
+  const Bytes j = EncodeRollBack(kFile, ranges, 4096);
+  EXPECT_EQ(static_cast<int64_t>(j.size()), RollBackJournalSize({3, 70000, 1}));
+
+  Journal d;
+  ASSERT_EQ(DecodeJournal(j.data(), j.size(), &d), JournalDecode::kOk);
+  EXPECT_EQ(d.kind, JournalKind::kRollBack);
+  EXPECT_EQ(d.file, kFile);
+  EXPECT_EQ(d.newSize, kFile.size);
+  ASSERT_EQ(d.ranges.size(), ranges.size());
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    SCOPED_TRACE(i);
+    const JournalRange& r = d.ranges[i];
+    EXPECT_EQ(r.offset, ranges[i].offset);
+    ASSERT_EQ(r.length, static_cast<int64_t>(ranges[i].old.size()));
+    EXPECT_EQ(Bytes(j.begin() + r.dataAt, j.begin() + r.dataAt + r.length), ranges[i].old);
+    EXPECT_EQ(r.newHash, ranges[i].newHash);
+  }
+}
+
+TEST(SaveJournal, RollForwardJournalDecodesToWhatWasWritten) {
+  const Bytes j = EncodeRollForward(kFile, 5000, 0xC0FFEE0012345678, "data.bin.orvel-copy-12AB.tmp");
+  EXPECT_EQ(static_cast<int64_t>(j.size()),
+            RollForwardJournalSize("data.bin.orvel-copy-12AB.tmp"));
+  Journal d;
+  ASSERT_EQ(DecodeJournal(j.data(), j.size(), &d), JournalDecode::kOk);
+  EXPECT_EQ(d.kind, JournalKind::kRollForward);
+  EXPECT_EQ(d.file, kFile);
+  EXPECT_EQ(d.newSize, 5000);
+  EXPECT_EQ(d.copyLength, 5000);
+  EXPECT_EQ(d.copyHash, 0xC0FFEE0012345678u);
+  EXPECT_EQ(d.copyName, "data.bin.orvel-copy-12AB.tmp");
+}
+
+// Every prefix of a journal and every single changed bit is torn: the journal a crash cut
+// short or a disk garbled is never taken for a good one.
+TEST(SaveJournal, EveryCutAndEveryFlippedBitIsTorn) {
+  for (const Bytes& j : {EncodeRollBack(kFile, {{10, {1, 2, 3, 4}, 1}, {20, {5}, 2}}),
+                         EncodeRollForward(kFile, 77, 3, "c.tmp")}) {
+    for (size_t n = 0; n < j.size(); ++n)
+      ASSERT_EQ(DecodeJournal(j.data(), n, nullptr), JournalDecode::kTorn) << n;
+    for (size_t i = 0; i < j.size(); ++i)
+      for (int bit = 0; bit < 8; ++bit) {
+        Bytes bad = j;
+        bad[i] ^= static_cast<uint8_t>(1 << bit);
+        ASSERT_NE(DecodeJournal(bad.data(), bad.size(), nullptr), JournalDecode::kOk)
+            << i << ":" << bit;
+      }
+    Bytes longer = j;
+    longer.push_back(0);
+    EXPECT_EQ(DecodeJournal(longer.data(), longer.size(), nullptr), JournalDecode::kTorn);
+  }
+}
+
+// Intact (the checksum fits) but not a journal the save writes.
+TEST(SaveJournal, IntactButWrongContentIsMalformed) {
+  const Bytes good = EncodeRollBack(kFile, {{10, {1, 2, 3, 4}, 1}, {20, {5}, 2}});
+  const size_t first = kJournalHeaderSize;     // first range: offset, length
+  const size_t second = first + 16 + 4 + 8;    // second range: after 4 old bytes and a hash
+  struct Case {
+    const char* what;
+    size_t at;
+    uint64_t value;
+  };
+  const Case cases[] = {
+      {"magic", 0, 0x1111},
+      {"version", 8, 2},
+      {"kind", 12, 9},
+      {"new size differs for an in-place save", 48, (1 << 20) + 1},
+      {"more records than present", 56, 3},
+      {"fewer records than present", 56, 1},
+      {"range before the previous one", second, 12},
+      {"range past the old size", second, 1 << 20},
+      {"old size negative", 32, uint64_t(-1)},
+      {"empty range", first + 8, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes j = good;
+    if (c.at == 8 || c.at == 12) {
+      for (int i = 0; i < 4; ++i) j[c.at + i] = static_cast<uint8_t>(c.value >> (8 * i));
+    } else {
+      PutU64At(j, c.at, c.value);
+    }
+    Reseal(j);
+    EXPECT_EQ(DecodeJournal(j.data(), j.size(), nullptr), JournalDecode::kMalformed);
+  }
+  // A copy name that would lead out of the folder, or a copy of another length.
+  for (const std::string& name :
+       {std::string("..\\x"), std::string("a/b"), std::string("C:x"), std::string(".."),
+        std::string(1025, 'a')}) {
+    const Bytes f = EncodeRollForward(kFile, 10, 0, name);
+    EXPECT_EQ(DecodeJournal(f.data(), f.size(), nullptr), JournalDecode::kMalformed) << name;
+  }
+  Bytes f = EncodeRollForward(kFile, 10, 0, "c.tmp");
+  PutU64At(f, kJournalHeaderSize, 11);
+  Reseal(f);
+  EXPECT_EQ(DecodeJournal(f.data(), f.size(), nullptr), JournalDecode::kMalformed);
+}
+
+// Known values of XXH64 with seed 0, fed whole and in pieces of every size.
+TEST(SaveJournal, Hash64GivesXxh64) {
+  Bytes ramp(100), sevens(1000);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i);
+  for (size_t i = 0; i < sevens.size(); ++i) sevens[i] = static_cast<uint8_t>(i * 7);
+  struct Case {
+    Bytes data;
+    uint64_t value;
+  };
+  const Case cases[] = {
+      {{}, 0xEF46DB3751D8E999},
+      {{'a'}, 0xD24EC4F1A98C6E5B},
+      {{'a', 'b', 'c'}, 0x44BC2CF5AD770999},
+      {{'1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0x8CB841DB40E6AE83},
+      {Bytes(ramp.begin(), ramp.begin() + 31), 0xC346D2B59B4D8EE1},
+      {Bytes(ramp.begin(), ramp.begin() + 32), 0xCBF59C5116FF32B4},
+      {ramp, 0x6AC1E58032166597},
+      {sevens, 0x25275608A9CFC168},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data.size());
+    for (size_t piece = 1; piece <= 33; piece += (piece < 9 ? 1 : 8)) {
+      Hash64 h;
+      for (size_t at = 0; at < c.data.size(); at += piece)
+        h.Update(c.data.data() + at, std::min(piece, c.data.size() - at));
+      EXPECT_EQ(h.Value(), c.value) << piece;
+    }
+  }
+}
+
+TEST(SaveJournal, EncoderStopsAtTheFirstRefusedWrite) {
+  int calls = 0;
+  JournalEncoder e([&](const uint8_t*, size_t) { return ++calls < 2; });
+  EXPECT_TRUE(e.Header(JournalKind::kRollBack, kFile, kFile.size, 1));
+  EXPECT_FALSE(e.BeginRange(0, 1));
+  EXPECT_FALSE(e.RangeBytes(reinterpret_cast<const uint8_t*>("x"), 1));
+  EXPECT_FALSE(e.Finish());
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(SaveJournal, RecoveryDecisions) {
+  Journal back;
+  back.kind = JournalKind::kRollBack;
+  back.file = kFile;
+  back.newSize = kFile.size;
+  back.ranges.resize(2);
+  Journal forward = back;
+  forward.kind = JournalKind::kRollForward;
+  forward.ranges.clear();
+  forward.newSize = 9000;
+
+  using A = RecoveryAction;
+  using W = RecoveryDecision::Why;
+  using S = RangeState;
+  FileFacts other = kFile;
+  other.fileIndex++;
+  FileFacts longer = kFile;
+  longer.size++;
+  FileFacts touched = kFile;
+  touched.lastWrite++;  // every write changes it: not a reason to refuse
+  struct Case {
+    const char* what;
+    JournalDecode decoded;
+    const Journal& journal;
+    RecoveryFacts facts;
+    A action;
+    bool endsNew;
+    W why;
+  };
+  const Case cases[] = {
+      {"torn", JournalDecode::kTorn, back, {kFile, {S::kNew, S::kOld}}, A::kKeep, false, W::kTorn},
+      {"malformed", JournalDecode::kMalformed, back, {kFile, {}}, A::kKeep, false, W::kMalformed},
+      {"other file", JournalDecode::kOk, back, {other, {S::kOld, S::kNew}}, A::kKeep, false,
+       W::kOtherFile},
+      {"other size", JournalDecode::kOk, back, {longer, {S::kOld, S::kNew}}, A::kKeep, false,
+       W::kSizeDiffers},
+      {"half written", JournalDecode::kOk, back, {touched, {S::kNew, S::kOld}}, A::kRollBack,
+       false, W::kNone},
+      {"a range torn", JournalDecode::kOk, back, {touched, {S::kNew, S::kNeither}},
+       A::kRollBack, false, W::kNone},
+      {"not begun", JournalDecode::kOk, back, {kFile, {S::kOld, S::kOld}}, A::kNothingToDo,
+       false, W::kNone},
+      {"all written", JournalDecode::kOk, back, {touched, {S::kNew, S::kNew}}, A::kNothingToDo,
+       true, W::kNone},
+      {"forward", JournalDecode::kOk, forward, {longer, {}, true}, A::kRollForward, true,
+       W::kNone},
+      {"forward, copy gone", JournalDecode::kOk, forward, {kFile, {}, false}, A::kKeep, false,
+       W::kCopyMissing},
+      {"forward, other file", JournalDecode::kOk, forward, {other, {}, true}, A::kKeep, false,
+       W::kOtherFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RecoveryDecision d = DecideRecovery(c.decoded, c.journal, c.facts);
+    EXPECT_EQ(d.action, c.action);
+    EXPECT_EQ(d.fileEndsNew, c.endsNew);
+    EXPECT_EQ(d.why, c.why);
+  }
+}
+
+// ---- The plan ------------------------------------------------------------------------------
+
+TEST(SavePlan, ChangedRangesFromSpans) {
+  using R = std::vector<SaveRange>;
+  struct Case {
+    const char* what;
+    std::vector<SaveSpan> spans;
+    int64_t fileLength;
+    R changed;
+    bool moved;
+  };
+  const Case cases[] = {
+      {"untouched file", {{0, 100}}, 100, {}, false},
+      {"split but unchanged", {{0, 40}, {40, 60}}, 100, {}, false},
+      {"typed bytes", {{0, 10}, {-1, 3}, {13, 87}}, 100, {{10, 3}}, false},
+      {"neighbours joined", {{0, 10}, {-1, 3}, {-1, 2}, {15, 85}}, 100, {{10, 5}}, false},
+      {"at both ends", {{-1, 1}, {1, 98}, {-1, 1}}, 100, {{0, 1}, {99, 1}}, false},
+      {"all of it", {{-1, 100}}, 100, {{0, 100}}, false},
+      {"file bytes from elsewhere, unchanged there", {{50, 10}, {10, 90}}, 100, {{0, 10}},
+       false},
+      {"swapped halves read what they overwrite", {{50, 50}, {0, 50}}, 100, {{0, 100}}, true},
+      {"copy onto an overlapping place", {{0, 5}, {0, 10}, {15, 85}}, 100, {{5, 10}}, true},
+      {"empty spans are nothing", {{0, 0}, {0, 100}, {-1, 0}}, 100, {}, false},
+      {"past 4 GiB", {{0, int64_t(1) << 32}, {-1, 3}, {(int64_t(1) << 32) + 3, 5}},
+       (int64_t(1) << 32) + 8, {{int64_t(1) << 32, 3}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SavePlan p = PlanSave(c.spans, c.fileLength);
+    EXPECT_TRUE(p.sameLength());
+    EXPECT_EQ(p.changed, c.changed);
+    int64_t sum = 0;
+    for (const SaveRange& r : c.changed) sum += r.length;
+    EXPECT_EQ(p.changedBytes, sum);
+    EXPECT_EQ(p.readsOverwritten, c.moved);
+  }
+  const SavePlan inserted = PlanSave({{-1, 1}, {0, 100}}, 100);
+  EXPECT_FALSE(inserted.sameLength());
+  EXPECT_EQ(inserted.newLength, 101);
+  EXPECT_TRUE(inserted.changed.empty());
+}
+
+TEST(SavePlan, MethodByCost) {
+  const int64_t gib = int64_t(1) << 30;
+  struct Case {
+    const char* what;
+    SavePlan plan;
+    bool sparse;
+    SaveMethod method;
+  };
+  auto same = [](int64_t length, std::vector<SaveRange> changed) {
+    SavePlan p;
+    p.oldLength = p.newLength = length;
+    for (const SaveRange& r : changed) p.changedBytes += r.length;
+    p.changed = std::move(changed);
+    return p;
+  };
+  SavePlan grown = same(100, {});
+  grown.newLength = 101;
+  SavePlan moved = same(100, {{0, 100}});
+  moved.readsOverwritten = true;
+  std::vector<SaveRange> many;  // a byte in every 4 KiB: seeks cost more than a rewrite
+  for (int64_t at = 0; at < (int64_t(1) << 24); at += 4096) many.push_back({at, 1});
+  const Case cases[] = {
+      {"nothing changed", same(gib, {}), false, SaveMethod::kNothing},
+      {"three bytes in 1 GiB", same(gib, {{5, 1}, {gib / 2, 1}, {gib - 1, 1}}), false,
+       SaveMethod::kInPlace},
+      {"all of it changed", same(gib, {{0, gib}}), false, SaveMethod::kInPlace},
+      {"a byte in every page", same(int64_t(1) << 24, many), false, SaveMethod::kRewrite},
+      {"the same, sparse", same(int64_t(1) << 24, many), true, SaveMethod::kInPlace},
+      {"length changed", grown, false, SaveMethod::kRewrite},
+      {"length changed, sparse", grown, true, SaveMethod::kRewrite},
+      {"moved data", moved, false, SaveMethod::kRewrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ChooseSaveMethod(c.plan, c.sparse), c.method);
+  }
+}
+
+}  // namespace
+}  // namespace orvel

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# A save killed with SIGKILL half way: a saver process writes a changed version of a 256 MiB
+# file through the journaled save (one byte inserted at the start: a rewrite through a copy;
+# every byte inverted: in place under a journal of the old bytes) and is killed at several
+# moments of the write. The real program then opens the file from the command line: the file
+# holds the whole old or the whole new content, never a mix, nothing is left beside it, and a
+# message says so whenever the kill left anything to put in order.
+source "$(dirname "$0")/e2e_lib.sh"
+
+rm -f "$settings_file"
+folder="$e2e_work/files"
+mkdir -p "$folder"
+file="$folder/big.bin"
+old="$e2e_work/old.bin"
+head -c $((256 << 20)) /dev/urandom >"$old"
+python3 - "$old" "$e2e_work" <<'PY'
+import sys
+old = open(sys.argv[1], "rb").read()
+open(sys.argv[2] + "/new-insert.bin", "wb").write(b"\xee" + old)
+open(sys.argv[2] + "/new-xor.bin", "wb").write(old.translate(bytes(range(255, -1, -1))))
+PY
+
+# run_saver MODE: starts the saver on the file; waits until its save has begun.
+run_saver() {
+  wine "$ORVEL_BUILD/journal_saver.exe" "$(winpath "$file")" "$1" >"$e2e_work/saver.log" 2>&1 &
+  saver=$!
+  for _ in $(seq 100); do grep -q saving "$e2e_work/saver.log" && break; sleep 0.05; done
+}
+
+for mode in insert xor; do
+  # One whole save first, to place the kills across all of its length.
+  cp "$old" "$file"
+  run_saver "$mode"
+  start=$(date +%s.%N)
+  wait "$saver" || fail "$mode: the save failed: $(cat "$e2e_work/saver.log")"
+  whole=$(echo "$(date +%s.%N) - $start" | bc)
+  cmp -s "$file" "$e2e_work/new-$mode.bin" || fail "$mode: the whole save did not give the new bytes"
+  echo "ok: $mode: a whole save takes ${whole}s"
+  # Kills while the copy or the journal is written, and kills once the journal has its name
+  # (the file itself is being written then, until the commit).
+  for when in 0.2 0.5 journal+0 journal+0.05 journal+0.1 journal+0.2 journal+0.4; do
+    cp "$old" "$file"
+    sync "$file"
+    run_saver "$mode"
+    case "$when" in
+      journal+*)
+        for _ in $(seq 2000); do [ -e "$file.orvel-journal" ] && break; sleep 0.005; done
+        delay="${when#journal+}" ;;
+      *) delay=$(echo "$whole * $when" | bc) ;;
+    esac
+    sleep "$delay"
+    kill -KILL "$saver" 2>/dev/null || true
+    wait "$saver" 2>/dev/null || true
+    finished=no
+    grep -q "^saved" "$e2e_work/saver.log" && finished=yes
+    left="$(ls "$folder" | grep -v '^big.bin$' | sed 's/^big.bin.orvel-journal-....\.tmp$/unfinished-journal/; s/^big.bin.orvel-//; s/-....\.tmp$//' | tr '\n' ' ' || true)"
+
+    wine "$ORVEL_BUILD/Orvel.exe" "$(winpath "$file")" >/dev/null 2>&1 &
+    e2e_pid=$!
+    # Recovery asks nothing: at most one message, dismissed here, before the file shows.
+    messages=0
+    for _ in $(seq 150); do
+      if [ "$(probe dialog Warning)" == "1" ]; then
+        probe press Warning 1 >/dev/null || true
+        messages=$((messages + 1))
+        for _ in $(seq 40); do [ "$(probe dialog Warning)" == "0" ] && break; sleep 0.1; done
+      fi
+      [ "$(probe title || true)" == "Orvel - $(winpath "$file")" ] && break
+      sleep 0.1
+    done
+    [ "$messages" -le 1 ] || fail "$mode, killed at $when: $messages messages"
+    wait_for_text title "Orvel - $(winpath "$file")" "$mode, killed at $when: the file is open"
+    if cmp -s "$file" "$old"; then got=old
+    elif cmp -s "$file" "$e2e_work/new-$mode.bin"; then got=new
+    else fail "$mode, killed at $when (saver finished: $finished, beside: $left): a mix of old and new bytes"
+    fi
+    expect_eq "$(ls "$folder")" "big.bin" "$mode, killed at $when (beside it: ${left:-nothing}): $got file, nothing beside it now"
+    probe command "$(resource_id IDM_EXIT)" >/dev/null || true
+    wait_exit
+  done
+done
+echo "crash_recovery_e2e: all checks passed"
