@@ -143,6 +143,15 @@ void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length) {
   UpdateScrollRange();
 }
 
+bool Grid::ReplaceWithSource(std::unique_ptr<ByteSource> source) {
+  if (!bytes_.ResetToSource(std::move(source))) return false;
+  ClearAllBookmarks();
+  StartNewContent();
+  UpdateAddressColumn();
+  UpdateScrollRange();
+  return true;
+}
+
 void Grid::ResetAfterLoad() {
   s_.modified = 0;
   history_.SetSavePoint();

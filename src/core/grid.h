@@ -7,7 +7,8 @@
 //   navigation.cpp  GoToCell, MoveCaret, SelectRange, key-down and key-up
 //   mouse.cpp       CaretFromPoint, press/move/release/double-click, auto-scroll, WM_VSCROLL
 //   editing.cpp     typed editing (WM_CHAR)
-//   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, paste writes, ResizeBuffer, ReplaceBuffer
+//   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, paste writes, ResizeBuffer, ReplaceBuffer,
+//                   ReplaceWithSource
 //   undo.cpp        undo and redo, ReplaceBytes, the save point
 //   bookmarks.cpp   the bookmark operations
 //   grid_settings_ops.cpp  the changes the Win32 layer makes to the record (settings, flags,
@@ -156,6 +157,10 @@ class Grid {
   // Takes over a block that the caller has completely filled (file loads) as the whole
   // content. Clears the bookmarks and updates the scroll range like ResizeBuffer.
   void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length);
+  // Takes the bytes of a source (an open file) as the whole content, read when the store
+  // needs them; like ReplaceBuffer otherwise. False, with the old content and bookmarks kept,
+  // when the store cannot take it (memory, a failed read).
+  bool ReplaceWithSource(std::unique_ptr<ByteSource> source);
   // Resets caret, selection, digit, first row and modified after a load; the status text
   // follows.
   void ResetAfterLoad();

@@ -83,9 +83,17 @@ class FileSource : public ByteSource {
   bool failed_ = false;
 };
 
-// The stamp of an open file; false when the platform cannot tell.
+// A source for the store that reads through a file source the document holds too.
+std::unique_ptr<ByteSource> ShareSource(std::shared_ptr<FileSource> file);
+
+// The stamp of an open file, or of the file a path names now (links followed); false when the
+// platform cannot tell or the path names nothing.
 bool StampOf(HANDLE file, FileStamp& out);
+bool StampAt(const std::string& path, FileStamp& out);
 // Opens path the way a document holds its file: read access, shared for reading only.
 HANDLE OpenForReading(const std::string& path);
+// The identity of the file that path names now (links followed); false when it cannot be
+// opened at all.
+bool IdentityAt(const std::string& path, FileIdentity& out);
 
 }  // namespace orvel

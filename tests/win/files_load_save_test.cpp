@@ -219,6 +219,7 @@ TEST_F(Files, SaveQuestion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     shownMessages().clear();
+    doc = Document{};  // a buffer named path, not the file opened: nothing holds it
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     WriteBytes(path, Pattern(4));
     if (c.saveFails) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
