@@ -70,21 +70,6 @@ class SparseFile {
   std::vector<int64_t> marks_;
 };
 
-// Sets the file's last-write time an hour back, so that a change made in the same tick of the
-// file system's clock as the file's creation still moves it.
-void AgeFile(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
-  t.QuadPart -= 36'000'000'000ull;  // an hour in 100 ns steps
-  const FILETIME past{t.LowPart, t.HighPart};
-  EXPECT_TRUE(SetFileTime(f, nullptr, nullptr, &past));
-  CloseHandle(f);
-}
-
 class FileSourceTest : public testing::Test {
  protected:
   TempFolder folder;

@@ -1,0 +1,132 @@
+// The raw document holds its file: other programs may read it but not write it, Orvel's own
+// save still writes it (also under another name of the same file), and a change that the
+// sharing cannot stop (a native Linux program under Wine) is noticed and offered for reload.
+#include <cstring>
+
+#include "files/file_source.h"
+#include "files/files.h"
+#include "files_dialogs_support.h"
+#include "unix_files.h"
+
+namespace orvel::test {
+
+namespace {
+
+class HeldFile : public SharedGridTest {
+ protected:
+  // Opens bytes from path as the document, as Open does.
+  void Load(const std::string& path, const std::vector<uint8_t>& bytes) {
+    WriteBytes(path, bytes);
+    AgeFile(path);
+    ASSERT_EQ(LoadBinaryFile(*g, doc, path.c_str()), 1);
+  }
+  // The first byte changed as typing changes it.
+  void Edit(uint8_t byte) { ASSERT_TRUE(g->grid.ReplaceBytes(0, &byte, 1)); }
+  static bool OthersMayWrite(const std::string& path) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(f);
+    return true;
+  }
+  static bool OthersMayRead(const std::string& path) {
+    HANDLE f = OpenForReading(path);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(f);
+    return true;
+  }
+  TempFolder folder;
+  MessageRecorder messages;
+};
+
+}  // namespace
+
+TEST_F(HeldFile, OthersReadOnlyWhileOrvelSavesIt) {
+  const std::string first = folder.File("first.bin"), second = folder.File("second.bin");
+  Load(first, Pattern(64));
+  ASSERT_TRUE(CreateHardLinkA(second.c_str(), first.c_str(), nullptr));
+  EXPECT_TRUE(OthersMayRead(first));
+  EXPECT_FALSE(OthersMayWrite(first));
+  EXPECT_FALSE(OthersMayWrite(second));  // the same file under its other name
+
+  Edit(0xA1);
+  ASSERT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
+  std::vector<uint8_t> expected = Pattern(64);
+  expected[0] = 0xA1;
+  EXPECT_EQ(ReadBytes(first), expected);
+  EXPECT_FALSE(OthersMayWrite(first));  // held again: now the saved file
+
+  // Save As onto the second name: the same file, which the save must let go of too.
+  Edit(0xB2);
+  g->grid.SetFileName(second.c_str());
+  ASSERT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
+  expected[0] = 0xB2;
+  EXPECT_EQ(ReadBytes(first), expected);
+  EXPECT_TRUE(messages.shown().empty());
+  EXPECT_TRUE(doc.file && doc.file->Check());
+
+  ResetDocument(*g, doc);  // New: the file goes
+  EXPECT_TRUE(OthersMayWrite(first));
+  // No copy left behind.
+  EXPECT_EQ(folder.Names().size(), 2u) << testing::PrintToString(folder.Names());
+}
+
+// Reload or keep: Yes reads the changed file; No keeps the document, asks nothing more on later
+// activations, and a save onto the file asks again instead of writing it.
+TEST_F(HeldFile, ChangedByAnotherProgramOffersReload) {
+  if (!UnderWine()) GTEST_SKIP() << "native Linux writes are made through Wine";
+  const std::string path = folder.File("changed.bin");
+  const char* const kAsk = "The file was changed by another program.\rReload it?";
+  const char* const kAskModified =
+      "The file was changed by another program.\rReload it? The changes made here will be lost.";
+
+  // Nothing changed: nothing to ask.
+  Load(path, Pattern(32));
+  CheckDocumentFile(*g, doc);
+  EXPECT_TRUE(messages.shown().empty());
+
+  // Changed, Yes: the file is read again.
+  ASSERT_TRUE(WriteFromUnix(path, 4, "new"));
+  messages.Answer(IDYES);
+  CheckDocumentFile(*g, doc);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text, kAsk);
+  EXPECT_EQ(messages.shown()[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+  std::vector<uint8_t> onDisk = Pattern(32);
+  std::memcpy(onDisk.data() + 4, "new", 3);
+  EXPECT_EQ(ContentOf(g->grid), onDisk);
+  CheckDocumentFile(*g, doc);  // the reloaded file is the document now
+  EXPECT_EQ(messages.shown().size(), 1u);
+
+  // Changed with edits here, No: kept, asked once; a save asks again and writes nothing.
+  Edit(0xEE);
+  ASSERT_TRUE(WriteFromUnix(path, 32, "grown"));
+  messages.Answer(IDNO);
+  CheckDocumentFile(*g, doc);
+  CheckDocumentFile(*g, doc);
+  ASSERT_EQ(messages.shown().size(), 2u);
+  EXPECT_EQ(messages.shown()[1].text, kAskModified);
+  EXPECT_EQ(ContentOf(g->grid)[0], 0xEE);
+  messages.Answer(IDNO);
+  EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 0);
+  ASSERT_EQ(messages.shown().size(), 3u);
+  EXPECT_EQ(messages.shown()[2].text, kAskModified);
+  onDisk.insert(onDisk.end(), {'g', 'r', 'o', 'w', 'n'});
+  EXPECT_EQ(ReadBytes(path), onDisk);
+  EXPECT_EQ(s().modified, 1);
+
+  // After a save, a change is measured against the saved file.
+  messages.Answer(IDYES);  // reload, and lose the edit
+  ASSERT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 0);
+  EXPECT_EQ(ContentOf(g->grid), onDisk);
+  Edit(0x11);
+  ASSERT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
+  CheckDocumentFile(*g, doc);
+  EXPECT_EQ(messages.shown().size(), 4u);
+  ASSERT_TRUE(WriteFromUnix(path, 0, "", true));  // emptied
+  messages.Answer(IDNO);
+  CheckDocumentFile(*g, doc);
+  EXPECT_EQ(messages.shown().size(), 5u);
+}
+
+}  // namespace orvel::test
