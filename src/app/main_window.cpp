@@ -102,7 +102,8 @@ LRESULT OnPaint(HWND window) {
 }
 
 // Posted by an activation: the look at the document's file comes once the activation is
-// over, so that its question is not shown in the middle of it.
+// over, so that its question is not shown in the middle of it. A paint that could not read the
+// file posts kSourceFailedMessage, which leads to the same look.
 constexpr UINT kCheckFileMessage = WM_APP + 0x140;
 
 // The keyboard belongs to the grid: when the main window is activated or given the focus,
@@ -179,7 +180,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND: return HandleMainCommand(*app, window, wParam, lParam);
     case WM_INITMENU: return OnInitMenu(*app, window);
     case WM_DROPFILES: return OnDropFiles(*app, wParam);
-    case kCheckFileMessage: return OnCheckFile(*app);
+    case kCheckFileMessage:
+    case kSourceFailedMessage: return OnCheckFile(*app);
     case WM_NCDESTROY:
       // The App may go once its window is gone.
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);

@@ -23,6 +23,11 @@ constexpr char kGridClipboardFormatName[] = "HexGridFormat";
 
 class InspectorPane;
 
+// Posted to the grid's top-level window after a paint that found the store unable to read its
+// source (the file was changed by another program, or a read failed), once per failure; that
+// window asks the user what to do.
+constexpr UINT kSourceFailedMessage = WM_APP + 0x141;
+
 // One per grid. Word 0 of all three grid windows holds its address.
 class GridWindow final : public GridHost {
  public:
@@ -49,6 +54,7 @@ class GridWindow final : public GridHost {
   // and the bytes under it (the data inspector) registers here instead of polling.
   std::function<void()> onGridChanged;
   InspectorPane* inspector = nullptr;  // the data inspector pane; belongs to its window
+  bool sourceFailureTold = false;      // kSourceFailedMessage posted for the failure now
 
   // GridHost
   void Invalidate(const Rect* area, bool erase) override;

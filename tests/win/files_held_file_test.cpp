@@ -65,10 +65,43 @@ TEST_F(HeldFile, OthersReadOnlyWhileOrvelSavesIt) {
   EXPECT_TRUE(messages.shown().empty());
   EXPECT_TRUE(doc.file && doc.file->Check());
 
+  // The history goes on across the saves, byte for byte.
+  ASSERT_TRUE(g->grid.Undo());
+  EXPECT_EQ(ContentOf(g->grid)[0], 0xA1);
+  ASSERT_TRUE(g->grid.Undo());
+  EXPECT_EQ(ContentOf(g->grid), Pattern(64));
+  ASSERT_TRUE(g->grid.Redo());
+  EXPECT_EQ(ContentOf(g->grid)[0], 0xA1);
+
   ResetDocument(*g, doc);  // New: the file goes
   EXPECT_TRUE(OthersMayWrite(first));
   // No copy left behind.
   EXPECT_EQ(folder.Names().size(), 2u) << testing::PrintToString(folder.Names());
+}
+
+// Another program that reads the file without sharing it for writing keeps Orvel's save out:
+// the save says why, the file and the copy beside it are as before, and the document holds the
+// file again, so the next save, once the reader is gone, writes it.
+TEST_F(HeldFile, SaveBlockedByAReaderGivesTheFileBack) {
+  const std::string path = folder.File("read.bin");
+  Load(path, Pattern(16));
+  HANDLE reader = OpenForReading(path);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  Edit(0x77);
+  EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 0);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text.rfind("Can not save file.\n", 0), 0u)
+      << messages.shown()[0].text;
+  EXPECT_EQ(ReadBytes(path), Pattern(16));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"read.bin"});
+  EXPECT_FALSE(OthersMayWrite(path));
+  CloseHandle(reader);
+
+  ASSERT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
+  std::vector<uint8_t> expected = Pattern(16);
+  expected[0] = 0x77;
+  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(messages.shown().size(), 1u);
 }
 
 // Reload or keep: Yes reads the changed file; No keeps the document, asks nothing more on later
