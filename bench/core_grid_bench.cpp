@@ -36,7 +36,7 @@ void BookmarkWalks() {
   std::printf("PriorBookmark, 1,000,000 bookmarks: %.3f us per call\n", prior / kCalls * 1e6);
 }
 
-// What painting asks per visible row: does the row hold a bookmark, and which cells.
+// What painting asks per visible row: the row's bookmarked cells, none for most rows.
 double RowQueries(Grid& grid, int rows) {
   int32_t cells[16];
   int64_t sum = 0;
@@ -44,7 +44,7 @@ double RowQueries(Grid& grid, int rows) {
   const double t = BestSeconds(5, [&] {
     for (int32_t first = 0; first < totalRows; first += rows)
       for (int32_t r = first; r < first + rows && r < totalRows; ++r)
-        if (grid.RowHasBookmark(r * 16)) sum += grid.ListRowBookmarks(r * 16, cells, 16);
+        sum += grid.ListRowBookmarks(r * 16, cells, 16);
   });
   Keep(sum);
   return t / totalRows;
@@ -61,7 +61,7 @@ void RowBookmarks() {
   while (with.BookmarkCount() < 100000) with.ToggleBookmark(cell(rng));
   const double a = RowQueries(with, 60);
   const double b = RowQueries(without, 60);
-  std::printf("RowHasBookmark+ListRowBookmarks per row, 100,000 bookmarks: %.1f ns "
+  std::printf("ListRowBookmarks per row, 100,000 bookmarks: %.1f ns "
               "(no bookmarks: %.1f ns)\n", a * 1e9, b * 1e9);
 }
 
@@ -74,7 +74,7 @@ void ByteOperations() {
   grid.state().selEnd = kSize;
   const double copy = MemcpySeconds(kSize);
   std::printf("memcpy 256 MiB: %.1f ms\n", copy * 1e3);
-  const struct { const char* name; int op; } ops[] = {
+  const struct { const char* name; BufferOp op; } ops[] = {
       {"Xor", kXor}, {"SwapBytes", kSwapBytes}, {"SwapNibbles", kSwapNibbles}};
   for (const auto& o : ops) {
     const double t = BestSeconds(5, [&] {

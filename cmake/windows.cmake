@@ -21,7 +21,8 @@ file(GLOB ORVEL_WIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/dialogs/*.cpp)
 list(REMOVE_ITEM ORVEL_WIN_SOURCES ${CMAKE_SOURCE_DIR}/src/app/win_main.cpp)
 add_library(orvel_win STATIC ${ORVEL_WIN_SOURCES})
-target_link_libraries(orvel_win PUBLIC orvel_core comctl32 comdlg32 gdi32 user32 shell32 kernel32 bcrypt)
+include(${CMAKE_SOURCE_DIR}/cmake/delay_load.cmake)  # comdlg32, shell32, bcrypt at first use
+target_link_libraries(orvel_win PUBLIC orvel_core comctl32 orvel_delay_loaded gdi32 user32 kernel32)
 target_include_directories(orvel_win PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
 set(ORVEL_RC ${CMAKE_SOURCE_DIR}/src/resources/orvel.rc)

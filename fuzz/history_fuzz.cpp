@@ -87,10 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case kSelectionOp:
-        grid.ApplyToSelection(in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegralInRange<int>(-1, 6));
+        grid.ApplyToSelection(in.ConsumeIntegral<uint8_t>(),
+                              static_cast<orvel::BufferOp>(in.ConsumeIntegralInRange<int>(-1, 6)));
         break;
       case kBufferOp:
-        grid.ApplyToBuffer(in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegralInRange<int>(0, 6));
+        grid.ApplyToBuffer(in.ConsumeIntegral<uint8_t>(),
+                           static_cast<orvel::BufferOp>(in.ConsumeIntegralInRange<int>(0, 6)));
         break;
       case kPaste: {
         const Bytes bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 64));

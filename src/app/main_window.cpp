@@ -70,6 +70,9 @@ LRESULT OnCreate(App& app, HWND window) {
   ReadShellSettings(app, window);
   ReissueViewState(window, *g);
   OpenStartupFile(app, *g);
+  // The status bar shows the caret before the window is first painted, with or without a
+  // file (a load has written it already; a start without one has not).
+  g->grid.WriteCaretStatus();
   return 0;
 }
 

@@ -57,10 +57,16 @@ bool Grid::RowHasBookmark(int32_t cell) const {
   return from != to;
 }
 
+// One lookup, the row's first cell; its bookmarks follow it in the set. Painting asks this
+// once per row.
 int32_t Grid::ListRowBookmarks(int32_t cell, int32_t* cells, int32_t capacity) const {
-  auto [it, to] = RowBookmarks(cell);
+  const uint64_t columns = static_cast<uint32_t>(s_.columnsByMode[s_.viewMode]);
+  const uint64_t first = static_cast<uint32_t>(cell) / columns * columns;
+  const uint64_t end = first + columns;
   int32_t count = 0;
-  for (; it != to && count < capacity; ++it) cells[count++] = static_cast<int32_t>(*it);
+  for (auto it = bookmarks_.lower_bound(static_cast<uint32_t>(first));
+       it != bookmarks_.end() && *it < end && count < capacity; ++it)
+    cells[count++] = static_cast<int32_t>(*it);
   return count;
 }
 

@@ -1,6 +1,4 @@
-// Bulk byte operations on the buffer and changes of its length. The operations work in
-// place; the loops are kept simple (plain byte loops, or whole 64-bit words and a byte tail)
-// so that the compiler turns them into vector code.
+// Bulk byte operations on the buffer (through core/byte_ops.h) and changes of its length.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -9,57 +7,6 @@
 #include "core/grid.h"
 
 namespace orvel {
-namespace {
-
-// Runs op over the whole 64-bit words of the n bytes at p; returns how many bytes it covered.
-template <typename WordOp>
-size_t ForEachWord(uint8_t* p, size_t n, WordOp op) {
-  const size_t words = n & ~size_t{7};
-  for (size_t i = 0; i < words; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    w = op(w);
-    std::memcpy(p + i, &w, 8);
-  }
-  return words;
-}
-
-}  // namespace
-
-bool ApplyByteOp(uint8_t* p, size_t n, uint8_t value, int op) {
-  switch (op) {
-    case kFill:
-      std::memset(p, value, n);
-      return true;
-    case kXor:
-      for (size_t i = 0; i < n; ++i) p[i] ^= value;
-      return true;
-    case kOr:
-      for (size_t i = 0; i < n; ++i) p[i] |= value;
-      return true;
-    case kAnd:
-      for (size_t i = 0; i < n; ++i) p[i] &= value;
-      return true;
-    case kSwapBytes: {
-      // Pairs counted from the range's first byte; an odd last byte stays. In a word the
-      // pairs are its 16-bit lanes, whatever the address or byte order.
-      size_t i = ForEachWord(p, n, [](uint64_t w) {
-        return ((w & 0x00FF00FF00FF00FFull) << 8) | ((w >> 8) & 0x00FF00FF00FF00FFull);
-      });
-      for (; i + 1 < n; i += 2) std::swap(p[i], p[i + 1]);
-      return true;
-    }
-    case kSwapNibbles: {
-      size_t i = ForEachWord(p, n, [](uint64_t w) {
-        return ((w & 0x0F0F0F0F0F0F0F0Full) << 4) | ((w >> 4) & 0x0F0F0F0F0F0F0F0Full);
-      });
-      for (; i < n; ++i) p[i] = static_cast<uint8_t>((p[i] >> 4) | (p[i] << 4));
-      return true;
-    }
-    default:
-      return false;
-  }
-}
 
 void Grid::FillBuffer(uint8_t value) { bytes_.Fill(0, Length(), value); }
 
@@ -80,7 +27,7 @@ void Grid::StartNewContent() {
 namespace {
 
 // The history's kind of a BufferOp code; false for a code that changes nothing.
-bool StepKindOf(int op, StepKind* kind) {
+bool StepKindOf(BufferOp op, StepKind* kind) {
   switch (op) {
     case kFill: *kind = StepKind::kFill; return true;
     case kXor: *kind = StepKind::kXor; return true;
@@ -94,7 +41,7 @@ bool StepKindOf(int op, StepKind* kind) {
 
 }  // namespace
 
-void Grid::ApplyToSelection(uint8_t value, int op) {
+void Grid::ApplyToSelection(uint8_t value, BufferOp op) {
   const int64_t first = std::max(s_.selStart, 0);
   const int64_t last = std::min<int64_t>(s_.selEnd, LastCell());
   StepKind kind;
@@ -103,7 +50,7 @@ void Grid::ApplyToSelection(uint8_t value, int op) {
   host_.Invalidate(nullptr, false);
 }
 
-void Grid::ApplyToBuffer(uint8_t value, int op) {
+void Grid::ApplyToBuffer(uint8_t value, BufferOp op) {
   StepKind kind;
   if (Length() > 0 && StepKindOf(op, &kind)) ChangeBytes(kind, 0, Length(), value, nullptr);
   host_.Invalidate(nullptr, false);

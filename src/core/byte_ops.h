@@ -1,4 +1,5 @@
-// The byte operations of BufferOp on a range of bytes, in place.
+// The byte operations on a range of bytes, in place: the Fill dialog's four, the swaps, and
+// the history's replay of them.
 #pragma once
 
 #include <cstddef>
@@ -6,8 +7,18 @@
 
 namespace orvel {
 
-// Applies op (a BufferOp code) with value to the n bytes at p. False for an unknown op code,
-// which changes nothing.
-bool ApplyByteOp(uint8_t* p, size_t n, uint8_t value, int op);
+// The code of a byte operation on a range.
+enum BufferOp : int8_t {
+  kFill = 0,
+  kXor = 1,
+  kOr = 2,
+  kAnd = 3,
+  kSwapBytes = 4,
+  kSwapNibbles = 5,
+};
+
+// Applies op with value to the n bytes at p. False for a code outside the ones above, which
+// changes nothing.
+bool ApplyByteOp(uint8_t* p, size_t n, uint8_t value, BufferOp op);
 
 }  // namespace orvel

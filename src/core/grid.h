@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/byte_ops.h"
 #include "core/byte_store.h"
 #include "core/grid_host.h"
 #include "core/grid_image.h"
@@ -143,8 +144,8 @@ class Grid {
   // ---- Buffer operations ---------------------------------------------------------------
   void FillBuffer(uint8_t value);  // no repaint
   void ClearBuffer();              // every byte 0xFF, repaint
-  void ApplyToSelection(uint8_t value, int op);
-  void ApplyToBuffer(uint8_t value, int op);
+  void ApplyToSelection(uint8_t value, BufferOp op);
+  void ApplyToBuffer(uint8_t value, BufferOp op);
   // Bytes from selStart to the end of the buffer: how much a paste may write.
   size_t PasteRoom() const;
   // Copies at most PasteRoom() of the n bytes over the buffer from selStart as one undoable

@@ -11,16 +11,6 @@ namespace orvel {
 enum ViewMode : uint8_t { kHex = 0, kDec = 1, kBin = 2, kChar = 3 };
 constexpr int kViewModeCount = 4;
 
-// The code of a byte operation on a range.
-enum BufferOp : int8_t {
-  kFill = 0,
-  kXor = 1,
-  kOr = 2,
-  kAnd = 3,
-  kSwapBytes = 4,
-  kSwapNibbles = 5,
-};
-
 using Colour = uint32_t;  // 0x00BBGGRR, as a Windows COLORREF
 
 constexpr size_t kPathSize = 260;           // fixed path buffers, NUL included

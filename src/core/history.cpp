@@ -36,7 +36,9 @@ size_t Pad(const uint8_t* p, size_t align, size_t n) {
 uint8_t* AllocateScrap(size_t length) { return new (std::nothrow) uint8_t[length]; }
 History::Allocator allocateScrap = &AllocateScrap;
 
-int OpCode(StepKind kind) {
+// The byte operation a step replays; for the steps that keep their bytes, a code that is no
+// operation, with which ApplyByteOp changes nothing.
+BufferOp OpCode(StepKind kind) {
   switch (kind) {
     case StepKind::kXor: return kXor;
     case StepKind::kSwapBytes: return kSwapBytes;
@@ -47,7 +49,7 @@ int OpCode(StepKind kind) {
     case StepKind::kWrite:
     case StepKind::kScatter: break;
   }
-  return -1;
+  return static_cast<BufferOp>(-1);
 }
 
 // Exchanges the n bytes at a and b.

@@ -3,6 +3,7 @@
 // feedback of a long search.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/grid_search.h"
 #include "dialogs/search_dialogs.h"
@@ -35,6 +36,13 @@ constexpr char kNotFound[] = "Not found";
 constexpr char kFindCaption[] = "Find";
 constexpr char kReplaceCaption[] = "Replace";
 constexpr char kLengthsDiffer[] = "The replacement must have as many bytes as the search";
+constexpr char kNoMemory[] = "Not enough memory for the search.";
+
+// The texts, patterns and feedback of a search allocate; memory that runs out on the way
+// ends the command with this message instead of an exception through a window procedure.
+void SayNoMemory(const char* caption) {
+  ShowUserMessage(kNoMemory, caption, MB_OK | MB_ICONWARNING);
+}
 
 SearchDialogs& DialogsOf(HWND dialog) { return *SearchDialogAccess::Of(dialog); }
 GridWindow* GridOf(HWND dialog) { return SearchDialogAccess::GridOf(dialog); }
@@ -298,11 +306,16 @@ void OnSearchDestroy(HWND dialog) {
 }  // namespace
 
 INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: return OnSearchInit(dialog, lParam);
-    case WM_COMMAND: return OnSearchCommand(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_DESTROY: OnSearchDestroy(dialog); return FALSE;
-    default: return FALSE;
+  try {
+    switch (message) {
+      case WM_INITDIALOG: return OnSearchInit(dialog, lParam);
+      case WM_COMMAND: return OnSearchCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+      case WM_DESTROY: OnSearchDestroy(dialog); return FALSE;
+      default: return FALSE;
+    }
+  } catch (const std::bad_alloc&) {
+    SayNoMemory(CaptionOf(dialog));  // the dialog stays open
+    return TRUE;
   }
 }
 
@@ -310,11 +323,15 @@ bool SearchDialogs::HandleMessage(MSG& msg) {
   for (HWND dialog : {find_, replace_}) {
     if (!dialog || (msg.hwnd != dialog && !IsChild(dialog, msg.hwnd))) continue;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_F3) {
-      ReadFields(dialog);
-      if (GridWindow* g = grid()) {
-        const bool up = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        SearchWithSettings(*this, *g, up ? SearchDirection::kBackward : SearchDirection::kForward,
-                           CaptionOf(dialog));
+      try {
+        ReadFields(dialog);
+        if (GridWindow* g = grid()) {
+          const bool up = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+          SearchWithSettings(*this, *g, up ? SearchDirection::kBackward : SearchDirection::kForward,
+                             CaptionOf(dialog));
+        }
+      } catch (const std::bad_alloc&) {
+        SayNoMemory(CaptionOf(dialog));
       }
       return true;
     }
@@ -337,10 +354,14 @@ void SearchDialogs::RunCommand(HINSTANCE instance, HWND owner, GridWindow& g, in
         Open(instance, owner, g, false);
         return;
       }
-      SearchWithSettings(*this, g,
-                         command == IDM_FIND_NEXT ? SearchDirection::kForward
-                                                  : SearchDirection::kBackward,
-                         kFindCaption);
+      try {  // from the main window's procedure
+        SearchWithSettings(*this, g,
+                           command == IDM_FIND_NEXT ? SearchDirection::kForward
+                                                    : SearchDirection::kBackward,
+                           kFindCaption);
+      } catch (const std::bad_alloc&) {
+        SayNoMemory(kFindCaption);
+      }
       return;
     case IDM_GOTO:
       grid_ = g.window;

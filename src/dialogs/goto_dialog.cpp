@@ -1,4 +1,5 @@
 // Go to (202): a modal dialog with one field, read by the core's address notation.
+#include <new>
 #include <string>
 
 #include "core/address_parse.h"
@@ -78,10 +79,16 @@ INT_PTR OnGoToCommand(HWND dialog, WORD id) {
 }  // namespace
 
 INT_PTR CALLBACK GoToDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: return OnGoToInit(dialog, lParam);
-    case WM_COMMAND: return OnGoToCommand(dialog, LOWORD(wParam));
-    default: return FALSE;
+  try {
+    switch (message) {
+      case WM_INITDIALOG: return OnGoToInit(dialog, lParam);
+      case WM_COMMAND: return OnGoToCommand(dialog, LOWORD(wParam));
+      default: return FALSE;
+    }
+  } catch (const std::bad_alloc&) {
+    // The field's text could not be read or kept: nothing has moved, and the dialog stays.
+    ShowUserMessage("Not enough memory to read the address.", kCaption, MB_OK | MB_ICONWARNING);
+    return TRUE;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "grid/inspector_editor.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "grid/grid_window.h"
@@ -81,20 +82,27 @@ LRESULT CALLBACK InspectorEditor::Proc(HWND edit, UINT message, WPARAM wParam, L
   const auto base = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_USERDATA));
   InspectorPane* p = InspectorPane::FromWindow(GetParent(edit));
   InspectorEditor* e = p ? &p->editor() : nullptr;
-  switch (message) {
-    case WM_KEYDOWN:
-      if (e && e->OnKeyDown(wParam)) return 0;
-      break;
-    case WM_CHAR:
-      if (wParam == '\r' || wParam == 27) return 0;  // no beep for the keys handled above
-      break;
-    case WM_COMMAND:
-      if (e && lParam == 0 && e->OnCommand(edit, wParam)) return 0;
-      break;
-    case WM_KILLFOCUS:
-      if (e) e->OnKillFocus(edit);
-      break;
-    default: break;
+  try {
+    switch (message) {
+      case WM_KEYDOWN:
+        if (e && e->OnKeyDown(wParam)) return 0;
+        break;
+      case WM_CHAR:
+        if (wParam == '\r' || wParam == 27) return 0;  // no beep for the keys handled above
+        break;
+      case WM_COMMAND:
+        if (e && lParam == 0 && e->OnCommand(edit, wParam)) return 0;
+        break;
+      case WM_KILLFOCUS:
+        if (e) e->OnKillFocus(edit);
+        break;
+      default: break;
+    }
+  } catch (const std::bad_alloc&) {
+    // The value's text or its refusal could not be made: nothing was written, and the
+    // editor stays open.
+    ShowUserMessage(kInspectorNoMemory, "Error", MB_OK);
+    return 0;
   }
   return base ? CallWindowProcA(base, edit, message, wParam, lParam)
               : DefWindowProcA(edit, message, wParam, lParam);
@@ -110,8 +118,9 @@ bool InspectorEditor::Begin(GridWindow& g, InspectorType type) {
   End(false);
   const int32_t row = static_cast<int32_t>(type);
   pane_.SelectRow(row);
-  row_ = row;
+  // The value before the row is taken: should memory run out for it, no row is under edit.
   const std::string value = InspectorRows(g)[static_cast<size_t>(row)].value;
+  row_ = row;
   const RECT r = pane_.ValueRect(row);
   RECT client;
   GetClientRect(pane_.window(), &client);

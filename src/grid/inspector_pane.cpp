@@ -338,7 +338,13 @@ LRESULT InspectorPane::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK InspectorPane::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   InspectorPane* p = FromWindow(window);
   if (!p) return DefWindowProcA(window, message, wParam, lParam);
-  return p->HandleMessage(message, wParam, lParam);
+  try {
+    return p->HandleMessage(message, wParam, lParam);
+  } catch (const std::bad_alloc&) {
+    // The rows, their text or the editor's value could not be made: nothing was written.
+    ShowUserMessage(kInspectorNoMemory, "Error", MB_OK);
+    return 0;
+  }
 }
 
 bool IsAnsiCharacter(uint8_t byte) {
@@ -470,7 +476,19 @@ void InspectorPane::Paint(HDC dc, const RECT& client) {
   if (!g) return;
   const InspectorPane::Shown now = Capture(*g);
   if (paintedRows_.empty() || !(now == paintedState_)) {
-    paintedRows_ = InspectorRows(*g);  // the rows depend on nothing but what Capture holds
+    try {
+      paintedRows_ = InspectorRows(*g);  // the rows depend on nothing but what Capture holds
+    } catch (const std::bad_alloc&) {
+      // No message box from a paint: the pane says it in place of the rows, and the next
+      // paint reads them again.
+      RECT note{kEdgeWidth + kPad, rowsTop_, client.right, client.bottom};
+      HGDIOBJ old = SelectObject(dc, font_);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      DrawTextA(dc, kInspectorNoMemory, -1, &note, DT_WORDBREAK | DT_NOPREFIX);
+      SelectObject(dc, old);
+      return;
+    }
     paintedState_ = now;
   }
   const std::vector<InspectorRow>& rows = paintedRows_;

@@ -26,6 +26,10 @@ constexpr char kInspectorWidthKey[] = "InspectorWidth";
 constexpr char kInspectorBigEndianKey[] = "InspectorBigEndian";
 constexpr char kInspectorShownKey[] = "InspectorShown";
 
+// Said when memory runs out in the pane or its editor: the window procedures catch
+// std::bad_alloc, show this (a paint draws it in place of the rows) and go on.
+constexpr char kInspectorNoMemory[] = "Not enough memory for the data inspector.";
+
 // Asked with the row in wParam, the pane answers the client point in the middle of that
 // row's value as MAKELRESULT(x, y). End-to-end tests use it to double-click a row.
 constexpr UINT kInspectorRowPointMessage = WM_APP + 0x130;

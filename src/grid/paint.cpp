@@ -71,12 +71,13 @@ void PaintRowAddress(GridWindow& g, HDC dc, int32_t row, int32_t y) {
   const int32_t aw = s.addressWidth;
   const int32_t rh = s.rowHeight;
   const int32_t firstCell = row * s.columns;
-  if (g.grid.RowHasBookmark(firstCell)) {
+  // One lookup a row: the list is empty exactly when the row has no bookmark.
+  int32_t cells[kMaxColumns];
+  const int32_t capacity = s.columns < kMaxColumns ? s.columns : kMaxColumns;
+  const int32_t count = g.grid.ListRowBookmarks(firstCell, cells, capacity);
+  if (count > 0) {
     BitBlt(dc, 0, y + 1, aw, rh, g.atlasDc, aw, 0, SRCCOPY);
     SetTextColor(dc, kBookmarkedAddressText);
-    int32_t cells[kMaxColumns];
-    const int32_t capacity = s.columns < kMaxColumns ? s.columns : kMaxColumns;
-    const int32_t count = g.grid.ListRowBookmarks(firstCell, cells, capacity);
     for (int32_t i = 0; i < count; ++i) {
       const Rect r = g.grid.NumericCellRect(cells[i]);
       BitBlt(dc, r.left + 1, r.top + 1, 3, 4, g.atlasDc, 2 * aw, 0, SRCCOPY);

@@ -66,7 +66,7 @@ TEST(BufferOps, SelectionOperations) {
     OpsFixture f;
     f.Select(c.first, c.last);
     f.host.invalidated.clear();
-    f.grid.ApplyToSelection(c.value, c.op);
+    f.grid.ApplyToSelection(c.value, static_cast<BufferOp>(c.op));
     EXPECT_EQ(f.Data(), c.expected) << c.name;
     EXPECT_EQ(f.host.invalidated.size(), 1u) << c.name;  // repaints whatever happened
     // Every change of the bytes counts as an edit; no bytes changed, no edit.
@@ -97,7 +97,7 @@ TEST(BufferOps, WholeBufferOperationsMatchABytewiseReference) {
         if (op == kXor) b ^= 0x3C;
         if (op == kSwapBytes && i % 2 == 1) std::swap(expected[size_t(i) - 1], b);
       }
-      f.grid.ApplyToBuffer(0x3C, op);
+      f.grid.ApplyToBuffer(0x3C, static_cast<BufferOp>(op));
       EXPECT_EQ(f.Data(), expected) << "length " << length << " op " << op;
       EXPECT_EQ(f.s().modified, 1);
     }

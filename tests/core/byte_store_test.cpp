@@ -137,13 +137,15 @@ TEST(ByteStore, WritesMatchAPlainVector) {
         if (n <= 0) break;
         const Bytes copy(model.begin() + from, model.begin() + from + n);
         bool written = false;
+        size_t first = 0;  // the first span's length: the walk may cut the range anywhere
         store.ForEachSpan(from, n, [&](const uint8_t* p, size_t k) {
           written = store.Replace(at, removed, p, k);
+          first = k;
           return false;
         });
         ASSERT_TRUE(written);
         model.erase(model.begin() + at, model.begin() + at + removed);
-        model.insert(model.begin() + at, copy.begin(), copy.end());
+        model.insert(model.begin() + at, copy.begin(), copy.begin() + long(first));
         break;
       }
       case 2:

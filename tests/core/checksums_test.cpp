@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/byte_store.h"
+#include "core/needed_tool.h"
 #include "core/store_bytes.h"
 
 namespace orvel {
@@ -90,41 +91,65 @@ TEST(Checksums, PiecesOfAnySizeGiveTheWholeResult) {
 }
 
 // Python's zlib and binascii as the oracle: crc32, adler32, crc_hqx with 0xFFFF (that is
-// CRC-16/CCITT-FALSE) and the plain sum, over random files.
-TEST(Checksums, AgreeWithPythonZlibOnRandomData) {
-  if (std::system("python3 -c 'import zlib, binascii' >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3 with zlib is not available";
+// CRC-16/CCITT-FALSE) and the plain sum.
+struct ZlibValues {
+  unsigned long long crc = 0, adler = 0, hqx = 0, sum = 0;
+};
+bool HavePythonZlib() { return std::system("python3 -c 'import zlib, binascii' >/dev/null 2>&1") == 0; }
+void AskPythonZlib(const Bytes& data, ZlibValues* out) {
   char dir[] = "/tmp/orvel-checksums-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/data.bin";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
+  std::fclose(f);
+  const std::string command =
+      "python3 -c 'import sys, zlib, binascii; d = open(sys.argv[1], \"rb\").read(); "
+      "print(zlib.crc32(d), zlib.adler32(d), binascii.crc_hqx(d, 0xFFFF), sum(d))' " + path;
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  const int got = std::fscanf(p, "%llu %llu %llu %llu", &out->crc, &out->adler, &out->hqx, &out->sum);
+  pclose(p);
+  std::remove(path.c_str());
+  rmdir(dir);
+  ASSERT_EQ(got, 4);
+}
+
+TEST(Checksums, AgreeWithPythonZlibOnRandomData) {
+  ORVEL_NEED_TOOL(HavePythonZlib(), "python3 with zlib");
   const size_t lengths[] = {1, 2, 15, 16, 17, 255, 5552, 5553, 65537, 3000001};
   uint32_t seed = 1;
   for (size_t length : lengths) {
     SCOPED_TRACE(testing::Message() << "length " << length);
     const Bytes data = RandomBytes(length, seed++);
-    const std::string path = std::string(dir) + "/data.bin";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
-    std::fclose(f);
-    const std::string command =
-        "python3 -c 'import sys, zlib, binascii; d = open(sys.argv[1], \"rb\").read(); "
-        "print(zlib.crc32(d), zlib.adler32(d), binascii.crc_hqx(d, 0xFFFF), sum(d))' " + path;
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    unsigned long long crc = 0, adler = 0, hqx = 0, sum = 0;
-    const int got = std::fscanf(p, "%llu %llu %llu %llu", &crc, &adler, &hqx, &sum);
-    pclose(p);
-    ASSERT_EQ(got, 4);
+    ZlibValues z;
+    ASSERT_NO_FATAL_FAILURE(AskPythonZlib(data, &z));
     const Values v = Compute(data, {1 << 16, 12345});
-    EXPECT_EQ(v.crc32, crc);
-    EXPECT_EQ(v.adler, adler);
-    EXPECT_EQ(v.ccitt, hqx);
-    EXPECT_EQ(v.sum16, sum & 0xFFFF);
-    EXPECT_EQ(v.sum8, sum & 0xFF);
+    EXPECT_EQ(v.crc32, z.crc);
+    EXPECT_EQ(v.adler, z.adler);
+    EXPECT_EQ(v.ccitt, z.hqx);
+    EXPECT_EQ(v.sum16, z.sum & 0xFFFF);
+    EXPECT_EQ(v.sum8, z.sum & 0xFF);
     EXPECT_EQ(v.modbus, ModbusBitwise(data));
-    std::remove(path.c_str());
   }
-  rmdir(dir);
+}
+
+// Adler-32 reduces its two sums once per run of bytes; the run is as long as it can be
+// without overflowing 32 bits when the sums start a run at their largest and every byte is
+// 0xFF. 256 bytes of 0xFF and one 0xEF leave a at 65520, its largest value, so the 0xFF run
+// fed after them as a piece of its own is that case.
+TEST(Checksums, Adler32AgreesWithPythonZlibOnLongRunsOfFF) {
+  ORVEL_NEED_TOOL(HavePythonZlib(), "python3 with zlib");
+  Bytes data(256, 0xFF);
+  data.push_back(0xEF);
+  data.insert(data.end(), 4 * 5553, 0xFF);
+  ZlibValues z;
+  ASSERT_NO_FATAL_FAILURE(AskPythonZlib(data, &z));
+  for (const std::vector<size_t>& pieces : std::vector<std::vector<size_t>>{{257, 1 << 16}, {}}) {
+    SCOPED_TRACE(testing::Message() << "pieces " << pieces.size());
+    EXPECT_EQ(Compute(data, pieces).adler, z.adler);
+  }
 }
 
 TEST(ChecksumRange, SelectionOrWholeBuffer) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/firmware_records.h"
+#include "core/needed_tool.h"
 #include "core/store_bytes.h"
 
 namespace orvel::test {
@@ -39,8 +40,9 @@ constexpr int kFiles = 30;
 class SrecCat : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v srec_cat >/dev/null 2>&1 && command -v srec_info >/dev/null 2>&1") != 0)
-      GTEST_SKIP() << "srec_cat is not installed";
+    ORVEL_NEED_TOOL(
+        std::system("command -v srec_cat >/dev/null 2>&1 && command -v srec_info >/dev/null 2>&1") == 0,
+        "srec_cat or srec_info (package srecord)");
     char dirTemplate[] = "/tmp/orvel-srec-XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);
     dir_ = dirTemplate;

@@ -91,8 +91,8 @@ TEST(History, EveryKindOfChangeUndoesAndRedoes) {
 
 TEST(History, ChangesThatChangeNothingMakeNoStep) {
   UndoFixture f;
-  f.grid.ApplyToSelection(0xEE, 6);  // unknown op code
-  f.grid.ApplyToBuffer(0xEE, -1);
+  f.grid.ApplyToSelection(0xEE, static_cast<BufferOp>(6));  // unknown op code
+  f.grid.ApplyToBuffer(0xEE, static_cast<BufferOp>(-1));
   EXPECT_EQ(f.grid.WriteAtSelection(nullptr, 0), 0u);
   EXPECT_TRUE(f.grid.ReplaceBytes(40, nullptr, 0));
   EXPECT_FALSE(f.grid.CanUndo());
@@ -546,7 +546,7 @@ TEST(History, RandomOperationsMatchAPlainModel) {
         const int op = pick(0, 6);  // 6 changes nothing
         const auto v = static_cast<uint8_t>(pick(0, 255));
         f.grid.SelectRange(first, last);
-        f.grid.ApplyToSelection(v, op);
+        f.grid.ApplyToSelection(v, static_cast<BufferOp>(op));
         if (op <= kSwapNibbles) {
           Bytes next = m.states[m.position];
           ApplyPlain(next, first, last, op, v);
@@ -554,7 +554,7 @@ TEST(History, RandomOperationsMatchAPlainModel) {
         }
       } else if (action < 25) {  // Tools > Swap
         const int op = pick(0, 1) ? kSwapBytes : kSwapNibbles;
-        f.grid.ApplyToBuffer(0, op);
+        f.grid.ApplyToBuffer(0, static_cast<BufferOp>(op));
         Bytes next = m.states[m.position];
         ApplyPlain(next, 0, length - 1, op, 0);
         m.Push(next, 0, length - 1);

@@ -298,8 +298,8 @@ TEST(Navigation, EmptyBufferSurvivesEveryKeyAndCommand) {
   f.grid.ClearRowBookmarks(0);
   f.grid.ClearAllBookmarks();
   for (int op = -1; op <= 6; ++op) {
-    f.grid.ApplyToSelection(0x5A, op);
-    f.grid.ApplyToBuffer(0x5A, op);
+    f.grid.ApplyToSelection(0x5A, static_cast<BufferOp>(op));
+    f.grid.ApplyToBuffer(0x5A, static_cast<BufferOp>(op));
   }
   f.grid.ClearBuffer();
   EXPECT_EQ(f.grid.Length(), 0);

@@ -2,7 +2,10 @@
 // from the settings file, and a status bar that did not follow the caret after a reset.
 #include "app_test_support.h"
 
+#include <commctrl.h>
+
 #include <cstring>
+#include <string>
 
 #include "core/grid_image.h"
 
@@ -15,6 +18,42 @@ using StaleState = AppTest;
 constexpr size_t kModifiedAt = 316;
 
 std::string StatusText() { return WindowText(TheApp().statusBar); }
+
+// The status bar's text when it was first painted, seen from hooks on the painting messages
+// (WM_PAINT sent by UpdateWindow, or taken from the queue).
+struct FirstStatusPaint {
+  FirstStatusPaint() {
+    sent = SetWindowsHookExA(WH_CALLWNDPROC, &OnSent, nullptr, GetCurrentThreadId());
+    queued = SetWindowsHookExA(WH_GETMESSAGE, &OnQueued, nullptr, GetCurrentThreadId());
+    painted = false;
+    text.clear();
+  }
+  ~FirstStatusPaint() {
+    UnhookWindowsHookEx(sent);
+    UnhookWindowsHookEx(queued);
+  }
+  static void Seen(HWND window, UINT message) {
+    char cls[32] = {};
+    if (painted || message != WM_PAINT || !GetClassNameA(window, cls, sizeof cls) ||
+        lstrcmpiA(cls, STATUSCLASSNAMEA) != 0)
+      return;
+    painted = true;
+    text = WindowText(window);
+  }
+  static LRESULT CALLBACK OnSent(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* c = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION) Seen(c->hwnd, c->message);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static LRESULT CALLBACK OnQueued(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* m = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE) Seen(m->hwnd, m->message);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK sent, queued;
+  static inline bool painted = false;
+  static inline std::string text;
+};
 
 }  // namespace
 
@@ -90,6 +129,23 @@ TEST_F(StaleState, StatusBarFollowsTheCaretAfterEveryReset) {
   SendMessageA(GridWindowHandle(), WM_COMMAND, IDM_SELECT_ALL, 0);
   EXPECT_EQ(StatusText(), "Cell adress:      0 sel: 0-F");
   EXPECT_TRUE(messages.shown().empty());
+}
+
+// A start without a file shows the caret's text from the status bar's first paint on, as a
+// start on a file does, not only once the caret has moved.
+TEST_F(StaleState, StatusBarShowsTheCaretFromTheFirstPaint) {
+  const std::string path = TempFile("first.bin", std::string(20, 'a'));
+  for (const std::string& commandLine : {std::string("C:\\Orvel.exe"), "C:\\Orvel.exe " + path}) {
+    SCOPED_TRACE(commandLine);
+    {
+      FirstStatusPaint first;
+      Start(commandLine.c_str());
+      EXPECT_TRUE(first.painted);
+      EXPECT_EQ(first.text, "Cell adress:      0 sel: 0-0");
+    }
+    EXPECT_EQ(StatusText(), "Cell adress:      0 sel: 0-0");
+    Close();
+  }
 }
 
 }  // namespace orvel::test
