@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "core/byte_ops.h"
 #include "core/grid.h"
@@ -97,6 +98,18 @@ bool Grid::ReplaceWithSource(std::unique_ptr<ByteSource> source) {
   UpdateAddressColumn();
   UpdateScrollRange();
   return true;
+}
+
+bool Grid::RebaseOnSource(std::unique_ptr<ByteSource> source) {
+  if (!source || source->Length() != Length()) return false;
+  return bytes_.ResetToSource(std::move(source));
+}
+
+bool Grid::KeepContentInMemory() {
+  const auto n = static_cast<size_t>(Length());
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[n > 0 ? n : 1]);
+  if (!block || !bytes_.Read(0, block.get(), n)) return false;
+  return bytes_.ResetToBlock(std::move(block), n);
 }
 
 void Grid::ResetAfterLoad() {

@@ -162,6 +162,11 @@ class Grid {
   // needs them; like ReplaceBuffer otherwise. False, with the old content and bookmarks kept,
   // when the store cannot take it (memory, a failed read).
   bool ReplaceWithSource(std::unique_ptr<ByteSource> source);
+  // The same bytes, from now on read from source (the file just saved) or held in memory (the
+  // file is about to hold something else): the history, the bookmarks and the view stay. False,
+  // with nothing changed, when the source's length differs or memory runs short.
+  bool RebaseOnSource(std::unique_ptr<ByteSource> source);
+  bool KeepContentInMemory();
   // Resets caret, selection, digit, first row and modified after a load; the status text
   // follows.
   void ResetAfterLoad();

@@ -41,16 +41,26 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
   const WriteStatus status =
       WriteReplacing(s.fileName, StoreContent(g.grid.bytes()), &why, hold ? &*hold : nullptr);
   if (status != WriteStatus::kOk) {
-    if (status == WriteStatus::kInPlaceFailed && hold) doc.file.reset();  // no longer as read
+    if (status == WriteStatus::kInPlaceFailed && hold) ReadFromKeptCopy(g, doc, why.keptCopy);
     ReportWriteFailure(status, why);
     return 0;
   }
   g.grid.MarkSaved();  // the saved state: undo and redo back to it clear modified
-  // From now on the document is the saved file: it is held, and a change by another program
-  // is measured against what was just written. The store keeps the content it has.
-  doc.file = FileSource::Open(s.fileName);
-  doc.changeAsked = false;
+  AdoptSavedFile(g, doc, s.fileName);
   return 1;
+}
+
+void AdoptSavedFile(GridWindow& g, Document& doc, const char* path) {
+  std::shared_ptr<FileSource> saved = FileSource::Open(path);
+  if (saved) g.grid.RebaseOnSource(ReadThrough(saved));
+  doc.file = std::move(saved);
+  doc.changeAsked = false;
+}
+
+void ReadFromKeptCopy(GridWindow& g, Document& doc, const char* copy) {
+  std::shared_ptr<FileSource> kept = FileSource::Open(copy);
+  if (kept) g.grid.RebaseOnSource(ReadThrough(kept));
+  doc.file = std::move(kept);
 }
 
 bool MaySaveFrom(GridWindow& g, Document& doc, bool ontoItsFile) {

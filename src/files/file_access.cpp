@@ -112,7 +112,7 @@ void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name) {
 
 ReadStatus InstallLoadedSource(GridWindow& g, const std::shared_ptr<FileSource>& file,
                                const char* name) {
-  if (!g.grid.ReplaceWithSource(ShareSource(file)))
+  if (!g.grid.ReplaceWithSource(ReadThrough(file)))
     return file->Failed() ? ReadStatus::kReadFailed : ReadStatus::kNoMemory;
   ShowLoaded(g, name);
   return ReadStatus::kOk;

@@ -42,6 +42,15 @@ std::optional<TargetHold> HoldOnDocumentFile(Document& doc, const char* target);
 // to reload the file instead (OfferReload) and give false.
 bool MaySaveFrom(GridWindow& g, Document& doc, bool ontoItsFile);
 
+// After a successful raw save: the document is the saved file, held, read by the store from
+// there (the save may have let go of the file it read before), and a change by another program
+// is measured against what was just written.
+void AdoptSavedFile(GridWindow& g, Document& doc, const char* path);
+// After a save onto the held file that failed half way: the file is no longer what the store
+// read, so the store reads the same bytes from the copy that holds them, which the document
+// holds instead.
+void ReadFromKeptCopy(GridWindow& g, Document& doc, const char* copy);
+
 // Shows the message that belongs to a failed read; returns 0 so callers can return it.
 int ReportReadFailure(ReadStatus status);
 

@@ -106,22 +106,25 @@ bool IdentityAt(const std::string& path, FileIdentity& out) {
 
 namespace {
 
-class SharedSource : public ByteSource {
+class DocumentFileSource : public ByteSource {
  public:
-  explicit SharedSource(std::shared_ptr<FileSource> file) : file_(std::move(file)) {}
-  int64_t Length() const override { return file_->Length(); }
+  explicit DocumentFileSource(const std::shared_ptr<FileSource>& file)
+      : file_(file), length_(file->Length()) {}
+  int64_t Length() const override { return length_; }
   bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
-    return file_->ReadAt(offset, out, n);
+    const std::shared_ptr<FileSource> file = file_.lock();
+    return file && file->ReadAt(offset, out, n);
   }
 
  private:
-  std::shared_ptr<FileSource> file_;
+  std::weak_ptr<FileSource> file_;
+  int64_t length_;
 };
 
 }  // namespace
 
-std::unique_ptr<ByteSource> ShareSource(std::shared_ptr<FileSource> file) {
-  return std::make_unique<SharedSource>(std::move(file));
+std::unique_ptr<ByteSource> ReadThrough(const std::shared_ptr<FileSource>& file) {
+  return std::make_unique<DocumentFileSource>(file);
 }
 
 }  // namespace orvel

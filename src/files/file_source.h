@@ -83,8 +83,9 @@ class FileSource : public ByteSource {
   bool failed_ = false;
 };
 
-// A source for the store that reads through a file source the document holds too.
-std::unique_ptr<ByteSource> ShareSource(std::shared_ptr<FileSource> file);
+// The store's source over the document's file: it reads through file while the document
+// holds it (the document decides how long the file stays open) and fails once it is let go.
+std::unique_ptr<ByteSource> ReadThrough(const std::shared_ptr<FileSource>& file);
 
 // The stamp of an open file, or of the file a path names now (links followed); false when the
 // platform cannot tell or the path names nothing.

@@ -101,15 +101,20 @@ int SaveFirmwareFile(GridWindow& g, Document& doc) {
     ShowUserMessage("Can not save file.\nThe image is too large for this format.", "Error", MB_OK);
     return 0;
   }
-  // A raw document saved as firmware text may go onto its own file.
+  // A raw document saved as firmware text becomes a firmware document, which holds no file:
+  // the store must not read its file any more (which may be the target, then holding text).
   const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, s.fileName);
   if (!MaySaveFrom(g, doc, hold.has_value())) return 0;
+  if (doc.file && !g.grid.KeepContentInMemory()) {
+    ShowUserMessage("Can not save file.\nNot enough memory.", "Error", MB_OK);
+    return 0;
+  }
   WriteFailure why;
   const WriteStatus status = WriteReplacing(
       s.fileName, BlockContent(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &why,
       hold ? &*hold : nullptr);
   if (status != WriteStatus::kOk) {
-    if (status == WriteStatus::kInPlaceFailed && hold) doc.file.reset();
+    if (status == WriteStatus::kInPlaceFailed && hold) doc.file.reset();  // no longer as read
     ReportWriteFailure(status, why);
     return 0;
   }

@@ -76,14 +76,18 @@ class TempFolder {
     path_ = std::string(base) + "orvel-test-" + std::to_string(GetCurrentProcessId()) + "-" +
             std::to_string(++serial);
     CreateDirectoryA(path_.c_str(), nullptr);
+    Empty();  // left by an earlier run whose process had the same id
   }
   ~TempFolder() {
+    Empty();
+    RemoveDirectoryA(path_.c_str());
+  }
+  void Empty() const {
     for (const std::string& name : Names()) {
       const std::string p = path_ + "\\" + name;
       SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(p.c_str());
     }
-    RemoveDirectoryA(path_.c_str());
   }
   std::string File(const std::string& name) const { return path_ + "\\" + name; }
   const std::string& path() const { return path_; }

@@ -79,6 +79,27 @@ TEST_F(HeldFile, OthersReadOnlyWhileOrvelSavesIt) {
   EXPECT_EQ(folder.Names().size(), 2u) << testing::PrintToString(folder.Names());
 }
 
+// A document that the store still reads from its file (nothing edited) saved onto that file
+// and onto another: each save reads the file it then overwrites or lets go of, and afterwards
+// the store reads the saved file, which the document holds.
+TEST_F(HeldFile, SaveOfAFileStillReadFromDiskReadsOnFromTheSavedFile) {
+  const std::string path = folder.File("lazy.bin"), other = folder.File("other.bin");
+  const std::vector<uint8_t> bytes = Pattern(300000, 3);  // several pages of the store
+  Load(path, bytes);
+  ASSERT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_EQ(ContentOf(g->grid), bytes);
+
+  g->grid.SetFileName(other.c_str());
+  ASSERT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
+  EXPECT_EQ(ReadBytes(other), bytes);
+  EXPECT_TRUE(OthersMayWrite(path));  // let go of: the document is the other file now
+  EXPECT_FALSE(OthersMayWrite(other));
+  EXPECT_EQ(ContentOf(g->grid), bytes);
+  EXPECT_FALSE(g->grid.bytes().SourceFailed());
+  EXPECT_TRUE(messages.shown().empty());
+}
+
 // Another program that reads the file without sharing it for writing keeps Orvel's save out:
 // the save says why, the file and the copy beside it are as before, and the document holds the
 // file again, so the next save, once the reader is gone, writes it.
