@@ -9,6 +9,7 @@
 
 #include "app/shell.h"
 #include "files/files.h"
+#include "files/temp_spill_file.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/user_message.h"
@@ -67,6 +68,7 @@ LRESULT OnCreate(App& app, HWND window) {
   // as when the main window itself cannot be made. The grid has shown why.
   GridWindow* g = app.grid();
   if (!g) return -1;
+  g->grid.SetSpillFileFactory(TempSpillFiles());  // edits past the store's memory bound
   ReadShellSettings(app, window);
   ReissueViewState(window, *g);
   OpenStartupFile(app, *g);

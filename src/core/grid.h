@@ -72,6 +72,8 @@ class Grid {
 
   // The document's bytes, read-only: every write goes through an operation of the grid.
   const ByteStore& bytes() const { return bytes_; }
+  // Where the store's add-store bytes spill past its bound (the platform's temporary file).
+  void SetSpillFileFactory(SpillFileFactory spill) { bytes_.SetSpillFileFactory(std::move(spill)); }
   // Tests set up and poke bytes directly, outside the history.
   ByteStore& BytesForTesting() { return bytes_; }
   int64_t Length() const { return bytes_.Length(); }

@@ -78,6 +78,9 @@ class PieceStore::Impl {
         add_(std::make_unique<AddStore>(limits.addMemoryBytes, &spillFactory_, &budget_)),
         cache_(limits.cacheBytes, &budget_) {}
 
+  // The add stores read the factory where it lives, so a new one counts from their next spill.
+  void SetSpillFactory(SpillFileFactory spill) { spillFactory_ = std::move(spill); }
+
   // ---- Whole content ---------------------------------------------------------------------
   // Replaces everything by pieces over a fresh add store (filled by fill) and source.
   template <typename Fill>
@@ -515,6 +518,10 @@ class PieceStore::Impl {
 PieceStore::PieceStore(PieceStoreLimits limits, SpillFileFactory spill)
     : impl_(std::make_unique<Impl>(limits, std::move(spill))) {}
 PieceStore::~PieceStore() = default;
+
+void PieceStore::SetSpillFileFactory(SpillFileFactory spill) {
+  impl_->SetSpillFactory(std::move(spill));
+}
 
 void PieceStore::Clear() { impl_->Reset(nullptr, Impl::FillNothing); }
 

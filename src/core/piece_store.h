@@ -82,6 +82,9 @@ class PieceStore {
  public:
   explicit PieceStore(PieceStoreLimits limits = {}, SpillFileFactory spill = nullptr);
   ~PieceStore();
+  // The factory of the spill file, for a store made before the platform could give one (the
+  // grid's); it makes the file the first time add-store bytes spill from now on.
+  void SetSpillFileFactory(SpillFileFactory spill);
   PieceStore(const PieceStore&) = delete;
   PieceStore& operator=(const PieceStore&) = delete;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/piece_store.h"
 #include "files/file_source.h"
 #include "files/temp_spill_file.h"
 #include "files_dialogs_support.h"
@@ -235,6 +236,33 @@ TEST_F(FileSourceTest, SpillFileIsPrivateAndGoesWithItsOwner) {
   EXPECT_NE(second->path(), path);
   spill.reset();
   second.reset();
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+// The store spills its add-store bytes past the bound into such files: private while the
+// store lives, read back byte-exact, gone with the store.
+TEST_F(FileSourceTest, StoreSpillsIntoAPrivateFileThatGoesWithIt) {
+  std::vector<uint8_t> expected;
+  {
+    PieceStore store(PieceStoreLimits{size_t{1} << 20, int64_t{1} << 20},
+                     TempSpillFiles(folder.path()));
+    for (int i = 0; i < 32; ++i) {
+      const std::vector<uint8_t> part = Pattern(256u << 10, static_cast<uint8_t>(i * 7));
+      ASSERT_TRUE(store.Insert(store.Length(), part.data(), part.size()));
+      expected.insert(expected.end(), part.begin(), part.end());
+    }
+    EXPECT_GT(store.SpilledBytes(), 0);
+    const std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 1u);
+    if (UnderWine()) {
+      const UnixStat st = StatOf(folder.File(names[0]));
+      EXPECT_EQ(st.permissions() & 0077, 0u) << std::oct << st.permissions();
+    }
+    std::vector<uint8_t> got(expected.size());
+    ASSERT_TRUE(store.Read(0, got.data(), got.size()));
+    EXPECT_TRUE(got == expected);
+    EXPECT_FALSE(store.SourceFailed());
+  }
   EXPECT_TRUE(folder.Names().empty());
 }
 
