@@ -20,9 +20,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 11;
+constexpr int kRuns = 21;
 constexpr double kTarget = 1.3;
 constexpr DWORD kTimeoutMs = 20000;
+constexpr DWORD kSettleMs = 100;
 
 struct Timing {
   double shown = 0;
@@ -103,6 +104,7 @@ Timing TimeStart(const std::string& program, bool answerErrors) {
   }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  Sleep(kSettleMs);  // the ended process's windows and server state are cleared meanwhile
   return t;
 }
 

@@ -69,7 +69,10 @@ HWND CreateToolbar(App& app, HWND window) {
   return tb;
 }
 
-// Hex, Dec or Bin mode: one menu check and one pressed button, then the grid switches.
+// Hex, Dec or Bin mode: one menu check and one pressed button, then the grid switches and takes
+// the focus. Before the main window is shown (the start-up's re-issued mode) the focus waits:
+// placing it then would activate the hidden window early, at a cost, and the start-up gives
+// the grid the focus once the window is up.
 void SelectViewMode(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   HMENU menu = GetMenu(window);
@@ -80,7 +83,7 @@ void SelectViewMode(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
   CheckMenuItem(menu, id, MF_BYCOMMAND | MF_CHECKED);
   SendMessageA(app.toolbar, TB_PRESSBUTTON, id, MAKELPARAM(TRUE, 0));
   if (app.gridFrame) SendMessageA(app.gridFrame, WM_COMMAND, wParam, lParam);
-  FocusGridFrame(app);
+  if (IsWindowVisible(window)) FocusGridFrame(app);
 }
 
 }  // namespace orvel
