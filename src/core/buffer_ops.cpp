@@ -87,16 +87,38 @@ bool Grid::ReplaceWithSource(std::unique_ptr<ByteSource> source) {
 }
 
 bool Grid::RebaseOnSource(std::unique_ptr<ByteSource> source) {
-  if (!source || source->Length() != Length()) return false;
-  return bytes_.ResetToSource(std::move(source));
+  return bytes_.RebaseOnSource(std::move(source));
 }
 
 bool Grid::KeepContentInMemory() {
-  const auto n = static_cast<size_t>(Length());
-  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[n > 0 ? n : 1]);
-  if (!block || !bytes_.Read(0, block.get(), n)) return false;
-  return bytes_.ResetToBlock(std::move(block), n);
+  // Copied into the add store a block at a time, then put in place of the document's pieces
+  // in one splice: the bytes, and every piece the history keeps, stay as they are.
+  constexpr size_t kBlock = size_t{16} << 20;
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlock]);
+  if (!block) return false;
+  PieceList copy;
+  try {
+    for (int64_t at = 0; at < Length();) {
+      const auto n = static_cast<size_t>(std::min<int64_t>(Length() - at, kBlock));
+      Piece piece{};
+      if (!bytes_.Read(at, block.get(), n) || !bytes_.AddToStore(block.get(), n, &piece))
+        return false;
+      copy.push_back(piece);
+      at += static_cast<int64_t>(n);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return bytes_.Splice(0, Length(), copy);
 }
+
+bool Grid::CopyHistoryOffSource(const PieceHistory::SourceReader& read, int64_t bound) {
+  int64_t kept = 0;
+  for (const SourceSpan& span : history_.KeptSourceSpans()) kept += span.length;
+  return kept <= bound && history_.CopyKeptSourceOut(read);
+}
+
+void Grid::DropHistory() { StartNewContent(); }
 
 void Grid::ResetAfterLoad() {
   s_.modified = 0;

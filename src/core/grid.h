@@ -169,6 +169,12 @@ class Grid {
   // with nothing changed, when the source's length differs or memory runs short.
   bool RebaseOnSource(std::unique_ptr<ByteSource> source);
   bool KeepContentInMemory();
+  // Before the file the store reads is rewritten (a save onto it): the history's steps that
+  // still refer to its old bytes get copies of them, read through read. False, with the steps
+  // as they were, when more than bound bytes would be copied or memory runs short.
+  bool CopyHistoryOffSource(const PieceHistory::SourceReader& read, int64_t bound);
+  // A new history for the same content (a save that could not keep the old one).
+  void DropHistory();
   // Resets caret, selection, digit, first row and modified after a load; the status text
   // follows.
   void ResetAfterLoad();

@@ -102,6 +102,22 @@ class PieceStore::Impl {
     }
   }
 
+  // The same content from a new source, as one piece over all of it; the add store stays.
+  bool Rebase(std::unique_ptr<ByteSource> source) {
+    try {
+      PieceList pieces;
+      if (Length() > 0) pieces.push_back(Piece::Source(0, Length()));
+      tree_.Assign(pieces);
+      source_ = std::move(source);
+      sourceFailed_ = false;
+      cache_.Clear();
+      ++generation_;
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
   // ---- Reads -----------------------------------------------------------------------------
   int64_t Length() const { return tree_.Length(); }
   uint64_t Generation() const { return generation_; }
@@ -526,6 +542,11 @@ bool PieceStore::ResetToSource(std::unique_ptr<ByteSource> source) {
     if (length > 0) pieces->push_back(Piece::Source(0, length));
     return true;
   });
+}
+
+bool PieceStore::RebaseOnSource(std::unique_ptr<ByteSource> source) {
+  if (!source || source->Length() != Length()) return false;
+  return impl_->Rebase(std::move(source));
 }
 
 int64_t PieceStore::Length() const { return impl_->Length(); }

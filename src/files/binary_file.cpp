@@ -36,7 +36,7 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
   }
   if (doc.format != FileFormat::kRaw) return SaveFirmwareFile(g, doc);
   const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, s.fileName);
-  if (!MaySaveFrom(g, doc, hold.has_value())) return 0;
+  if (!MaySaveFrom(g, doc, hold.has_value()) || !KeepHistoryOffFile(g, doc)) return 0;
   WriteFailure why;
   const WriteStatus status =
       WriteReplacing(s.fileName, StoreContent(g.grid.bytes()), &why, hold ? &*hold : nullptr);
@@ -68,6 +68,21 @@ bool MaySaveFrom(GridWindow& g, Document& doc, bool ontoItsFile) {
   if (!changed && !g.grid.bytes().SourceFailed()) return true;
   OfferReload(g, doc);
   return false;
+}
+
+bool KeepHistoryOffFile(GridWindow& g, Document& doc) {
+  if (!doc.file) return true;
+  FileSource* file = doc.file.get();
+  const auto read = [file](int64_t offset, uint8_t* out, size_t n) {
+    return file->ReadAt(offset, out, n);
+  };
+  if (g.grid.CopyHistoryOffSource(read, kHistoryCopyBound)) return true;
+  if (ShowUserMessage("Saving clears the undo history: it keeps too much of the file as it "
+                      "was.\rSave anyway?",
+                      "Undo", MB_YESNO) != IDYES)
+    return false;
+  g.grid.DropHistory();
+  return true;
 }
 
 bool OfferReload(GridWindow& g, Document& doc) {

@@ -42,6 +42,14 @@ std::optional<TargetHold> HoldOnDocumentFile(Document& doc, const char* target);
 // to reload the file instead (OfferReload) and give false.
 bool MaySaveFrom(GridWindow& g, Document& doc, bool ontoItsFile);
 
+// Before a save while the document holds its file (the store then reads the saved file, or no
+// file): the undo steps that keep bytes of the file as it was get copies of them. Beyond
+// kHistoryCopyBound, or without the memory, asks "Saving clears the undo history: it keeps too
+// much of the file as it was.\rSave anyway?" (caption "Undo", Yes/No); Yes clears the
+// history. False: the save must not go on.
+constexpr int64_t kHistoryCopyBound = int64_t{256} << 20;
+bool KeepHistoryOffFile(GridWindow& g, Document& doc);
+
 // After a successful raw save: the document is the saved file, held, read by the store from
 // there (the save may have let go of the file it read before), and a change by another program
 // is measured against what was just written.

@@ -104,7 +104,7 @@ int SaveFirmwareFile(GridWindow& g, Document& doc) {
   // A raw document saved as firmware text becomes a firmware document, which holds no file:
   // the store must not read its file any more (which may be the target, then holding text).
   const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, s.fileName);
-  if (!MaySaveFrom(g, doc, hold.has_value())) return 0;
+  if (!MaySaveFrom(g, doc, hold.has_value()) || !KeepHistoryOffFile(g, doc)) return 0;
   if (doc.file && !g.grid.KeepContentInMemory()) {
     ShowUserMessage("Can not save file.\nNot enough memory.", "Error", MB_OK);
     return 0;

@@ -3,6 +3,8 @@
 // sharing cannot stop (a native Linux program under Wine) is noticed and offered for reload.
 #include <cstring>
 
+#include "files/file_access.h"
+#include "files/file_handle.h"
 #include "files/file_source.h"
 #include "files/files.h"
 #include "files_dialogs_support.h"
@@ -98,6 +100,46 @@ TEST_F(HeldFile, SaveOfAFileStillReadFromDiskReadsOnFromTheSavedFile) {
   EXPECT_EQ(ContentOf(g->grid), bytes);
   EXPECT_FALSE(g->grid.bytes().SourceFailed());
   EXPECT_TRUE(messages.shown().empty());
+}
+
+// Undo steps that keep more of the held file than the bound would cost that much memory to
+// keep across a save onto it: the save asks first. No saves nothing and keeps the steps; Yes
+// clears them and saves.
+TEST_F(HeldFile, SaveThatWouldKeepTooMuchOfTheFileAsksFirst) {
+  const std::string path = folder.File("big.bin");
+  const int64_t size = kHistoryCopyBound + (int64_t{1} << 20);
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  ASSERT_TRUE(SetFilePointerEx(f, at, nullptr, FILE_BEGIN) && SetEndOfFile(f));
+  CloseHandle(f);
+  ASSERT_EQ(LoadBinaryFile(*g, doc, path.c_str()), 1);
+  g->grid.ApplyToBuffer(0x11, kFill);  // keeps all of the file's old bytes
+  const auto byteAt = [&](int64_t offset) {
+    HANDLE r = OpenForReading(path);
+    uint8_t b = 0xEE;
+    ReadExactAt(r, offset, &b, 1);
+    CloseHandle(r);
+    return b;
+  };
+  const char* const kAsk =
+      "Saving clears the undo history: it keeps too much of the file as it was.\rSave anyway?";
+
+  messages.Answer(IDNO);
+  EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 0);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text, kAsk);
+  EXPECT_EQ(messages.shown()[0].caption, "Undo");
+  EXPECT_EQ(byteAt(size - 1), 0);
+  EXPECT_TRUE(g->grid.CanUndo());
+
+  messages.Answer(IDYES);
+  ASSERT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
+  EXPECT_EQ(messages.shown().size(), 2u);
+  EXPECT_EQ(byteAt(0), 0x11);
+  EXPECT_EQ(byteAt(size - 1), 0x11);
+  EXPECT_FALSE(g->grid.CanUndo());
+  EXPECT_EQ(g->grid.bytes().ByteAt(size - 1), 0x11);
 }
 
 // Another program that reads the file without sharing it for writing keeps Orvel's save out:
