@@ -92,14 +92,19 @@ class PieceStore::Impl {
       tree_.Assign(pieces);
       add_ = std::move(add);
       add_->SpillIfOver();
-      source_ = std::move(source);
-      sourceFailed_ = false;
-      cache_.Clear();
-      ++generation_;
+      ReadFrom(std::move(source));
       return true;
     } catch (const std::bad_alloc&) {
       return false;
     }
+  }
+
+  // The source from now on, none of whose pages the cache holds yet; a new content.
+  void ReadFrom(std::unique_ptr<ByteSource> source) {
+    source_ = std::move(source);
+    sourceFailed_ = false;
+    cache_.Clear();
+    ++generation_;
   }
 
   // The same content from a new source, as one piece over all of it; the add store stays.
@@ -108,10 +113,7 @@ class PieceStore::Impl {
       PieceList pieces;
       if (Length() > 0) pieces.push_back(Piece::Source(0, Length()));
       tree_.Assign(pieces);
-      source_ = std::move(source);
-      sourceFailed_ = false;
-      cache_.Clear();
-      ++generation_;
+      ReadFrom(std::move(source));
       return true;
     } catch (const std::bad_alloc&) {
       return false;
