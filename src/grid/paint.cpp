@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/cell_text.h"
+#include "core/compare.h"
 #include "core/int32.h"
 #include "grid/grid_window.h"
 
@@ -29,8 +30,12 @@ void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
   uint8_t bytes[kMaxColumns];
   const int64_t held = std::clamp<int64_t>(g.grid.Length() - firstCell, 0, std::min(s.columns, kMaxColumns));
   if (held > 0) g.grid.bytes().Read(firstCell, bytes, size_t(held));
+  uint8_t differs[kMaxColumns] = {};
+  if (g.comparedWith && held > 0)
+    DiffSides(g.grid.bytes(), *g.comparedWith).MarkDifferences(firstCell, differs, size_t(held));
   const int32_t cw = s.charWidth;
   const int32_t rh = s.rowHeight;
+  const int32_t lw = s.lineWidth;
   const int32_t cellW = s.CellWidth();
   const int mode = s.viewMode;
   int32_t x = s.addressWidth;
@@ -39,28 +44,30 @@ void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
   for (int32_t c = 0; c < s.columns; ++c, x += cellW, xA += cw) {
     const int64_t cell = firstCell + c;
     if (c >= held) {
-      PatBlt(dc, x + 1, y + 1, cellW, rh, PATCOPY);
-      PatBlt(dc, xA + 1, y + 1, cw + 1, rh, PATCOPY);
+      PatBlt(dc, x + lw, y + lw, cellW, rh, PATCOPY);
+      PatBlt(dc, xA + lw, y + lw, cw + lw, rh, PATCOPY);
       continue;
     }
     const uint8_t b = bytes[c];
     const bool selected = g.grid.IsCellSelectedAt(c, row);
-    const int32_t ya = s.atlasNumericTop + (selected ? rh : 0);
+    // The atlas strip: selected, else differing from the other side, else normal.
+    const int numericStrip = selected ? 1 : differs[c] ? 4 : 0;
+    const int32_t ya = s.atlasNumericTop + numericStrip * rh;
     int32_t ys = ya;
     int k = mode;
     if (s.asciiView && cell != s.caret && IsPrintable(b)) {
-      ys += 2 * rh;  // the ASCII strip of the same selection state
+      ys = s.atlasNumericTop + (selected ? 3 : differs[c] ? 5 : 2) * rh;  // the ASCII strip
       k = kChar;
     }
     const int length = FormatCellText(k, b, text);
-    BitBlt(dc, x, y, cellW + 1, rh + 1, g.atlasDc, s.atlasCellX[mode], ys, SRCCOPY);
+    BitBlt(dc, x, y, cellW + lw, rh + lw, g.atlasDc, s.atlasCellX[mode], ys, SRCCOPY);
     for (int j = 0; j < length; ++j) {
       const int v = static_cast<uint8_t>(text[j]);
-      BitBlt(dc, x + s.textOffsetByMode[k] + j * cw, y + 1, cw, rh - 1, g.atlasDc,
-             AtlasGlyphX(s, v), ys + 1, SRCCOPY);
+      BitBlt(dc, x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, g.atlasDc,
+             AtlasGlyphX(s, v), ys + lw, SRCCOPY);
     }
     const int v = IsPrintable(b) ? b : '.';
-    BitBlt(dc, xA, y, cw + 1, rh, g.atlasDc, AtlasGlyphX(s, v), ya, SRCCOPY);
+    BitBlt(dc, xA, y, cw + lw, rh, g.atlasDc, AtlasGlyphX(s, v), ya, SRCCOPY);
   }
 }
 
@@ -70,26 +77,28 @@ void PaintRowAddress(GridWindow& g, HDC dc, int32_t row, int32_t y) {
   const GridState& s = g.state();
   const int32_t aw = s.addressWidth;
   const int32_t rh = s.rowHeight;
+  const int32_t lw = s.lineWidth;
   const int32_t firstCell = row * s.columns;
   // One lookup a row: the list is empty exactly when the row has no bookmark.
   int32_t cells[kMaxColumns];
   const int32_t capacity = s.columns < kMaxColumns ? s.columns : kMaxColumns;
   const int32_t count = g.grid.ListRowBookmarks(firstCell, cells, capacity);
   if (count > 0) {
-    BitBlt(dc, 0, y + 1, aw, rh, g.atlasDc, aw, 0, SRCCOPY);
+    BitBlt(dc, 0, y + lw, aw, rh, g.atlasDc, aw, 0, SRCCOPY);
     SetTextColor(dc, kBookmarkedAddressText);
     for (int32_t i = 0; i < count; ++i) {
       const Rect r = g.grid.NumericCellRect(cells[i]);
-      BitBlt(dc, r.left + 1, r.top + 1, 3, 4, g.atlasDc, 2 * aw, 0, SRCCOPY);
+      BitBlt(dc, r.left + lw, r.top + lw, g.grid.Px(3), g.grid.Px(4), g.atlasDc, 2 * aw, 0,
+             SRCCOPY);
     }
   } else {
-    BitBlt(dc, 0, y + 1, aw, rh, g.atlasDc, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, y + lw, aw, rh, g.atlasDc, 0, 0, SRCCOPY);
     SetTextColor(dc, kAddressText);
   }
   char text[24];
   std::snprintf(text, sizeof text, "%06llX",
                 static_cast<unsigned long long>(g.grid.BaseAddress() + firstCell));
-  RECT r{0, y, aw, y + rh + 1};
+  RECT r{0, y, aw, y + rh + lw};
   DrawTextA(dc, text, -1, &r, kLabelFormat);
 }
 
@@ -106,6 +115,8 @@ void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
   const int32_t cw = s.charWidth;
   const int32_t cellW = s.CellWidth();
   const int32_t aw = s.addressWidth;
+  const int32_t lw = s.lineWidth;
+  const int32_t gap = s.paneGap;
   const int32_t firstScreenRow = u.top / rh;
   int32_t endScreenRow = (u.bottom - u.top) / rh + u.top / rh + 1;
   const int32_t rowsLeft = ClampToInt32(g.grid.LastRow() - s.firstRow + 1);
@@ -118,12 +129,12 @@ void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
     const int32_t y = sr * rh;
     const int32_t row = s.firstRow + sr;
     PaintRowCells(g, dc, row, y);
-    PatBlt(dc, aw + 5 + s.columns * (cellW + cw), y, u.right, rh + 1, PATCOPY);  // right margin
-    PatBlt(dc, aw + s.columns * cellW + 1, y, 4, rh + 1, PATCOPY);              // gap
+    PatBlt(dc, aw + gap + s.columns * (cellW + cw), y, u.right, rh + lw, PATCOPY);  // margin
+    PatBlt(dc, aw + s.columns * cellW + lw, y, gap - lw, rh + lw, PATCOPY);          // gap
     PaintRowAddress(g, dc, row, y);
   }
   if (endScreenRow * rh < u.bottom)
-    PatBlt(dc, u.left, endScreenRow * rh + 1, u.right, u.bottom, PATCOPY);
+    PatBlt(dc, u.left, endScreenRow * rh + lw, u.right, u.bottom, PATCOPY);
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldFont);
 }
@@ -132,21 +143,22 @@ void PaintHeaderContent(GridWindow& g, HDC dc) {
   const GridState& s = g.state();
   const int32_t aw = s.addressWidth;
   const int32_t rh = s.rowHeight;
+  const int32_t lw = s.lineWidth;
   const int32_t cellW = s.CellWidth();
-  DrawLabel(dc, RECT{0, 0, aw, rh + 1}, nullptr);
+  DrawLabel(dc, RECT{0, 0, aw, rh + lw}, nullptr);
   HGDIOBJ oldFont = SelectObject(dc, g.font);
   SetBkMode(dc, TRANSPARENT);
   const int32_t n = s.columnsByMode[s.viewMode];
   char text[16];
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t x = aw + 1 + i * cellW;
+    const int32_t x = aw + lw + i * cellW;
     std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(i & 0xFF));
-    DrawLabel(dc, RECT{x, 0, x + cellW, rh + 1}, text);
+    DrawLabel(dc, RECT{x, 0, x + cellW, rh + lw}, text);
   }
   SelectObject(dc, oldFont);
   // The "ASCII" label is drawn in the DC's own font.
-  const int32_t left = aw + 5 + n * cellW;
-  DrawLabel(dc, RECT{left, 0, left + n * s.charWidth, rh + 1}, "ASCII");
+  const int32_t left = aw + s.paneGap + n * cellW;
+  DrawLabel(dc, RECT{left, 0, left + n * s.charWidth, rh + lw}, "ASCII");
 }
 
 }  // namespace orvel
