@@ -1,5 +1,6 @@
-// File benchmarks: loading and saving a 1 GiB file through the editor against the plain
-// platform calls on the same bytes, and the memory the process holds after the load. The
+// File benchmarks: the open of a 64 GiB sparse file to a painted grid against that of a 4 KiB
+// file; loading and saving a 1 GiB file through the editor against the plain platform calls
+// on the same bytes, and the memory the process holds after the load. The
 // cases of a comparison are timed in alternation, round after round, and each keeps its best
 // time, so that a busy machine slows all of them alike. The files live in a temporary folder
 // that is removed at the end.
@@ -17,6 +18,7 @@
 #include "bench_window.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
+#include "grid/user_message.h"
 
 namespace {
 
@@ -77,6 +79,55 @@ void PlainWrite(const std::string& path, const uint8_t* data, bool flush) {
 
 double MiB(SIZE_T bytes) { return static_cast<double>(bytes) / (1 << 20); }
 
+// A file of size bytes that holds none: the file system keeps it sparse.
+bool MakeSparseFile(const std::string& path, int64_t size) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  const bool ok = SetFilePointerEx(f, at, nullptr, FILE_BEGIN) && SetEndOfFile(f);
+  CloseHandle(f);
+  return ok;
+}
+
+// The last message the editor showed, answered at once (a refused open must not wait).
+std::string lastMessage;
+int AnswerMessage(const char* text, const char*, UINT) {
+  lastMessage = text;
+  return IDOK;
+}
+
+// Open to a painted grid: the raw load of the file, then the paint it asks for, in a shown
+// window. A 64 GiB file against a 4 KiB one: the open reads only what the window shows.
+void OpenToPaint(GridWindow& g, orvel::Document& doc, const std::string& folder) {
+  const std::string small = folder + "\small.bin", huge = folder + "\huge.bin";
+  if (!MakeSparseFile(small, 4096) || !MakeSparseFile(huge, int64_t{64} << 30)) {
+    std::printf("open to paint: could not create the files in %s\n", folder.c_str());
+    return;
+  }
+  orvel::SetUserMessageHookForTesting(&AnswerMessage);
+  lastMessage.clear();
+  bool opened = true;
+  const auto open = [&](const std::string& path) {
+    opened = orvel::LoadBinaryFile(g, doc, path.c_str()) == 1 && opened;
+    UpdateWindow(g.window);
+  };
+  const std::vector<double> t = Compare([&] { doc = orvel::Document{}; g.grid.ResizeBuffer(16); },
+                                        [&] { open(small); }, [&] { open(huge); });
+  orvel::SetUserMessageHookForTesting(nullptr);
+  doc = orvel::Document{};
+  if (!opened) {
+    std::printf("open to a painted grid: the 64 GiB file was not opened (\"%s\"); 4 KiB %.6f s\n",
+                lastMessage.c_str(), t[0]);
+  } else {
+    std::printf("open to a painted grid: 4 KiB %.6f s, 64 GiB sparse %.6f s: ratio %.3f"
+                " (target <= 1.2)\n", t[0], t[1], t[1] / t[0]);
+  }
+  DeleteFileA(small.c_str());
+  DeleteFileA(huge.c_str());
+}
+
 }  // namespace
 
 int main() {
@@ -92,6 +143,11 @@ int main() {
   const std::string source = folder + "\\source.bin";
   const std::string saved = folder + "\\saved.bin";
   const std::string plain = folder + "\\plain.bin";
+  if (g) {
+    ShowWindow(parent, SW_SHOWNOACTIVATE);  // painted for real
+    OpenToPaint(*g, doc, folder);
+    ShowWindow(parent, SW_HIDE);
+  }
   if (!g || !MakeFile(source, kFileSize)) {
     std::printf("could not create the grid or the %lld-byte file in %s\n",
                 static_cast<long long>(kFileSize), folder.c_str());
@@ -136,6 +192,7 @@ int main() {
               " %.3f s: ratio %.3f to the plain write, %.3f to the flushed one (two writes: target <= 2.5)\n",
               save[0], save[1], save[2], save[2] / save[0], save[2] / save[1]);
 
+  doc = orvel::Document{};  // lets go of the saved file
   for (const std::string& p : {source, saved, plain}) DeleteFileA(p.c_str());
   RemoveDirectoryA(folder.c_str());
   DestroyWindow(parent);

@@ -10,6 +10,7 @@
 
 #include "app/shell.h"
 #include "files/files.h"
+#include "files/temp_spill_file.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/user_message.h"
@@ -70,6 +71,7 @@ LRESULT OnCreate(App& app, HWND window) {
   // as when the main window itself cannot be made. The grid has shown why.
   GridWindow* g = app.grid();
   if (!g) return -1;
+  g->grid.SetSpillFileFactory(TempSpillFiles());  // edits past the store's memory bound
   ReadShellSettings(app, window);
   ReissueViewState(window, *g);
   OpenStartupFile(app, *g);
@@ -96,7 +98,9 @@ LRESULT OnClose(App& app, HWND window) {
   return 0;
 }
 
-LRESULT OnDestroy() {
+// The document's file is let go with the window (the program ends after it).
+LRESULT OnDestroy(App& app) {
+  app.document.file.reset();
   PostQuitMessage(0);
   return 0;
 }
@@ -108,14 +112,30 @@ LRESULT OnPaint(HWND window) {
   return 0;
 }
 
+// Posted by an activation: the look at the document's file comes once the activation is
+// over, so that its question is not shown in the middle of it. A paint that could not read the
+// file posts kSourceFailedMessage, which leads to the same look.
+constexpr UINT kCheckFileMessage = WM_APP + 0x140;
+
 // The keyboard belongs to the grid: when the main window is activated or given the focus,
-// the focus moves on to the grid, as it would return to the control that last had it.
+// the focus moves on to the grid, as it would return to the control that last had it. The
+// user may have come back from another program that changed the file: that is looked at next.
 LRESULT OnActivate(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && app.gridFrame) {
     FocusGridFrame(app);
+    PostMessageA(window, kCheckFileMessage, 0, 0);
     return 0;
   }
   return DefWindowProcA(window, WM_ACTIVATE, wParam, lParam);
+}
+
+LRESULT OnCheckFile(App& app) {
+  GridWindow* g = app.grid();
+  if (!g || !app.document.file) return 0;
+  HWND focus = GetFocus();
+  CheckDocumentFile(*g, app.document);
+  if (focus && IsWindow(focus)) SetFocus(focus);
+  return 0;
 }
 
 LRESULT OnSetFocus(App& app) {
@@ -188,7 +208,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE: LayoutMainWindow(*app); return 0;
     case WM_PAINT: return OnPaint(window);
     case WM_CLOSE: return OnClose(*app, window);
-    case WM_DESTROY: return OnDestroy();
+    case WM_DESTROY: return OnDestroy(*app);
     case WM_ACTIVATE: return OnActivate(*app, window, wParam, lParam);
     case WM_SETFOCUS: return OnSetFocus(*app);
     case WM_COMMAND: return HandleMainCommand(*app, window, wParam, lParam);
@@ -196,6 +216,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DROPFILES: return OnDropFiles(*app, wParam);
     case WM_TIMER: return OnTimer(*app, window, wParam, lParam);
     case kDpiChangedMessage: return OnDpiChanged(*app, window, wParam, lParam);
+    case kCheckFileMessage:
+    case kSourceFailedMessage: return OnCheckFile(*app);
     case WM_NCDESTROY:
       // The App may go once its window is gone.
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "core/byte_ops.h"
 #include "core/grid.h"
@@ -85,6 +86,40 @@ void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length) {
   UpdateAddressColumn();
   UpdateScrollRange();
 }
+
+bool Grid::RebaseOnSource(std::unique_ptr<ByteSource> source) {
+  return bytes_.RebaseOnSource(std::move(source));
+}
+
+bool Grid::KeepContentInMemory() {
+  // Copied into the add store a block at a time, then put in place of the document's pieces
+  // in one splice: the bytes, and every piece the history keeps, stay as they are.
+  constexpr size_t kBlock = size_t{16} << 20;
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlock]);
+  if (!block) return false;
+  PieceList copy;
+  try {
+    for (int64_t at = 0; at < Length();) {
+      const auto n = static_cast<size_t>(std::min<int64_t>(Length() - at, kBlock));
+      Piece piece{};
+      if (!bytes_.Read(at, block.get(), n) || !bytes_.AddToStore(block.get(), n, &piece))
+        return false;
+      copy.push_back(piece);
+      at += static_cast<int64_t>(n);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return bytes_.Splice(0, Length(), copy);
+}
+
+bool Grid::CopyHistoryOffSource(const PieceHistory::SourceReader& read, int64_t bound) {
+  int64_t kept = 0;
+  for (const SourceSpan& span : history_.KeptSourceSpans()) kept += span.length;
+  return kept <= bound && history_.CopyKeptSourceOut(read);
+}
+
+void Grid::DropHistory() { StartNewContent(); }
 
 void Grid::ResetAfterLoad() {
   s_.modified = 0;

@@ -7,7 +7,8 @@
 //   navigation.cpp  GoToCell, MoveCaret, SelectRange, key-down and key-up
 //   mouse.cpp       CaretFromPoint, press/move/release/double-click, auto-scroll, WM_VSCROLL
 //   editing.cpp     typed editing (WM_CHAR)
-//   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, paste writes, ResizeBuffer, ReplaceBuffer
+//   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, paste writes, ResizeBuffer, ReplaceBuffer,
+//                   ReplaceWithSource
 //   undo.cpp        undo and redo, ReplaceBytes, the save point
 //   bookmarks.cpp   the bookmark operations
 //   grid_settings_ops.cpp  the changes the Win32 layer makes to the record (settings, flags,
@@ -92,6 +93,8 @@ class Grid {
 
   // The document's bytes, read-only: every write goes through an operation of the grid.
   const ByteStore& bytes() const { return bytes_; }
+  // Where the store's add-store bytes spill past its bound (the platform's temporary file).
+  void SetSpillFileFactory(SpillFileFactory spill) { bytes_.SetSpillFileFactory(std::move(spill)); }
   // Tests set up and poke bytes directly, outside the history.
   ByteStore& BytesForTesting() { return bytes_; }
   int64_t Length() const { return bytes_.Length(); }
@@ -213,9 +216,21 @@ class Grid {
   // Takes over a block that the caller has completely filled (file loads) as the whole
   // content. Clears the bookmarks and updates the scroll range like ResizeBuffer.
   void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length);
-  // The same with the bytes of a source (an open file) as the whole content. False, with the
-  // old content kept, when the store cannot take it.
+  // Takes the bytes of a source (an open file) as the whole content, read when the store
+  // needs them; like ReplaceBuffer otherwise. False, with the old content and bookmarks kept,
+  // when the store cannot take it (memory, a failed read).
   bool ReplaceWithSource(std::unique_ptr<ByteSource> source);
+  // The same bytes, from now on read from source (the file just saved) or held in memory (the
+  // file is about to hold something else): the history, the bookmarks and the view stay. False,
+  // with nothing changed, when the source's length differs or memory runs short.
+  bool RebaseOnSource(std::unique_ptr<ByteSource> source);
+  bool KeepContentInMemory();
+  // Before the file the store reads is rewritten (a save onto it): the history's steps that
+  // still refer to its old bytes get copies of them, read through read. False, with the steps
+  // as they were, when more than bound bytes would be copied or memory runs short.
+  bool CopyHistoryOffSource(const PieceHistory::SourceReader& read, int64_t bound);
+  // A new history for the same content (a save that could not keep the old one).
+  void DropHistory();
   // Resets caret, selection, digit, first row and modified after a load; the status text
   // follows.
   void ResetAfterLoad();

@@ -78,6 +78,9 @@ class PieceStore::Impl {
         add_(std::make_unique<AddStore>(limits.addMemoryBytes, &spillFactory_, &budget_)),
         cache_(limits.cacheBytes, &budget_) {}
 
+  // The add stores read the factory where it lives, so a new one counts from their next spill.
+  void SetSpillFactory(SpillFileFactory spill) { spillFactory_ = std::move(spill); }
+
   // ---- Whole content ---------------------------------------------------------------------
   // Replaces everything by pieces over a fresh add store (filled by fill) and source.
   template <typename Fill>
@@ -89,10 +92,28 @@ class PieceStore::Impl {
       tree_.Assign(pieces);
       add_ = std::move(add);
       add_->SpillIfOver();
-      source_ = std::move(source);
-      sourceFailed_ = false;
-      cache_.Clear();
-      ++generation_;
+      ReadFrom(std::move(source));
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  // The source from now on, none of whose pages the cache holds yet; a new content.
+  void ReadFrom(std::unique_ptr<ByteSource> source) {
+    source_ = std::move(source);
+    sourceFailed_ = false;
+    cache_.Clear();
+    ++generation_;
+  }
+
+  // The same content from a new source, as one piece over all of it; the add store stays.
+  bool Rebase(std::unique_ptr<ByteSource> source) {
+    try {
+      PieceList pieces;
+      if (Length() > 0) pieces.push_back(Piece::Source(0, Length()));
+      tree_.Assign(pieces);
+      ReadFrom(std::move(source));
       return true;
     } catch (const std::bad_alloc&) {
       return false;
@@ -485,6 +506,10 @@ PieceStore::PieceStore(PieceStoreLimits limits, SpillFileFactory spill)
     : impl_(std::make_unique<Impl>(limits, std::move(spill))) {}
 PieceStore::~PieceStore() = default;
 
+void PieceStore::SetSpillFileFactory(SpillFileFactory spill) {
+  impl_->SetSpillFactory(std::move(spill));
+}
+
 void PieceStore::Clear() { impl_->Reset(nullptr, Impl::FillNothing); }
 
 bool PieceStore::ResetToRun(int64_t length, uint8_t value) {
@@ -519,6 +544,11 @@ bool PieceStore::ResetToSource(std::unique_ptr<ByteSource> source) {
     if (length > 0) pieces->push_back(Piece::Source(0, length));
     return true;
   });
+}
+
+bool PieceStore::RebaseOnSource(std::unique_ptr<ByteSource> source) {
+  if (!source || source->Length() != Length()) return false;
+  return impl_->Rebase(std::move(source));
 }
 
 int64_t PieceStore::Length() const { return impl_->Length(); }

@@ -82,6 +82,9 @@ class PieceStore {
  public:
   explicit PieceStore(PieceStoreLimits limits = {}, SpillFileFactory spill = nullptr);
   ~PieceStore();
+  // The factory of the spill file, for a store made before the platform could give one (the
+  // grid's); it makes the file the first time add-store bytes spill from now on.
+  void SetSpillFileFactory(SpillFileFactory spill);
   PieceStore(const PieceStore&) = delete;
   PieceStore& operator=(const PieceStore&) = delete;
 
@@ -99,6 +102,10 @@ class PieceStore {
   // The bytes of a source (an open file), read when they are first needed. The store owns
   // the source from here on.
   bool ResetToSource(std::unique_ptr<ByteSource> source);
+  // The same content, from now on one piece of source (the file the content was just saved
+  // to): the add store stays, and with it every piece a history keeps, which must no longer
+  // refer to the old source. False, with nothing changed, when the lengths differ.
+  bool RebaseOnSource(std::unique_ptr<ByteSource> source);
 
   // ---- Reads -----------------------------------------------------------------------------
   int64_t Length() const;

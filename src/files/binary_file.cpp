@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "files/file_access.h"
+#include "files/file_source.h"
 #include "files/files.h"
 #include "files/safe_write.h"
 #include "grid/grid_window.h"
@@ -10,11 +11,12 @@
 namespace orvel {
 
 int LoadBinaryFile(GridWindow& g, Document& doc, const char* name) {
-  FileBlock block;
-  const ReadStatus status = ReadFileToLoad(g, name, block);
+  std::shared_ptr<FileSource> file;
+  ReadStatus status = OpenFileToLoad(name, file);
+  if (status == ReadStatus::kOk) status = InstallLoadedSource(g, file, name);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
-  InstallLoadedBuffer(g, std::move(block), name);
   ResetDocument(g, doc);
+  doc.file = std::move(file);  // held while it is the document
   return 1;
 }
 
@@ -33,14 +35,71 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
     doc.format = format;
   }
   if (doc.format != FileFormat::kRaw) return SaveFirmwareFile(g, doc);
+  const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, s.fileName);
+  if (!MaySaveFrom(g, doc, hold.has_value()) || !KeepHistoryOffFile(g, doc)) return 0;
   WriteFailure why;
-  const WriteStatus status = WriteReplacing(s.fileName, StoreContent(g.grid.bytes()), &why);
+  const WriteStatus status =
+      WriteReplacing(s.fileName, StoreContent(g.grid.bytes()), &why, hold ? &*hold : nullptr);
   if (status != WriteStatus::kOk) {
+    if (status == WriteStatus::kInPlaceFailed && hold) ReadFromKeptCopy(g, doc, why.keptCopy);
     ReportWriteFailure(status, why);
     return 0;
   }
   g.grid.MarkSaved();  // the saved state: undo and redo back to it clear modified
+  AdoptSavedFile(g, doc, s.fileName);
   return 1;
+}
+
+void AdoptSavedFile(GridWindow& g, Document& doc, const char* path) {
+  std::shared_ptr<FileSource> saved = FileSource::Open(path);
+  if (saved) g.grid.RebaseOnSource(ReadThrough(saved));
+  doc.file = std::move(saved);
+  doc.changeAsked = false;
+}
+
+void ReadFromKeptCopy(GridWindow& g, Document& doc, const char* copy) {
+  std::shared_ptr<FileSource> kept = FileSource::Open(copy);
+  if (kept) g.grid.RebaseOnSource(ReadThrough(kept));
+  doc.file = std::move(kept);
+}
+
+bool MaySaveFrom(GridWindow& g, Document& doc, bool ontoItsFile) {
+  const bool changed = ontoItsFile && !doc.file->Check();
+  if (!changed && !g.grid.bytes().SourceFailed()) return true;
+  OfferReload(g, doc);
+  return false;
+}
+
+bool KeepHistoryOffFile(GridWindow& g, Document& doc) {
+  if (!doc.file) return true;
+  FileSource* file = doc.file.get();
+  const auto read = [file](int64_t offset, uint8_t* out, size_t n) {
+    return file->ReadAt(offset, out, n);
+  };
+  if (g.grid.CopyHistoryOffSource(read, kHistoryCopyBound)) return true;
+  if (ShowUserMessage("Saving clears the undo history: it keeps too much of the file as it "
+                      "was.\rSave anyway?",
+                      "Undo", MB_YESNO) != IDYES)
+    return false;
+  g.grid.DropHistory();
+  return true;
+}
+
+bool OfferReload(GridWindow& g, Document& doc) {
+  doc.changeAsked = true;  // before the question: the activations it causes ask nothing
+  const char* text = g.state().modified
+                         ? "The file was changed by another program.\rReload it? The changes "
+                           "made here will be lost."
+                         : "The file was changed by another program.\rReload it?";
+  if (ShowUserMessage(text, "Confirm", MB_YESNO) != IDYES) return false;
+  char path[kPathSize];
+  std::strcpy(path, g.state().fileName);  // the load names the grid from this copy
+  return LoadBinaryFile(g, doc, path) == 1;
+}
+
+void CheckDocumentFile(GridWindow& g, Document& doc) {
+  if (!doc.file || doc.changeAsked || doc.file->Check()) return;
+  OfferReload(g, doc);
 }
 
 SaveAnswer AskSaveChanges(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner,

@@ -3,14 +3,26 @@
 // run; a new start gets a new one.
 #pragma once
 
+#include <memory>
+
 #include "core/firmware_image.h"
 
 namespace orvel {
+
+class FileSource;
 
 // The core's firmware document: the file's format (which Reload reads and Save writes) and,
 // for HEX and S-record files, the ranges they covered, the start address and the header. Set
 // by each successful load and by Save As; New makes it a raw document again. The base address
 // lives with the grid (Grid::BaseAddress).
-struct Document : FirmwareDocument {};
+//
+// A raw document also holds its file (file): opened at the load, shared with the grid's store,
+// which reads it as its source, and replaced by the saved file after each save. changeAsked
+// says that the user was told the file had been changed by another program and kept the
+// document anyway, so an activation does not ask again.
+struct Document : FirmwareDocument {
+  std::shared_ptr<FileSource> file;
+  bool changeAsked = false;
+};
 
 }  // namespace orvel

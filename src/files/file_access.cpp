@@ -7,6 +7,7 @@
 #include <new>
 
 #include "files/file_handle.h"
+#include "files/file_source.h"
 #include "files/journaled_save.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
@@ -56,6 +57,24 @@ ReadStatus ReadFileToLoad(GridWindow&, const char* name, FileBlock& out) {
   return ReadWholeFile(name, out);
 }
 
+ReadStatus OpenFileToLoad(const char* name, std::shared_ptr<FileSource>& out) {
+  if (!FitsFileName(name)) return ReadStatus::kOpenFailed;
+  // A save of this file that was cut short is finished or undone before a byte is read.
+  RecoverBeforeOpen(name);
+  SourceOpen status = SourceOpen::kOk;
+  std::unique_ptr<FileSource> file = FileSource::Open(name, &status);
+  if (!file) return status == SourceOpen::kSizeFailed ? ReadStatus::kSizeFailed : ReadStatus::kOpenFailed;
+  out = std::move(file);
+  return ReadStatus::kOk;
+}
+
+std::optional<TargetHold> HoldOnDocumentFile(Document& doc, const char* target) {
+  FileIdentity at;
+  if (!doc.file || !IdentityAt(target, at) || at != doc.file->identity()) return std::nullopt;
+  FileSource* file = doc.file.get();
+  return TargetHold{[file] { file->Release(); }, [file] { return file->Reacquire(); }};
+}
+
 int ReportReadFailure(ReadStatus status) {
   switch (status) {
     case ReadStatus::kOpenFailed:
@@ -78,11 +97,28 @@ int ReportReadFailure(ReadStatus status) {
   return 0;
 }
 
-void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name) {
-  g.grid.ReplaceBuffer(std::move(block.bytes), block.length);  // the bookmarks go with the old
+namespace {
+
+// What every load does once the grid has its new content.
+void ShowLoaded(GridWindow& g, const char* name) {
   g.grid.SetFileName(name);
   g.grid.ResetAfterLoad();
   g.Invalidate(nullptr, false);
+}
+
+}  // namespace
+
+void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name) {
+  g.grid.ReplaceBuffer(std::move(block.bytes), block.length);  // the bookmarks go with the old
+  ShowLoaded(g, name);
+}
+
+ReadStatus InstallLoadedSource(GridWindow& g, const std::shared_ptr<FileSource>& file,
+                               const char* name) {
+  if (!g.grid.ReplaceWithSource(ReadThrough(file)))
+    return file->Failed() ? ReadStatus::kReadFailed : ReadStatus::kNoMemory;
+  ShowLoaded(g, name);
+  return ReadStatus::kOk;
 }
 
 }  // namespace orvel

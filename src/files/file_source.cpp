@@ -28,6 +28,15 @@ bool SizeAndTimeMatch(HANDLE file, const FileStamp& stamp) {
          size.QuadPart == stamp.size && CompareFileTime(&lastWrite, &stamp.lastWrite) == 0;
 }
 
+// The stamp of the file that path names now, opened for no access at all, so that it works
+// beside every handle, whatever that shares.
+bool StampAt(const std::string& path, FileStamp& out) {
+  FileHandle named(CreateFileA(path.c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return named.valid() && StampOf(named.get(), out);
+}
+
 HANDLE OpenForReading(const std::string& path) {
   return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -70,13 +79,9 @@ bool FileSource::ReadAt(int64_t offset, uint8_t* out, size_t n) {
 bool FileSource::Check() {
   if (failed_) return false;
   if (file_.valid() && !SizeAndTimeMatch(file_.get(), opened_)) return Fail();
+  // The name may stand for another file by now.
   FileStamp now;
-  // The name may stand for another file by now; opened for no access at all, so it works
-  // beside every handle, whatever it shares.
-  FileHandle named(CreateFileA(path_.c_str(), 0,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!named.valid() || !StampOf(named.get(), now) || !now.SameContentAs(opened_)) return Fail();
+  if (!StampAt(path_, now) || !now.SameContentAs(opened_)) return Fail();
   return true;
 }
 
@@ -90,6 +95,36 @@ bool FileSource::Reacquire() {
   if (!file.valid() || !StampOf(file.get(), now) || !now.SameContentAs(opened_)) return Fail();
   file_ = std::move(file);
   return true;
+}
+
+bool IdentityAt(const std::string& path, FileIdentity& out) {
+  FileStamp stamp;
+  if (!StampAt(path, stamp)) return false;
+  out = stamp.identity;
+  return true;
+}
+
+namespace {
+
+class DocumentFileSource : public ByteSource {
+ public:
+  explicit DocumentFileSource(const std::shared_ptr<FileSource>& file)
+      : file_(file), length_(file->Length()) {}
+  int64_t Length() const override { return length_; }
+  bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
+    const std::shared_ptr<FileSource> file = file_.lock();
+    return file && file->ReadAt(offset, out, n);
+  }
+
+ private:
+  std::weak_ptr<FileSource> file_;
+  int64_t length_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> ReadThrough(const std::shared_ptr<FileSource>& file) {
+  return std::make_unique<DocumentFileSource>(file);
 }
 
 }  // namespace orvel

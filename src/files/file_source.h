@@ -83,9 +83,18 @@ class FileSource : public ByteSource {
   bool failed_ = false;
 };
 
-// The stamp of an open file; false when the platform cannot tell.
+// The store's source over the document's file: it reads through file while the document
+// holds it (the document decides how long the file stays open) and fails once it is let go.
+std::unique_ptr<ByteSource> ReadThrough(const std::shared_ptr<FileSource>& file);
+
+// The stamp of an open file, or of the file a path names now (links followed); false when the
+// platform cannot tell or the path names nothing.
 bool StampOf(HANDLE file, FileStamp& out);
+bool StampAt(const std::string& path, FileStamp& out);
 // Opens path the way a document holds its file: read access, shared for reading only.
 HANDLE OpenForReading(const std::string& path);
+// The identity of the file that path names now (links followed); false when it cannot be
+// opened at all.
+bool IdentityAt(const std::string& path, FileIdentity& out);
 
 }  // namespace orvel

@@ -35,6 +35,16 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
 // and, on success, records the written ranges as covered.
 int SaveFirmwareFile(GridWindow& g, Document& doc);
 
+// A raw document holds its file; another program may still change it (a native program under
+// Wine, a network share). When it did, the user is asked "The file was changed by another
+// program.\rReload it?" (with unsaved changes here: "...Reload it? The changes made here will
+// be lost."), Yes/No; Yes reads the file again. No keeps the document, and the file is then
+// never saved from it: a save onto it asks the same question instead.
+// CheckDocumentFile asks once per change; the main window calls it when it is activated.
+void CheckDocumentFile(GridWindow& g, Document& doc);
+// Asks the question; true when the user chose to reload and the file was read again.
+bool OfferReload(GridWindow& g, Document& doc);
+
 enum class SaveAnswer { kNotModified, kSaved, kDiscard, kCancel };
 // Asks "File modify\rDo you want save?" when the buffer is modified; Yes saves. With
 // withCancel the question has Yes/No/Cancel. A failed or cancelled save gives kCancel, so the

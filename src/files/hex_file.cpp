@@ -48,6 +48,8 @@ int LoadFirmwareFile(GridWindow& g, Document& doc, const char* path, FileFormat 
 
   InstallLoadedBuffer(g, std::move(block), path);
   static_cast<FirmwareDocument&>(doc) = std::move(firmware.document);
+  doc.file.reset();  // the text was read whole: no file is held
+  doc.changeAsked = false;
   g.grid.SetBaseAddress(firmware.base);
   return 1;
 }
@@ -99,13 +101,24 @@ int SaveFirmwareFile(GridWindow& g, Document& doc) {
     ShowUserMessage("Can not save file.\nThe image is too large for this format.", "Error", MB_OK);
     return 0;
   }
+  // A raw document saved as firmware text becomes a firmware document, which holds no file:
+  // the store must not read its file any more (which may be the target, then holding text).
+  const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, s.fileName);
+  if (!MaySaveFrom(g, doc, hold.has_value()) || !KeepHistoryOffFile(g, doc)) return 0;
+  if (doc.file && !g.grid.KeepContentInMemory()) {
+    ShowUserMessage("Can not save file.\nNot enough memory.", "Error", MB_OK);
+    return 0;
+  }
   WriteFailure why;
   const WriteStatus status = WriteReplacing(
-      s.fileName, BlockContent(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &why);
+      s.fileName, BlockContent(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &why,
+      hold ? &*hold : nullptr);
   if (status != WriteStatus::kOk) {
+    if (status == WriteStatus::kInPlaceFailed && hold) doc.file.reset();  // no longer as read
     ReportWriteFailure(status, why);
     return 0;
   }
+  doc.file.reset();  // a firmware document keeps no file open: its text was read whole
   // The file now covers what was written: a later save writes the same ranges again.
   doc.keepsGaps = true;
   doc.covered = ToAddresses(ranges, base);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "core/byte_store.h"
@@ -114,6 +116,25 @@ WriteStatus WriteNewFile(const char* target, const WriteContent& content, WriteF
   return WriteStatus::kOk;
 }
 
+// The content of the file at path, read back in large blocks; it must not change meanwhile.
+WriteContent CopyContent(const char* path, int64_t length) {
+  return {length, [path, length](const WriteContent::Visitor& visit) {
+            FileHandle copy(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+            if (!copy.valid()) return false;
+            constexpr size_t kBlock = size_t{4} << 20;
+            std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlock]);
+            if (!block) return false;
+            for (int64_t done = 0; done < length;) {
+              const auto n = static_cast<size_t>(std::min<int64_t>(length - done, kBlock));
+              if (!ReadExactAt(copy.get(), done, block.get(), n) || !visit(block.get(), n))
+                return false;
+              done += static_cast<int64_t>(n);
+            }
+            return true;
+          }};
+}
+
 // Overwrites the open file from its first byte and cuts it to the content's length; true when
 // all of it reached the disk and the file has exactly that size.
 bool Rewrite(HANDLE file, const WriteContent& content) {
@@ -143,7 +164,8 @@ WriteContent StoreContent(const ByteStore& store) {
           }};
 }
 
-WriteStatus WriteReplacing(const char* target, const WriteContent& content, WriteFailure* why) {
+WriteStatus WriteReplacing(const char* target, const WriteContent& content, WriteFailure* why,
+                           const TargetHold* hold) {
   if (why) *why = WriteFailure{};
   // A look at what the name stands for, opened for no access at all (so a pipe or a device
   // is not started), following any link to its final file.
@@ -169,15 +191,29 @@ WriteStatus WriteReplacing(const char* target, const WriteContent& content, Writ
   }
   probe.Close();
 
-  // Opened for writing before anything is written, so a locked file costs no copy.
-  FileHandle file(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return Fail(why, WriteStatus::kCannotCreate, GetLastError());
+  // Opened for writing before anything is written, so a locked file costs no copy; a file the
+  // document holds can only be opened once the hold is let go, after the copy.
+  const auto openForWriting = [&path] {
+    return CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  FileHandle file(hold ? INVALID_HANDLE_VALUE : openForWriting());
+  if (!hold && !file.valid()) return Fail(why, WriteStatus::kCannotCreate, GetLastError());
   char temp[MAX_PATH];
   const WriteStatus copied =
       WriteCopyBeside(path, content, temp, why, NewFileAccess::kOwnerOnly);
   if (copied != WriteStatus::kOk) return copied;
-  if (!Rewrite(file.get(), content)) {
+  if (hold) {
+    hold->release();
+    file = FileHandle(openForWriting());
+    if (!file.valid()) {
+      const DWORD error = GetLastError();
+      DeleteFileA(temp);
+      hold->reacquire();
+      return Fail(why, WriteStatus::kCannotCreate, error);
+    }
+  }
+  if (!Rewrite(file.get(), hold ? CopyContent(temp, content.length) : content)) {
     if (why) std::strcpy(why->keptCopy, temp);
     return Fail(why, WriteStatus::kInPlaceFailed, GetLastError());
   }

@@ -39,6 +39,15 @@ struct WriteFailure {
   char keptCopy[MAX_PATH] = {};
 };
 
+// The hold of the document on the target while the content is read from it (the store's
+// source): the write lets go of the file once the whole new content is in the copy beside it,
+// rewrites the file from that copy (the content itself may still need bytes of the file that
+// the rewrite overwrites), and takes the hold back when it wrote nothing into the file.
+struct TargetHold {
+  std::function<void()> release;
+  std::function<bool()> reacquire;
+};
+
 // Writes the content to target.
 // - A new file is written beside its final name and moved there once every byte is written.
 // - An existing file keeps what it is: its links (the bytes go to the file a symbolic link
@@ -48,8 +57,9 @@ struct WriteFailure {
 //   why when the rewrite fails.
 // - Content that cannot be read counts as a write that stopped short.
 // Read-only files, folders and what is not a disk file (a pipe, a device) are refused.
+// - With hold, target is the file the content reads from (see TargetHold).
 WriteStatus WriteReplacing(const char* target, const WriteContent& content,
-                           WriteFailure* why = nullptr);
+                           WriteFailure* why = nullptr, const TargetHold* hold = nullptr);
 
 // Seam for tests: the byte writer used by every write of WriteReplacing. Returns bytes written.
 using FileWriteFn = DWORD (*)(HANDLE file, const BYTE* data, DWORD size);

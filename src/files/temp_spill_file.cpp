@@ -30,4 +30,8 @@ bool TempSpillFile::ReadAt(int64_t offset, uint8_t* out, size_t n) {
   return ReadExactAt(file_.get(), offset, out, n);
 }
 
+SpillFileFactory TempSpillFiles(const std::string& folder) {
+  return [folder]() -> std::unique_ptr<SpillFile> { return TempSpillFile::Create(folder); };
+}
+
 }  // namespace orvel

@@ -23,6 +23,11 @@ constexpr char kGridClipboardFormatName[] = "HexGridFormat";
 
 class InspectorPane;
 
+// Posted to the grid's top-level window after a paint that found the store unable to read its
+// source (the file was changed by another program, or a read failed), once per failure; that
+// window asks the user what to do.
+constexpr UINT kSourceFailedMessage = WM_APP + 0x141;
+
 // One per grid. Word 0 of all three grid windows holds its address.
 class GridWindow final : public GridHost {
  public:
@@ -59,6 +64,7 @@ class GridWindow final : public GridHost {
   // Whether the grid writes the "Grid" settings when it goes; the second grid of a comparison
   // shows the document's settings and keeps none of its own.
   bool keepsSettings = true;
+  bool sourceFailureTold = false;      // kSourceFailedMessage posted for the failure now
 
   // GridHost
   void Invalidate(const Rect* area, bool erase) override;

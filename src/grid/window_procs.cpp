@@ -127,6 +127,15 @@ void OnGridSetFocus(GridWindow& g) {
   ShowCaret(g.window);
 }
 
+// A paint is where the store first reads pages of its source; a failure there is told to the
+// top-level window once (a question cannot be asked in the middle of a paint).
+void TellSourceFailure(GridWindow& g) {
+  const bool failed = g.grid.bytes().SourceFailed();
+  if (failed && !g.sourceFailureTold)
+    PostMessageA(GetAncestor(g.window, GA_ROOT), kSourceFailedMessage, 0, 0);
+  g.sourceFailureTold = failed;
+}
+
 void OnGridPaint(GridWindow& g) {
   RECT update;
   if (!GetUpdateRect(g.window, &update, TRUE)) return;
@@ -134,6 +143,7 @@ void OnGridPaint(GridWindow& g) {
   HDC dc = BeginPaint(g.window, &ps);
   PaintGridContent(g, dc, update);
   EndPaint(g.window, &ps);
+  TellSourceFailure(g);
 }
 
 void OnGridPrintClient(GridWindow& g, HDC dc) {

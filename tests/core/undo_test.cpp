@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/fake_host.h"
+#include "core/fake_sources.h"
 
 namespace orvel::test {
 namespace {
@@ -657,6 +659,49 @@ TEST(Undo, RandomOperationsMatchAPlainModel) {
       }
     }
   }
+}
+
+// A save onto the file the store reads: the steps keep copies of the file's bytes they refer to,
+// the store then reads the saved file, and undo and redo give the same bytes as before, although
+// the old file's bytes are gone. Beyond the bound nothing is copied and the steps stay as they
+// were.
+TEST(Undo, StepsOutliveTheFileTheyCameFrom) {
+  GridFixture f;
+  const auto original = [] {
+    Bytes bytes(100000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
+    return bytes;
+  }();
+  Bytes file = original;
+  SourceLog oldLog;
+  ASSERT_TRUE(f.grid.ReplaceWithSource(std::make_unique<MemorySource>(file, &oldLog)));
+  const uint8_t typed[] = {1, 2, 3};
+  ASSERT_TRUE(f.grid.ReplaceBytes(5000, typed, 3));  // keeps the file's bytes it replaced
+  f.grid.SelectRange(60000, 69999);
+  f.grid.ApplyToSelection(0x5A, kXor);              // keeps a stretch of the file too
+  const Bytes saved = ContentOf(f.grid);
+
+  const auto read = [&](int64_t offset, uint8_t* out, size_t n) {
+    std::copy_n(file.begin() + offset, n, out);
+    return true;
+  };
+  EXPECT_FALSE(f.grid.CopyHistoryOffSource(read, 5000));  // more than that is kept
+  EXPECT_FALSE(f.grid.history().KeptSourceSpans().empty());
+  ASSERT_TRUE(f.grid.CopyHistoryOffSource(read, int64_t{1} << 30));
+  EXPECT_TRUE(f.grid.history().KeptSourceSpans().empty());
+  SourceLog newLog;
+  EXPECT_FALSE(f.grid.RebaseOnSource(std::make_unique<MemorySource>(Bytes(10), &newLog)));
+  ASSERT_TRUE(f.grid.RebaseOnSource(std::make_unique<MemorySource>(saved, &newLog)));
+  std::fill(file.begin(), file.end(), 0xEE);  // the old file holds something else now
+
+  EXPECT_EQ(ContentOf(f.grid), saved);
+  ASSERT_TRUE(f.grid.Undo());
+  ASSERT_TRUE(f.grid.Undo());
+  EXPECT_TRUE(ContentOf(f.grid) == original);
+  ASSERT_TRUE(f.grid.Redo());
+  ASSERT_TRUE(f.grid.Redo());
+  EXPECT_TRUE(ContentOf(f.grid) == saved);
+  EXPECT_FALSE(f.grid.bytes().SourceFailed());
 }
 
 }  // namespace orvel::test

@@ -45,6 +45,21 @@ inline void WriteText(const std::string& path, const std::string& text) {
   WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// Sets the file's last-write time an hour back, so that a change made in the same tick of the
+// file system's clock as the file's creation still moves it.
+inline void AgeFile(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+  t.QuadPart -= 36'000'000'000ull;  // an hour in 100 ns steps
+  const FILETIME past{t.LowPart, t.HighPart};
+  EXPECT_TRUE(SetFileTime(f, nullptr, nullptr, &past));
+  CloseHandle(f);
+}
+
 inline std::vector<uint8_t> Pattern(size_t n, uint8_t start = 0) {
   std::vector<uint8_t> v(n);
   for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(start + i);
@@ -61,14 +76,18 @@ class TempFolder {
     path_ = std::string(base) + "orvel-test-" + std::to_string(GetCurrentProcessId()) + "-" +
             std::to_string(++serial);
     CreateDirectoryA(path_.c_str(), nullptr);
+    Empty();  // left by an earlier run whose process had the same id
   }
   ~TempFolder() {
+    Empty();
+    RemoveDirectoryA(path_.c_str());
+  }
+  void Empty() const {
     for (const std::string& name : Names()) {
       const std::string p = path_ + "\\" + name;
       SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(p.c_str());
     }
-    RemoveDirectoryA(path_.c_str());
   }
   std::string File(const std::string& name) const { return path_ + "\\" + name; }
   const std::string& path() const { return path_; }
@@ -126,6 +145,8 @@ class SharedGridTest : public testing::Test {
     fileDialogs = FileDialogs{};
     dialogs.memory = GridDialogMemory{};
   }
+  // The document lets go of its file before the test's folder is removed.
+  void TearDown() override { doc = Document{}; }
   GridState& s() { return g->grid.state(); }
   std::vector<uint8_t> Buffer() { return ContentOf(g->grid); }
   void SetBuffer(const std::vector<uint8_t>& bytes) {

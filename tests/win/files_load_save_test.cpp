@@ -1,6 +1,8 @@
 // Raw load and save, the Intel HEX load and the save question, on real files.
 #include <cstring>
 
+#include "core/grid_search.h"
+#include "core/search.h"
 #include "files/files.h"
 #include "files/safe_write.h"
 #include "files_dialogs_support.h"
@@ -88,25 +90,56 @@ TEST_F(Files, MissingFileKeepsTheGrid) {
   EXPECT_EQ(g->grid.BookmarkCount(), 1);  // only a load that succeeds clears them
 }
 
-TEST_F(Files, FileOfTwoGigabytesIsRefused) {
+// A sparse file of 20 GiB opens at once as raw bytes; Go to, Find across 2^32 and typing work
+// on it. Its text is too large to be read whole as a firmware file, which is refused.
+TEST_F(Files, SparseFileOfTwentyGigabytesOpensAndEdits) {
   const std::string path = folder.File("huge.bin");
+  constexpr int64_t kLength = int64_t{20} << 30;
+  constexpr int64_t kMark = (int64_t{1} << 32) - 2;  // "ORVL" across the 2^32 edge
   HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER size;
-  size.QuadPart = int64_t{INT32_MAX} + 1;  // the first size a buffer length cannot hold
-  ASSERT_TRUE(SetFilePointerEx(f, size, nullptr, FILE_BEGIN));
+  LARGE_INTEGER at;
+  at.QuadPart = kMark;
+  ASSERT_TRUE(SetFilePointerEx(f, at, nullptr, FILE_BEGIN));
+  DWORD wrote = 0;
+  ASSERT_TRUE(WriteFile(f, "ORVL", 4, &wrote, nullptr));
+  at.QuadPart = kLength;
+  ASSERT_TRUE(SetFilePointerEx(f, at, nullptr, FILE_BEGIN));
   ASSERT_TRUE(SetEndOfFile(f));
   CloseHandle(f);
   SetBuffer(Pattern(10));
   std::strcpy(s().fileName, "old.bin");
 
-  EXPECT_EQ(LoadBinaryFile(*g, doc, path.c_str()), 0);
   EXPECT_EQ(LoadHexFile(*g, doc, path.c_str()), 0);
-  ASSERT_EQ(messages.shown().size(), 2u);
-  EXPECT_EQ(messages.shown()[0].caption, "Error");
+  ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_NE(messages.shown()[0].text.find("too large"), std::string::npos);
   EXPECT_EQ(Buffer(), Pattern(10));
-  EXPECT_STREQ(s().fileName, "old.bin");
+
+  ASSERT_EQ(LoadBinaryFile(*g, doc, path.c_str()), 1);
+  EXPECT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(g->grid.Length(), kLength);
+  EXPECT_STREQ(s().fileName, path.c_str());
+
+  GoToOffset(g->grid, kLength - 1);
+  EXPECT_EQ(s().caret, kLength - 1);
+  GoToOffset(g->grid, 0);
+  SearchPattern pattern;
+  ASSERT_TRUE(ParseHexPattern("4F 52 56 4C", &pattern));
+  const SearchHit hit = FindFromCaret(g->grid, pattern, SearchDirection::kForward);
+  ASSERT_TRUE(hit.found());
+  EXPECT_EQ(hit.offset, kMark);
+  EXPECT_EQ(s().selStart, kMark);
+
+  GoToOffset(g->grid, int64_t{1} << 32);
+  SendMessageA(g->window, WM_CHAR, '4', 0);
+  SendMessageA(g->window, WM_CHAR, '2', 0);
+  uint8_t typed[3] = {};
+  ASSERT_TRUE(g->grid.bytes().Read(kMark + 1, typed, 3));
+  EXPECT_EQ(typed[0], 'R');
+  EXPECT_EQ(typed[1], 0x42);
+  EXPECT_EQ(typed[2], 'L');
+  EXPECT_EQ(s().caret, (int64_t{1} << 32) + 1);
+  EXPECT_EQ(g->grid.Length(), kLength);
 }
 
 TEST_F(Files, SaveReplacesTheFileAndLeavesNothingElse) {
@@ -219,6 +252,7 @@ TEST_F(Files, SaveQuestion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     shownMessages().clear();
+    doc = Document{};  // a buffer named path, not the file opened: nothing holds it
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     WriteBytes(path, Pattern(4));
     if (c.saveFails) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);

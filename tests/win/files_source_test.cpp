@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/piece_store.h"
 #include "files/file_source.h"
 #include "files/temp_spill_file.h"
 #include "files_dialogs_support.h"
@@ -69,21 +70,6 @@ class SparseFile {
   int64_t size_;
   std::vector<int64_t> marks_;
 };
-
-// Sets the file's last-write time an hour back, so that a change made in the same tick of the
-// file system's clock as the file's creation still moves it.
-void AgeFile(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
-  t.QuadPart -= 36'000'000'000ull;  // an hour in 100 ns steps
-  const FILETIME past{t.LowPart, t.HighPart};
-  EXPECT_TRUE(SetFileTime(f, nullptr, nullptr, &past));
-  CloseHandle(f);
-}
 
 class FileSourceTest : public testing::Test {
  protected:
@@ -250,6 +236,33 @@ TEST_F(FileSourceTest, SpillFileIsPrivateAndGoesWithItsOwner) {
   EXPECT_NE(second->path(), path);
   spill.reset();
   second.reset();
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+// The store spills its add-store bytes past the bound into such files: private while the
+// store lives, read back byte-exact, gone with the store.
+TEST_F(FileSourceTest, StoreSpillsIntoAPrivateFileThatGoesWithIt) {
+  std::vector<uint8_t> expected;
+  {
+    PieceStore store(PieceStoreLimits{size_t{1} << 20, int64_t{1} << 20},
+                     TempSpillFiles(folder.path()));
+    for (int i = 0; i < 32; ++i) {
+      const std::vector<uint8_t> part = Pattern(256u << 10, static_cast<uint8_t>(i * 7));
+      ASSERT_TRUE(store.Insert(store.Length(), part.data(), part.size()));
+      expected.insert(expected.end(), part.begin(), part.end());
+    }
+    EXPECT_GT(store.SpilledBytes(), 0);
+    const std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 1u);
+    if (UnderWine()) {
+      const UnixStat st = StatOf(folder.File(names[0]));
+      EXPECT_EQ(st.permissions() & 0077, 0u) << std::oct << st.permissions();
+    }
+    std::vector<uint8_t> got(expected.size());
+    ASSERT_TRUE(store.Read(0, got.data(), got.size()));
+    EXPECT_TRUE(got == expected);
+    EXPECT_FALSE(store.SourceFailed());
+  }
   EXPECT_TRUE(folder.Names().empty());
 }
 
