@@ -1,5 +1,6 @@
 // File benchmarks: the open of a 64 GiB sparse file to a painted grid against that of a 4 KiB
-// file; loading and saving a 1 GiB file through the editor against the plain platform calls
+// file; the working set after using the 64 GiB file (jumps, a search through all of it,
+// typing) against that of the 4 KiB file; loading and saving a 1 GiB file through the editor against the plain platform calls
 // on the same bytes, and the memory the process holds after the load. The
 // cases of a comparison are timed in alternation, round after round, and each keeps its best
 // time, so that a busy machine slows all of them alike. The files live in a temporary folder
@@ -16,6 +17,8 @@
 
 #include "bench_timer.h"
 #include "bench_window.h"
+#include "core/grid_search.h"
+#include "core/search.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
@@ -101,7 +104,7 @@ int AnswerMessage(const char* text, const char*, UINT) {
 // Open to a painted grid: the raw load of the file, then the paint it asks for, in a shown
 // window. A 64 GiB file against a 4 KiB one: the open reads only what the window shows.
 void OpenToPaint(GridWindow& g, orvel::Document& doc, const std::string& folder) {
-  const std::string small = folder + "\small.bin", huge = folder + "\huge.bin";
+  const std::string small = folder + "\\small.bin", huge = folder + "\\huge.bin";
   if (!MakeSparseFile(small, 4096) || !MakeSparseFile(huge, int64_t{64} << 30)) {
     std::printf("open to paint: could not create the files in %s\n", folder.c_str());
     return;
@@ -128,6 +131,66 @@ void OpenToPaint(GridWindow& g, orvel::Document& doc, const std::string& folder)
   DeleteFileA(huge.c_str());
 }
 
+SIZE_T WorkingSet() {
+  PROCESS_MEMORY_COUNTERS m{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &m, sizeof m);
+  return m.WorkingSetSize;
+}
+
+// The memory a large file costs in use: the working set after opening a 64 GiB sparse file,
+// 1,000 jumps to random places (each painted), a search through all of it for bytes it does
+// not hold, and 10,000 bytes typed at random places, against the working set with a 4 KiB
+// file open and painted.
+void WorkingSetInUse(GridWindow& g, orvel::Document& doc, const std::string& folder) {
+  const std::string small = folder + "\\ws-small.bin", huge = folder + "\\ws-huge.bin";
+  constexpr int64_t kHuge = int64_t{64} << 30;
+  if (!MakeSparseFile(small, 4096) || !MakeSparseFile(huge, kHuge)) {
+    std::printf("working set: could not create the files in %s\n", folder.c_str());
+    return;
+  }
+  orvel::SetUserMessageHookForTesting(&AnswerMessage);
+  const bool smallOpened = orvel::LoadBinaryFile(g, doc, small.c_str()) == 1;
+  UpdateWindow(g.window);
+  const SIZE_T smallSet = WorkingSet();
+  const bool hugeOpened = orvel::LoadBinaryFile(g, doc, huge.c_str()) == 1;
+  if (!smallOpened || !hugeOpened) {
+    std::printf("working set: a file was not opened (\"%s\")\n", lastMessage.c_str());
+  } else {
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    const auto random = [&seed] {
+      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+      return static_cast<int64_t>(seed % kHuge);
+    };
+    for (int i = 0; i < 1000; ++i) {
+      orvel::GoToOffset(g.grid, random());
+      UpdateWindow(g.window);
+    }
+    orvel::SearchPattern pattern;
+    orvel::ParseHexPattern("4F 52 56 4C", &pattern);
+    orvel::GoToOffset(g.grid, 0);
+    const auto started = orvel::bench::Clock::now();
+    const orvel::SearchHit hit =
+        orvel::FindFromCaret(g.grid, pattern, orvel::SearchDirection::kForward);
+    const double searched = orvel::bench::SecondsSince(started);
+    for (int i = 0; i < 10000; ++i) {
+      orvel::GoToOffset(g.grid, random());
+      SendMessageA(g.window, WM_CHAR, '4', 0);
+      SendMessageA(g.window, WM_CHAR, '2', 0);
+    }
+    UpdateWindow(g.window);
+    const SIZE_T hugeSet = WorkingSet();
+    std::printf("working set: 4 KiB file %.1f MiB; 64 GiB file after 1,000 jumps, a search of all"
+                " of it (%.1f s, %s) and 10,000 typed bytes %.1f MiB: %.1f MiB more (target <= 64)\n",
+                MiB(smallSet), searched, hit.found() ? "found" : "not found", MiB(hugeSet),
+                (static_cast<double>(hugeSet) - static_cast<double>(smallSet)) / (1 << 20));
+  }
+  orvel::SetUserMessageHookForTesting(nullptr);
+  doc = orvel::Document{};
+  g.grid.ResizeBuffer(16);
+  DeleteFileA(small.c_str());
+  DeleteFileA(huge.c_str());
+}
+
 }  // namespace
 
 int main() {
@@ -146,6 +209,7 @@ int main() {
   if (g) {
     ShowWindow(parent, SW_SHOWNOACTIVATE);  // painted for real
     OpenToPaint(*g, doc, folder);
+    WorkingSetInUse(*g, doc, folder);
     ShowWindow(parent, SW_HIDE);
   }
   if (!g || !MakeFile(source, kFileSize)) {
