@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_files.h"
 #include "bench_timer.h"
 #include "core/byte_ops.h"
 #include "core/checksums.h"
@@ -21,42 +22,6 @@ namespace orvel::bench {
 namespace {
 
 constexpr int64_t kGiB = int64_t{1} << 30;
-
-// A file of any length whose bytes are computed from the offset (costs no memory).
-class ComputedFile : public ByteSource {
- public:
-  explicit ComputedFile(int64_t length) : length_(length) {}
-  int64_t Length() const override { return length_; }
-  bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((offset + int64_t(i)) * 131 >> 3);
-    return true;
-  }
-
- private:
-  int64_t length_;
-};
-
-// A file held in memory (the system's file cache): a read is a copy.
-class MemoryFile : public ByteSource {
- public:
-  MemoryFile(const uint8_t* bytes, int64_t length) : bytes_(bytes), length_(length) {}
-  int64_t Length() const override { return length_; }
-  bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
-    std::memcpy(out, bytes_ + offset, n);
-    return true;
-  }
-
- private:
-  const uint8_t* bytes_;
-  int64_t length_;
-};
-
-uint64_t NextRandom(uint64_t* x) {
-  *x ^= *x << 13;
-  *x ^= *x >> 7;
-  *x ^= *x << 17;
-  return *x;
-}
 
 struct Undo {
   int64_t offset;
@@ -126,7 +91,7 @@ void Transforms() {
               freshCopy * 1e3);
   struct Op {
     const char* name;
-    int code;
+    BufferOp code;
   } ops[] = {{"Xor", kXor}, {"byte swap", kSwapBytes}, {"nibble swap", kSwapNibbles}};
   for (const Op& op : ops) {
     PieceStore store;

@@ -20,39 +20,26 @@ void Grid::ClearBuffer() {
 void Grid::StartNewContent() {
   // A new content starts a new history; the saved state stays reachable only when the
   // buffer was not modified.
-  history_.Clear(Length(), s_.modified == 0);
+  history_.Clear(s_.modified == 0);
   editCell_ = -1;
 }
 
 namespace {
 
-// The history's kind of a BufferOp code; false for a code that changes nothing.
-bool StepKindOf(BufferOp op, StepKind* kind) {
-  switch (op) {
-    case kFill: *kind = StepKind::kFill; return true;
-    case kXor: *kind = StepKind::kXor; return true;
-    case kOr: *kind = StepKind::kOr; return true;
-    case kAnd: *kind = StepKind::kAnd; return true;
-    case kSwapBytes: *kind = StepKind::kSwapBytes; return true;
-    case kSwapNibbles: *kind = StepKind::kSwapNibbles; return true;
-    default: return false;
-  }
-}
+// Whether op changes bytes.
+bool IsByteOp(BufferOp op) { return op >= kFill && op <= kSwapNibbles; }
 
 }  // namespace
 
 void Grid::ApplyToSelection(uint8_t value, BufferOp op) {
   const int64_t first = std::max(s_.selStart, 0);
   const int64_t last = std::min<int64_t>(s_.selEnd, LastCell());
-  StepKind kind;
-  if (last >= first && StepKindOf(op, &kind))
-    ChangeBytes(kind, first, last - first + 1, value, nullptr);
+  if (last >= first && IsByteOp(op)) ChangeRange(op, first, last - first + 1, value);
   host_.Invalidate(nullptr, false);
 }
 
 void Grid::ApplyToBuffer(uint8_t value, BufferOp op) {
-  StepKind kind;
-  if (Length() > 0 && StepKindOf(op, &kind)) ChangeBytes(kind, 0, Length(), value, nullptr);
+  if (Length() > 0 && IsByteOp(op)) ChangeRange(op, 0, Length(), value);
   host_.Invalidate(nullptr, false);
 }
 
@@ -62,8 +49,7 @@ size_t Grid::PasteRoom() const {
 
 size_t Grid::WriteAtSelection(const uint8_t* bytes, size_t n) {
   n = std::min(n, PasteRoom());
-  if (n == 0 || !ChangeBytes(StepKind::kWrite, s_.selStart, static_cast<int64_t>(n), 0, bytes))
-    return 0;
+  if (n == 0 || !WriteBytes(s_.selStart, bytes, n)) return 0;
   return n;
 }
 

@@ -81,8 +81,10 @@ bool Grid::ApplyTypedChar(int32_t cell, uint8_t ch) {
   if (value < 0) return false;
   // The first character of an edit, at whatever digit it starts.
   if ((s_.editPending == 0 || editCell_ != cell) && !BeginCellEdit(cell)) return false;
-  const auto typed = static_cast<uint8_t>(value);
-  bytes_.Replace(cell, 1, &typed, 1);
+  // Written through the history's typing step: a digit that leaves the cell unfinished as a
+  // run of one byte, the cell's last digit (or an ASCII character) in the add store.
+  const bool complete = s_.CaretInAsciiPane() || s_.digitIndex + 1 >= s_.Digits();
+  if (!history_.WriteTypedCell(cell, static_cast<uint8_t>(value), complete)) return false;
   s_.editPending = 1;
   s_.modified = 1;
   ++s_.digitIndex;
@@ -95,17 +97,9 @@ bool Grid::ApplyTypedChar(int32_t cell, uint8_t ch) {
 // Keeps the old byte of a cell whose edit begins: for a cancel, and in the history, where it
 // joins the typing step. False when the user declined a change the history cannot keep.
 bool Grid::BeginCellEdit(int32_t cell) {
-  editAddedCell_ = false;
-  switch (history_.CoverTypedCell(bytes_.FlatBlockForHistory(), cell)) {
-    case History::Cover::kAdded:
-      editAddedCell_ = true;
-      break;
-    case History::Cover::kHeld:
-      break;
-    case History::Cover::kFailed:
-      if (!host_.ConfirmChangeWithoutUndo()) return false;
-      history_.Clear(Length(), false);
-      break;
+  if (history_.BeginTypedCell(cell) == PieceHistory::Cover::kFailed) {
+    if (!host_.ConfirmChangeWithoutUndo()) return false;
+    history_.Clear(false);
   }
   s_.savedByte = static_cast<int8_t>(bytes_.ByteAt(cell));
   editCell_ = cell;
@@ -128,11 +122,9 @@ void Grid::FinishTypedCell(const Rect& strip, bool enter) {
 // Character 27 during an edit: the cell gets its old byte back and the caret stays. The
 // typing step ends; the cell leaves it again when this edit brought it in.
 void Grid::CancelTypedCell(const Rect& strip) {
-  if (editCell_ == s_.caret) {
-    const auto saved = static_cast<uint8_t>(s_.savedByte);
-    bytes_.Replace(s_.caret, 1, &saved, 1);
-    if (editAddedCell_) history_.UncoverTypedCell(s_.caret);
-  }
+  // The cell's piece from before the edit goes back; a cell the edit brought into the typing
+  // step leaves it again.
+  if (editCell_ == s_.caret) history_.CancelTypedCell(s_.caret, static_cast<uint8_t>(s_.savedByte));
   history_.EndTyping();
   s_.digitIndex = 0;
   s_.editPending = 0;

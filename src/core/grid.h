@@ -24,7 +24,7 @@
 #include "core/grid_host.h"
 #include "core/grid_image.h"
 #include "core/grid_state.h"
-#include "core/history.h"
+#include "core/piece_history.h"
 
 namespace orvel {
 
@@ -206,8 +206,8 @@ class Grid {
                  size_t length);
   // A successful save: the current state is the saved one, modified is cleared.
   void MarkSaved();
-  const History& history() const { return history_; }
-  History& history() { return history_; }
+  const PieceHistory& history() const { return history_; }
+  PieceHistory& history() { return history_; }
 
   // ---- Bookmarks ---------------------------------------------------------------------
   int32_t BookmarkCount() const { return static_cast<int32_t>(bookmarks_.size()); }
@@ -235,12 +235,15 @@ class Grid {
   bool BeginCellEdit(int32_t cell);
   void FinishTypedCell(const Rect& strip, bool enter);
   void CancelTypedCell(const Rect& strip);
-  // Makes one change to the bytes through the history, asking the host when it cannot be
-  // kept; false when declined. Sets modified from the save point.
-  bool ChangeBytes(StepKind kind, int64_t offset, int64_t length, uint8_t value,
-                   const uint8_t* bytes);
+  // Makes one change to the bytes through the history (change is called with how to keep
+  // it), asking the host when it cannot be kept; false when declined or not made. Sets
+  // modified from the save point.
+  bool KeepChange(const std::function<PieceHistory::Outcome(PieceHistory::Keep)>& change);
+  // A byte operation over a range, and n bytes written at offset, through KeepChange.
+  bool ChangeRange(BufferOp op, int64_t offset, int64_t length, uint8_t value);
+  bool WriteBytes(int64_t offset, const uint8_t* bytes, size_t n);
   void FollowSavePoint() { s_.modified = history_.AtSavePoint() ? 0 : 1; }
-  void ShowChangedRange(const ByteRange& range);
+  void ShowChangedRange(const ChangedRange& range);
   void FollowShiftKey();  // extendSelection from the Shift key's state
   void EndDrag(bool releaseCapture);
   Colour& ColourField(GridColour which);
@@ -263,9 +266,8 @@ class Grid {
   // only into that cell, whatever moved the caret without ending the edit. Any other change
   // to the bytes resets it, so that the next digit is kept by the history anew.
   int32_t editCell_ = -1;
-  // The history took the edited cell's byte for this edit (a cancel gives it back).
-  bool editAddedCell_ = false;
-  History history_;
+  // Every change to the bytes, as steps of pieces of bytes_.
+  PieceHistory history_{bytes_};
   // Set while a finished cell advances the caret: that move continues the typing step.
   bool typingAdvance_ = false;
 };

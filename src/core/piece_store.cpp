@@ -91,7 +91,6 @@ class PieceStore::Impl {
       add_->SpillIfOver();
       source_ = std::move(source);
       sourceFailed_ = false;
-      flat_ = nullptr;
       cache_.Clear();
       ++generation_;
       return true;
@@ -143,7 +142,6 @@ class PieceStore::Impl {
 
   bool Pieces(int64_t offset, int64_t length, PieceList* out) const {
     if (!Inside(offset, length, Length())) return false;
-    flat_ = nullptr;  // a piece handed out may refer to the flat chunk
     try {
       PieceList list;
       tree_.Visit(offset, length, [&](const Piece& p) {
@@ -162,7 +160,6 @@ class PieceStore::Impl {
   // back to where it was.
   template <typename Change>
   bool Write(Change&& change) {
-    flat_ = nullptr;  // the add store grows: its last chunk is no longer the document's alone
     const int64_t mark = add_->Length();
     bool ok = false;
     try {
@@ -204,7 +201,6 @@ class PieceStore::Impl {
   }
 
   bool Splice(int64_t offset, int64_t eraseLength, const PieceList& insert, PieceList* removed) {
-    flat_ = nullptr;
     try {
       return SpliceOrThrow(offset, eraseLength, insert, removed);
     } catch (const std::bad_alloc&) {
@@ -232,32 +228,6 @@ class PieceStore::Impl {
   int64_t AddStoreLength() const { return add_->Length(); }
   int64_t SpilledBytes() const { return add_->SpilledBytes(); }
   void FailAllocationsAfter(int64_t count) { budget_.left = count; }
-
-  // ---- The old history's flat block ------------------------------------------------------
-  // While flat_ is set, the document is one add piece over the whole last chunk, which no
-  // piece handed out refers to: writes that keep the length may go there in place.
-  uint8_t* Flat() const { return flat_; }
-  void SetFlat(uint8_t* block) { flat_ = block; }
-  void Touched() { ++generation_; }
-
-  uint8_t* FlatBlock() {
-    const int64_t n = Length();
-    if (n == 0) return nullptr;
-    if (!flat_) {
-      try {
-        std::unique_ptr<uint8_t[]> block(new uint8_t[size_t(n)]);
-        uint8_t* raw = block.get();
-        if (!Read(0, raw, size_t(n))) return nullptr;
-        const Piece whole = Piece::Add(add_->Adopt(std::move(block), size_t(n)), n);
-        tree_.Assign(PieceList{whole});
-        flat_ = raw;
-      } catch (const std::bad_alloc&) {
-        return nullptr;
-      }
-    }
-    ++generation_;
-    return flat_;
-  }
 
   // Fill helpers for Reset.
   static bool FillNothing(AddStore&, PieceList*) { return true; }
@@ -504,7 +474,6 @@ class PieceStore::Impl {
   mutable PageCache cache_;
   mutable bool sourceFailed_ = false;
   mutable std::unique_ptr<uint8_t[]> stream_;  // StreamSource's block
-  mutable uint8_t* flat_ = nullptr;              // see Flat()
   mutable std::array<uint8_t, 16384> runBuffer_{};
   mutable int runValue_ = 0;  // the buffer starts as zeros
   uint64_t generation_ = 0;
@@ -536,13 +505,10 @@ bool PieceStore::ResetToBytes(const uint8_t* bytes, size_t n) {
 
 bool PieceStore::ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n) {
   if (n > size_t(kMaxLength) || (n > 0 && !block)) return false;
-  uint8_t* raw = n > 0 ? block.get() : nullptr;
-  const bool done = impl_->Reset(nullptr, [&](AddStore& add, PieceList* pieces) {
+  return impl_->Reset(nullptr, [&](AddStore& add, PieceList* pieces) {
     if (n > 0) pieces->push_back(Piece::Add(add.Adopt(std::move(block), n), int64_t(n)));
     return true;
   });
-  if (done) impl_->SetFlat(raw);  // the block is the whole document: flat already
-  return done;
 }
 
 bool PieceStore::ResetToSource(std::unique_ptr<ByteSource> source) {
@@ -574,11 +540,6 @@ bool PieceStore::ForEachSpan(int64_t offset, int64_t length, const SpanVisitor& 
 
 bool PieceStore::Replace(int64_t offset, int64_t length, const uint8_t* bytes, size_t n) {
   if (!Inside(offset, length, Length()) || n > size_t(kMaxLength)) return false;
-  if (impl_->Flat() && n == size_t(length)) {
-    if (n > 0) std::memmove(impl_->Flat() + offset, bytes, n);  // bytes may lie in the block
-    impl_->Touched();
-    return true;
-  }
   return impl_->Change(offset, length, [&](Piece* p) {
     *p = Piece::Add(impl_->AddStoreLength(), int64_t(n));
     return n == 0 || impl_->AddToStore(bytes, n, p);
@@ -586,11 +547,6 @@ bool PieceStore::Replace(int64_t offset, int64_t length, const uint8_t* bytes, s
 }
 
 bool PieceStore::Fill(int64_t offset, int64_t length, uint8_t value) {
-  if (impl_->Flat() && Inside(offset, length, Length())) {
-    std::memset(impl_->Flat() + offset, value, size_t(length));
-    impl_->Touched();
-    return true;
-  }
   return impl_->Change(offset, length, [&](Piece* p) {
     *p = Piece::Run(value, length);
     return true;
@@ -606,19 +562,12 @@ bool PieceStore::InsertRun(int64_t offset, int64_t count, uint8_t value) {
 }
 
 bool PieceStore::Transform(int64_t offset, int64_t length, const TransformOp& op) {
-  if (impl_->Flat() && Inside(offset, length, Length())) {
-    if (length > 0) op(impl_->Flat() + offset, size_t(length), 0);
-    impl_->Touched();
-    return true;
-  }
   return impl_->Change(offset, length, [&](Piece* p) {
     return impl_->TransformToStore(offset, length, op, p);
   });
 }
 
 bool PieceStore::SourceFailed() const { return impl_->SourceFailed(); }
-
-uint8_t* PieceStore::FlatBlockForHistory() { return impl_->FlatBlock(); }
 
 bool PieceStore::Pieces(int64_t offset, int64_t length, PieceList* out) const {
   return impl_->Pieces(offset, length, out);

@@ -148,14 +148,6 @@ class PieceStore {
   // document then must not be saved from it.
   bool SourceFailed() const;
 
-  // ---- The flat block of the old undo history (goes when the history keeps pieces) -------
-  // The whole content as one writable block: History::Record, Undo and Redo still apply
-  // their steps to a flat buffer. The store makes its content one add-store chunk (a copy,
-  // unless it is one already, as after ResetToBlock) and, while it stays so, makes writes
-  // that keep the length in place in that chunk. The caller writes through the pointer, so
-  // the call counts as a write. nullptr for an empty store or when memory runs short.
-  uint8_t* FlatBlockForHistory();
-
   // ---- Pieces, for the undo history ------------------------------------------------------
   // Copies the pieces that make up [offset, offset + length) into *out (replacing what it
   // held), the first and last cut to the range. False when the range is outside.

@@ -1,28 +1,45 @@
-// Undo and redo on the grid: every change to the bytes goes through ChangeBytes into the
-// history; undo and redo show the range they changed as a selection.
+// Undo and redo on the grid: every change to the bytes is made through the history, which
+// keeps it as one step of pieces; undo and redo show the range they changed as a selection.
 #include <algorithm>
 #include <vector>
 
+#include "core/byte_ops.h"
 #include "core/grid.h"
 
 namespace orvel {
 
-bool Grid::ChangeBytes(StepKind kind, int64_t offset, int64_t length, uint8_t value,
-                       const uint8_t* bytes) {
-  if (history_.Reserve(kind, length)) {
-    history_.Record(bytes_.FlatBlockForHistory(), kind, offset, length, value, bytes);
-  } else {
+bool Grid::KeepChange(const std::function<PieceHistory::Outcome(PieceHistory::Keep)>& change) {
+  PieceHistory::Outcome outcome = change(PieceHistory::Keep::kUndoable);
+  if (outcome == PieceHistory::Outcome::kTooLarge) {
     if (!host_.ConfirmChangeWithoutUndo()) return false;
-    // Older steps cannot be undone across a change that was not kept.
-    history_.Clear(Length(), false);
-    History::ApplyChange(bytes_.FlatBlockForHistory(), kind, offset, length, value, bytes);
+    // Older steps cannot be undone across a change that was not kept (the history clears).
+    outcome = change(PieceHistory::Keep::kWithoutUndo);
   }
+  if (outcome != PieceHistory::Outcome::kDone) return false;
   editCell_ = -1;  // a cell edit under way is kept anew at its next digit
   FollowSavePoint();
   return true;
 }
 
-void Grid::ShowChangedRange(const ByteRange& range) {
+bool Grid::ChangeRange(BufferOp op, int64_t offset, int64_t length, uint8_t value) {
+  if (op == kFill)
+    return KeepChange([&](PieceHistory::Keep k) { return history_.Fill(offset, length, value, k); });
+  // The other operations rewrite a copy of the range; its parts all have even lengths but the
+  // last, so a byte swap pairs bytes from the range's start across them.
+  const PieceTarget::TransformOp transform = [value, op](uint8_t* p, size_t n, int64_t) {
+    ApplyByteOp(p, n, value, op);
+  };
+  return KeepChange(
+      [&](PieceHistory::Keep k) { return history_.Transform(offset, length, transform, k); });
+}
+
+bool Grid::WriteBytes(int64_t offset, const uint8_t* bytes, size_t n) {
+  const auto length = static_cast<int64_t>(n);
+  return KeepChange(
+      [&](PieceHistory::Keep k) { return history_.Replace(offset, length, bytes, n, k); });
+}
+
+void Grid::ShowChangedRange(const ChangedRange& range) {
   if (range.length <= 0) return;
   const auto first = static_cast<int32_t>(range.offset);
   GoToCell(first);  // in view, caret on the first cell, an edit under way ended
@@ -32,16 +49,18 @@ void Grid::ShowChangedRange(const ByteRange& range) {
 }
 
 bool Grid::Undo() {
-  ByteRange changed;
-  const bool done = CanUndo() && history_.Undo(bytes_.FlatBlockForHistory(), Length(), &changed);
+  ChangedRange changed;
+  const bool done = history_.Undo(&changed);
+  editCell_ = -1;
   FollowSavePoint();
   if (done) ShowChangedRange(changed);
   return done;
 }
 
 bool Grid::Redo() {
-  ByteRange changed;
-  const bool done = CanRedo() && history_.Redo(bytes_.FlatBlockForHistory(), Length(), &changed);
+  ChangedRange changed;
+  const bool done = history_.Redo(&changed);
+  editCell_ = -1;
   FollowSavePoint();
   if (done) ShowChangedRange(changed);
   return done;
@@ -52,10 +71,8 @@ bool Grid::ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n) {
     return false;
   if (n == 0) return true;
   if (!bytes) return false;
-  // The bytes are copied first: they may come from a span of the store, which the write
-  // changes.
-  const std::vector<uint8_t> copy(bytes, bytes + n);
-  if (!ChangeBytes(StepKind::kWrite, offset, static_cast<int64_t>(n), 0, copy.data())) return false;
+  // Bytes from a span of the store are copied into the add store before the write.
+  if (!WriteBytes(offset, bytes, n)) return false;
   InvalidateCellRange(static_cast<int32_t>(offset), static_cast<int32_t>(offset + int64_t(n) - 1));
   return true;
 }
@@ -68,21 +85,29 @@ bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
     if (offset < 0 || offset > Length() - m) return false;
   if (offsets.empty() || length == 0) return true;
   if (!bytes) return false;
-  // The bytes are copied first: they may come from a span of the store, which the writes
-  // change.
+  // The bytes are copied first: they may come from a span of the store.
   const std::vector<uint8_t> copy(bytes, bytes + length);
-  const ScatteredWrite w{offsets.data(), offsets.size(), copy.data(), mask, length};
-  if (history_.ReserveScatter(w)) {
-    history_.RecordScatter(bytes_.FlatBlockForHistory(), w);
-  } else {
-    if (!host_.ConfirmChangeWithoutUndo()) return false;
-    history_.Clear(Length(), false);
-    History::ApplyScatter(bytes_.FlatBlockForHistory(), w);
-  }
-  editCell_ = -1;  // a cell edit under way is kept anew at its next digit
-  FollowSavePoint();
   const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
-  InvalidateCellRange(static_cast<int32_t>(*lo), static_cast<int32_t>(*hi + m - 1));
+  const int64_t first = *lo, end = *hi + m;
+  bool apart = true;
+  for (size_t i = 1; i < offsets.size() && apart; ++i) apart = offsets[i] - offsets[i - 1] >= m;
+  bool done;
+  if (apart) {  // Replace all's matches: one step of pieces, one part per match or one span
+    const ScatteredReplace r{offsets.data(), offsets.size(), m, copy.data(), length, mask};
+    done = KeepChange([&](PieceHistory::Keep k) { return history_.ReplaceAll(r, k); });
+  } else {
+    // Writes that overlap or come out of order: their span written once, as they leave it.
+    std::vector<uint8_t> span(size_t(end - first));
+    if (!bytes_.Read(first, span.data(), span.size())) return false;
+    for (int64_t o : offsets) {
+      uint8_t* p = span.data() + (o - first);
+      for (size_t k = 0; k < length; ++k)
+        p[k] = mask ? uint8_t((p[k] & ~mask[k]) | (copy[k] & mask[k])) : copy[k];
+    }
+    done = WriteBytes(first, span.data(), span.size());
+  }
+  if (!done) return false;
+  InvalidateCellRange(static_cast<int32_t>(first), static_cast<int32_t>(end - 1));
   return true;
 }
 

@@ -94,7 +94,7 @@ TEST(GridSearch, ReplaceWritesOnlyOverAMatchingSelection) {
 // A Replace all the history cannot keep asks first; No leaves every byte as it was.
 TEST(GridSearch, ReplaceAllTooLargeToUndoAsksFirst) {
   SearchFixture f(Bytes(64, 0x11));
-  f.grid.history().SetMinCapForTesting(16);
+  f.grid.history().SetCapForTesting(16);
   f.host.answerYes = false;
   const ReplaceAllResult r = ReplaceAll(f.grid, f.Hex("11"), f.Hex("22"));
   EXPECT_TRUE(r.declined);

@@ -9,7 +9,7 @@ namespace {
 class AppUndo : public AppTest {
  protected:
   void TearDown() override {
-    History::SetAllocatorForTesting(nullptr);
+    PieceHistory::SetAllocatorForTesting(nullptr);
     AppTest::TearDown();
   }
   // Hex digits typed into the grid, as WM_CHAR messages.
@@ -117,7 +117,7 @@ TEST_F(AppUndo, SavePointFollowsRealSaves) {
 
 TEST_F(AppUndo, ChangeThatCannotBeKeptAsksFirst) {
   Start(("C:\\Orvel.exe " + TempFile("large.bin", "abcd")).c_str());
-  History::SetAllocatorForTesting([](size_t) -> uint8_t* { return nullptr; });
+  PieceHistory::SetAllocatorForTesting([](size_t) -> uint8_t* { return nullptr; });
   Grid().grid.SelectRange(0, 3);
   messages.Answer(IDNO);
   Grid().grid.ApplyToSelection(0x30, kFill);

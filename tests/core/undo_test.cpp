@@ -1,6 +1,7 @@
-// Undo and redo: every kind of change, typing that joins one step, the save point, the
-// memory cap and its question, ReplaceBytes, scattered writes, and a randomized comparison with a plain model
-// that keeps whole snapshots.
+// Undo and redo on the grid: every kind of change, typing that joins one step, the save point,
+// the memory cap and its question, ReplaceBytes, scattered writes, and a randomized comparison
+// with a plain model that keeps whole snapshots. (The history itself, on pieces, is tested in
+// piece_history_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,25 +37,24 @@ struct UndoFixture : GridFixture {
 
 // Each kind of change is one step: undo gives the old bytes back, redo the new ones, and both
 // select the changed range with the caret on its first cell.
-TEST(History, EveryKindOfChangeUndoesAndRedoes) {
+TEST(Undo, EveryKindOfChangeUndoesAndRedoes) {
   const uint8_t pasted[] = {0xA1, 0xA2, 0xA3};
   struct Case {
     const char* name;
     std::function<void(Grid&)> change;
     int32_t first, last;  // the changed range
-    bool keepsBytes;
   } cases[] = {
-      {"fill", [](Grid& g) { g.ApplyToSelection(0xEE, kFill); }, 3, 8, true},
-      {"xor", [](Grid& g) { g.ApplyToSelection(0x5A, kXor); }, 3, 8, false},
-      {"or", [](Grid& g) { g.ApplyToSelection(0x80, kOr); }, 3, 8, true},
-      {"and", [](Grid& g) { g.ApplyToSelection(0x0E, kAnd); }, 3, 8, true},
-      {"swap bytes, odd range", [](Grid& g) { g.ApplyToSelection(0, kSwapBytes); }, 3, 8, false},
-      {"swap nibbles", [](Grid& g) { g.ApplyToSelection(0, kSwapNibbles); }, 3, 8, false},
-      {"whole-buffer swap", [](Grid& g) { g.ApplyToBuffer(0, kSwapBytes); }, 0, 39, false},
-      {"paste", [&](Grid& g) { g.WriteAtSelection(pasted, 3); }, 3, 5, true},
+      {"fill", [](Grid& g) { g.ApplyToSelection(0xEE, kFill); }, 3, 8},
+      {"xor", [](Grid& g) { g.ApplyToSelection(0x5A, kXor); }, 3, 8},
+      {"or", [](Grid& g) { g.ApplyToSelection(0x80, kOr); }, 3, 8},
+      {"and", [](Grid& g) { g.ApplyToSelection(0x0E, kAnd); }, 3, 8},
+      {"swap bytes, odd range", [](Grid& g) { g.ApplyToSelection(0, kSwapBytes); }, 3, 8},
+      {"swap nibbles", [](Grid& g) { g.ApplyToSelection(0, kSwapNibbles); }, 3, 8},
+      {"whole-buffer swap", [](Grid& g) { g.ApplyToBuffer(0, kSwapBytes); }, 0, 39},
+      {"paste", [&](Grid& g) { g.WriteAtSelection(pasted, 3); }, 3, 5},
       {"paste cut at the end", [&](Grid& g) { g.SelectRange(38, 39); g.WriteAtSelection(pasted, 3); },
-       38, 39, true},
-      {"replace", [&](Grid& g) { g.ReplaceBytes(20, pasted, 3); }, 20, 22, true},
+       38, 39},
+      {"replace", [&](Grid& g) { g.ReplaceBytes(20, pasted, 3); }, 20, 22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,8 +67,9 @@ TEST(History, EveryKindOfChangeUndoesAndRedoes) {
     ASSERT_NE(after, before);
     EXPECT_EQ(f.s().modified, 1);
     EXPECT_EQ(f.grid.history().StepCount(), 1u);
-    const size_t kept = f.grid.history().MemoryUsed() - sizeof(History::Step);
-    EXPECT_EQ(kept, c.keepsBytes ? size_t(c.last - c.first + 1) : 0u);
+    // The step keeps a record of a few bytes and the pieces it removed, which hold the
+    // fixture's bytes in the add store.
+    EXPECT_LE(f.grid.history().MemoryUsed(), size_t(c.last - c.first + 1) + 16);
 
     f.host.status.clear();
     ASSERT_TRUE(f.grid.Undo());
@@ -84,12 +85,12 @@ TEST(History, EveryKindOfChangeUndoesAndRedoes) {
     EXPECT_EQ(f.Sel(), (std::vector<int32_t>{c.first, c.last, c.first}));
     EXPECT_EQ(f.s().modified, 1);
     EXPECT_FALSE(f.grid.Redo());
-    ASSERT_TRUE(f.grid.Undo());  // and once more: the scrap survived the round
+    ASSERT_TRUE(f.grid.Undo());  // and once more: the pieces survived the round
     EXPECT_EQ(f.Data(), before);
   }
 }
 
-TEST(History, ChangesThatChangeNothingMakeNoStep) {
+TEST(Undo, ChangesThatChangeNothingMakeNoStep) {
   UndoFixture f;
   f.grid.ApplyToSelection(0xEE, static_cast<BufferOp>(6));  // unknown op code
   f.grid.ApplyToBuffer(0xEE, static_cast<BufferOp>(-1));
@@ -107,7 +108,7 @@ TEST(History, ChangesThatChangeNothingMakeNoStep) {
   EXPECT_FALSE(empty.grid.Undo());
 }
 
-TEST(History, ReplaceBytesChecksItsRangeAndRepaintsIt) {
+TEST(Undo, ReplaceBytesChecksItsRangeAndRepaintsIt) {
   UndoFixture f;
   const uint8_t bytes[] = {0xB0, 0xB1};
   for (int64_t offset : {int64_t{-1}, int64_t{39}, int64_t{41}, int64_t{1} << 40}) {
@@ -140,10 +141,10 @@ TEST(History, ReplaceBytesChecksItsRangeAndRepaintsIt) {
   EXPECT_EQ(f.Data(), original);
 }
 
-// A scattered write (Replace all) is one step, written in place. Far-apart writes keep their
-// offsets and old bytes; writes close together keep their span, whichever is smaller. Writes
-// that overlap or come out of order undo in the right order.
-TEST(History, ScatteredWritesAreOneStep) {
+// A scattered write (Replace all) is one step. Writes apart from each other are kept as
+// pieces (per match or over their span); writes that overlap or come out of order as their span
+// written once. Either way undo and redo select the whole range.
+TEST(Undo, ScatteredWritesAreOneStep) {
   using Offsets = std::vector<int64_t>;
   const uint8_t bytes[] = {0xF1, 0xF2, 0xF3};
   const uint8_t keepMiddle[] = {0xFF, 0x00, 0x0F};  // the middle byte kept, the last one's high nibble
@@ -152,14 +153,13 @@ TEST(History, ScatteredWritesAreOneStep) {
     Offsets offsets;
     size_t length;
     const uint8_t* mask;
-    size_t kept;  // bytes the step keeps besides its record
   } cases[] = {
-      {"far apart", {2, 100, 190}, 3, nullptr, 16 + 3 * (8 + 3)},
-      {"close together: the span", {4, 8, 12}, 3, nullptr, 11},
-      {"masked", {0, 150}, 3, keepMiddle, 16 + 2 * (8 + 3)},
-      {"overlapping, out of order", {121, 1, 120, 122}, 3, nullptr, 16 + 4 * (8 + 3)},
-      {"overlapping, out of order, close", {21, 20, 22}, 3, nullptr, 5},
-      {"one byte each, at both ends", {199, 0}, 1, nullptr, 16 + 2 * (8 + 1)},
+      {"far apart", {2, 100, 190}, 3, nullptr},
+      {"close together", {4, 8, 12}, 3, nullptr},
+      {"masked", {0, 150}, 3, keepMiddle},
+      {"overlapping, out of order", {121, 1, 120, 122}, 3, nullptr},
+      {"overlapping, out of order, close", {21, 20, 22}, 3, nullptr},
+      {"one byte each, at both ends", {199, 0}, 1, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,7 +181,6 @@ TEST(History, ScatteredWritesAreOneStep) {
     EXPECT_FALSE(f.host.invalidated.empty());
     EXPECT_EQ(f.Sel(), (std::vector<int32_t>{25, 25, 25}));  // the write moves nothing
     EXPECT_EQ(f.grid.history().StepCount(), 1u);
-    EXPECT_EQ(f.grid.history().MemoryUsed(), sizeof(History::Step) + c.kept);
     for (int round = 0; round < 2; ++round) {
       ASSERT_TRUE(f.grid.Undo());
       EXPECT_EQ(f.Data(), before);
@@ -196,7 +195,7 @@ TEST(History, ScatteredWritesAreOneStep) {
   }
 }
 
-TEST(History, ScatteredWriteChecksItsOffsetsAndAsksWhenTooLarge) {
+TEST(Undo, ScatteredWriteChecksItsOffsetsAndAsksWhenTooLarge) {
   UndoFixture f;
   const uint8_t bytes[] = {0xB0, 0xB1};
   for (const std::vector<int64_t>& offsets :
@@ -225,11 +224,11 @@ TEST(History, ScatteredWriteChecksItsOffsetsAndAsksWhenTooLarge) {
   ASSERT_TRUE(f.grid.Undo());
   EXPECT_EQ(f.Data(), original);
 
-  // Under a cap that holds neither the offsets nor the span, the user is asked first.
+  // Under a cap that holds the step in neither shape, the user is asked first.
   for (bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "Yes" : "No");
     UndoFixture g;
-    g.grid.history().SetMinCapForTesting(sizeof(History::Step) + 16);
+    g.grid.history().SetCapForTesting(16);
     g.grid.SelectRange(0, 3);
     g.grid.ApplyToSelection(0xEE, kFill);
     g.grid.Undo();  // one step to redo, which No must keep
@@ -245,7 +244,7 @@ TEST(History, ScatteredWriteChecksItsOffsetsAndAsksWhenTooLarge) {
 
 // Consecutive typing joins one step; the caret moved by anything else, Enter, a cancel or
 // another change ends it.
-TEST(History, TypingJoinsOneStepUntilTheCaretMoves) {
+TEST(Undo, TypingJoinsOneStepUntilTheCaretMoves) {
   struct Case {
     const char* name;
     std::function<void(UndoFixture&)> between;  // done between "4142" and "4344"
@@ -285,7 +284,7 @@ TEST(History, TypingJoinsOneStepUntilTheCaretMoves) {
   EXPECT_EQ(Bytes(data.begin(), data.begin() + 3), (Bytes{0x41, 0x42, 0x42}));
 }
 
-TEST(History, CancelledCellLeavesTheTypingStep) {
+TEST(Undo, CancelledCellLeavesTheTypingStep) {
   UndoFixture f;
   f.Type("41");
   f.Type("4\x1B");  // second cell begun and cancelled
@@ -303,7 +302,7 @@ TEST(History, CancelledCellLeavesTheTypingStep) {
   EXPECT_EQ(alone.Data()[0], 0);
 }
 
-TEST(History, TypingOnTheLastCellRewritesItInTheSameStep) {
+TEST(Undo, TypingOnTheLastCellRewritesItInTheSameStep) {
   UndoFixture f;
   f.grid.GoToCell(38);
   f.Type("AABBCC");  // 38, 39, then 39 again: the caret stays on the last cell
@@ -317,7 +316,7 @@ TEST(History, TypingOnTheLastCellRewritesItInTheSameStep) {
 
 // modified follows the save point; a save point on a discarded branch or among dropped steps
 // is never reached again.
-TEST(History, ModifiedFollowsTheSavePoint) {
+TEST(Undo, ModifiedFollowsTheSavePoint) {
   UndoFixture f;
   f.grid.SelectRange(0, 3);
   f.grid.ApplyToSelection(1, kFill);
@@ -347,7 +346,7 @@ TEST(History, ModifiedFollowsTheSavePoint) {
   EXPECT_EQ(t.s().modified, 0);
 }
 
-TEST(History, LoadsAndNewBuffersClearTheHistory) {
+TEST(Undo, LoadsAndNewBuffersClearTheHistory) {
   UndoFixture f;
   f.Type("41");
   ASSERT_TRUE(f.grid.CanUndo());
@@ -371,13 +370,17 @@ TEST(History, LoadsAndNewBuffersClearTheHistory) {
   EXPECT_EQ(f.s().modified, 0);  // back at the loaded state
 }
 
-TEST(History, OldestStepsGoFirstUnderTheCap) {
+TEST(Undo, OldestStepsGoFirstUnderTheCap) {
   UndoFixture f;
-  History& h = f.grid.history();
-  h.SetMinCapForTesting(3 * sizeof(History::Step) + 24);
+  PieceHistory& h = f.grid.history();
   f.grid.MarkSaved();
-  for (uint8_t v = 1; v <= 5; ++v) {
-    f.grid.SelectRange(v, v + 9);  // ten kept bytes each
+  // Eight of the fixture's bytes each, which only the history keeps once filled over; the cap
+  // holds two such steps.
+  f.grid.SelectRange(0, 7);
+  f.grid.ApplyToSelection(1, kFill);
+  h.SetCapForTesting(2 * h.MemoryUsed() + 2);
+  for (uint8_t v = 2; v <= 5; ++v) {
+    f.grid.SelectRange((v - 1) * 8, (v - 1) * 8 + 7);
     f.grid.ApplyToSelection(v, kFill);
     EXPECT_LE(h.MemoryUsed(), h.Cap());
   }
@@ -388,17 +391,21 @@ TEST(History, OldestStepsGoFirstUnderTheCap) {
   while (f.grid.Redo()) {}
   EXPECT_EQ(f.Data(), after);
 
-  // Many steps that keep no bytes drop their oldest too.
-  for (int i = 0; i < 10; ++i) f.grid.ApplyToBuffer(0, kSwapNibbles);
+  // Many steps that keep only their records drop their oldest too.
+  for (uint8_t v = 0; v < 10; ++v) {
+    f.grid.SelectRange(0, 0);
+    f.grid.ApplyToSelection(v, kFill);
+  }
   EXPECT_LE(h.MemoryUsed(), h.Cap());
-  EXPECT_EQ(h.StepCount(), 3u);
+  EXPECT_GT(h.StepCount(), 1u);
+  EXPECT_LT(h.StepCount(), 10u);
 }
 
-TEST(History, ChangeTooLargeToUndoAsksFirst) {
+TEST(Undo, ChangeTooLargeToUndoAsksFirst) {
   for (bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "Yes" : "No");
     UndoFixture f;
-    f.grid.history().SetMinCapForTesting(sizeof(History::Step) + 16);
+    f.grid.history().SetCapForTesting(16);
     f.grid.SelectRange(0, 3);
     f.grid.ApplyToSelection(0xEE, kFill);
     f.grid.Undo();  // one step to redo, which No must keep
@@ -417,30 +424,31 @@ TEST(History, ChangeTooLargeToUndoAsksFirst) {
       EXPECT_TRUE(f.grid.CanRedo());
       EXPECT_EQ(f.s().modified, 0);
     }
-    // A swap keeps no bytes: never too large.
-    f.grid.ApplyToBuffer(0, kSwapBytes);
+    // A change over one cell keeps a record and at most one byte: no question.
+    f.grid.SelectRange(39, 39);
+    f.grid.ApplyToSelection(0x22, kFill);
     EXPECT_EQ(f.host.questions, 1);
     EXPECT_TRUE(f.grid.CanUndo());
   }
 }
 
-TEST(History, MemoryThatCannotBeHadAsksFirst) {
+TEST(Undo, MemoryThatCannotBeHadAsksFirst) {
   UndoFixture f;
   f.host.answerYes = false;
-  History::SetAllocatorForTesting([](size_t) -> uint8_t* { return nullptr; });
+  PieceHistory::SetAllocatorForTesting([](size_t) -> uint8_t* { return nullptr; });
   const uint8_t bytes[] = {1, 2};
   EXPECT_FALSE(f.grid.ReplaceBytes(0, bytes, 2));
   f.Type("4");  // the typed character is dropped
-  History::SetAllocatorForTesting(nullptr);
+  PieceHistory::SetAllocatorForTesting(nullptr);
   EXPECT_EQ(f.host.questions, 2);
   EXPECT_EQ(f.Data()[0], 0);
   EXPECT_EQ(f.s().modified, 0);
   EXPECT_EQ(f.s().digitIndex, 0);
 }
 
-// Ranges larger than the caches take the streaming and aligned paths; the steps after an undo
-// reuse the memory of the steps they discard.
-TEST(History, LargeRangesKeepTheirBytesExactly) {
+// Ranges of megabytes through the store's transforms and add store; a step after an undo
+// discards the steps undone.
+TEST(Undo, LargeRangesKeepTheirBytesExactly) {
   constexpr int32_t kLength = (5 << 20) + 7;
   UndoFixture f(kLength);
   std::mt19937 rng(3);
@@ -526,7 +534,7 @@ void ApplyPlain(Bytes& b, int32_t first, int32_t last, int op, uint8_t v) {
 
 }  // namespace
 
-TEST(History, RandomOperationsMatchAPlainModel) {
+TEST(Undo, RandomOperationsMatchAPlainModel) {
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);

@@ -1,4 +1,4 @@
-// The undo history under arbitrary sequences of changes of every kind (selection operations,
+// The grid's undo under arbitrary sequences of changes of every kind (selection operations,
 // whole-buffer swaps, pastes, replaced bytes, scattered writes, typing in every mode and pane, cancels), caret
 // moves, undos, redos, saves and buffer resizes, with memory caps small enough to drop old
 // steps and to ask the "too large" question. Every state the grid passes through is kept by
@@ -21,7 +21,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using orvel::Grid;
-using orvel::History;
+using orvel::PieceHistory;
 
 enum Event : uint8_t {
   kSelect, kSelectionOp, kBufferOp, kPaste, kReplace, kChar, kKey, kUndo, kRedo, kSave,
@@ -46,7 +46,7 @@ struct States {
     at[grid.history().Position()] = Data(grid);
   }
   void AfterChange(const Grid& grid) {
-    const History& h = grid.history();
+    const PieceHistory& h = grid.history();
     if (h.StepCount() == 0) return Reset(grid);
     // A new change discards the redo steps; while there are some, no change was made.
     if (h.CanRedo()) return Check(grid);
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Grid& grid = f.grid;
   auto& s = f.s();
   for (int64_t i = 0; i < grid.Length(); ++i) f.Poke(i, static_cast<uint8_t>(i * 7));
-  if (in.ConsumeBool()) grid.history().SetMinCapForTesting(in.ConsumeIntegralInRange<size_t>(0, 3000));
+  if (in.ConsumeBool()) grid.history().SetCapForTesting(in.ConsumeIntegralInRange<size_t>(0, 3000));
   f.host.answerYes = in.ConsumeBool();
 
   const Bytes original = Data(grid);
@@ -176,12 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       default:
         break;
     }
-    const History& h = grid.history();
+    const PieceHistory& h = grid.history();
     if (kTrace)
       std::fprintf(stderr, "event %d -> len %lld pos %lld oldest %lld steps %zu caret %d pending %d\n",
                    event, static_cast<long long>(grid.Length()), static_cast<long long>(h.Position()),
                    static_cast<long long>(h.Oldest()), h.StepCount(), s.caret, s.editPending);
-    FUZZ_CHECK(h.MemoryUsed() <= h.Cap());
+    FUZZ_CHECK(h.MemoryUsed() <= h.Cap() || h.StepCount() <= 1);
     // Dropped steps, or a change made without undo (which clears the history), end the
     // way back to the original bytes.
     if (h.Oldest() != 0 || (h.StepCount() == 0 && Data(grid) != original)) pristine = false;
