@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bench_window.h"
@@ -75,9 +76,20 @@ GridWindow* CreateBenchGrid(HINSTANCE instance) {
       orvel::CreateGridFrame(instance, parent, 0, 0, frameWidth, frameHeight));
 }
 
+// The grid drawn for a screen at dpi, its grid window's client area the 1920 x 1080 one scaled.
+void ScaleBenchGrid(GridWindow& g, int dpi) {
+  orvel::ApplyGridDpi(g, dpi);
+  const int width = orvel::ScaleToDpi(kWidth, dpi) + GetSystemMetrics(SM_CXVSCROLL) + 4;
+  const int height = orvel::ScaleToDpi(kHeight, dpi) + g.state().rowHeight + 4;
+  MoveWindow(g.frame, 0, 0, width, height, FALSE);
+}
+
 }  // namespace
 
-int main() {
+// With a resolution as its argument (paint_win.exe 192), the full repaints alone are timed
+// with the grids drawn for it, against one BitBlt of the larger area.
+int main(int argc, char** argv) {
+  const int dpi = argc > 1 ? std::atoi(argv[1]) : orvel::kBaseDpi;
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   GridWindow* hex = CreateBenchGrid(instance);
   GridWindow* dec = CreateBenchGrid(instance);
@@ -88,24 +100,33 @@ int main() {
   }
   SendMessageA(dec->window, WM_COMMAND, IDM_DEC_MODE, 0);
   SendMessageA(bin->window, WM_COMMAND, IDM_BIN_MODE, 0);
+  if (dpi != orvel::kBaseDpi) {
+    ScaleBenchGrid(*hex, dpi);
+    ScaleBenchGrid(*dec, dpi);
+    ScaleBenchGrid(*bin, dpi);
+  }
   RECT client;
   GetClientRect(hex->window, &client);
-  std::printf("grid client area %ld x %ld, charWidth %d, rowHeight %d, %d rounds\n",
-              client.right, client.bottom, hex->state().charWidth, hex->state().rowHeight,
+  std::printf("%d DPI: grid client area %ld x %ld, charWidth %d, rowHeight %d, %d rounds\n",
+              dpi, client.right, client.bottom, hex->state().charWidth, hex->state().rowHeight,
               kRounds);
 
-  MemoryDc target(kWidth, kHeight);
-  MemoryDc source(kWidth, kHeight);
+  const int areaWidth = orvel::ScaleToDpi(kWidth, dpi);
+  const int areaHeight = orvel::ScaleToDpi(kHeight, dpi);
+  const RECT area{0, 0, areaWidth, areaHeight};
+  MemoryDc target(areaWidth, areaHeight);
+  MemoryDc source(areaWidth, areaHeight);
   const std::vector<double> t = Compare(
-      [&] { BitBlt(target.dc, 0, 0, kWidth, kHeight, source.dc, 0, 0, SRCCOPY); },
-      [&] { orvel::PaintGridContent(*hex, target.dc, kAll); },
-      [&] { orvel::PaintGridContent(*dec, target.dc, kAll); },
-      [&] { orvel::PaintGridContent(*bin, target.dc, kAll); });
-  std::printf("one BitBlt of %d x %d:  %7.3f ms\n", kWidth, kHeight, t[0] * 1e3);
+      [&] { BitBlt(target.dc, 0, 0, areaWidth, areaHeight, source.dc, 0, 0, SRCCOPY); },
+      [&] { orvel::PaintGridContent(*hex, target.dc, area); },
+      [&] { orvel::PaintGridContent(*dec, target.dc, area); },
+      [&] { orvel::PaintGridContent(*bin, target.dc, area); });
+  std::printf("one BitBlt of %d x %d:  %7.3f ms\n", areaWidth, areaHeight, t[0] * 1e3);
   const char* modes[3] = {"Hex", "Dec", "Bin"};
   for (int m = 0; m < 3; ++m)
     std::printf("full repaint, %s:        %7.3f ms  = %5.2f x BitBlt (target <= 3)\n", modes[m],
                 t[1 + m] * 1e3, t[1 + m] / t[0]);
+  if (dpi != orvel::kBaseDpi) return 0;
 
   // 100,000 bookmarks spread evenly over a 1,600,000-byte buffer: one in every Hex row (every
   // second Bin row), at a different column from row to row. The same buffer without them.

@@ -44,6 +44,15 @@ if(ORVEL_TESTS)
   add_test(NAME win_tests COMMAND win_tests)
   # A test that leaves a modal dialog open would otherwise block the run for good.
   set_tests_properties(win_tests PROPERTIES TIMEOUT 900)
+  # The high-resolution suite again in prefixes of their own whose screens are at 150% and
+  # 200% (LogPixels 144 and 192); build/win/wineprefix and the tests' prefix stay at 96 DPI.
+  foreach(dpi 144 192)
+    add_test(NAME win_tests_dpi${dpi}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --unmanaged --dpi ${dpi}
+              ${CMAKE_BINARY_DIR}/wineprefix-dpi${dpi} $<TARGET_FILE:win_tests>
+              --gtest_filter=HighDpi*)
+    set_tests_properties(win_tests_dpi${dpi} PROPERTIES TIMEOUT 300)
+  endforeach()
   if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cmake)
     include(${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cmake)
   endif()

@@ -52,6 +52,10 @@ if [ -f bench/windows.cmake ]; then
       # stay out of the other benchmarks' prefix, and under a bare Xvfb a closed window (the
       # splash) goes at once instead of after the two seconds spent waiting for a window manager.
       bash scripts/wine-run.sh --unmanaged "$PWD/build/bench-win/wineprefix-startup" "$exe"
+    elif [ "$(basename "$exe")" == paint_win_bench.exe ]; then
+      # At 96 DPI, then the full repaints again with the grid drawn for 192 DPI.
+      bash scripts/wine-run.sh "$PWD/build/bench-win/wineprefix" "$exe"
+      bash scripts/wine-run.sh "$PWD/build/bench-win/wineprefix" "$exe" 192
     else
       bash scripts/wine-run.sh "$PWD/build/bench-win/wineprefix" "$exe"
     fi

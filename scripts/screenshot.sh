@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the pictures of docs/: the main window with a sample file, a selection and bookmarks
-# (docs/main-window.png), one picture of each dialog (docs/dialog-*.png), and the main window
-# with the data inspector shown (docs/inspector.png). Runs the built
+# (docs/main-window.png), one picture of each dialog (docs/dialog-*.png), the main window
+# with the data inspector shown (docs/inspector.png), the window split by a comparison with
+# another file (docs/compare.png), and the same window on screens at 100%, 150% and 200%
+# (docs/scale-100.png, scale-150.png, scale-200.png). Runs the built
 # program on a private Xvfb of 1280x1024 in a Wine prefix of its own, where Wine draws the
 # window frames and captions itself, as Windows would.
 set -euo pipefail
@@ -113,3 +115,54 @@ wait_for_text status "Cell adress:     10 sel: 10-10" "caret on 0x10"
 shoot inspector
 keys alt+F4
 wait_exit
+
+# A comparison: the sample against a copy with a few bytes changed, the second difference
+# selected with F6 F6.
+printf '[Window]\r\nPlacement=%s\r\n' "$(placement 700 640)" >"$settings_file"
+changed=("${sample[@]}")
+changed[0x23]=$(( changed[0x23] ^ 0x20 )) changed[0x5A]=0 changed[0x5B]=0 changed[0x5C]=0
+changed[0xB7]=$(( changed[0xB7] ^ 0x01 ))
+bytes_file "$sample_dir/sample-changed.bin" "${changed[@]}"
+start_orvel 'C:\samples\sample.bin'
+wait_for_text title 'Orvel - C:\samples\sample.bin' "the sample is loaded for the comparison"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+menu_item f 7
+wait_for_dialog "Open file"
+type_into_dialog "Open file" "$open_dialog_name_field" 'C:\samples\sample-changed.bin'
+keys Return
+wait_for_no_dialog "Open file"
+wait_for_dialog "Compare with"
+keys Return
+wait_for_no_dialog "Compare with"
+wait_for_probe 2 "the window shows two grids" gridcount
+refocus_grid
+keys F6 F6
+wait_for_text status "Cell adress:     5A sel: 5A-5C  Difference 2 of 3" "the second difference selected"
+shoot compare
+keys alt+F4
+wait_exit
+
+# The same window at 100%, 150% and 200%: the prefix's resolution (LogPixels, read when a
+# program starts) set for each start, the window's stored size about scaled with it (wide
+# enough for a whole row: the font's characters are not exactly scaled), the same selection
+# and bookmarks. The prefix is left at 96 DPI.
+for shot in "100 640 380" "150 990 570" "200 1260 760"; do
+  read -r scale width height <<<"$shot"
+  dpi=$(( 96 * scale / 100 ))
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  printf '[Window]\r\nPlacement=%s\r\n' "$(placement "$width" "$height")" \
+    >"$settings_file"
+  start_orvel 'C:\samples\sample.bin'
+  wait_for_text title 'Orvel - C:\samples\sample.bin' "the sample is loaded at $scale%"
+  wait_for_text focus OrvelGridClass "the grid has the keyboard focus at $scale%"
+  # The X focus may have stayed where the last window closed: give it to this one.
+  xdotool search --name 'Orvel - C:' | head -n 1 | xargs -r xdotool windowfocus
+  sleep 0.3
+  keys Down Down F9 Right Right Right Right Right F9 Down Down
+  keys shift+Down shift+Down shift+Right shift+Right shift+Right shift+Right
+  wait_for_text status "Cell adress:     69 sel: 45-69" "selection made at $scale%"
+  shoot "scale-$scale"
+  keys alt+F4
+  wait_exit
+done
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1

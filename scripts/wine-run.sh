@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the given prefix:
-#   wine-run.sh [--unmanaged] PREFIX PROGRAM [ARGS...]
+#   wine-run.sh [--unmanaged] [--dpi N] PREFIX PROGRAM [ARGS...]
 # Uses the current X display, or a private Xvfb for the run when there is none.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-flag=""
-if [ "${1:-}" == "--unmanaged" ]; then flag="--unmanaged"; shift; fi
+flags=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --unmanaged) flags+=(--unmanaged); shift ;;
+    --dpi) flags+=(--dpi "$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
 prefix="$1"; shift
-bash "$here/wine-prefix.sh" "$prefix" $flag
+bash "$here/wine-prefix.sh" "$prefix" "${flags[@]}"
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 source "$here/xserver.sh"
 if [ -n "${DISPLAY:-}" ]; then

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/user_message.h"
+#include "grid/window_dpi.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -59,8 +61,9 @@ LRESULT OnCreate(App& app, HWND window) {
   RECT client;
   GetClientRect(window, &client);
   ReadRecentFiles(app.recent);
-  app.toolbar = CreateToolbar(app, window);
+  app.toolbar = CreateToolbar(app, window, WindowDpi(window));
   app.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", window, IDC_STATUS_BAR);
+  SetStatusParts(app.statusBar, client.right, 0);
   app.gridFrame = CreateGridFrame(app.instance, window, client.left, client.top, client.right,
                                   client.bottom, &app.gridDialogs);
   // A main window without its grid is of no use: its creation fails, and the program ends
@@ -73,6 +76,7 @@ LRESULT OnCreate(App& app, HWND window) {
   // The status bar shows the caret before the window is first painted, with or without a
   // file (a load has written it already; a start without one has not).
   g->grid.WriteCaretStatus();
+  g->SetEditModeText("OVR");
   return 0;
 }
 
@@ -86,6 +90,8 @@ LRESULT OnClose(App& app, HWND window) {
   }
   WriteShellSettings(app, window);
   WriteRecentFiles(app.recent);
+  // The grids go with the window; neither may paint from the other's bytes meanwhile.
+  app.comparison.Close(app);
   DestroyWindow(window);
   return 0;
 }
@@ -137,11 +143,34 @@ LRESULT OnDropFiles(App& app, WPARAM wParam) {
   return 0;
 }
 
+// The window is now on a screen of another resolution (the new one in the high word of
+// wParam): everything measured in pixels is measured again, then the window takes the
+// rectangle the system suggests for it (lParam).
+LRESULT OnDpiChanged(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
+  ApplyMainWindowDpi(app, window, HIWORD(wParam));
+  if (const RECT* r = reinterpret_cast<const RECT*>(lParam)) {
+    SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  LayoutMainWindow(app);
+  return 0;
+}
+
 // Before the menu bar opens: the recent files, and whether there is anything to undo or redo.
 LRESULT OnInitMenu(App& app, HWND window) {
   RebuildRecentMenu(app.recent, window);
   UpdateUndoMenu(app, window);
+  app.comparison.UpdateMenu(GetMenu(window));
   return 0;
+}
+
+// The comparison's count runs in the main window's timer slices.
+LRESULT OnTimer(App& app, HWND window, WPARAM id, LPARAM lParam) {
+  if (id == kCompareTimerId) {
+    app.comparison.OnTimer(app);
+    return 0;
+  }
+  return DefWindowProcA(window, WM_TIMER, id, lParam);
 }
 
 }  // namespace
@@ -165,6 +194,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND: return HandleMainCommand(*app, window, wParam, lParam);
     case WM_INITMENU: return OnInitMenu(*app, window);
     case WM_DROPFILES: return OnDropFiles(*app, wParam);
+    case WM_TIMER: return OnTimer(*app, window, wParam, lParam);
+    case kDpiChangedMessage: return OnDpiChanged(*app, window, wParam, lParam);
     case WM_NCDESTROY:
       // The App may go once its window is gone.
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);
@@ -204,6 +235,41 @@ void FocusGridFrame(App& app) {
   if (app.gridFrame) SetFocus(app.gridFrame);
 }
 
+// The status bar's parts: the caret's text; while two files are compared, the count of their
+// differences (countWidth wide, 0 when not comparing); and the editing mode at the right edge,
+// as wide as the wider of "OVR" and "INS" in the bar's font with the bar's own margins. The
+// mode's text moves with its part when the count's part comes or goes.
+void SetStatusParts(HWND bar, int width, int countWidth) {
+  if (!bar) return;
+  int modeWidth = 0;
+  if (HDC dc = GetDC(bar)) {
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0)));
+    for (const char* text : {"OVR", "INS"}) {
+      SIZE size = {};
+      if (GetTextExtentPoint32A(dc, text, 3, &size) && size.cx > modeWidth) modeWidth = size.cx;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(bar, dc);
+  }
+  int borders[3] = {};  // horizontal, vertical, between parts
+  SendMessageA(bar, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+  modeWidth += 2 * (borders[0] + borders[2]) + 4 * GetSystemMetrics(SM_CXEDGE) +
+               GetSystemMetrics(SM_CXVSCROLL);  // room for the size grip
+  char mode[8] = {};
+  const int before = static_cast<int>(SendMessageA(bar, SB_GETPARTS, 0, 0));
+  if (before > 1 && LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, before - 1, 0)) < sizeof mode)
+    SendMessageA(bar, SB_GETTEXTA, before - 1, reinterpret_cast<LPARAM>(mode));
+  const int modeLeft = std::max(width - modeWidth, 0);
+  int parts[3] = {std::max(modeLeft - countWidth, 0), modeLeft, -1};
+  const int count = countWidth > 0 ? 3 : 2;
+  if (count == 2) parts[1] = -1;
+  SendMessageA(bar, SB_SETPARTS, count, reinterpret_cast<LPARAM>(parts));
+  if (before != count) {
+    SendMessageA(bar, SB_SETTEXTA, count - 1, reinterpret_cast<LPARAM>(mode));
+    if (count == 3) SendMessageA(bar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(""));
+  }
+}
+
 // Toolbar at the top and status bar at the bottom, each when shown; the grid frame between.
 void LayoutMainWindow(App& app) {
   RECT client;
@@ -223,9 +289,13 @@ void LayoutMainWindow(App& app) {
   if (shown(app.statusBar)) {
     const int h = height(app.statusBar);
     MoveWindow(app.statusBar, 0, rest.bottom - h, client.right, h, TRUE);
+    SetStatusParts(app.statusBar, client.right,
+                   app.comparison.Active() ? Comparison::kCountPartWidth : 0);
     rest.bottom -= h;
   }
-  if (app.gridFrame) {
+  if (app.comparison.Active()) {
+    app.comparison.Layout(app, rest);  // the document's grid above the other file's
+  } else if (app.gridFrame) {
     const int h = rest.bottom > rest.top ? rest.bottom - rest.top : 0;
     MoveWindow(app.gridFrame, rest.left, rest.top, rest.right - rest.left, h, TRUE);
   }

@@ -26,6 +26,9 @@ void SetMainTitle(App& app, const char* name);
 // Copies text into a path buffer of kPathSize characters, cut to fit and always terminated.
 void CopyPath(char* dest, const char* text);
 void LayoutMainWindow(App& app);
+// Splits the status bar of the given width into the caret's part, the comparison's count
+// (countWidth wide; 0 for none) and the editing mode's.
+void SetStatusParts(HWND bar, int width, int countWidth);
 // SetFocus on the grid frame, which passes the focus on to the grid window.
 void FocusGridFrame(App& app);
 
@@ -42,7 +45,12 @@ bool OpenFileIntoGrid(App& app, const char* path, FileReader reader, bool addToR
 LRESULT HandleMainCommand(App& app, HWND window, WPARAM wParam, LPARAM lParam);
 
 // Toolbar and view-mode indicators.
-HWND CreateToolbar(App& app, HWND window);
+// The toolbar for a window at dpi: the picture set nearest it (16, 24 or 32 pixels), the
+// button spacing scaled with it.
+HWND CreateToolbar(App& app, HWND window, int32_t dpi);
+// The main window moved to a screen of another resolution: the toolbar made anew for dpi
+// (shown or hidden as it was, its view-mode buttons pressed as before) and the grid scaled.
+void ApplyMainWindowDpi(App& app, HWND window, int32_t dpi);
 void SelectViewMode(App& app, HWND window, WPARAM wParam, LPARAM lParam);
 
 // Recent files (kept in the core's RecentFiles) and their menu.

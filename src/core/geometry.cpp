@@ -3,6 +3,7 @@
 // Every division truncates toward zero, as the integer division of the language does.
 #include <algorithm>
 
+#include "core/dpi.h"
 #include "core/grid.h"
 #include "core/int32.h"
 
@@ -11,8 +12,10 @@ namespace {
 
 constexpr int32_t kCellChars[kViewModeCount] = {3, 4, 9, 3};  // cell widths in characters
 
-// The address digits and a margin.
-constexpr int32_t AddressWidth(int32_t charWidth, int32_t digits) { return digits * charWidth + 8; }
+// The address digits and a margin of 8 pixels at 96 DPI.
+constexpr int32_t AddressWidth(int32_t charWidth, int32_t digits, int32_t dpi) {
+  return digits * charWidth + ScaleToDpi(8, dpi);
+}
 
 }  // namespace
 
@@ -22,35 +25,42 @@ int32_t AddressDigits(int64_t highestAddress) {
   return digits;
 }
 
-int32_t MaxColumnsForRow(int32_t charWidth, int mode, int32_t addressDigits) {
+int32_t MaxColumnsForRow(int32_t charWidth, int mode, int32_t addressDigits, int32_t dpi) {
   const int32_t cw = std::max(charWidth, 1);
   if (mode < 0 || mode >= kViewModeCount) return 1;
   // Right of the address column and the gap.
-  const int32_t room = 32767 - AddressWidth(cw, std::clamp(addressDigits, 1, 16)) - 5;
+  const int32_t room =
+      32767 - AddressWidth(cw, std::clamp(addressDigits, 1, 16), dpi) - ScaleToDpi(5, dpi);
   const int32_t perColumn = (kCellChars[mode] + 1) * cw;  // a cell and its ASCII character
   return std::clamp(room / perColumn, 1, kMaxColumns);
 }
 
-void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
+void ComputeFontMetrics(GridState& s, int32_t maxCharWidth, int32_t textHeight,
+                        int32_t addressDigits, int32_t dpi) {
   const int32_t cw = std::max(maxCharWidth, 1);
   const int32_t th = std::max(textHeight, 1);
-  s_.charWidth = cw;
-  s_.addressWidth = AddressWidth(cw, ShownAddressDigits());
-  s_.rowHeight = th + 2;
+  s.charWidth = cw;
+  s.lineWidth = LineWidthAtDpi(dpi);
+  s.paneGap = ScaleToDpi(5, dpi);
+  s.addressWidth = AddressWidth(cw, addressDigits, dpi);
+  s.rowHeight = th + ScaleToDpi(2, dpi);
   for (int m = 0; m < kViewModeCount; ++m) {
-    s_.cellWidthByMode[m] = kCellChars[m] * cw;
-    s_.textOffsetByMode[m] = (s_.cellWidthByMode[m] - s_.digitsPerCell[m] * cw + 1) / 2;
+    s.cellWidthByMode[m] = kCellChars[m] * cw;
+    s.textOffsetByMode[m] = (s.cellWidthByMode[m] - s.digitsPerCell[m] * cw + 1) / 2;
   }
 
   // Layout of the glyph atlas: two numeric strips below the address band, then two ASCII
   // strips; the cell templates of Hex, Dec and Bin side by side (Char borrows Hex's).
-  const int32_t rh = s_.rowHeight;
-  s_.atlasNumericTop = rh + 2;
-  s_.atlasAsciiTop = 3 * rh + 2;
-  s_.atlasCellX[kHex] = 0;
-  s_.atlasCellX[kDec] = 9 * cw;
-  s_.atlasCellX[kBin] = 18 * cw;
+  const int32_t rh = s.rowHeight;
+  s.atlasNumericTop = rh + 2 * s.lineWidth;
+  s.atlasAsciiTop = 3 * rh + 2 * s.lineWidth;
+  s.atlasCellX[kHex] = 0;
+  s.atlasCellX[kDec] = 9 * cw;
+  s.atlasCellX[kBin] = 18 * cw;
+}
 
+void Grid::SetFontMetrics(int32_t maxCharWidth, int32_t textHeight) {
+  ComputeFontMetrics(s_, maxCharWidth, textHeight, ShownAddressDigits(), dpi_);
   // A count that a stored record brought in may not fit this font's rows.
   FitColumnsToRow();
 }
@@ -70,7 +80,7 @@ void Grid::SetBaseAddress(int64_t base) {
 bool Grid::FitColumnsToRow() {
   bool changed = false;
   for (int m = 0; m < kViewModeCount; ++m) {
-    const int32_t most = MaxColumnsForRow(s_.charWidth, m, ShownAddressDigits());
+    const int32_t most = MaxColumnsForRow(s_.charWidth, m, ShownAddressDigits(), dpi_);
     if (s_.columnsByMode[m] > most) {
       s_.columnsByMode[m] = std::min(kDefaultColumns[m], most);
       changed = true;
@@ -81,7 +91,7 @@ bool Grid::FitColumnsToRow() {
 }
 
 void Grid::UpdateAddressColumn() {
-  const int32_t width = AddressWidth(std::max(s_.charWidth, 1), ShownAddressDigits());
+  const int32_t width = AddressWidth(std::max(s_.charWidth, 1), ShownAddressDigits(), dpi_);
   if (width == s_.addressWidth) return;
   s_.addressWidth = width;
   // A wider column leaves less room for the cells of very long rows.
@@ -111,10 +121,13 @@ Rect Grid::NumericCellRect(int32_t cell) const {
   const ColumnRow cr = CellToColumnRow(cell);
   const int32_t left = s_.addressWidth + cr.column * s_.CellWidth();
   const int64_t top = (int64_t{cr.row} - s_.firstRow) * s_.rowHeight;
-  return {left, ClampToInt32(top), left + s_.CellWidth(), ClampToInt32(top + s_.rowHeight + 1)};
+  return {left, ClampToInt32(top), left + s_.CellWidth(),
+          ClampToInt32(top + s_.rowHeight + s_.lineWidth)};
 }
 
-int32_t Grid::AsciiPaneLeft() const { return s_.addressWidth + 5 + s_.columns * s_.CellWidth(); }
+int32_t Grid::AsciiPaneLeft() const {
+  return s_.addressWidth + s_.paneGap + s_.columns * s_.CellWidth();
+}
 
 Rect Grid::AsciiCellRect(int32_t cell) const {
   Rect r = NumericCellRect(cell);
@@ -166,7 +179,8 @@ void Grid::InvalidateCellRange(int32_t first, int32_t last) {
   const Rect b = NumericCellRect(last);
   Rect area;
   area.left = s_.addressWidth;
-  area.right = s_.addressWidth + 6 + s_.columns * (s_.CellWidth() + s_.charWidth);
+  area.right = s_.addressWidth + s_.paneGap + s_.lineWidth +
+               s_.columns * (s_.CellWidth() + s_.charWidth);
   area.top = std::max(a.top, 0);
   area.bottom = std::min(b.bottom, host_.ClientRect().bottom);
   // A range whose first row follows its last, or that lies wholly outside the window,
@@ -183,7 +197,7 @@ void Grid::PlaceCaret() {
   }
   const Rect r = NumericCellRect(s_.caret);
   host_.SetCaretPos(r.left + s_.charWidth * s_.digitIndex + s_.textOffsetByMode[s_.viewMode],
-                    r.top + 1);
+                    r.top + s_.lineWidth);
 }
 
 }  // namespace orvel

@@ -68,6 +68,11 @@ struct GridState {
   int32_t atlasNumericTop = 0;
   int32_t atlasCellX[kViewModeCount] = {};
   int32_t textOffsetByMode[kViewModeCount] = {};
+  // Sizes that follow the window's resolution (see Grid::SetDpi), not stored: the width of
+  // the grid lines and caret offsets (1 at 96 DPI), and the gap between the numeric pane and
+  // the ASCII pane (5 at 96 DPI).
+  int32_t lineWidth = 1;
+  int32_t paneGap = 5;
 
   int32_t editPending = 0;
   uint8_t viewMode = kHex;  // Invariant: 0..3

@@ -2,12 +2,14 @@
 // Hex, Dec and Bin modes. Colours go into the grid as soon as they are chosen; the font and
 // the counts only with OK. The grid rebuilds itself after OK (its command table does that).
 #include <cstdio>
+#include <cstring>
 
 #include "dialogs/dialogs.h"
 #include "dialogs/grid_dialogs.h"
 #include "grid/grid_window.h"
 #include "grid/select_all_key.h"
 #include "grid/user_message.h"
+#include "grid/window_dpi.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -59,10 +61,12 @@ SettingsSession& Session(HWND dialog) {
   return *reinterpret_cast<SettingsSession*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
+// desc is the font as made for the grid's window; its size is shown as stored, for 96 DPI.
 void ShowFontDescription(HWND dialog, const LOGFONTA& desc) {
+  const int32_t dpi = Session(dialog).grid->grid.Dpi();
   char text[LF_FACESIZE + 48];
   std::snprintf(text, sizeof text, "Font - %s\rSize - %d", desc.lfFaceName,
-                static_cast<int>(desc.lfHeight));
+                static_cast<int>(FontDescriptionFor96(desc, dpi).lfHeight));
   SetDlgItemTextA(dialog, IDC_FONT_TEXT, text);
 }
 
@@ -147,7 +151,8 @@ INT_PTR OnSettingsOk(HWND dialog) {
   HFONT newFont = CreateFontIndirectA(&session.fontDesc);
   const int32_t charWidth = MaxCharWidth(dialog, newFont ? newFont : g.font);
   for (int m = 0; m < kEditableColumnModes; ++m) {
-    const int32_t most = MaxColumnsForRow(charWidth, m, g.grid.ShownAddressDigits());
+    const int32_t most =
+        MaxColumnsForRow(charWidth, m, g.grid.ShownAddressDigits(), g.grid.Dpi());
     if (counts[m] < 1 || counts[m] > most) {
       if (newFont) DeleteObject(newFont);
       char text[128];
@@ -160,11 +165,15 @@ INT_PTR OnSettingsOk(HWND dialog) {
     }
   }
   if (newFont) {
-    // The atlas context still holds the old font; a selected font cannot be deleted. The
-    // atlas is rebuilt with the new font after OK.
-    if (g.atlasDc) SelectObject(g.atlasDc, GetStockObject(SYSTEM_FIXED_FONT));
-    DeleteObject(g.font);
-    g.font = newFont;
+    // The chooser works with the font as made for the window; it is stored as meant for 96
+    // DPI. A description left as it was keeps the stored one exactly.
+    LOGFONTA made{};
+    GetObjectA(g.font, sizeof made, &made);
+    const bool unchanged = std::memcmp(&made, &session.fontDesc, sizeof made) == 0;
+    // The atlas is rebuilt with the new font after OK.
+    const LOGFONTA stored =
+        unchanged ? g.fontDescription : FontDescriptionFor96(session.fontDesc, g.grid.Dpi());
+    AdoptGridFont(g, newFont, stored);
   }
   g.grid.SetColumnCounts(counts);  // within 1..kMaxColumns: checked above
   EndDialog(dialog, IDOK);

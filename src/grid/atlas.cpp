@@ -1,8 +1,10 @@
 // The glyph atlas: one off-screen bitmap with the address backgrounds, the bookmark marker,
-// and for each of four colour schemes the cell templates and the glyph of every byte value.
-// GDI draws it in a bitmap compatible with the window; a copy of its pixels as plain memory
-// (GridWindow::atlasPixels) is what painting builds every cell from.
+// and for each of six colour schemes (normal, selected and differing, numeric and ASCII) the
+// cell templates and the glyph of every byte value. GDI draws it in a bitmap compatible with
+// the window; a copy of its pixels as plain memory (GridWindow::atlasPixels) is what painting
+// builds every cell from.
 #include "core/cell_text.h"
+#include "core/compare.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 
@@ -76,48 +78,61 @@ void DrawAddressBand(HDC dc, int32_t aw, int32_t rh) {
   DeleteObject(red);
 }
 
+// The strips, each a colour scheme: numeric normal and selected, ASCII normal and selected,
+// then numeric and ASCII of a byte that differs from the other side of a comparison.
+constexpr int kStripCount = 6;
+// The ASCII strips draw non-printable bytes in the numeric scheme of the same state.
+constexpr int kNumericSchemeOf[kStripCount] = {0, 1, 0, 1, 4, 4};
+constexpr bool kAsciiStrip[kStripCount] = {false, false, true, true, false, true};
+
 // One strip at top t: the three templates in templateBrush, then the 256 glyphs, each on the
-// background of its scheme. Strips 2 and 3 (ASCII) draw non-printable bytes in the numeric
-// scheme of the same selection state.
-void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[4],
-               const COLORREF texts[4]) {
+// background of its scheme.
+void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[kStripCount],
+               const COLORREF texts[kStripCount]) {
   const int32_t cw = s.charWidth;
   const int32_t rh = s.rowHeight;
+  const int32_t lw = s.lineWidth;
   const int32_t t = s.atlasNumericTop + strip * rh;
   HGDIOBJ oldBrush = SelectObject(dc, brushes[strip]);
   for (int mode = kHex; mode <= kBin; ++mode) {
     const int32_t x = s.atlasCellX[mode];
-    Rectangle(dc, x, t, x + s.cellWidthByMode[mode] + 1, t + rh + 1);
+    Rectangle(dc, x, t, x + s.cellWidthByMode[mode] + lw, t + rh + lw);
   }
   SelectObject(dc, oldBrush);
 
   char text[16];
   for (int b = 0; b < 256; ++b) {
-    const int scheme = (strip >= 2 && !IsPrintable(static_cast<uint8_t>(b))) ? strip - 2 : strip;
+    const int scheme =
+        kAsciiStrip[strip] && !IsPrintable(static_cast<uint8_t>(b)) ? kNumericSchemeOf[strip] : strip;
     const int32_t x = AtlasGlyphX(s, b);
-    RECT cell{x, t, x + cw + 1, t + rh + 1};
+    RECT cell{x, t, x + cw + lw, t + rh + lw};
     FillRect(dc, &cell, brushes[scheme]);
     SetTextColor(dc, texts[scheme]);
     FormatCellText(kChar, static_cast<uint8_t>(b), text);
-    TextOutA(dc, x, t + 1, text, 1);  // byte 0 draws the font's glyph for code 0
+    TextOutA(dc, x, t + lw, text, 1);  // byte 0 draws the font's glyph for code 0
   }
 }
 
-// Step 3: the picture, on white: the address band, then the four strips in the record's
-// colours (numeric normal and selected, ASCII normal and selected).
+// Step 3: the picture, on white: the address band, then the strips in the record's colours,
+// the difference strips on the difference background derived from the normal one.
 void DrawAtlas(HDC dc, const GridState& s, int32_t width, int32_t height) {
   PatBlt(dc, 0, 0, width, height, PATCOPY);  // the default brush is white
-  HPEN pen = CreatePen(PS_SOLID, 1, kTemplatePen);
+  // Lines wider than a pixel are drawn inside the templates' rectangles, as the one-pixel
+  // line is.
+  const int32_t lw = s.lineWidth;
+  HPEN pen = CreatePen(lw > 1 ? PS_INSIDEFRAME : PS_SOLID, lw, kTemplatePen);
   HGDIOBJ oldPen = SelectObject(dc, pen);
   DrawAddressBand(dc, s.addressWidth, s.rowHeight);
 
-  const HBRUSH brushes[4] = {CreateSolidBrush(s.backNormal), CreateSolidBrush(s.backSelected),
-                             CreateSolidBrush(s.asciiBackNormal),
-                             CreateSolidBrush(s.asciiBackSelected)};
-  const COLORREF texts[4] = {s.textNormal, s.textSelected, s.asciiTextNormal,
-                             s.asciiTextSelected};
+  const COLORREF difference = DifferenceBackground(s.backNormal);
+  const HBRUSH brushes[kStripCount] = {
+      CreateSolidBrush(s.backNormal),      CreateSolidBrush(s.backSelected),
+      CreateSolidBrush(s.asciiBackNormal), CreateSolidBrush(s.asciiBackSelected),
+      CreateSolidBrush(difference),        CreateSolidBrush(difference)};
+  const COLORREF texts[kStripCount] = {s.textNormal,      s.textSelected, s.asciiTextNormal,
+                                       s.asciiTextSelected, s.textNormal, s.asciiTextNormal};
   SetBkMode(dc, TRANSPARENT);
-  for (int strip = 0; strip < 4; ++strip) DrawStrip(dc, s, strip, brushes, texts);
+  for (int strip = 0; strip < kStripCount; ++strip) DrawStrip(dc, s, strip, brushes, texts);
   for (HBRUSH b : brushes) DeleteObject(b);
   SelectObject(dc, oldPen);
   DeleteObject(pen);
@@ -144,7 +159,7 @@ bool RebuildAtlas(GridWindow& g) {
   MeasureMetrics(g, windowDc);
   const GridState& s = g.state();
   const int32_t width = AtlasGlyphX(s, 256) + 1;  // the right edge of the last glyph
-  const int32_t height = 5 * s.rowHeight + 5;
+  const int32_t height = (kStripCount + 1) * s.rowHeight + 5 * s.lineWidth;  // address band and strips
   const bool made = MakeSurface(g, windowDc, width, height) && g.atlasPixels.Make(width, height);
   ReleaseDC(g.window, windowDc);
   if (!made) {

@@ -7,6 +7,7 @@
 #include "grid/grid_window.h"
 #include "grid/settings_file.h"
 #include "grid/user_message.h"
+#include "grid/window_dpi.h"
 
 namespace orvel {
 
@@ -20,18 +21,21 @@ static_assert(sizeof(LOGFONTA) == 60, "the stored font description is 60 bytes")
 constexpr LONG kMaxFontCharWidth = 128;
 constexpr LONG kMaxFontHeight = 256;
 
-// A font from a description, or nullptr when it cannot be made or its metrics are unusable.
-HFONT MakeGridFont(LOGFONTA description) {
+// A font from a description meant for 96 DPI, made at dpi, or nullptr when it cannot be made
+// or its metrics are unusable. The limits hold for the description and grow with the
+// resolution for what is made of it.
+HFONT MakeGridFont(LOGFONTA description, int32_t dpi) {
   description.lfFaceName[LF_FACESIZE - 1] = 0;
   if (description.lfHeight < -kMaxFontHeight || description.lfHeight > kMaxFontHeight ||
       description.lfWidth < -kMaxFontCharWidth || description.lfWidth > kMaxFontCharWidth)
     return nullptr;
-  HFONT font = CreateFontIndirectA(&description);
+  const LOGFONTA made = FontDescriptionAtDpi(description, dpi);
+  HFONT font = CreateFontIndirectA(&made);
   if (!font) return nullptr;
   TEXTMETRICA tm{};
   const bool usable = MeasureFont(nullptr, font, &tm) && tm.tmMaxCharWidth >= 1 &&
-                      tm.tmMaxCharWidth <= kMaxFontCharWidth && tm.tmHeight >= 1 &&
-                      tm.tmHeight <= kMaxFontHeight;
+                      tm.tmMaxCharWidth <= ScaleToDpi(kMaxFontCharWidth, dpi) &&
+                      tm.tmHeight >= 1 && tm.tmHeight <= ScaleToDpi(kMaxFontHeight, dpi);
   if (!usable) {
     DeleteObject(font);
     return nullptr;
@@ -39,10 +43,18 @@ HFONT MakeGridFont(LOGFONTA description) {
   return font;
 }
 
-LOGFONTA FontDescription(HFONT font) {
-  LOGFONTA lf{};
-  GetObjectA(font, sizeof lf, &lf);
-  return lf;
+// The record with its metrics as a window at 96 DPI has them, so that the stored image reads
+// the same whatever resolution it was written at: the font of the stored description is made
+// unscaled and measured.
+GridState StateFor96(const GridWindow& g) {
+  GridState s = g.state();
+  if (g.grid.Dpi() == kBaseDpi) return s;
+  HFONT font = MakeGridFont(g.fontDescription, kBaseDpi);
+  TEXTMETRICA tm{};
+  if (font && MeasureFont(nullptr, font, &tm))
+    ComputeFontMetrics(s, tm.tmMaxCharWidth, tm.tmHeight, g.grid.ShownAddressDigits(), kBaseDpi);
+  if (font) DeleteObject(font);
+  return s;
 }
 
 uint8_t* AllocateBuffer(size_t length) { return new (std::nothrow) uint8_t[length]; }
@@ -79,7 +91,9 @@ GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance) {
   if (!g) return nullptr;
   g->instance = instance;
   g->frame = GetParent(gridWindow);
-  const LOGFONTA defaultFont = DefaultGridFont();
+  g->grid.SetDpi(WindowDpi(gridWindow));
+  g->fontDescription = DefaultGridFont();
+  const LOGFONTA defaultFont = FontDescriptionAtDpi(g->fontDescription, g->grid.Dpi());
   g->font = CreateFontIndirectA(&defaultFont);
   SetWindowLongPtrA(gridWindow, 0, reinterpret_cast<LONG_PTR>(g));
   LoadGridSettings(*g);
@@ -120,7 +134,7 @@ void LoadGridSettings(GridWindow& g) {
   if (GetPrivateProfileStructA(kSection, "Struct", image.data(), kGridImageSize, kSettingsFile))
     g.grid.LoadStoredImage(image);
 
-  LOGFONTA description = FontDescription(g.font);
+  LOGFONTA description = g.fontDescription;
   LOGFONTA stored = description;
   if (GetPrivateProfileStructA(kSection, "Font", &stored, sizeof stored, kSettingsFile)) {
     FontImage image;
@@ -129,17 +143,36 @@ void LoadGridSettings(GridWindow& g) {
     RepairFontImage(image);  // a rotated font is set upright
     std::memcpy(&description, image.data(), kFontImageSize);
   }
-  if (HFONT font = MakeGridFont(description)) {
-    if (g.font) DeleteObject(g.font);
-    g.font = font;
-  }
+  SetGridFont(g, description);
   // Otherwise the default font made at creation stays.
 }
 
+bool SetGridFont(GridWindow& g, const LOGFONTA& description) {
+  HFONT font = MakeGridFont(description, g.grid.Dpi());
+  if (!font) return false;
+  AdoptGridFont(g, font, description);
+  return true;
+}
+
+void AdoptGridFont(GridWindow& g, HFONT font, const LOGFONTA& description) {
+  // A font selected into the atlas's context cannot be deleted: the atlas lets go of it
+  // first, and the next rebuild selects the new one.
+  if (g.atlasDc) SelectObject(g.atlasDc, GetStockObject(SYSTEM_FIXED_FONT));
+  if (g.font) DeleteObject(g.font);
+  g.font = font;
+  // As the platform gives a font's description back: the face name ends at its first zero,
+  // and the bytes after it are zero.
+  g.fontDescription = description;
+  char* face = g.fontDescription.lfFaceName;
+  face[LF_FACESIZE - 1] = 0;
+  const size_t length = std::strlen(face);
+  std::memset(face + length, 0, LF_FACESIZE - length);
+}
+
 void SaveGridSettings(GridWindow& g) {
-  GridImage image = EncodeGridImage(g.state(), g.grid.Length());
+  GridImage image = EncodeGridImage(StateFor96(g), g.grid.Length());
   WritePrivateProfileStructA(kSection, "Struct", image.data(), kGridImageSize, kSettingsFile);
-  LOGFONTA description = FontDescription(g.font);
+  LOGFONTA description = g.fontDescription;
   WritePrivateProfileStructA(kSection, "Font", &description, sizeof description, kSettingsFile);
 }
 

@@ -41,7 +41,10 @@ class GridWindow final : public GridHost {
   HWND window = nullptr;  // the grid window: cells, caret, scroll bar
   HWND frame = nullptr;   // parent of header and grid window
   HWND header = nullptr;  // column labels
-  HFONT font = nullptr;
+  HFONT font = nullptr;  // fontDescription made for the window's resolution (grid.Dpi())
+  // The grid font as stored, meant for 96 DPI (key "Font"): the one description of the font,
+  // whatever resolution the window is shown at.
+  LOGFONTA fontDescription{};
   HDC atlasDc = nullptr;
   HBITMAP atlasBitmap = nullptr;
   // The atlas's pixels again as plain memory, copied from atlasBitmap after each drawing of
@@ -54,6 +57,13 @@ class GridWindow final : public GridHost {
   // and the bytes under it (the data inspector) registers here instead of polling.
   std::function<void()> onGridChanged;
   InspectorPane* inspector = nullptr;  // the data inspector pane; belongs to its window
+  // The other side of a comparison: the cells whose byte differs from its byte at the same
+  // offset, and those it has no byte for, are painted in the difference colour. nullptr: no
+  // comparison.
+  const ByteStore* comparedWith = nullptr;
+  // Whether the grid writes the "Grid" settings when it goes; the second grid of a comparison
+  // shows the document's settings and keeps none of its own.
+  bool keepsSettings = true;
 
   // GridHost
   void Invalidate(const Rect* area, bool erase) override;
@@ -72,6 +82,7 @@ class GridWindow final : public GridHost {
   bool IsShiftDown() override;
   bool IsCtrlDown() override;
   void SetStatusText(const char* text) override;  // the status bar (id 110) of the frame's parent
+  void SetEditModeText(const char* text) override;  // that status bar's last part
   void FocusGrid() override;
   void CaptureMouse() override;
   void ReleaseMouse() override;
@@ -130,7 +141,7 @@ void SetAtlasBitmapMakerForTesting(AtlasBitmapMaker maker);
 void RedrawAtlasAddressBand(GridWindow& g);
 // x of the glyph of byte in the atlas: the 256 glyphs of a strip follow its cell templates.
 inline int32_t AtlasGlyphX(const GridState& s, int byte) {
-  return 27 * s.charWidth + 3 + byte * s.charWidth;
+  return 27 * s.charWidth + 3 * s.lineWidth + byte * s.charWidth;
 }
 // Painting on any DC, limited to the update rectangle (client coordinates of the grid window).
 void PaintGridContent(GridWindow& g, HDC dc, const RECT& update);
@@ -141,6 +152,16 @@ void LoadGridSettings(GridWindow& g);
 void SaveGridSettings(GridWindow& g);
 // The grid's default font description: all zero but height -13 and "Courier New".
 LOGFONTA DefaultGridFont();
+// Makes the font of description (meant for 96 DPI) at the grid's resolution and takes it with
+// the description; false, with font and description unchanged, when it cannot be made or its
+// metrics are unusable. The caller rebuilds the atlas.
+bool SetGridFont(GridWindow& g, const LOGFONTA& description);
+// Takes font, made by the caller for the grid's resolution, as the grid font of description
+// (meant for 96 DPI); the old font is deleted.
+void AdoptGridFont(GridWindow& g, HFONT font, const LOGFONTA& description);
+// The window moved to a screen of another resolution (or was made on one): the font made
+// anew for dpi, the atlas rebuilt, the frame laid out again and everything repainted.
+void ApplyGridDpi(GridWindow& g, int32_t dpi);
 // The metrics of font selected into a DC of window (nullptr: the screen); false when they
 // cannot be read.
 bool MeasureFont(HWND window, HFONT font, TEXTMETRICA* tm);

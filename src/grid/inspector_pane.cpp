@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "grid/grid_window.h"
@@ -21,8 +22,6 @@ namespace orvel {
 namespace {
 
 constexpr char kSettingsSection[] = "Grid param";
-constexpr int kEdgeWidth = 4;  // the draggable left edge
-constexpr int kPad = 8;
 
 void RelayoutFrame(GridWindow& g) {
   RECT client;
@@ -84,7 +83,7 @@ void InspectorPane::OnGridChanged() {
   if (now == shownState_) return;
   shownState_ = now;
   RECT values = RowsRect();
-  values.left = kEdgeWidth + nameWidth_;
+  values.left = EdgeWidth() + nameWidth_;
   InvalidateRect(window_, &values, FALSE);
 }
 
@@ -129,24 +128,24 @@ void InspectorPane::Layout() {
   HGDIOBJ old = SelectObject(dc, font_);
   TEXTMETRICA tm{};
   GetTextMetricsA(dc, &tm);
-  const int lineHeight = tm.tmHeight + 8;
-  rowHeight_ = tm.tmHeight + 4;
+  const int lineHeight = tm.tmHeight + Px(8);
+  rowHeight_ = tm.tmHeight + Px(4);
   nameWidth_ = 0;
   for (int i = 0; i < kInspectorTypeCount; ++i)
     nameWidth_ =
         std::max(nameWidth_, TextWidth(dc, InspectorTypeName(static_cast<InspectorType>(i))));
-  nameWidth_ += 2 * kPad;
-  const int littleWidth = TextWidth(dc, "Little endian") + 24;
-  const int bigWidth = TextWidth(dc, "Big endian") + 24;
-  const int copyWidth = TextWidth(dc, "Copy all") + 24;
+  nameWidth_ += 2 * Pad();
+  const int littleWidth = TextWidth(dc, "Little endian") + Px(24);
+  const int bigWidth = TextWidth(dc, "Big endian") + Px(24);
+  const int copyWidth = TextWidth(dc, "Copy all") + Px(24);
   SelectObject(dc, old);
   ReleaseDC(window_, dc);
 
-  const int x = kEdgeWidth + kPad;
-  MoveWindow(littleEndian_, x, 4, littleWidth, lineHeight, TRUE);
-  MoveWindow(bigEndian_, x + littleWidth + kPad, 4, bigWidth, lineHeight, TRUE);
-  MoveWindow(copyAll_, x, 8 + lineHeight, copyWidth, lineHeight, TRUE);
-  rowsTop_ = 8 + 2 * lineHeight + 6;
+  const int x = EdgeWidth() + Pad();
+  MoveWindow(littleEndian_, x, Px(4), littleWidth, lineHeight, TRUE);
+  MoveWindow(bigEndian_, x + littleWidth + Pad(), Px(4), bigWidth, lineHeight, TRUE);
+  MoveWindow(copyAll_, x, Px(8) + lineHeight, copyWidth, lineHeight, TRUE);
+  rowsTop_ = Px(8) + 2 * lineHeight + Px(6);
 }
 
 void InspectorPane::CheckOrderSwitches() {
@@ -160,12 +159,12 @@ RECT InspectorPane::RowRect(int32_t row) const {
   RECT client;
   GetClientRect(window_, &client);
   const int top = rowsTop_ + row * rowHeight_;
-  return RECT{kEdgeWidth, top, client.right, top + rowHeight_};
+  return RECT{EdgeWidth(), top, client.right, top + rowHeight_};
 }
 
 RECT InspectorPane::ValueRect(int32_t row) const {
   RECT r = RowRect(row);
-  r.left = kEdgeWidth + nameWidth_;
+  r.left = EdgeWidth() + nameWidth_;
   return r;
 }
 
@@ -232,7 +231,7 @@ void InspectorPane::OnKeyDown(WPARAM key) {
 }
 
 void InspectorPane::OnButtonDown(int x, int y) {
-  if (x < kEdgeWidth) {
+  if (x < EdgeWidth()) {
     dragging_ = true;
     SetCapture(window_);
     return;
@@ -243,7 +242,7 @@ void InspectorPane::OnButtonDown(int x, int y) {
 
 void InspectorPane::OnDoubleClick(int x, int y) {
   const int32_t row = RowAt(y, rowsTop_, rowHeight_, kInspectorTypeCount);
-  if (x < kEdgeWidth || row < 0) return;
+  if (x < EdgeWidth() || row < 0) return;
   SelectRow(row);
   const auto type = static_cast<InspectorType>(row);
   if (GridWindow* g = grid(); g && IsEditableType(type)) editor_.Begin(*g, type);
@@ -257,7 +256,7 @@ void InspectorPane::OnMouseMove(int x) {
   MapWindowPoints(window_, g->frame, &pt, 1);
   RECT frame;
   GetClientRect(g->frame, &frame);
-  SetPreferredWidth(PaneWidthForEdge(frame.right, pt.x));
+  SetPreferredWidth(ScaleFromDpi(PaneWidthForEdge(frame.right, pt.x), dpi_));
 }
 
 bool InspectorPane::OnSetCursor(LPARAM lParam) {
@@ -265,7 +264,7 @@ bool InspectorPane::OnSetCursor(LPARAM lParam) {
   POINT pt;
   GetCursorPos(&pt);
   ScreenToClient(window_, &pt);
-  if (pt.x >= kEdgeWidth && !dragging_) return false;
+  if (pt.x >= EdgeWidth() && !dragging_) return false;
   SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
   return true;
 }
@@ -301,6 +300,7 @@ LRESULT InspectorPane::OnRowPoint(WPARAM row) const {
 void InspectorPane::OnDestroy() {
   SaveSettings();
   FreeBackBuffer();
+  if (ownFont_) DeleteObject(ownFont_);
   if (GridWindow* g = grid()) {
     g->inspector = nullptr;
     g->onGridChanged = nullptr;
@@ -373,7 +373,7 @@ InspectorPane* CreateInspectorPane(GridWindow& g) {
       MakeChild(p->window_, "BUTTON", "Big endian", BS_RADIOBUTTON, IDC_INSPECTOR_BIG, p->font_);
   p->copyAll_ =
       MakeChild(p->window_, "BUTTON", "Copy all", BS_PUSHBUTTON, IDC_INSPECTOR_COPY, p->font_);
-  p->Layout();
+  p->SetDpi(g.grid.Dpi());
   p->CheckOrderSwitches();
   g.inspector = p;
   g.onGridChanged = [p] { p->OnGridChanged(); };
@@ -384,7 +384,8 @@ InspectorPane* CreateInspectorPane(GridWindow& g) {
 bool IsInspectorShown(const GridWindow& g) { return g.inspector && g.inspector->shown(); }
 
 int32_t InspectorPreferredWidth(const GridWindow& g) {
-  return g.inspector ? g.inspector->preferredWidth() : kDefaultPaneWidth;
+  return g.inspector ? ScaleToDpi(g.inspector->preferredWidth(), g.inspector->dpi())
+                     : ScaleToDpi(kDefaultPaneWidth, g.grid.Dpi());
 }
 
 void InspectorPane::Show(bool show) {
@@ -413,6 +414,30 @@ void InspectorPane::SetPreferredWidth(int32_t width) {
 
 void SetInspectorPreferredWidth(GridWindow& g, int32_t width) {
   if (g.inspector) g.inspector->SetPreferredWidth(width);
+}
+
+void InspectorPane::SetDpi(int32_t dpi) {
+  dpi_ = SaneDpi(dpi);
+  // The GUI font is made for the resolution the program started at (the screen's).
+  HFONT stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HDC screen = GetDC(nullptr);
+  const int32_t systemDpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : kBaseDpi;
+  if (screen) ReleaseDC(nullptr, screen);
+  HFONT made = nullptr;
+  if (SaneDpi(systemDpi) != dpi_) {
+    LOGFONTA lf{};
+    GetObjectA(stock, sizeof lf, &lf);
+    lf.lfHeight = ScaleBetweenDpi(lf.lfHeight, systemDpi, dpi_);
+    lf.lfWidth = ScaleBetweenDpi(lf.lfWidth, systemDpi, dpi_);
+    made = CreateFontIndirectA(&lf);
+  }
+  font_ = made ? made : stock;
+  for (HWND child : {littleEndian_, bigEndian_, copyAll_})
+    if (child) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  if (ownFont_) DeleteObject(ownFont_);
+  ownFont_ = made;
+  Layout();
+  InvalidateRect(window_, nullptr, FALSE);
 }
 
 void InspectorPane::SetByteOrder(ByteOrder order) {
@@ -463,13 +488,13 @@ bool CopyInspectorText(GridWindow& g) {
 
 void InspectorPane::Paint(HDC dc, const RECT& client) {
   // The left edge, the strip of the switches, and the rows on the window colour.
-  RECT edge{0, 0, kEdgeWidth, client.bottom};
+  RECT edge{0, 0, EdgeWidth(), client.bottom};
   FillRect(dc, &edge, GetSysColorBrush(COLOR_BTNFACE));
-  RECT line{0, 0, 1, client.bottom};
+  RECT line{0, 0, LineWidthAtDpi(dpi_), client.bottom};
   FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
-  RECT strip{kEdgeWidth, 0, client.right, rowsTop_};
+  RECT strip{EdgeWidth(), 0, client.right, rowsTop_};
   FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
-  RECT rowsArea{kEdgeWidth, rowsTop_, client.right, client.bottom};
+  RECT rowsArea{EdgeWidth(), rowsTop_, client.right, client.bottom};
   FillRect(dc, &rowsArea, GetSysColorBrush(COLOR_WINDOW));
 
   GridWindow* g = grid();
@@ -481,7 +506,7 @@ void InspectorPane::Paint(HDC dc, const RECT& client) {
     } catch (const std::bad_alloc&) {
       // No message box from a paint: the pane says it in place of the rows, and the next
       // paint reads them again.
-      RECT note{kEdgeWidth + kPad, rowsTop_, client.right, client.bottom};
+      RECT note{EdgeWidth() + Pad(), rowsTop_, client.right, client.bottom};
       HGDIOBJ old = SelectObject(dc, font_);
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -505,10 +530,10 @@ void InspectorPane::Paint(HDC dc, const RECT& client) {
     }
     SetTextColor(dc, text);
     const InspectorRow& row = rows[static_cast<size_t>(i)];
-    RECT name{r.left + kPad, r.top, r.left + nameWidth_, r.bottom};
+    RECT name{r.left + Pad(), r.top, r.left + nameWidth_, r.bottom};
     DrawTextA(dc, InspectorTypeName(row.type), -1, &name, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (i == editor_.row()) continue;  // the editor covers the value
-    RECT value{r.left + nameWidth_, r.top, r.right - kPad / 2, r.bottom};
+    RECT value{r.left + nameWidth_, r.top, r.right - Pad() / 2, r.bottom};
     DrawTextA(dc, row.value.c_str(), static_cast<int>(row.value.size()), &value,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }

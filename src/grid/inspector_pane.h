@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dpi.h"
 #include "core/inspector.h"
 #include "core/side_pane.h"
 #include "grid/inspector_editor.h"
@@ -52,14 +53,19 @@ class InspectorPane {
   HFONT font() const { return font_; }
   ByteOrder order() const { return order_; }
   bool shown() const { return shown_; }
+  // As stored: meant for 96 DPI; the frame gives the pane this width scaled to its resolution.
   int32_t preferredWidth() const { return preferredWidth_; }
+  int32_t dpi() const { return dpi_; }
   int32_t selectedRow() const { return selectedRow_; }
   // The grid of the frame the pane sits in; nullptr once the grid is gone (the frame's word 0
   // is cleared when the grid record is freed).
   GridWindow* grid() const;
 
   void Show(bool show);
+  // width is meant for 96 DPI, as stored.
   void SetPreferredWidth(int32_t width);
+  // The resolution of the frame's window: the pane's font, its spacing and its width follow.
+  void SetDpi(int32_t dpi);
   void SetByteOrder(ByteOrder order);
   void Place(const FrameSplit& split, int height);
   // Selects a row (a click, the arrow keys); rows outside the table are ignored.
@@ -91,6 +97,10 @@ class InspectorPane {
   void FreeBackBuffer();
   HDC BackBuffer(HDC screen, const RECT& client);
   void Layout();
+  // Sizes meant for 96 DPI at the pane's resolution.
+  int32_t Px(int32_t at96) const { return ScaleToDpi(at96, dpi_); }
+  int32_t EdgeWidth() const { return Px(4); }  // the draggable left edge
+  int32_t Pad() const { return Px(8); }
   void CheckOrderSwitches();
   void LoadSettings();
   void SaveSettings() const;
@@ -116,8 +126,12 @@ class InspectorPane {
   ByteOrder order_ = ByteOrder::kLittle;
   int32_t preferredWidth_ = kDefaultPaneWidth;
   bool shown_ = false;
-  // Metrics of the pane's font and the top of the rows below the switches.
+  int32_t dpi_ = kBaseDpi;
+  // Metrics of the pane's font and the top of the rows below the switches. The font is the
+  // platform's GUI font, or ownFont_ (made from it) where the window's resolution is not the
+  // one the platform made it for.
   HFONT font_ = nullptr;
+  HFONT ownFont_ = nullptr;
   int32_t rowHeight_ = 16;
   int32_t rowsTop_ = 0;
   int32_t nameWidth_ = 0;
@@ -143,7 +157,9 @@ bool IsInspectorShown(const GridWindow& g);
 // Shows or hides the pane and lays out the frame again. Hiding it ends an edit and gives the
 // focus back to the grid when the pane had it.
 void ShowInspector(GridWindow& g, bool show);
+// The pane's width in pixels of the frame (the preferred width scaled to its resolution).
 int32_t InspectorPreferredWidth(const GridWindow& g);
+// width is meant for 96 DPI, as stored.
 void SetInspectorPreferredWidth(GridWindow& g, int32_t width);
 void SetInspectorByteOrder(GridWindow& g, ByteOrder order);
 // Moves the pane onto its share of the frame (LayoutGridFrame).

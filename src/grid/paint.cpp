@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/cell_text.h"
+#include "core/compare.h"
 #include "core/int32.h"
 #include "grid/grid_window.h"
 
@@ -88,8 +89,12 @@ int32_t ComposeRowCells(GridWindow& g, Band& band, int32_t row, int32_t y) {
   uint8_t bytes[kMaxColumns];
   const int64_t held = std::clamp<int64_t>(g.grid.Length() - firstCell, 0, std::min(s.columns, kMaxColumns));
   if (held > 0) g.grid.bytes().Read(firstCell, bytes, size_t(held));
+  uint8_t differs[kMaxColumns] = {};
+  if (g.comparedWith && held > 0)
+    DiffSides(g.grid.bytes(), *g.comparedWith).MarkDifferences(firstCell, differs, size_t(held));
   const int32_t cw = s.charWidth;
   const int32_t rh = s.rowHeight;
+  const int32_t lw = s.lineWidth;
   const int32_t cellW = s.CellWidth();
   const int mode = s.viewMode;
   int32_t x = s.addressWidth;
@@ -98,29 +103,31 @@ int32_t ComposeRowCells(GridWindow& g, Band& band, int32_t row, int32_t y) {
   for (int32_t c = 0; c < s.columns; ++c, x += cellW, xA += cw) {
     const int64_t cell = firstCell + c;
     if (c >= held) {
-      band.Fill(x + 1, y + 1, cellW, rh, kWhitePixel);
-      band.Fill(xA + 1, y + 1, cw + 1, rh, kWhitePixel);
+      band.Fill(x + lw, y + lw, cellW, rh, kWhitePixel);
+      band.Fill(xA + lw, y + lw, cw + lw, rh, kWhitePixel);
       continue;
     }
     const uint8_t b = bytes[c];
     const bool selected = g.grid.IsCellSelectedAt(c, row);
-    const int32_t ya = s.atlasNumericTop + (selected ? rh : 0);
+    // The atlas strip: selected, else differing from the other side, else normal.
+    const int numericStrip = selected ? 1 : differs[c] ? 4 : 0;
+    const int32_t ya = s.atlasNumericTop + numericStrip * rh;
     int32_t ys = ya;
     int k = mode;
     if (s.asciiView && cell != s.caret && IsPrintable(b)) {
-      ys += 2 * rh;  // the ASCII strip of the same selection state
+      ys = s.atlasNumericTop + (selected ? 3 : differs[c] ? 5 : 2) * rh;  // the ASCII strip
       k = kChar;
     }
     const int length = FormatCellText(k, b, text);
-    band.Copy(x, y, cellW + 1, rh + 1, s.atlasCellX[mode], ys);
+    band.Copy(x, y, cellW + lw, rh + lw, s.atlasCellX[mode], ys);
     for (int j = 0; j < length; ++j) {
       const int v = static_cast<uint8_t>(text[j]);
-      band.Copy(x + s.textOffsetByMode[k] + j * cw, y + 1, cw, rh - 1, AtlasGlyphX(s, v), ys + 1);
+      band.Copy(x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, AtlasGlyphX(s, v), ys + lw);
     }
     const int v = IsPrintable(b) ? b : '.';
-    band.Copy(xA, y, cw + 1, rh, AtlasGlyphX(s, v), ya);
+    band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, v), ya);
   }
-  band.Fill(s.addressWidth + s.columns * cellW + 1, y, 4, rh + 1, kWhitePixel);  // gap
+  band.Fill(s.addressWidth + s.columns * cellW + lw, y, s.paneGap - lw, rh + lw, kWhitePixel);  // gap
   return int32_t(held);
 }
 
@@ -135,10 +142,11 @@ bool ComposeRowAddress(GridWindow& g, Band& band, int32_t row, int32_t y, int32_
   int32_t cells[kMaxColumns];
   const int32_t capacity = s.columns < kMaxColumns ? s.columns : kMaxColumns;
   const int32_t count = g.grid.ListRowBookmarks(firstCell, cells, capacity);
-  band.Copy(0, y + 1, aw, s.rowHeight, count > 0 ? aw : 0, 0);
+  const int32_t lw = s.lineWidth;
+  band.Copy(0, y + lw, aw, s.rowHeight, count > 0 ? aw : 0, 0);
   for (int32_t i = 0; i < count; ++i) {
     const Rect r = g.grid.NumericCellRect(cells[i]);
-    band.Copy(r.left + 1, r.top - top + 1, 3, 4, 2 * aw, 0);
+    band.Copy(r.left + lw, r.top - top + lw, g.grid.Px(3), g.grid.Px(4), 2 * aw, 0);
   }
   return count > 0;
 }
@@ -150,29 +158,30 @@ void DrawRowAddress(GridWindow& g, HDC dc, int32_t row, int32_t y, bool bookmark
   char text[24];
   std::snprintf(text, sizeof text, "%06llX",
                 static_cast<unsigned long long>(g.grid.BaseAddress() + int64_t(row) * s.columns));
-  RECT r{0, y, s.addressWidth, y + s.rowHeight + 1};
+  RECT r{0, y, s.addressWidth, y + s.rowHeight + s.lineWidth};
   DrawTextA(dc, text, -1, &r, kLabelFormat);
 }
 
-// Puts band rows [y0, y1] on the DC, rows whose cells hold `held` bytes each and which follow
+// Puts band rows [y0, y1) on the DC, rows whose cells hold `held` bytes each and which follow
 // each other: exactly the pixels those rows paint. A row paints its address face below its top
 // line, its cells, the gap and the blanks of cells without a byte through its bottom line (the
-// blanks below their top line), and its ASCII characters above the bottom line. y1 is the
-// bottom line of the last of them.
+// blanks below their top line), and its ASCII characters above the bottom line; lines are
+// lineWidth wide. y1 is where the bottom line of the last of them starts.
 void PutRows(const GridState& s, const Band& band, HDC dc, int32_t top, int32_t held, int32_t y0,
              int32_t y1) {
   const int32_t aw = s.addressWidth;
+  const int32_t lw = s.lineWidth;
   const int32_t heldRight = aw + held * s.CellWidth();         // right border of the last byte
   const int32_t cellsRight = aw + s.columns * s.CellWidth();   // right border of the last cell
-  const int32_t asciiLeft = cellsRight + 5;
+  const int32_t asciiLeft = cellsRight + s.paneGap;
   const int32_t heldAsciiRight = asciiLeft + held * s.charWidth;
   const int32_t asciiRight = asciiLeft + s.columns * s.charWidth;  // the margin starts here
-  band.Put(dc, top, 0, aw, y0 + 1, y1 + 1);
-  if (held > 0) band.Put(dc, top, aw, heldRight + 1, y0, y1 + 1);
-  band.Put(dc, top, heldRight + 1, cellsRight + 1, y0 + 1, y1 + 1);
-  band.Put(dc, top, cellsRight + 1, asciiLeft, y0, y1 + 1);
-  if (held > 0) band.Put(dc, top, asciiLeft, std::min(heldAsciiRight + 1, asciiRight), y0, y1);
-  band.Put(dc, top, heldAsciiRight + 1, asciiRight, y0 + 1, y1 + 1);
+  band.Put(dc, top, 0, aw, y0 + lw, y1 + lw);
+  if (held > 0) band.Put(dc, top, aw, heldRight + lw, y0, y1 + lw);
+  band.Put(dc, top, heldRight + lw, cellsRight + lw, y0 + lw, y1 + lw);
+  band.Put(dc, top, cellsRight + lw, asciiLeft, y0, y1 + lw);
+  if (held > 0) band.Put(dc, top, asciiLeft, std::min(heldAsciiRight + lw, asciiRight), y0, y1);
+  band.Put(dc, top, heldAsciiRight + lw, asciiRight, y0 + lw, y1 + lw);
 }
 
 }  // namespace
@@ -188,7 +197,8 @@ void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
   // Nothing right of the update rectangle is composed.
   const int32_t right = std::clamp<int32_t>(u.right, 1, marginLeft);
   const int32_t bandRows = std::clamp(kBandPixels / rh, 1, kMaxBandRows);
-  const int32_t bandHeight = std::min(bandRows, std::max(endScreenRow - firstScreenRow, 1)) * rh + 1;
+  const int32_t lw = s.lineWidth;
+  const int32_t bandHeight = std::min(bandRows, std::max(endScreenRow - firstScreenRow, 1)) * rh + lw;
   PixelSurface& surface = g.paintBand;
   if (g.atlasDc && (surface.width() < right || surface.height() < bandHeight))
     surface.Make(std::max(right, surface.width()), std::max(bandHeight, surface.height()));
@@ -219,12 +229,12 @@ void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
       PutRows(s, band, dc, top, held[i], i * rh, j * rh);
       i = j;
     }
-    PatBlt(dc, marginLeft, top, u.right, n * rh + 1, PATCOPY);  // right margin
+    PatBlt(dc, marginLeft, top, u.right, n * rh + lw, PATCOPY);  // right margin
     for (int32_t i = 0; i < n; ++i)
       DrawRowAddress(g, dc, s.firstRow + first + i, top + i * rh, bookmarked[i]);
   }
   if (endScreenRow * rh < u.bottom)
-    PatBlt(dc, u.left, endScreenRow * rh + 1, u.right, u.bottom, PATCOPY);
+    PatBlt(dc, u.left, endScreenRow * rh + lw, u.right, u.bottom, PATCOPY);
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldFont);
 }
@@ -233,21 +243,22 @@ void PaintHeaderContent(GridWindow& g, HDC dc) {
   const GridState& s = g.state();
   const int32_t aw = s.addressWidth;
   const int32_t rh = s.rowHeight;
+  const int32_t lw = s.lineWidth;
   const int32_t cellW = s.CellWidth();
-  DrawLabel(dc, RECT{0, 0, aw, rh + 1}, nullptr);
+  DrawLabel(dc, RECT{0, 0, aw, rh + lw}, nullptr);
   HGDIOBJ oldFont = SelectObject(dc, g.font);
   SetBkMode(dc, TRANSPARENT);
   const int32_t n = s.columnsByMode[s.viewMode];
   char text[16];
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t x = aw + 1 + i * cellW;
+    const int32_t x = aw + lw + i * cellW;
     std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(i & 0xFF));
-    DrawLabel(dc, RECT{x, 0, x + cellW, rh + 1}, text);
+    DrawLabel(dc, RECT{x, 0, x + cellW, rh + lw}, text);
   }
   SelectObject(dc, oldFont);
   // The "ASCII" label is drawn in the DC's own font.
-  const int32_t left = aw + 5 + n * cellW;
-  DrawLabel(dc, RECT{left, 0, left + n * s.charWidth, rh + 1}, "ASCII");
+  const int32_t left = aw + s.paneGap + n * cellW;
+  DrawLabel(dc, RECT{left, 0, left + n * s.charWidth, rh + lw}, "ASCII");
 }
 
 }  // namespace orvel

@@ -114,7 +114,7 @@ LRESULT OnGridCreate(HWND window, const CREATESTRUCTA* cs) {
 
 void OnGridDestroy(GridWindow* g) {
   if (g) {
-    SaveGridSettings(*g);
+    if (g->keepsSettings) SaveGridSettings(*g);
     DestroyGridState(g);
   }
   PostQuitMessage(0);
@@ -290,6 +290,8 @@ constexpr GridWindowCommand kGridWindowCommands[] = {
     {IDM_FIND_PREVIOUS, PassToTopLevel},
     {IDM_REPLACE, PassToTopLevel},
     {IDM_GOTO, PassToTopLevel},
+    {IDM_NEXT_DIFFERENCE, PassToTopLevel},
+    {IDM_PREVIOUS_DIFFERENCE, PassToTopLevel},
     {IDM_UNDO, [](GridWindow& g, UINT) { g.grid.Undo(); }},
     {IDM_REDO, [](GridWindow& g, UINT) { g.grid.Redo(); }},
     // Ctrl+I: the main window shows or hides the data inspector and checks its menu item.
@@ -330,12 +332,30 @@ HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, i
 
 void LayoutGridFrame(GridWindow& g, int width, int height) {
   const int32_t rh = g.state().rowHeight;
+  const int32_t lw = g.state().lineWidth;
   // The data inspector, when shown, takes its share at the right.
   const FrameSplit split = SplitFrame(width, InspectorPreferredWidth(g), IsInspectorShown(g));
-  if (g.header) MoveWindow(g.header, 0, 0, split.gridWidth, rh + 1, TRUE);
-  // The grid window reaches one pixel below the frame's client area.
-  MoveWindow(g.window, 0, rh + 1, split.gridWidth, height - rh, TRUE);
+  if (g.header) MoveWindow(g.header, 0, 0, split.gridWidth, rh + lw, TRUE);
+  // The grid window reaches one line below the frame's client area.
+  MoveWindow(g.window, 0, rh + lw, split.gridWidth, height - rh, TRUE);
   PlaceInspector(g, split, height);
+}
+
+void ApplyGridDpi(GridWindow& g, int32_t dpi) {
+  g.grid.SetDpi(dpi);
+  SetGridFont(g, g.fontDescription);  // when it cannot be made anew, the old font stays
+  RebuildAtlas(g);
+  if (g.inspector) g.inspector->SetDpi(g.grid.Dpi());
+  RECT client;
+  GetClientRect(g.frame, &client);
+  LayoutGridFrame(g, client.right, client.bottom);
+  g.grid.UpdateScrollRange();
+  if (GetFocus() == g.window) {  // the caret takes the new cell size
+    DestroyCaret();
+    OnGridSetFocus(g);
+  }
+  InvalidateRect(g.header, nullptr, TRUE);
+  InvalidateRect(g.window, nullptr, TRUE);
 }
 
 void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam) {

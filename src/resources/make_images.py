@@ -4,10 +4,13 @@
   orvel.ico    group icon 142, the main window (16 x 16 and 32 x 32, 32-bit with alpha)
   about.ico    group icon 143, the About dialog (16 x 16 and 32 x 32)
   toolbar.bmp  bitmap 149, twelve 16 x 16 toolbar pictures side by side, 16 colours
+  toolbar_150.bmp, toolbar_200.bmp  bitmaps 150 and 151: the same twelve pictures drawn anew
+               at 24 x 24 and 32 x 32 (for screens at 150% and 200%), 16 colours
 
 Only the standard library is used; the files are committed, so a build never runs this.
 Run it again after changing a picture:  python3 src/resources/make_images.py
 """
+import math
 import os
 import struct
 
@@ -245,16 +248,166 @@ def toolbar_pictures():
             cell_picture("101", "k"), cell_picture("Ab", "b")]
 
 
-def write_bmp4(path, pictures):
-    """A bottom-up 4-bit BMP of the pictures placed side by side."""
-    width, height = 16 * len(pictures), 16
+# ---- The toolbar pictures at larger sizes --------------------------------------------------
+# The 16-pixel pictures above are pixel art. For the larger sizes each picture is described
+# again as shapes on the same 16-unit square (x to the right, y down) and drawn at the size:
+# every pixel takes the colour of the last shape whose inside holds the pixel's centre, a shape
+# with an outline colour gets a rim of line-width pixels, and strokes are lines of line-width
+# pixels. The line width is one pixel at 24 and two at 32, so edges stay single crisp lines.
+
+
+def in_polygon(points, x, y):
+    inside = False
+    n = len(points)
+    for i in range(n):
+        (x0, y0), (x1, y1) = points[i], points[(i + 1) % n]
+        if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+            inside = not inside
+    return inside
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x < x1 and y0 <= y < y1
+
+
+def polygon(*points):
+    return lambda x, y: in_polygon(points, x, y)
+
+
+def ring(cx, cy, outer, inner, gap=None):
+    """A ring; gap (from, to) in degrees, clockwise from 3 o'clock, is left open."""
+    def inside(x, y):
+        r = math.hypot(x - cx, y - cy)
+        if not inner <= r <= outer:
+            return False
+        if gap:
+            a = math.degrees(math.atan2(y - cy, x - cx)) % 360
+            return not gap[0] <= a <= gap[1]
+        return True
+    return inside
+
+
+def gear(cx, cy, body, tip, hole, teeth):
+    """A cog: a disc of radius body with teeth reaching out to tip, and a hole."""
+    step = 360 / teeth
+
+    def inside(x, y):
+        r = math.hypot(x - cx, y - cy)
+        a = (math.degrees(math.atan2(y - cy, x - cx)) + step / 4) % step
+        return hole <= r <= (tip if a < step / 2 else body)
+    return inside
+
+
+def draw_shapes(size, layers):
+    """layers: ("fill", inside, fill, outline) or ("stroke", [(x, y), ...], colour)."""
+    f = size / 16
+    lw = max(1, size // 16)
+    px = [[KEY["."]] * size for _ in range(size)]
+    for layer in layers:
+        if layer[0] == "fill":
+            _, inside, fill, outline = layer
+            mask = [[inside((i + 0.5) / f, (j + 0.5) / f) for i in range(size)]
+                    for j in range(size)]
+
+            def outside(i, j):
+                return not (0 <= i < size and 0 <= j < size) or not mask[j][i]
+            for j in range(size):
+                for i in range(size):
+                    if not mask[j][i]:
+                        continue
+                    rim = outline is not None and any(
+                        outside(i + d * di, j + d * dj) for d in range(1, lw + 1)
+                        for di, dj in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+                    colour = outline if rim else fill
+                    if colour is not None:
+                        px[j][i] = KEY[colour]
+        else:
+            _, points, colour = layer
+            for (ax, ay), (bx, by) in zip(points, points[1:]):
+                ax, ay, bx, by = ax * f, ay * f, bx * f, by * f
+                dx, dy = bx - ax, by - ay
+                for j in range(size):
+                    for i in range(size):
+                        x, y = i + 0.5, j + 0.5
+                        t = 0.0
+                        if dx or dy:
+                            t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy)
+                                             / (dx * dx + dy * dy)))
+                        if (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= (lw / 2) ** 2 + 1e-9:
+                            px[j][i] = KEY[colour]
+    return px
+
+
+# Letters for the cell pictures as strokes through pixel centres of the 16-unit square: the
+# five-by-seven letters above (three wide for the binary digits), as lines.
+STROKES = {
+    "3": (4, [[(0, 0), (4, 0), (4, 6), (0, 6)], [(1, 3), (4, 3)]]),
+    "F": (4, [[(4, 0), (0, 0), (0, 6)], [(0, 3), (3, 3)]]),
+    "6": (4, [[(4, 0), (0, 0), (0, 6), (4, 6), (4, 3), (0, 3)]]),
+    "A": (4, [[(0, 6), (0, 1), (1, 0), (3, 0), (4, 1), (4, 6)], [(0, 3), (4, 3)]]),
+    "b": (4, [[(0, 0), (0, 6), (4, 6), (4, 2), (0, 2)]]),
+    "1": (2, [[(0, 1), (1, 0), (1, 6)], [(0, 6), (2, 6)]]),
+    "0": (2, [[(0, 0), (2, 0), (2, 6), (0, 6), (0, 0)]]),
+}
+
+
+def cell_shapes(text, ink):
+    """A grid cell, as cell_picture draws it: a white box with a navy frame, the text centred."""
+    layers = [("fill", polygon((0.6, 2), (15.4, 2), (16, 2.6), (16, 13.4), (15.4, 14),
+                               (0.6, 14), (0, 13.4), (0, 2.6)), "w", "n")]
+    widths = [STROKES[c][0] + 1 for c in text]
+    total = sum(widths) + len(text) - 1
+    x0 = (16 - total + 1) // 2
+    for c, w in zip(text, widths):
+        for line in STROKES[c][1]:
+            layers.append(("stroke", [(x0 + 0.5 + x, 4.5 + y) for x, y in line], ink))
+        x0 += w + 1
+    return layers
+
+
+def lines(x0, x1, ys, colour):
+    return [("stroke", [(x0, y), (x1, y)], colour) for y in ys]
+
+
+def toolbar_shapes():
+    """The twelve pictures of toolbar_pictures, in the same order, as shapes."""
+    new = [("fill", polygon((3, 1), (11, 1), (15, 5), (15, 15), (3, 15)), "w", "k"),
+           ("fill", polygon((10.5, 1), (15, 5.5), (10.5, 5.5)), "w", "k")]
+    open_ = [("fill", polygon((0, 3), (6, 3), (7, 4.5), (14, 4.5), (14, 14), (0, 14)), "y", "k"),
+             ("fill", rect(1.5, 5.5, 6, 14), "w", None),
+             ("fill", polygon((3.5, 7.5), (16, 7.5), (13, 14), (0.5, 14)), "y", "k"),
+             ("stroke", [(2, 13), (12.5, 13)], "o")]
+    save = [("fill", rect(1, 1, 15, 15), "n", "k"),
+            ("fill", rect(4, 1, 12, 8), "w", "k"),
+            *lines(5.5, 10.5, (3.5, 5.5), "g"),
+            ("fill", rect(4, 10, 12, 15), "g", "k"),
+            ("fill", rect(9, 11.5, 11, 13.5), "n", None)]
+    reload_ = [("fill", ring(8, 8.5, 6.6, 3.4, gap=(270, 330)), "G", "k"),
+               ("fill", polygon((7.5, 0), (7.5, 7.5), (12.5, 3.75)), "G", "k")]
+    cut = [("stroke", [(5, 1), (10.5, 10)], "k"), ("stroke", [(11, 1), (5.5, 10)], "k"),
+           ("fill", ring(4.5, 12.3, 3, 1.4), "r", None),
+           ("fill", ring(11.5, 12.3, 3, 1.4), "r", None)]
+    copy = [("fill", rect(1, 1, 10, 11), "w", "k"), *lines(3, 8, (3.5, 5.5, 7.5), "n"),
+            ("fill", rect(6, 5, 15, 15), "w", "k"), *lines(8, 13, (7.5, 9.5, 11.5, 13.5), "n")]
+    paste = [("fill", rect(2, 2, 14, 15.5), "o", "k"),
+             ("fill", rect(4, 4, 12, 14), "w", "k"), *lines(5.5, 10.5, (7, 9, 11), "n"),
+             ("fill", rect(5.5, 0.5, 10.5, 4), "g", "k")]
+    gear_ = [("fill", gear(8, 7.5, 5.2, 7.2, 2.2, 8), "g", "k")]
+    return [new, open_, save, reload_, cut, copy, paste, gear_, cell_shapes("3F", "k"),
+            cell_shapes("63", "k"), cell_shapes("101", "k"), cell_shapes("Ab", "b")]
+
+
+def write_bmp4(path, pictures, size=16):
+    """A bottom-up 4-bit BMP of the pictures (size x size each) placed side by side."""
+    width, height = size * len(pictures), size
+
     stride = ((width * 4 + 31) // 32) * 4
     rows = []
     for y in range(height - 1, -1, -1):
         line = bytearray()
         for x in range(0, width, 2):
-            a = pictures[x // 16][y][x % 16]
-            b = pictures[(x + 1) // 16][y][(x + 1) % 16]
+            a = pictures[x // size][y][x % size]
+            b = pictures[(x + 1) // size][y][(x + 1) % size]
             line.append((a << 4) | b)
         line += b"\0" * (stride - len(line))
         rows.append(bytes(line))
@@ -465,6 +618,9 @@ def write_ico(path, canvases):
 
 def main():
     write_bmp4(os.path.join(HERE, "toolbar.bmp"), toolbar_pictures())
+    for name, size in (("toolbar_150.bmp", 24), ("toolbar_200.bmp", 32)):
+        write_bmp4(os.path.join(HERE, name),
+                   [draw_shapes(size, layers) for layers in toolbar_shapes()], size)
     write_ico(os.path.join(HERE, "orvel.ico"), [main_icon(32), main_icon(16)])
     write_ico(os.path.join(HERE, "about.ico"), [about_icon(32), about_icon(16)])
 

@@ -15,6 +15,10 @@
 #define IDI_ORVEL              142   // main window icon
 #define IDI_ABOUT              143   // icon of the About dialog
 #define IDB_TOOLBAR            149   // 192 x 16, twelve 16 x 16 images
+#define IDB_TOOLBAR_150        150   // 288 x 24, the same twelve pictures drawn at 24 x 24
+#define IDB_TOOLBAR_200        151   // 384 x 32, the same twelve pictures drawn at 32 x 32
+
+#define IDD_INSERT_BYTES       231   // Edit > "Insert bytes..."
 
 // ---- Controls -------------------------------------------------------------------------
 #define IDC_STATUS_BAR         110
@@ -79,6 +83,10 @@
 #define IDC_CHECKSUM_COPY      2304
 #define IDC_CHECKSUM_FIRST     2310   // one read-only field per algorithm, 2310 to 2318
 
+// Insert bytes dialog
+#define IDC_INSERT_COUNT       2410
+#define IDC_INSERT_VALUE       2411
+
 // ---- Commands -------------------------------------------------------------------------
 #define IDM_ABOUT              104
 #define IDM_EXIT               105
@@ -123,6 +131,11 @@
 #define IDM_REPLACE            32823
 #define IDM_GOTO               32824
 
+// ---- Insert and delete ------------------------------------------------------------------
+#define IDM_INSERT_MODE        32860   // Edit > "Insert mode\tIns", checked while it is on
+#define IDM_DELETE             32861   // Edit > "Delete\tDel"
+#define IDM_INSERT_BYTES       32862   // Edit > "Insert bytes..."
+
 // ---- Undo and redo (32810-32814; Undo itself is 32775 above) ----------------------------
 #define IDM_REDO               32810
 
@@ -132,3 +145,11 @@
 #define IDC_INSPECTOR_BIG      2201
 #define IDC_INSPECTOR_COPY     2202    // "Copy all"
 #define IDC_INSPECTOR_EDIT     2203    // the value editor
+// ---- Comparison with another file ---------------------------------------------------------
+#define IDM_COMPARE_WITH       32850   // File > "Compare with..."
+#define IDM_NEXT_DIFFERENCE    32851   // Edit > "Next difference\tF6"
+#define IDM_PREVIOUS_DIFFERENCE 32852  // Edit > "Previous difference\tShift+F6"
+#define IDM_COPY_DIFFERENCES   32853   // Edit > "Copy differences"
+#define IDM_CLOSE_COMPARISON   32854   // Edit > "Close comparison"
+#define IDD_COMPARE_OFFSET     230
+#define IDC_COMPARE_OFFSET     2400

@@ -21,6 +21,61 @@ TEST(Geometry, MetricsOfTheReferenceFont) {
             (std::vector<int32_t>{0, 72, 144, 0}));
 }
 
+// The fixed pixel sizes are meant for 96 DPI and follow the window's resolution; the font's
+// own measures come as the window measured them. At 96 DPI nothing moves.
+TEST(Geometry, FixedSizesFollowTheResolution) {
+  const struct {
+    int32_t dpi, charWidth, textHeight;
+    int32_t lineWidth, paneGap, rowHeight, addressWidth, numericTop;
+  } cases[] = {
+      {96, 8, 15, 1, 5, 17, 56, 19},
+      {120, 10, 19, 1, 6, 22, 70, 24},   // 125%: 2.5 rounds up, the lines stay one pixel
+      {144, 12, 23, 1, 8, 26, 84, 28},   // 150%
+      {192, 16, 30, 2, 10, 34, 112, 38}, // 200%: two-pixel lines
+      {20, 8, 15, 1, 5, 17, 56, 19},     // out of range: taken as 96
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    GridFixture f(4096);
+    f.grid.SetDpi(c.dpi);
+    f.grid.SetFontMetrics(c.charWidth, c.textHeight);
+    const GridState& s = f.s();
+    EXPECT_EQ(s.lineWidth, c.lineWidth);
+    EXPECT_EQ(s.paneGap, c.paneGap);
+    EXPECT_EQ(s.rowHeight, c.rowHeight);
+    EXPECT_EQ(s.addressWidth, c.addressWidth);
+    EXPECT_EQ(s.atlasNumericTop, c.numericTop);
+    // Cells, the ASCII pane and the caret line up with the scaled sizes.
+    EXPECT_EQ(f.grid.NumericCellRect(17).left, c.addressWidth + 3 * c.charWidth);
+    EXPECT_EQ(f.grid.NumericCellRect(17).bottom, 2 * c.rowHeight + c.lineWidth);
+    EXPECT_EQ(f.grid.AsciiPaneLeft(), c.addressWidth + c.paneGap + 16 * 3 * c.charWidth);
+    EXPECT_EQ(f.grid.CellFromPoint(c.addressWidth + 3 * c.charWidth * 5 + 1, c.rowHeight * 2 + 1),
+              2 * 16 + 5);
+  }
+  // The row limit keeps the right edge within 16-bit x with the scaled margins too.
+  EXPECT_EQ(MaxColumnsForRow(16, kHex, kMinAddressDigits, 192),
+            (32767 - (6 * 16 + 16) - 10) / (4 * 16));
+  EXPECT_EQ(MaxColumnsForRow(8, kHex, kMinAddressDigits, 96), 1022);
+}
+
+// Sizes scale to the nearest pixel as the platform's MulDiv rounds (halves away from zero),
+// and a stored font height comes back from its scaled height unchanged.
+TEST(Dpi, ScalingRoundsAndFontHeightsComeBack) {
+  const struct { int32_t at96, dpi, scaled; } cases[] = {
+      {17, 96, 17}, {1, 144, 2}, {-13, 144, -20}, {13, 144, 20}, {5, 120, 6},
+      {-13, 192, -26}, {8, 168, 14}, {7, 1000, 7},  // beyond the range: 96
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScaleToDpi(c.at96, c.dpi), c.scaled) << c.at96 << " " << c.dpi;
+  for (int32_t dpi : {96, 120, 144, 168, 192, 240, 288}) {
+    for (int32_t height = -72; height <= 72; ++height)
+      EXPECT_EQ(ScaleFromDpi(ScaleToDpi(height, dpi), dpi), height) << height << " at " << dpi;
+  }
+  EXPECT_EQ(ScaleBetweenDpi(-17, 144, 96), -11);
+  EXPECT_EQ(LineWidthAtDpi(96), 1);
+  EXPECT_EQ(LineWidthAtDpi(191), 1);
+  EXPECT_EQ(LineWidthAtDpi(288), 3);
+}
+
 TEST(Geometry, DegenerateFontIsRaisedToOnePixel) {
   GridFixture f(16);
   f.grid.SetFontMetrics(0, -4);

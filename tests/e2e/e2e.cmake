@@ -24,5 +24,6 @@ set_tests_properties(run_prefix_record PROPERTIES ENVIRONMENT "${ORVEL_E2E_ENV}"
 set_tests_properties(run_prefix_check PROPERTIES ENVIRONMENT "${ORVEL_E2E_ENV}"
   FIXTURES_CLEANUP run_prefix_untouched)
 if(TEST win_tests)
-  set_tests_properties(win_tests PROPERTIES FIXTURES_REQUIRED run_prefix_untouched)
+  set_tests_properties(win_tests win_tests_dpi144 win_tests_dpi192 PROPERTIES
+    FIXTURES_REQUIRED run_prefix_untouched)
 endif()
