@@ -1,5 +1,5 @@
 // Paint benchmark: the full client area of a 1920 x 1080 grid window painted off screen
-// (PaintGridContent into a memory DC) in Hex and in Bin mode, against one BitBlt of the same
+// (PaintGridContent into a memory DC) in Hex, Dec and Bin mode, against one BitBlt of the same
 // area from a memory DC, and with 100,000 bookmarks spread over the file against none; and
 // with the data inspector pane: caret moves repainted through the real windows with the pane
 // shown against hidden, and the pane's own full paint against the grid's.
@@ -92,14 +92,17 @@ int main(int argc, char** argv) {
   const int dpi = argc > 1 ? std::atoi(argv[1]) : orvel::kBaseDpi;
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   GridWindow* hex = CreateBenchGrid(instance);
+  GridWindow* dec = CreateBenchGrid(instance);
   GridWindow* bin = CreateBenchGrid(instance);
-  if (!hex || !bin) {
+  if (!hex || !dec || !bin) {
     std::printf("could not create the grids\n");
     return 1;
   }
+  SendMessageA(dec->window, WM_COMMAND, IDM_DEC_MODE, 0);
   SendMessageA(bin->window, WM_COMMAND, IDM_BIN_MODE, 0);
   if (dpi != orvel::kBaseDpi) {
     ScaleBenchGrid(*hex, dpi);
+    ScaleBenchGrid(*dec, dpi);
     ScaleBenchGrid(*bin, dpi);
   }
   RECT client;
@@ -116,10 +119,13 @@ int main(int argc, char** argv) {
   const std::vector<double> t = Compare(
       [&] { BitBlt(target.dc, 0, 0, areaWidth, areaHeight, source.dc, 0, 0, SRCCOPY); },
       [&] { orvel::PaintGridContent(*hex, target.dc, area); },
+      [&] { orvel::PaintGridContent(*dec, target.dc, area); },
       [&] { orvel::PaintGridContent(*bin, target.dc, area); });
   std::printf("one BitBlt of %d x %d:  %7.3f ms\n", areaWidth, areaHeight, t[0] * 1e3);
-  std::printf("full repaint, Hex:        %7.3f ms  = %5.1f x BitBlt\n", t[1] * 1e3, t[1] / t[0]);
-  std::printf("full repaint, Bin:        %7.3f ms  = %5.1f x BitBlt\n", t[2] * 1e3, t[2] / t[0]);
+  const char* modes[3] = {"Hex", "Dec", "Bin"};
+  for (int m = 0; m < 3; ++m)
+    std::printf("full repaint, %s:        %7.3f ms  = %5.2f x BitBlt (target <= 3)\n", modes[m],
+                t[1 + m] * 1e3, t[1 + m] / t[0]);
   if (dpi != orvel::kBaseDpi) return 0;
 
   // 100,000 bookmarks spread evenly over a 1,600,000-byte buffer: one in every Hex row (every

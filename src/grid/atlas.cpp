@@ -1,7 +1,8 @@
 // The glyph atlas: one off-screen bitmap with the address backgrounds, the bookmark marker,
 // and for each of six colour schemes (normal, selected and differing, numeric and ASCII) the
-// cell templates and the glyph of every byte value.
-// Painting builds every cell from rectangle copies out of it.
+// cell templates and the glyph of every byte value. GDI draws it in a bitmap compatible with
+// the window; a copy of its pixels as plain memory (GridWindow::atlasPixels) is what painting
+// builds every cell from.
 #include "core/cell_text.h"
 #include "core/compare.h"
 #include "grid/grid_window.h"
@@ -27,6 +28,14 @@ void ReleaseAtlas(GridWindow& g) {
   if (g.atlasBitmap) DeleteObject(g.atlasBitmap);
   g.atlasDc = nullptr;
   g.atlasBitmap = nullptr;
+  g.atlasPixels.Release();
+}
+
+// Copies the top height rows of the drawn atlas into its memory copy. The copy passes through
+// the window's pixel format first, so the words hold exactly the colours the atlas has.
+void CopyAtlasPixels(GridWindow& g, int32_t height) {
+  BitBlt(g.atlasPixels.dc(), 0, 0, g.atlasPixels.width(), height, g.atlasDc, 0, 0, SRCCOPY);
+  GdiFlush();
 }
 
 // Step 1: the metrics of the grid font, as the grid window's DC measures them.
@@ -138,6 +147,7 @@ void RedrawAtlasAddressBand(GridWindow& g) {
   RECT band{0, 0, AtlasGlyphX(s, 256) + 1, s.rowHeight};
   FillRect(g.atlasDc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   DrawAddressBand(g.atlasDc, s.addressWidth, s.rowHeight);
+  CopyAtlasPixels(g, s.rowHeight);
 }
 
 void SetAtlasBitmapMakerForTesting(AtlasBitmapMaker maker) {
@@ -150,13 +160,15 @@ bool RebuildAtlas(GridWindow& g) {
   const GridState& s = g.state();
   const int32_t width = AtlasGlyphX(s, 256) + 1;  // the right edge of the last glyph
   const int32_t height = (kStripCount + 1) * s.rowHeight + 5 * s.lineWidth;  // address band and strips
-  const bool made = MakeSurface(g, windowDc, width, height);
+  const bool made = MakeSurface(g, windowDc, width, height) && g.atlasPixels.Make(width, height);
   ReleaseDC(g.window, windowDc);
   if (!made) {
+    ReleaseAtlas(g);
     ShowUserMessage("Can not create bitmap\rNo enough memory", "Error", MB_OK);
     return false;
   }
   DrawAtlas(g.atlasDc, s, width, height);
+  CopyAtlasPixels(g, height);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/grid.h"
+#include "grid/pixel_surface.h"
 
 namespace orvel {
 
@@ -51,6 +52,10 @@ class GridWindow final : public GridHost {
   LOGFONTA fontDescription{};
   HDC atlasDc = nullptr;
   HBITMAP atlasBitmap = nullptr;
+  // The atlas's pixels again as plain memory, copied from atlasBitmap after each drawing of
+  // it, and the band of rows that painting composes from them before one copy to the DC.
+  PixelSurface atlasPixels;
+  PixelSurface paintBand;
   HANDLE clipboardBlock = nullptr;  // last block published; belongs to the clipboard
   // Told after every call through which the grid shows a change: a caret placed, an area
   // invalidated, the scroll bar set or the content scrolled. A view that follows the caret

@@ -1,6 +1,9 @@
-// Painting of the grid window and the header. Cells are assembled from rectangle copies out of
-// the glyph atlas; only the row addresses and the header labels are drawn as text. Nothing
-// here allocates or touches a file: the scratch buffers live on the stack.
+// Painting of the grid window and the header. The rows are composed in memory, a band of
+// rows at a time (GridWindow::paintBand), from plain copies out of the glyph atlas's pixels
+// (GridWindow::atlasPixels); each band then goes to the DC in a few rectangle copies, of
+// exactly the pixels the rows paint. Only the row addresses and the header labels are drawn as
+// text, on the DC itself. Nothing here touches a file; the band is the one allocation, kept for
+// the next paint.
 #include <algorithm>
 #include <cstdio>
 
@@ -16,6 +19,10 @@ namespace {
 constexpr COLORREF kAddressText = 0x00000000;
 constexpr COLORREF kBookmarkedAddressText = 0x000014DC;
 constexpr UINT kLabelFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+constexpr uint32_t kWhitePixel = 0x00FFFFFF;
+// A band is at most this many pixels high (and at least one row).
+constexpr int32_t kBandPixels = 256;
+constexpr int32_t kMaxBandRows = kBandPixels;
 
 // Draws a push-button face with a centred label.
 void DrawLabel(HDC dc, RECT r, const char* text) {
@@ -23,8 +30,60 @@ void DrawLabel(HDC dc, RECT r, const char* text) {
   if (text) DrawTextA(dc, text, -1, &r, kLabelFormat);
 }
 
-// The cells of one row in both panes; y is the row's top. Only the row's bytes are read.
-void PaintRowCells(GridWindow& g, HDC dc, int64_t row, int32_t y) {
+// The picture of a band of rows: x as on the DC, y from the band's top; copies and fills are
+// cut to the band's height and to right, the right edge of what is composed.
+class Band {
+ public:
+  Band(PixelSurface& surface, const PixelSurface& atlas, int32_t right)
+      : surface_(surface), atlas_(atlas), right_(right) {}
+
+  // The w x h block of the atlas at (ax, ay) to (x, y).
+  void Copy(int32_t x, int32_t y, int32_t w, int32_t h, int32_t ax, int32_t ay) {
+    if (!Cut(x, y, w, h, ax, ay)) return;
+    uint32_t* to = surface_.Row(y) + x;
+    const uint32_t* from = atlas_.Row(ay) + ax;
+    const size_t toStride = size_t(surface_.width()), fromStride = size_t(atlas_.width());
+    // Blocks are a few pixels wide: a plain loop beats a library call for each line.
+    for (int32_t i = 0; i < h; ++i, to += toStride, from += fromStride)
+      for (int32_t j = 0; j < w; ++j) to[j] = from[j];
+  }
+  void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
+    int32_t ax = 0, ay = 0;
+    if (!Cut(x, y, w, h, ax, ay)) return;
+    for (int32_t i = 0; i < h; ++i) std::fill_n(surface_.Row(y + i) + x, w, pixel);
+  }
+  // Columns [x0, x1) of band rows [y0, y1) to the DC, whose y is the band's y + top.
+  void Put(HDC dc, int32_t top, int32_t x0, int32_t x1, int32_t y0, int32_t y1) const {
+    x1 = std::min(x1, right_);
+    if (x0 >= x1 || y0 >= y1) return;
+    BitBlt(dc, x0, top + y0, x1 - x0, y1 - y0, surface_.dc(), x0, y0, SRCCOPY);
+  }
+
+ private:
+  bool Cut(int32_t& x, int32_t& y, int32_t& w, int32_t& h, int32_t& ax, int32_t& ay) const {
+    if (x < 0) {
+      w += x;
+      ax -= x;
+      x = 0;
+    }
+    if (y < 0) {
+      h += y;
+      ay -= y;
+      y = 0;
+    }
+    w = std::min(w, right_ - x);
+    h = std::min(h, surface_.height() - y);
+    return w > 0 && h > 0;
+  }
+
+  PixelSurface& surface_;
+  const PixelSurface& atlas_;
+  const int32_t right_;
+};
+
+// The cells of one row in both panes and the gap between them; y is the row's top in the
+// band. Only the row's bytes are read. Returns how many of the row's cells hold a byte.
+int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y) {
   const GridState& s = g.state();
   const int64_t firstCell = row * s.columns;
   uint8_t bytes[kMaxColumns];
@@ -44,8 +103,8 @@ void PaintRowCells(GridWindow& g, HDC dc, int64_t row, int32_t y) {
   for (int32_t c = 0; c < s.columns; ++c, x += cellW, xA += cw) {
     const int64_t cell = firstCell + c;
     if (c >= held) {
-      PatBlt(dc, x + lw, y + lw, cellW, rh, PATCOPY);
-      PatBlt(dc, xA + lw, y + lw, cw + lw, rh, PATCOPY);
+      band.Fill(x + lw, y + lw, cellW, rh, kWhitePixel);
+      band.Fill(xA + lw, y + lw, cw + lw, rh, kWhitePixel);
       continue;
     }
     const uint8_t b = bytes[c];
@@ -60,78 +119,119 @@ void PaintRowCells(GridWindow& g, HDC dc, int64_t row, int32_t y) {
       k = kChar;
     }
     const int length = FormatCellText(k, b, text);
-    BitBlt(dc, x, y, cellW + lw, rh + lw, g.atlasDc, s.atlasCellX[mode], ys, SRCCOPY);
+    band.Copy(x, y, cellW + lw, rh + lw, s.atlasCellX[mode], ys);
     for (int j = 0; j < length; ++j) {
       const int v = static_cast<uint8_t>(text[j]);
-      BitBlt(dc, x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, g.atlasDc,
-             AtlasGlyphX(s, v), ys + lw, SRCCOPY);
+      band.Copy(x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, AtlasGlyphX(s, v), ys + lw);
     }
     const int v = IsPrintable(b) ? b : '.';
-    BitBlt(dc, xA, y, cw + lw, rh, g.atlasDc, AtlasGlyphX(s, v), ya, SRCCOPY);
+    band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, v), ya);
   }
+  band.Fill(s.addressWidth + s.columns * cellW + lw, y, s.paneGap - lw, rh + lw, kWhitePixel);  // gap
+  return int32_t(held);
 }
 
-// The address column of one row: raised face and black text, or for a row with bookmarks the
-// pressed face, red text and a red mark in each bookmarked cell.
-void PaintRowAddress(GridWindow& g, HDC dc, int64_t row, int32_t y) {
+// The address face of one row: raised, or for a row with bookmarks pressed, with a red mark in
+// each bookmarked cell. y is the row's top in the band, top the band's top on the DC. Returns
+// whether the row has bookmarks.
+bool ComposeRowAddress(GridWindow& g, Band& band, int64_t row, int32_t y, int32_t top) {
   const GridState& s = g.state();
   const int32_t aw = s.addressWidth;
-  const int32_t rh = s.rowHeight;
-  const int32_t lw = s.lineWidth;
   const int64_t firstCell = row * s.columns;
   // One lookup a row: the list is empty exactly when the row has no bookmark.
   int64_t cells[kMaxColumns];
   const int32_t capacity = s.columns < kMaxColumns ? s.columns : kMaxColumns;
   const int32_t count = g.grid.ListRowBookmarks(firstCell, cells, capacity);
-  if (count > 0) {
-    BitBlt(dc, 0, y + lw, aw, rh, g.atlasDc, aw, 0, SRCCOPY);
-    SetTextColor(dc, kBookmarkedAddressText);
-    for (int32_t i = 0; i < count; ++i) {
-      const Rect r = g.grid.NumericCellRect(cells[i]);
-      BitBlt(dc, r.left + lw, r.top + lw, g.grid.Px(3), g.grid.Px(4), g.atlasDc, 2 * aw, 0,
-             SRCCOPY);
-    }
-  } else {
-    BitBlt(dc, 0, y + lw, aw, rh, g.atlasDc, 0, 0, SRCCOPY);
-    SetTextColor(dc, kAddressText);
+  const int32_t lw = s.lineWidth;
+  band.Copy(0, y + lw, aw, s.rowHeight, count > 0 ? aw : 0, 0);
+  for (int32_t i = 0; i < count; ++i) {
+    const Rect r = g.grid.NumericCellRect(cells[i]);
+    band.Copy(r.left + lw, r.top - top + lw, g.grid.Px(3), g.grid.Px(4), 2 * aw, 0);
   }
+  return count > 0;
+}
+
+// The address text of one row, black, or red for a row with bookmarks; y is its top on the DC.
+void DrawRowAddress(GridWindow& g, HDC dc, int64_t row, int32_t y, bool bookmarked) {
+  const GridState& s = g.state();
+  SetTextColor(dc, bookmarked ? kBookmarkedAddressText : kAddressText);
   char text[24];
   std::snprintf(text, sizeof text, "%06llX",
-                static_cast<unsigned long long>(g.grid.BaseAddress() + firstCell));
-  RECT r{0, y, aw, y + rh + lw};
+                static_cast<unsigned long long>(g.grid.BaseAddress() + row * s.columns));
+  RECT r{0, y, s.addressWidth, y + s.rowHeight + s.lineWidth};
   DrawTextA(dc, text, -1, &r, kLabelFormat);
+}
+
+// Puts band rows [y0, y1) on the DC, rows whose cells hold `held` bytes each and which follow
+// each other: exactly the pixels those rows paint. A row paints its address face below its top
+// line, its cells, the gap and the blanks of cells without a byte through its bottom line (the
+// blanks below their top line), and its ASCII characters above the bottom line; lines are
+// lineWidth wide. y1 is where the bottom line of the last of them starts.
+void PutRows(const GridState& s, const Band& band, HDC dc, int32_t top, int32_t held, int32_t y0,
+             int32_t y1) {
+  const int32_t aw = s.addressWidth;
+  const int32_t lw = s.lineWidth;
+  const int32_t heldRight = aw + held * s.CellWidth();         // right border of the last byte
+  const int32_t cellsRight = aw + s.columns * s.CellWidth();   // right border of the last cell
+  const int32_t asciiLeft = cellsRight + s.paneGap;
+  const int32_t heldAsciiRight = asciiLeft + held * s.charWidth;
+  const int32_t asciiRight = asciiLeft + s.columns * s.charWidth;  // the margin starts here
+  band.Put(dc, top, 0, aw, y0 + lw, y1 + lw);
+  if (held > 0) band.Put(dc, top, aw, heldRight + lw, y0, y1 + lw);
+  band.Put(dc, top, heldRight + lw, cellsRight + lw, y0 + lw, y1 + lw);
+  band.Put(dc, top, cellsRight + lw, asciiLeft, y0, y1 + lw);
+  if (held > 0) band.Put(dc, top, asciiLeft, std::min(heldAsciiRight + lw, asciiRight), y0, y1);
+  band.Put(dc, top, heldAsciiRight + lw, asciiRight, y0 + lw, y1 + lw);
 }
 
 }  // namespace
 
 void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
-  if (!g.atlasDc) {
-    // The atlas could not be built (its failure has been shown): nothing to copy cells from.
-    FillRect(dc, &u, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    return;
-  }
   const GridState& s = g.state();
   const int32_t rh = s.rowHeight;
-  const int32_t cw = s.charWidth;
-  const int32_t cellW = s.CellWidth();
-  const int32_t aw = s.addressWidth;
-  const int32_t lw = s.lineWidth;
-  const int32_t gap = s.paneGap;
   const int32_t firstScreenRow = u.top / rh;
   int32_t endScreenRow = (u.bottom - u.top) / rh + u.top / rh + 1;
   const int32_t rowsLeft = ClampToInt32(g.grid.LastRow() - s.firstRow + 1);
   if (endScreenRow > rowsLeft) endScreenRow = rowsLeft;
+  const int32_t marginLeft = g.grid.AsciiPaneLeft() + s.columns * s.charWidth;
+  // Nothing right of the update rectangle is composed.
+  const int32_t right = std::clamp<int32_t>(u.right, 1, marginLeft);
+  const int32_t bandRows = std::clamp(kBandPixels / rh, 1, kMaxBandRows);
+  const int32_t lw = s.lineWidth;
+  const int32_t bandHeight = std::min(bandRows, std::max(endScreenRow - firstScreenRow, 1)) * rh + lw;
+  PixelSurface& surface = g.paintBand;
+  if (g.atlasDc && (surface.width() < right || surface.height() < bandHeight))
+    surface.Make(std::max(right, surface.width()), std::max(bandHeight, surface.height()));
+  if (!g.atlasDc || !surface.valid()) {
+    // The atlas could not be built (its failure has been shown), or there is no memory for
+    // the band: nothing to compose cells in.
+    FillRect(dc, &u, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    return;
+  }
 
   HGDIOBJ oldFont = SelectObject(dc, g.font);
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));  // blanks are white
   SetBkMode(dc, TRANSPARENT);
-  for (int32_t sr = firstScreenRow; sr < endScreenRow; ++sr) {
-    const int32_t y = sr * rh;
-    const int64_t row = s.firstRow + sr;
-    PaintRowCells(g, dc, row, y);
-    PatBlt(dc, aw + gap + s.columns * (cellW + cw), y, u.right, rh + lw, PATCOPY);  // margin
-    PatBlt(dc, aw + s.columns * cellW + lw, y, gap - lw, rh + lw, PATCOPY);          // gap
-    PaintRowAddress(g, dc, row, y);
+  Band band(surface, g.atlasPixels, right);
+  for (int32_t first = firstScreenRow; first < endScreenRow; first += bandRows) {
+    const int32_t n = std::min(bandRows, endScreenRow - first);
+    const int32_t top = first * rh;
+    GdiFlush();  // the band's last copy to the DC has read its pixels
+    int32_t held[kMaxBandRows];
+    bool bookmarked[kMaxBandRows];
+    for (int32_t i = 0; i < n; ++i) {
+      held[i] = ComposeRowCells(g, band, s.firstRow + first + i, i * rh);
+      bookmarked[i] = ComposeRowAddress(g, band, s.firstRow + first + i, i * rh, top);
+    }
+    for (int32_t i = 0; i < n;) {  // rows with as many bytes as each other in one go
+      int32_t j = i + 1;
+      while (j < n && held[j] == held[i]) ++j;
+      PutRows(s, band, dc, top, held[i], i * rh, j * rh);
+      i = j;
+    }
+    PatBlt(dc, marginLeft, top, u.right, n * rh + lw, PATCOPY);  // right margin
+    for (int32_t i = 0; i < n; ++i)
+      DrawRowAddress(g, dc, s.firstRow + first + i, top + i * rh, bookmarked[i]);
   }
   if (endScreenRow * rh < u.bottom)
     PatBlt(dc, u.left, endScreenRow * rh + lw, u.right, u.bottom, PATCOPY);

@@ -159,6 +159,67 @@ TEST_F(GridPaintTest, HeaderHasOneButtonPerColumn) {
   }
 }
 
+// Rows are composed a band of rows at a time (15 rows of 17 pixels) and only the update
+// rectangle's columns: a paint in pieces, one row at a time or split across a row or a cell,
+// must leave the same pixels as one paint of the whole client area. The rows cross a band edge
+// with a selection, the caret in the ASCII view, bookmarks, and a short last row on either side.
+TEST_F(GridPaintTest, APaintInPiecesEqualsOnePaintOfTheWhole) {
+  struct Case {
+    int command;
+    bool asciiView;
+    int shortRow;  // the screen row that holds the last 3 bytes, or -1: the view is full
+  };
+  const uint8_t pattern[16] = {'A', 0x00, '~', 0x7F, ' ', 0xA5, '0', 0x1F,
+                               'z', 0xFF, '.', 0x80, 'Q', 0x09, '$', 0x5A};
+  for (const Case c : {Case{IDM_HEX_MODE, false, -1}, Case{IDM_HEX_MODE, true, 15},
+                       Case{IDM_DEC_MODE, true, -1}, Case{IDM_BIN_MODE, false, 15},
+                       Case{IDM_BIN_MODE, true, 21}, Case{IDM_HEX_MODE, false, 14}}) {
+    Command(c.command);
+    s().asciiView = c.asciiView;
+    const int32_t cols = s().columns;
+    const int64_t length = c.shortRow < 0 ? 40 * cols : c.shortRow * cols + 3;
+    ASSERT_TRUE(grid().ResizeBuffer(static_cast<uint64_t>(length)));
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = pattern[i % cols % 16];
+    Poke(0, bytes);
+    grid().SelectRange(14 * cols + 3, 16 * cols + 1);  // the caret on row 14
+    for (int32_t cell : {14 * cols + 5, 15 * cols, 15 * cols + 1, 16 * cols + cols - 1,
+                         static_cast<int32_t>(length - 1)})
+      if (cell < length && !grid().IsBookmarked(cell)) grid().ToggleBookmark(cell);
+
+    RECT client;
+    GetClientRect(window(), &client);
+    ASSERT_GE(client.bottom / kRh, 22);
+    const PaintedGrid whole(*g);
+    PaintedGrid byRows(*g, /*paint=*/false);
+    for (int y = 0; y < client.bottom; y += kRh)
+      PaintGridContent(*g, byRows.dc(), RECT{0, y, client.right, y + kRh});
+    PaintedGrid byHalves(*g, /*paint=*/false);
+    PaintGridContent(*g, byHalves.dc(), RECT{0, 0, client.right, 7 * kRh + 5});
+    PaintGridContent(*g, byHalves.dc(), RECT{0, 7 * kRh + 5, client.right, client.bottom});
+    PaintedGrid bySides(*g, /*paint=*/false);
+    PaintGridContent(*g, bySides.dc(), RECT{0, 0, 301, client.bottom});
+    PaintGridContent(*g, bySides.dc(), RECT{301, 0, client.right, client.bottom});
+    EXPECT_TRUE(byRows.SameAs(whole, 0, 0, client.right, client.bottom)) << c.command << " rows";
+    EXPECT_TRUE(byHalves.SameAs(whole, 0, 0, client.right, client.bottom)) << c.command << " halves";
+    EXPECT_TRUE(bySides.SameAs(whole, 0, 0, client.right, client.bottom)) << c.command << " sides";
+
+    // A cell of the second band looks like the cell of the same byte and state in the first.
+    if (c.shortRow < 0) {
+      const int cellW = s().CellWidth();
+      const int asciiLeft = grid().AsciiPaneLeft();
+      for (int col : {0, 1, cols - 1}) {
+        const int x = kAw + col * cellW;
+        EXPECT_TRUE(whole.SameBlock(x, RowY(2), x, RowY(18), cellW + 1, kRh + 1)) << col;
+        const int xA = asciiLeft + col * kCw;
+        EXPECT_TRUE(whole.SameBlock(xA, RowY(2), xA, RowY(18), kCw, kRh)) << col;
+      }
+    }
+    for (int32_t cell = 0; cell < length; ++cell)
+      if (grid().IsBookmarked(cell)) grid().ToggleBookmark(cell);
+  }
+}
+
 TEST_F(GridPaintTest, PrintClientAndRealPaintUseTheSameDrawing) {
   grid().SelectRange(0, 2);
   PaintedGrid direct(*g);
