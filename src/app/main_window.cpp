@@ -60,8 +60,11 @@ LRESULT OnCreate(App& app, HWND window) {
   RECT client;
   GetClientRect(window, &client);
   ReadRecentFiles(app.recent);
+  app.barFont = MakeGuiFontForDpi(WindowDpi(window));
   app.toolbar = CreateToolbar(app, window, WindowDpi(window));
   app.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", window, IDC_STATUS_BAR);
+  if (app.statusBar && app.barFont)
+    SendMessageA(app.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(app.barFont), TRUE);
   app.gridFrame = CreateGridFrame(app.instance, window, client.left, client.top, client.right,
                                   client.bottom, &app.gridDialogs);
   // A main window without its grid is of no use: its creation fails, and the program ends
@@ -181,7 +184,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DROPFILES: return OnDropFiles(*app, wParam);
     case kDpiChangedMessage: return OnDpiChanged(*app, window, wParam, lParam);
     case WM_NCDESTROY:
-      // The App may go once its window is gone.
+      // The App may go once its window is gone; so may the bars' font, with the bars.
+      if (app->barFont) DeleteObject(app->barFont);
+      app->barFont = nullptr;
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);
       return DefWindowProcA(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
