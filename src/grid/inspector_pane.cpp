@@ -421,7 +421,7 @@ void InspectorPane::SetDpi(int32_t dpi) {
   dpi_ = SaneDpi(dpi);
   HFONT made = MakeGuiFontForDpi(dpi_);
   font_ = made ? made : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  for (HWND child : {littleEndian_, bigEndian_, copyAll_})
+  for (HWND child : {littleEndian_, bigEndian_, copyAll_, editor_.window()})
     if (child) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
   if (ownFont_) DeleteObject(ownFont_);
   ownFont_ = made;
