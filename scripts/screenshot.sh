@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the pictures of docs/: the main window with a sample file, a selection and bookmarks
 # (docs/main-window.png), one picture of each dialog (docs/dialog-*.png), the main window
-# with the data inspector shown (docs/inspector.png), and the same window on screens at 100%,
-# 150% and 200% (docs/scale-100.png, scale-150.png, scale-200.png). Runs the built
+# with the data inspector shown (docs/inspector.png), the window split by a comparison with
+# another file (docs/compare.png), and the same window on screens at 100%, 150% and 200%
+# (docs/scale-100.png, scale-150.png, scale-200.png). Runs the built
 # program on a private Xvfb of 1280x1024 in a Wine prefix of its own, where Wine draws the
 # window frames and captions itself, as Windows would.
 set -euo pipefail
@@ -112,6 +113,32 @@ wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
 keys Down
 wait_for_text status "Cell adress:     10 sel: 10-10" "caret on 0x10"
 shoot inspector
+keys alt+F4
+wait_exit
+
+# A comparison: the sample against a copy with a few bytes changed, the second difference
+# selected with F6 F6.
+printf '[Window]\r\nPlacement=%s\r\n' "$(placement 700 640)" >"$settings_file"
+changed=("${sample[@]}")
+changed[0x23]=$(( changed[0x23] ^ 0x20 )) changed[0x5A]=0 changed[0x5B]=0 changed[0x5C]=0
+changed[0xB7]=$(( changed[0xB7] ^ 0x01 ))
+bytes_file "$sample_dir/sample-changed.bin" "${changed[@]}"
+start_orvel 'C:\samples\sample.bin'
+wait_for_text title 'Orvel - C:\samples\sample.bin' "the sample is loaded for the comparison"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+menu_item f 7
+wait_for_dialog "Open file"
+type_into_dialog "Open file" "$open_dialog_name_field" 'C:\samples\sample-changed.bin'
+keys Return
+wait_for_no_dialog "Open file"
+wait_for_dialog "Compare with"
+keys Return
+wait_for_no_dialog "Compare with"
+wait_for_probe 2 "the window shows two grids" gridcount
+refocus_grid
+keys F6 F6
+wait_for_text status "Cell adress:     5A sel: 5A-5C  Difference 2 of 3" "the second difference selected"
+shoot compare
 keys alt+F4
 wait_exit
 

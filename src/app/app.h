@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "app/comparison.h"
 #include "core/grid_state.h"
 #include "core/recent_files.h"
 #include "dialogs/grid_dialogs.h"
@@ -36,6 +37,7 @@ struct App {
   GridDialogs gridDialogs;  // the grid's owner: its Settings and Fill selection dialogs
   Document document;        // the file behind the grid's buffer
   SearchDialogs searchDialogs;  // Find, Replace and Go to, and the last search
+  Comparison comparison;        // File > Compare with: the second grid and the count
 
   // The one grid of the program (through the grid frame); nullptr before it exists.
   GridWindow* grid() const;

@@ -9,9 +9,11 @@
 #include "core/recent_files.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/search_dialogs.h"
+#include "files/file_source.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/user_message.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -186,6 +188,29 @@ constexpr ShellCommand kShellCommands[] = {
     {IDM_SELECT_ALL_MENU, SelectAll},
 };
 
+// File > Compare with...: the other file through the Open dialog, then its start offset.
+void CompareWith(App& app, GridWindow&, HWND window) {
+  const std::optional<std::string> path = app.fileDialogs.ChooseOpenFile(app.gridFrame);
+  if (!path) return;
+  std::unique_ptr<FileSource> source = FileSource::Open(*path);
+  if (!source) {
+    ShowUserMessage("Can not open file!", "Error", MB_OK);
+    FocusGridFrame(app);
+    return;
+  }
+  CompareOffsetSession session{source->Length(), 0};
+  if (DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_COMPARE_OFFSET), window,
+                      CompareOffsetDialogProc, reinterpret_cast<LPARAM>(&session)) != IDOK) {
+    FocusGridFrame(app);
+    return;
+  }
+  app.comparison.Start(app, std::move(source), session.offset);
+}
+void NextDifference(App& app, GridWindow&, HWND) { app.comparison.GoToNext(app); }
+void PreviousDifference(App& app, GridWindow&, HWND) { app.comparison.GoToPrevious(app); }
+void CopyDifferences(App& app, GridWindow&, HWND) { app.comparison.CopyList(app); }
+void CloseComparison(App& app, GridWindow&, HWND) { app.comparison.Close(app); }
+
 // Tools > Checksums...: over the selection, or the whole buffer for a one-cell selection.
 void ShowChecksums(App& app, GridWindow& g, HWND window) {
   app.gridDialogs.RunChecksums(window, g);
@@ -213,6 +238,11 @@ constexpr MainGridCommand kMainGridCommands[] = {
     {IDM_GOTO, GoTo},
     {IDM_INSPECTOR, ToggleInspector},
     {IDM_CHECKSUMS, ShowChecksums},
+    {IDM_COMPARE_WITH, CompareWith},
+    {IDM_NEXT_DIFFERENCE, NextDifference},
+    {IDM_PREVIOUS_DIFFERENCE, PreviousDifference},
+    {IDM_COPY_DIFFERENCES, CopyDifferences},
+    {IDM_CLOSE_COMPARISON, CloseComparison},
 };
 
 }  // namespace

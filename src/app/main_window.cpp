@@ -90,6 +90,8 @@ LRESULT OnClose(App& app, HWND window) {
   }
   WriteShellSettings(app, window);
   WriteRecentFiles(app.recent);
+  // The grids go with the window; neither may paint from the other's bytes meanwhile.
+  app.comparison.Close(app);
   DestroyWindow(window);
   return 0;
 }
@@ -158,7 +160,17 @@ LRESULT OnDpiChanged(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
 LRESULT OnInitMenu(App& app, HWND window) {
   RebuildRecentMenu(app.recent, window);
   UpdateUndoMenu(app, window);
+  app.comparison.UpdateMenu(GetMenu(window));
   return 0;
+}
+
+// The comparison's count runs in the main window's timer slices.
+LRESULT OnTimer(App& app, HWND window, WPARAM id, LPARAM lParam) {
+  if (id == kCompareTimerId) {
+    app.comparison.OnTimer(app);
+    return 0;
+  }
+  return DefWindowProcA(window, WM_TIMER, id, lParam);
 }
 
 }  // namespace
@@ -182,6 +194,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND: return HandleMainCommand(*app, window, wParam, lParam);
     case WM_INITMENU: return OnInitMenu(*app, window);
     case WM_DROPFILES: return OnDropFiles(*app, wParam);
+    case WM_TIMER: return OnTimer(*app, window, wParam, lParam);
     case kDpiChangedMessage: return OnDpiChanged(*app, window, wParam, lParam);
     case WM_NCDESTROY:
       // The App may go once its window is gone; so may the bars' font, with the bars.
@@ -245,7 +258,9 @@ void LayoutMainWindow(App& app) {
     MoveWindow(app.statusBar, 0, rest.bottom - h, client.right, h, TRUE);
     rest.bottom -= h;
   }
-  if (app.gridFrame) {
+  if (app.comparison.Active()) {
+    app.comparison.Layout(app, rest);  // the document's grid above the other file's
+  } else if (app.gridFrame) {
     const int h = rest.bottom > rest.top ? rest.bottom - rest.top : 0;
     MoveWindow(app.gridFrame, rest.left, rest.top, rest.right - rest.left, h, TRUE);
   }

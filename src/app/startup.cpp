@@ -62,6 +62,10 @@ HWND RunStartup(App& app, HINSTANCE instance, const char* commandLine, bool show
 void DispatchAppMessage(App& app, MSG& msg) {
   // The open Find or Replace dialog takes its own keys (Tab, Enter, Esc, F3).
   if (app.searchDialogs.HandleMessage(msg)) return;
+  // Esc while comparing stops the count or, in the other file's grid, ends the comparison.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE &&
+      app.comparison.TakeEscape(app, msg.hwnd))
+    return;
   // The accelerator's command goes to the window that received the keystroke, normally the
   // grid window.
   if (msg.hwnd && app.accelerators && TranslateAcceleratorA(msg.hwnd, app.accelerators, &msg))

@@ -154,6 +154,7 @@ void ApplyMainWindowDpi(App& app, HWND window, int32_t dpi) {
   }
   if (oldFont) DeleteObject(oldFont);  // neither control holds it any more
   if (GridWindow* g = app.grid()) ApplyGridDpi(*g, dpi);
+  if (GridWindow* o = app.comparison.other()) ApplyGridDpi(*o, dpi);  // the compared file's
 }
 
 // Hex, Dec or Bin mode: one menu check and one pressed button, then the grid switches and takes

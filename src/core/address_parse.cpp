@@ -1,6 +1,7 @@
 // Reading the Go to field (notation in address_parse.h).
 #include "core/address_parse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -39,12 +40,24 @@ bool StartsWithEnd(std::string_view t) {
 AddressResult Cell(int64_t offset) { return {AddressError::kNone, offset}; }
 AddressResult Error(AddressError e) { return {e, -1}; }
 
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
+
+AddressResult ParseStartOffset(std::string_view text, int64_t length) {
+  uint64_t n = 0;
+  if (!ReadNumber(TrimBlanks(text), &n)) return Error(AddressError::kNotAnAddress);
+  if (n > uint64_t(std::max<int64_t>(length, 0))) return Error(AddressError::kPastEnd);
+  return Cell(int64_t(n));
+}
 
 AddressResult ParseGoToAddress(std::string_view text, int64_t base, int64_t caret,
                                int64_t length) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  text = TrimBlanks(text);
   if (text.empty()) return Error(AddressError::kNotAnAddress);
 
   // The last offset as unsigned; with an empty buffer no cell exists and every well-formed

@@ -28,6 +28,11 @@ struct AddressResult {
 AddressResult ParseGoToAddress(std::string_view text, int64_t base, int64_t caret,
                                int64_t length);
 
+// A start offset into a file (Compare with...): hex with an optional 0x, or decimal after '#',
+// spaces around it ignored; at most length (an offset at the end leaves nothing to compare).
+// kNotAnAddress for text that is not such a number, kPastEnd beyond the end.
+AddressResult ParseStartOffset(std::string_view text, int64_t length);
+
 // "The address is past the end of the buffer (last is 7FFF)" with the buffer's last address.
 std::string PastEndMessage(int64_t base, int64_t length);
 

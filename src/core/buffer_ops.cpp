@@ -58,9 +58,19 @@ bool Grid::ResizeBuffer(uint64_t newLength) {
   // The store changes its length only when it has the memory: on failure the content and
   // the bookmarks stay as they are.
   const auto n = static_cast<int64_t>(newLength);
+  const ChangeScope note(*this, std::min(n, Length()));
   const bool resized = n < Length() ? bytes_.Erase(n, Length() - n)
                                     : bytes_.InsertRun(Length(), n - Length(), kFreshByte);
   if (!resized) return false;
+  ClearAllBookmarks();
+  StartNewContent();
+  UpdateAddressColumn();
+  UpdateScrollRange();
+  return true;
+}
+
+bool Grid::ReplaceWithSource(std::unique_ptr<ByteSource> source) {
+  if (!bytes_.ResetToSource(std::move(source))) return false;
   ClearAllBookmarks();
   StartNewContent();
   UpdateAddressColumn();

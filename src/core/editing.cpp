@@ -47,6 +47,7 @@ int NumericDigit(uint8_t mode, int8_t c, int32_t d, uint8_t b) {
 }  // namespace
 
 void Grid::OnChar(uint8_t ch) {
+  if (readOnly_) return;
   const int32_t cell = s_.caret;
   // No cell (an empty buffer): nothing to type into, and Enter does not advance either.
   if (cell < 0 || cell >= Length()) return;
@@ -79,6 +80,7 @@ bool Grid::ApplyTypedChar(int32_t cell, uint8_t ch) {
                         ? ch
                         : NumericDigit(s_.viewMode, static_cast<int8_t>(ch), s_.digitIndex, byte);
   if (value < 0) return false;
+  const ChangeScope note(*this, cell);
   // The first character of an edit, at whatever digit it starts.
   if ((s_.editPending == 0 || editCell_ != cell) && !BeginCellEdit(cell)) return false;
   // Written through the history's typing step: a digit that leaves the cell unfinished as a
@@ -124,7 +126,10 @@ void Grid::FinishTypedCell(const Rect& strip, bool enter) {
 void Grid::CancelTypedCell(const Rect& strip) {
   // The cell's piece from before the edit goes back; a cell the edit brought into the typing
   // step leaves it again.
-  if (editCell_ == s_.caret) history_.CancelTypedCell(s_.caret, static_cast<uint8_t>(s_.savedByte));
+  if (editCell_ == s_.caret) {
+    const ChangeScope note(*this, s_.caret);
+    history_.CancelTypedCell(s_.caret, static_cast<uint8_t>(s_.savedByte));
+  }
   history_.EndTyping();
   s_.digitIndex = 0;
   s_.editPending = 0;

@@ -21,6 +21,7 @@
 
 #include "core/byte_ops.h"
 #include "core/byte_store.h"
+#include "core/change_log.h"
 #include "core/dpi.h"
 #include "core/grid_host.h"
 #include "core/grid_image.h"
@@ -82,6 +83,15 @@ class Grid {
   // Tests set up and poke bytes directly, outside the history.
   ByteStore& BytesForTesting() { return bytes_; }
   int64_t Length() const { return bytes_.Length(); }
+  // The lowest position of the store that may have changed since it had generation `since`
+  // (INT64_MAX: nothing changed; 0: anything may have). See ChangeLog.
+  int64_t LowestChangeSince(uint64_t since) const {
+    return changes_.LowestSince(since, bytes_.Generation());
+  }
+  // A read-only grid (the other file of a comparison): typing, paste, cut, the byte
+  // operations, undo and redo change nothing. Loads and resets still replace the content.
+  void SetReadOnly(bool on) { readOnly_ = on; }
+  bool ReadOnly() const { return readOnly_; }
   // Row of the last cell; 0 for an empty buffer (also with one column, where the truncating
   // division of -1 would give -1).
   int64_t LastRow() const { return Length() > 0 ? (Length() - 1) / s_.columns : 0; }
@@ -132,6 +142,10 @@ class Grid {
   void GoToCell(int32_t cell);
   void SelectRange(int32_t first, int32_t last);
   void MoveCaret(int32_t target);
+  // Shows the caret and selection of another view (the other grid of a comparison), each
+  // clamped to this buffer: the caret within the selection, the anchor at the selection's
+  // other end. Neither scrolls nor writes the status; an edit under way ends.
+  void ShowSelection(int64_t selStart, int64_t selEnd, int64_t caret);
   // Writes "Cell adress: %6X sel: %X-%X" for the caret and selection to the status bar: after
   // every caret move, Select all, and every reset of the caret (a load, a buffer that no longer
   // holds the caret). A note (a search that wrapped) follows the text.
@@ -153,6 +167,9 @@ class Grid {
   void OnCaptureChanged();  // another window took the capture: end the drag
   void AutoScrollTick();
   void OnVScroll(int requestCode);
+  // Scrolls so that row (clamped to the rows there are) is the first shown: a view that
+  // follows another one (the two grids of a comparison).
+  void ScrollToRow(int64_t row);
 
   // ---- Typed editing -----------------------------------------------------------------
   void OnChar(uint8_t ch);
@@ -174,6 +191,9 @@ class Grid {
   // Takes over a block that the caller has completely filled (file loads) as the whole
   // content. Clears the bookmarks and updates the scroll range like ResizeBuffer.
   void ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length);
+  // The same with the bytes of a source (an open file) as the whole content. False, with the
+  // old content kept, when the store cannot take it.
+  bool ReplaceWithSource(std::unique_ptr<ByteSource> source);
   // Resets caret, selection, digit, first row and modified after a load; the status text
   // follows.
   void ResetAfterLoad();
@@ -242,6 +262,21 @@ class Grid {
 
  private:
   using BookmarkIter = std::set<uint32_t>::const_iterator;
+  // Notes one operation in the change log: the generations around it and the lowest position
+  // it may change (from, which the operation may lower once it knows).
+  class ChangeScope {
+   public:
+    ChangeScope(Grid& grid, int64_t from)
+        : from(from), grid_(grid), before_(grid.bytes_.Generation()) {}
+    ~ChangeScope() { grid_.changes_.Note(before_, grid_.bytes_.Generation(), from); }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+    int64_t from;
+
+   private:
+    Grid& grid_;
+    uint64_t before_;
+  };
   // The bookmarks of cell's row (rows of columnsByMode[viewMode] cells), as [first, last).
   std::pair<BookmarkIter, BookmarkIter> RowBookmarks(int32_t cell) const;
   void ShapeSelection(int32_t target);
@@ -254,8 +289,10 @@ class Grid {
   void CancelTypedCell(const Rect& strip);
   // Makes one change to the bytes through the history (change is called with how to keep
   // it), asking the host when it cannot be kept; false when declined or not made. Sets
-  // modified from the save point.
-  bool KeepChange(const std::function<PieceHistory::Outcome(PieceHistory::Keep)>& change);
+  // modified from the save point. from is the lowest offset the change can touch (the change
+  // log's note for a comparison). A read-only grid changes nothing.
+  bool KeepChange(int64_t from,
+                  const std::function<PieceHistory::Outcome(PieceHistory::Keep)>& change);
   // A byte operation over a range, and n bytes written at offset, through KeepChange.
   bool ChangeRange(BufferOp op, int64_t offset, int64_t length, uint8_t value);
   bool WriteBytes(int64_t offset, const uint8_t* bytes, size_t n);
@@ -286,6 +323,8 @@ class Grid {
   int32_t editCell_ = -1;
   // Every change to the bytes, as steps of pieces of bytes_.
   PieceHistory history_{bytes_};
+  ChangeLog changes_;
+  bool readOnly_ = false;
   // Set while a finished cell advances the caret: that move continues the typing step.
   bool typingAdvance_ = false;
 };

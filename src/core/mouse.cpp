@@ -193,13 +193,17 @@ void Grid::AutoScrollTick() {
 
 void Grid::OnVScroll(int requestCode) {
   const std::optional<int64_t> p = RequestedScrollPosition(requestCode, host_.GetScrollBar(), host_);
-  if (!p) return;
+  if (p) ScrollToRow(*p);
+}
+
+void Grid::ScrollToRow(int64_t row) {
   // With a one-row window over a one-row buffer the page arithmetic allows position 1, a row
   // past the data; the view never scrolls beyond the last row.
-  const int32_t pos = ClampToInt32(std::min<int64_t>(*p, LastRow()));
+  const int32_t pos = ClampToInt32(std::clamp<int64_t>(row, 0, LastRow()));
+  const int32_t dy = ClampToInt32(-(int64_t{pos} - s_.firstRow) * s_.rowHeight);
+  s_.firstRow = pos;  // first, so that a view told of the scroll sees where it went
   host_.SetScrollPos(pos);
-  host_.ScrollContent(ClampToInt32(-(int64_t{pos} - s_.firstRow) * s_.rowHeight));
-  s_.firstRow = pos;
+  host_.ScrollContent(dy);
 }
 
 }  // namespace orvel

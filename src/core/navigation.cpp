@@ -239,6 +239,20 @@ void Grid::SelectRange(int32_t first, int32_t last) {
   WriteCaretStatus();
 }
 
+void Grid::ShowSelection(int64_t selStart, int64_t selEnd, int64_t caret) {
+  if (Length() <= 0) return;
+  history_.EndTyping();
+  const int64_t last = LastCell();
+  s_.selStart = ToCell(std::clamp<int64_t>(selStart, 0, last));
+  s_.selEnd = ToCell(std::clamp<int64_t>(selEnd, s_.selStart, last));
+  s_.caret = ToCell(std::clamp<int64_t>(caret, s_.selStart, s_.selEnd));
+  s_.selAnchor = s_.caret == s_.selStart ? s_.selEnd : s_.selStart;
+  s_.digitIndex = 0;
+  s_.editPending = 0;
+  host_.Invalidate(nullptr, false);
+  PlaceCaret();
+}
+
 void Grid::MoveCaret(int32_t target) {
   if (Length() <= 0) return;
   const int32_t t = ToCell(std::clamp<int64_t>(target, 0, LastCell()));

@@ -8,7 +8,10 @@
 
 namespace orvel {
 
-bool Grid::KeepChange(const std::function<PieceHistory::Outcome(PieceHistory::Keep)>& change) {
+bool Grid::KeepChange(int64_t from,
+                      const std::function<PieceHistory::Outcome(PieceHistory::Keep)>& change) {
+  if (readOnly_) return false;
+  const ChangeScope note(*this, from);
   PieceHistory::Outcome outcome = change(PieceHistory::Keep::kUndoable);
   if (outcome == PieceHistory::Outcome::kTooLarge) {
     if (!host_.ConfirmChangeWithoutUndo()) return false;
@@ -23,19 +26,19 @@ bool Grid::KeepChange(const std::function<PieceHistory::Outcome(PieceHistory::Ke
 
 bool Grid::ChangeRange(BufferOp op, int64_t offset, int64_t length, uint8_t value) {
   if (op == kFill)
-    return KeepChange([&](PieceHistory::Keep k) { return history_.Fill(offset, length, value, k); });
+    return KeepChange(offset, [&](PieceHistory::Keep k) { return history_.Fill(offset, length, value, k); });
   // The other operations rewrite a copy of the range; its parts all have even lengths but the
   // last, so a byte swap pairs bytes from the range's start across them.
   const PieceTarget::TransformOp transform = [value, op](uint8_t* p, size_t n, int64_t) {
     ApplyByteOp(p, n, value, op);
   };
-  return KeepChange(
+  return KeepChange(offset,
       [&](PieceHistory::Keep k) { return history_.Transform(offset, length, transform, k); });
 }
 
 bool Grid::WriteBytes(int64_t offset, const uint8_t* bytes, size_t n) {
   const auto length = static_cast<int64_t>(n);
-  return KeepChange(
+  return KeepChange(offset,
       [&](PieceHistory::Keep k) { return history_.Replace(offset, length, bytes, n, k); });
 }
 
@@ -49,8 +52,11 @@ void Grid::ShowChangedRange(const ChangedRange& range) {
 }
 
 bool Grid::Undo() {
+  if (readOnly_) return false;
+  ChangeScope note(*this, 0);
   ChangedRange changed;
   const bool done = history_.Undo(&changed);
+  if (done) note.from = changed.offset;
   editCell_ = -1;
   FollowSavePoint();
   if (done) ShowChangedRange(changed);
@@ -58,8 +64,11 @@ bool Grid::Undo() {
 }
 
 bool Grid::Redo() {
+  if (readOnly_) return false;
+  ChangeScope note(*this, 0);
   ChangedRange changed;
   const bool done = history_.Redo(&changed);
+  if (done) note.from = changed.offset;
   editCell_ = -1;
   FollowSavePoint();
   if (done) ShowChangedRange(changed);
@@ -79,6 +88,7 @@ bool Grid::ReplaceBytes(int64_t offset, const uint8_t* bytes, size_t n) {
 
 bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
                      const uint8_t* mask, size_t length) {
+  if (readOnly_) return false;
   if (length > static_cast<uint64_t>(Length())) return offsets.empty();
   const int64_t m = static_cast<int64_t>(length);
   for (int64_t offset : offsets)
@@ -94,7 +104,7 @@ bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
   bool done;
   if (apart) {  // Replace all's matches: one step of pieces, one part per match or one span
     const ScatteredReplace r{offsets.data(), offsets.size(), m, copy.data(), length, mask};
-    done = KeepChange([&](PieceHistory::Keep k) { return history_.ReplaceAll(r, k); });
+    done = KeepChange(first, [&](PieceHistory::Keep k) { return history_.ReplaceAll(r, k); });
   } else {
     // Writes that overlap or come out of order: their span written once, as they leave it.
     std::vector<uint8_t> span(size_t(end - first));

@@ -40,6 +40,14 @@ INT_PTR CALLBACK FillDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // procedure it replaced.
 LRESULT CALLBACK FillValueEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Compare with: the start offset in the other file, at most its length. The session's offset
+// is set on OK.
+struct CompareOffsetSession {
+  int64_t otherLength = 0;
+  int64_t offset = 0;
+};
+INT_PTR CALLBACK CompareOffsetDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Seams for tests: the common font and colour choosers (nullptr restores the real ones).
 using ChooseFontFn = BOOL(WINAPI*)(LPCHOOSEFONTA);
 using ChooseColorFn = BOOL(WINAPI*)(LPCHOOSECOLORA);

@@ -4,6 +4,7 @@
 
 #include "core/address_parse.h"
 #include "core/grid_search.h"
+#include "dialogs/dialog_field.h"
 #include "dialogs/search_dialogs.h"
 #include "grid/grid_window.h"
 #include "grid/select_all_key.h"
@@ -20,11 +21,7 @@ SearchDialogs* DialogsOf(HWND dialog) {
   return reinterpret_cast<SearchDialogs*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
-void FocusField(HWND dialog) {
-  HWND edit = GetDlgItem(dialog, IDC_GOTO_ADDRESS);
-  SendMessageA(edit, EM_SETSEL, 0, -1);
-  SetFocus(edit);
-}
+void FocusField(HWND dialog) { FocusDialogField(dialog, IDC_GOTO_ADDRESS); }
 
 // OK: a cell ends the dialog with the caret on it; an error is shown and the dialog stays.
 void OnGoToOk(HWND dialog, SearchDialogs& d, GridWindow* g) {
@@ -32,10 +29,7 @@ void OnGoToOk(HWND dialog, SearchDialogs& d, GridWindow* g) {
     EndDialog(dialog, IDCANCEL);
     return;
   }
-  HWND edit = GetDlgItem(dialog, IDC_GOTO_ADDRESS);
-  std::string text(size_t(GetWindowTextLengthA(edit)) + 1, '\0');
-  GetWindowTextA(edit, text.data(), int(text.size()));
-  text.resize(text.find('\0'));
+  const std::string text = DialogFieldText(dialog, IDC_GOTO_ADDRESS);
   d.goToText = text;
 
   const GridState& s = g->state();

@@ -1,7 +1,9 @@
 // The glyph atlas: one off-screen bitmap with the address backgrounds, the bookmark marker,
-// and for each of four colour schemes the cell templates and the glyph of every byte value.
+// and for each of six colour schemes (normal, selected and differing, numeric and ASCII) the
+// cell templates and the glyph of every byte value.
 // Painting builds every cell from rectangle copies out of it.
 #include "core/cell_text.h"
+#include "core/compare.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 
@@ -67,11 +69,17 @@ void DrawAddressBand(HDC dc, int32_t aw, int32_t rh) {
   DeleteObject(red);
 }
 
+// The strips, each a colour scheme: numeric normal and selected, ASCII normal and selected,
+// then numeric and ASCII of a byte that differs from the other side of a comparison.
+constexpr int kStripCount = 6;
+// The ASCII strips draw non-printable bytes in the numeric scheme of the same state.
+constexpr int kNumericSchemeOf[kStripCount] = {0, 1, 0, 1, 4, 4};
+constexpr bool kAsciiStrip[kStripCount] = {false, false, true, true, false, true};
+
 // One strip at top t: the three templates in templateBrush, then the 256 glyphs, each on the
-// background of its scheme. Strips 2 and 3 (ASCII) draw non-printable bytes in the numeric
-// scheme of the same selection state.
-void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[4],
-               const COLORREF texts[4]) {
+// background of its scheme.
+void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[kStripCount],
+               const COLORREF texts[kStripCount]) {
   const int32_t cw = s.charWidth;
   const int32_t rh = s.rowHeight;
   const int32_t lw = s.lineWidth;
@@ -85,7 +93,8 @@ void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[4],
 
   char text[16];
   for (int b = 0; b < 256; ++b) {
-    const int scheme = (strip >= 2 && !IsPrintable(static_cast<uint8_t>(b))) ? strip - 2 : strip;
+    const int scheme =
+        kAsciiStrip[strip] && !IsPrintable(static_cast<uint8_t>(b)) ? kNumericSchemeOf[strip] : strip;
     const int32_t x = AtlasGlyphX(s, b);
     RECT cell{x, t, x + cw + lw, t + rh + lw};
     FillRect(dc, &cell, brushes[scheme]);
@@ -95,8 +104,8 @@ void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[4],
   }
 }
 
-// Step 3: the picture, on white: the address band, then the four strips in the record's
-// colours (numeric normal and selected, ASCII normal and selected).
+// Step 3: the picture, on white: the address band, then the strips in the record's colours,
+// the difference strips on the difference background derived from the normal one.
 void DrawAtlas(HDC dc, const GridState& s, int32_t width, int32_t height) {
   PatBlt(dc, 0, 0, width, height, PATCOPY);  // the default brush is white
   // Lines wider than a pixel are drawn inside the templates' rectangles, as the one-pixel
@@ -106,13 +115,15 @@ void DrawAtlas(HDC dc, const GridState& s, int32_t width, int32_t height) {
   HGDIOBJ oldPen = SelectObject(dc, pen);
   DrawAddressBand(dc, s.addressWidth, s.rowHeight);
 
-  const HBRUSH brushes[4] = {CreateSolidBrush(s.backNormal), CreateSolidBrush(s.backSelected),
-                             CreateSolidBrush(s.asciiBackNormal),
-                             CreateSolidBrush(s.asciiBackSelected)};
-  const COLORREF texts[4] = {s.textNormal, s.textSelected, s.asciiTextNormal,
-                             s.asciiTextSelected};
+  const COLORREF difference = DifferenceBackground(s.backNormal);
+  const HBRUSH brushes[kStripCount] = {
+      CreateSolidBrush(s.backNormal),      CreateSolidBrush(s.backSelected),
+      CreateSolidBrush(s.asciiBackNormal), CreateSolidBrush(s.asciiBackSelected),
+      CreateSolidBrush(difference),        CreateSolidBrush(difference)};
+  const COLORREF texts[kStripCount] = {s.textNormal,      s.textSelected, s.asciiTextNormal,
+                                       s.asciiTextSelected, s.textNormal, s.asciiTextNormal};
   SetBkMode(dc, TRANSPARENT);
-  for (int strip = 0; strip < 4; ++strip) DrawStrip(dc, s, strip, brushes, texts);
+  for (int strip = 0; strip < kStripCount; ++strip) DrawStrip(dc, s, strip, brushes, texts);
   for (HBRUSH b : brushes) DeleteObject(b);
   SelectObject(dc, oldPen);
   DeleteObject(pen);
@@ -124,7 +135,7 @@ void RedrawAtlasAddressBand(GridWindow& g) {
   if (!g.atlasDc || !g.atlasBitmap) return;  // no usable atlas: nothing to redraw
   const GridState& s = g.state();
   // The band of the old width may have been wider: clear the whole band row first.
-  RECT band{0, 0, AtlasGlyphX(s, 256) + 1, s.rowHeight};
+  RECT band{0, 0, AtlasGlyphX(s, 256) + s.lineWidth, s.rowHeight};
   FillRect(g.atlasDc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   DrawAddressBand(g.atlasDc, s.addressWidth, s.rowHeight);
 }
@@ -137,8 +148,9 @@ bool RebuildAtlas(GridWindow& g) {
   HDC windowDc = GetDC(g.window);
   MeasureMetrics(g, windowDc);
   const GridState& s = g.state();
-  const int32_t width = AtlasGlyphX(s, 256) + 1;  // the right edge of the last glyph
-  const int32_t height = 5 * s.rowHeight + 5 * s.lineWidth;
+  const int32_t width = AtlasGlyphX(s, 256) + s.lineWidth;  // the right edge of the last glyph
+  const int32_t height =
+      (kStripCount + 1) * s.rowHeight + 5 * s.lineWidth;  // address band and strips
   const bool made = MakeSurface(g, windowDc, width, height);
   ReleaseDC(g.window, windowDc);
   if (!made) {

@@ -52,6 +52,13 @@ class GridWindow final : public GridHost {
   // and the bytes under it (the data inspector) registers here instead of polling.
   std::function<void()> onGridChanged;
   InspectorPane* inspector = nullptr;  // the data inspector pane; belongs to its window
+  // The other side of a comparison: the cells whose byte differs from its byte at the same
+  // offset, and those it has no byte for, are painted in the difference colour. nullptr: no
+  // comparison.
+  const ByteStore* comparedWith = nullptr;
+  // Whether the grid writes the "Grid" settings when it goes; the second grid of a comparison
+  // shows the document's settings and keeps none of its own.
+  bool keepsSettings = true;
 
   // GridHost
   void Invalidate(const Rect* area, bool erase) override;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/cell_text.h"
+#include "core/compare.h"
 #include "core/int32.h"
 #include "grid/grid_window.h"
 
@@ -29,6 +30,9 @@ void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
   uint8_t bytes[kMaxColumns];
   const int64_t held = std::clamp<int64_t>(g.grid.Length() - firstCell, 0, std::min(s.columns, kMaxColumns));
   if (held > 0) g.grid.bytes().Read(firstCell, bytes, size_t(held));
+  uint8_t differs[kMaxColumns] = {};
+  if (g.comparedWith && held > 0)
+    DiffSides(g.grid.bytes(), *g.comparedWith).MarkDifferences(firstCell, differs, size_t(held));
   const int32_t cw = s.charWidth;
   const int32_t rh = s.rowHeight;
   const int32_t lw = s.lineWidth;
@@ -46,11 +50,13 @@ void PaintRowCells(GridWindow& g, HDC dc, int32_t row, int32_t y) {
     }
     const uint8_t b = bytes[c];
     const bool selected = g.grid.IsCellSelectedAt(c, row);
-    const int32_t ya = s.atlasNumericTop + (selected ? rh : 0);
+    // The atlas strip: selected, else differing from the other side, else normal.
+    const int numericStrip = selected ? 1 : differs[c] ? 4 : 0;
+    const int32_t ya = s.atlasNumericTop + numericStrip * rh;
     int32_t ys = ya;
     int k = mode;
     if (s.asciiView && cell != s.caret && IsPrintable(b)) {
-      ys += 2 * rh;  // the ASCII strip of the same selection state
+      ys = s.atlasNumericTop + (selected ? 3 : differs[c] ? 5 : 2) * rh;  // the ASCII strip
       k = kChar;
     }
     const int length = FormatCellText(k, b, text);

@@ -114,7 +114,7 @@ LRESULT OnGridCreate(HWND window, const CREATESTRUCTA* cs) {
 
 void OnGridDestroy(GridWindow* g) {
   if (g) {
-    SaveGridSettings(*g);
+    if (g->keepsSettings) SaveGridSettings(*g);
     DestroyGridState(g);
   }
   PostQuitMessage(0);
@@ -290,6 +290,8 @@ constexpr GridWindowCommand kGridWindowCommands[] = {
     {IDM_FIND_PREVIOUS, PassToTopLevel},
     {IDM_REPLACE, PassToTopLevel},
     {IDM_GOTO, PassToTopLevel},
+    {IDM_NEXT_DIFFERENCE, PassToTopLevel},
+    {IDM_PREVIOUS_DIFFERENCE, PassToTopLevel},
     {IDM_UNDO, [](GridWindow& g, UINT) { g.grid.Undo(); }},
     {IDM_REDO, [](GridWindow& g, UINT) { g.grid.Redo(); }},
     // Ctrl+I: the main window shows or hides the data inspector and checks its menu item.

@@ -134,3 +134,11 @@
 #define IDC_INSPECTOR_BIG      2201
 #define IDC_INSPECTOR_COPY     2202    // "Copy all"
 #define IDC_INSPECTOR_EDIT     2203    // the value editor
+// ---- Comparison with another file ---------------------------------------------------------
+#define IDM_COMPARE_WITH       32850   // File > "Compare with..."
+#define IDM_NEXT_DIFFERENCE    32851   // Edit > "Next difference\tF6"
+#define IDM_PREVIOUS_DIFFERENCE 32852  // Edit > "Previous difference\tShift+F6"
+#define IDM_COPY_DIFFERENCES   32853   // Edit > "Copy differences"
+#define IDM_CLOSE_COMPARISON   32854   // Edit > "Close comparison"
+#define IDD_COMPARE_OFFSET     230
+#define IDC_COMPARE_OFFSET     2400

@@ -60,4 +60,26 @@ TEST(GoToAddress, BaseAddressAndEmptyBuffer) {
   EXPECT_EQ(PastEndMessage(0, 0), "The address is past the end of the buffer (the buffer is empty)");
 }
 
+TEST(StartOffset, HexOrDecimalUpToTheEnd) {
+  struct Case {
+    const char* text;
+    int64_t length;
+    AddressError error;
+    int64_t offset;
+  };
+  const Case cases[] = {
+      {"0", 100, AddressError::kNone, 0},         {" 40 ", 100, AddressError::kNone, 0x40},
+      {"0x64", 100, AddressError::kNone, 100},    {"#100", 100, AddressError::kNone, 100},
+      {"#101", 100, AddressError::kPastEnd, -1},  {"0", 0, AddressError::kNone, 0},
+      {"FFFFFFFFFFFFFFFFFF", 100, AddressError::kPastEnd, -1},
+      {"", 100, AddressError::kNotAnAddress, -1}, {"+1", 100, AddressError::kNotAnAddress, -1},
+      {"end", 100, AddressError::kNotAnAddress, -1}, {"#1A", 100, AddressError::kNotAnAddress, -1},
+  };
+  for (const Case& c : cases) {
+    const AddressResult r = ParseStartOffset(c.text, c.length);
+    EXPECT_EQ(r.error, c.error) << c.text;
+    EXPECT_EQ(r.offset, c.offset) << c.text;
+  }
+}
+
 }  // namespace orvel::test

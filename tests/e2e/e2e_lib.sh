@@ -104,6 +104,17 @@ wait_for_dialog() {
   fail "dialog \"$1\" never took the keyboard focus"
 }
 
+# refocus_grid: after dialogs have closed under a bare Xvfb the X focus does not come back to
+# the main window by itself: give it back from outside until the grid has the keyboard focus.
+refocus_grid() {
+  for _ in $(seq 20); do
+    [ "$(probe focus)" == OrvelGridClass ] && return 0
+    xdotool windowfocus "$(xdotool search --name "Orvel - " | head -1)" 2>/dev/null || true
+    sleep 0.2
+  done
+  fail "the grid never got the keyboard focus back"
+}
+
 wait_for_no_dialog() { wait_for_probe 0 "dialog \"$1\" is closed" dialog "$1"; }
 
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }

@@ -16,6 +16,7 @@
 //   orvel_probe child ID     the screen rectangle of the main window's descendant with control
 //                            ID: x y width height
 //   orvel_probe inspector    whether the data inspector pane is shown (prints 1 or 0)
+//   orvel_probe gridcount    how many grid windows are shown (2 while comparing)
 //   orvel_probe inspectorrow N  the screen point in the middle of the value of the pane's row N
 //   orvel_probe gridclipboard  the bytes of the "HexGridFormat" block on the clipboard, as
 //                            upper-case hex digits (exits 1 when there is none)
@@ -115,7 +116,7 @@ void PrintText(HWND w) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: orvel_probe title|status|grid|focus|menu|window [TITLE]|dialog TITLE|dialogtext TITLE ID|"
-                    "command ID|gridcommand ID|clipboard|child ID|inspector|inspectorrow N\n");
+                    "command ID|gridcommand ID|clipboard|child ID|inspector|inspectorrow N|gridcount\n");
     return 2;
   }
   if (strcmp(argv[1], "dialog") == 0) {
@@ -162,6 +163,19 @@ int main(int argc, char** argv) {
     POINT p{0, 0};
     ClientToScreen(grid, &p);
     printf("%ld %ld %ld %ld\n", p.x, p.y, r.right, r.bottom);
+  } else if (strcmp(argv[1], "gridcount") == 0) {
+    // The grid windows shown: two while a comparison splits the window.
+    int count = 0;
+    EnumChildWindows(
+        main,
+        [](HWND w, LPARAM p) -> BOOL {
+          char name[64] = {};
+          GetClassNameA(w, name, sizeof name);
+          if (strcmp(name, "OrvelGridClass") == 0 && IsWindowVisible(w)) ++*reinterpret_cast<int*>(p);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    printf("%d\n", count);
   } else if (strcmp(argv[1], "focus") == 0) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;

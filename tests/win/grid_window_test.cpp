@@ -171,7 +171,7 @@ TEST_F(GridWindowTest, StoredFontIsUsedUnlessItCannotBeMade) {
     BITMAP bm{};
     GetObjectA(g->atlasBitmap, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 283 * s().charWidth + 4) << c.height;
-    EXPECT_EQ(bm.bmHeight, 5 * s().rowHeight + 5) << c.height;
+    EXPECT_EQ(bm.bmHeight, 7 * s().rowHeight + 5) << c.height;
   }
 }
 
@@ -181,7 +181,7 @@ TEST_F(GridWindowTest, AtlasLayoutAndColours) {
   BITMAP bm{};
   ASSERT_TRUE(GetObjectA(g->atlasBitmap, sizeof bm, &bm));
   EXPECT_EQ(bm.bmWidth, 2268);
-  EXPECT_EQ(bm.bmHeight, 90);
+  EXPECT_EQ(bm.bmHeight, 124);
   HDC atlas = g->atlasDc;
   const int glyph0 = 27 * 8 + 3;
 
@@ -349,7 +349,7 @@ TEST_F(GridWindowTest, SettingsDialogOkRelaysTheGridOut) {
     EXPECT_EQ(ChildRect(window()).top, rh + 1);
     BITMAP bm{};
     GetObjectA(g->atlasBitmap, sizeof bm, &bm);
-    EXPECT_EQ(bm.bmHeight, 5 * rh + 5);
+    EXPECT_EQ(bm.bmHeight, 7 * rh + 5);
     if (button == IDOK) {
       EXPECT_EQ(GetFocus(), window());
     }
