@@ -13,24 +13,18 @@
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/user_message.h"
-#include "grid/window_dpi.h"
 #include "resources/resource.h"
 
 namespace orvel {
 
 namespace {
 
-constexpr int kCountPartWidth = 240;  // the status bar's part for the count, at 96 DPI
-
-// The status bar in one part, or two while comparing (the count at the right).
-void SetStatusParts(App& app, bool comparing) {
+// The status bar in its parts, with the count's part while comparing.
+void LayOutStatusBar(App& app, bool comparing) {
   if (!app.statusBar) return;
   RECT r;
   GetClientRect(app.statusBar, &r);
-  const int countWidth = ScaleToDpi(kCountPartWidth, WindowDpi(app.statusBar));
-  int parts[2] = {std::max<int>(r.right - countWidth, 0), -1};
-  if (!comparing) parts[0] = -1;
-  SendMessageA(app.statusBar, SB_SETPARTS, comparing ? 2 : 1, reinterpret_cast<LPARAM>(parts));
+  orvel::SetStatusParts(app.statusBar, r.right, comparing ? Comparison::kCountPartWidth : 0);
 }
 
 void SetCountText(App& app, const char* text) {
@@ -132,7 +126,7 @@ bool Comparison::Start(App& app, std::unique_ptr<ByteSource> source, int64_t off
   };
 
   ShowWindow(frame_, SW_SHOW);
-  SetStatusParts(app, true);
+  LayOutStatusBar(app, true);
   LayoutMainWindow(app);
   Follow(app, true);
   InvalidateRect(doc->window, nullptr, FALSE);
@@ -161,7 +155,7 @@ void Comparison::Close(App& app) {
   counter_.reset();
   sides_.reset();
   ShowWindow(frame_, SW_HIDE);
-  SetStatusParts(app, false);
+  LayOutStatusBar(app, false);
   LayoutMainWindow(app);
   FocusGridFrame(app);
 }
@@ -172,7 +166,7 @@ void Comparison::Layout(App& app, const RECT& area) {
   const int top = height / 2;
   if (app.gridFrame) MoveWindow(app.gridFrame, area.left, area.top, width, top, TRUE);
   if (frame_) MoveWindow(frame_, area.left, area.top + top, width, height - top, TRUE);
-  SetStatusParts(app, true);
+  LayOutStatusBar(app, true);
 }
 
 // Called after every change either grid shows: the other grid takes the caret, selection and

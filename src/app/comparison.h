@@ -38,6 +38,7 @@ class Comparison {
   Comparison() = default;
   Comparison(const Comparison&) = delete;
   Comparison& operator=(const Comparison&) = delete;
+  static constexpr int kCountPartWidth = 240;  // the status bar's part for the count
 
   bool Active() const { return sides_ != nullptr; }
   // Shows source (the other file, name for the messages) from offset on below the document

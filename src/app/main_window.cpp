@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -65,6 +66,7 @@ LRESULT OnCreate(App& app, HWND window) {
   app.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", window, IDC_STATUS_BAR);
   if (app.statusBar && app.barFont)
     SendMessageA(app.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(app.barFont), TRUE);
+  SetStatusParts(app.statusBar, client.right, 0);
   app.gridFrame = CreateGridFrame(app.instance, window, client.left, client.top, client.right,
                                   client.bottom, &app.gridDialogs);
   // A main window without its grid is of no use: its creation fails, and the program ends
@@ -77,6 +79,7 @@ LRESULT OnCreate(App& app, HWND window) {
   // The status bar shows the caret before the window is first painted, with or without a
   // file (a load has written it already; a start without one has not).
   g->grid.WriteCaretStatus();
+  g->SetEditModeText("OVR");
   return 0;
 }
 
@@ -237,6 +240,43 @@ void FocusGridFrame(App& app) {
   if (app.gridFrame) SetFocus(app.gridFrame);
 }
 
+// The status bar's parts: the caret's text; while two files are compared, the count of their
+// differences (countWidth wide at 96 DPI, scaled for the bar; 0 when not comparing); and the
+// editing mode at the right edge, as wide as the wider of "OVR" and "INS" in the bar's font
+// with the bar's own margins. The mode's text moves with its part when the count's part comes
+// or goes.
+void SetStatusParts(HWND bar, int width, int countWidth) {
+  if (!bar) return;
+  countWidth = ScaleToDpi(countWidth, WindowDpi(bar));
+  int modeWidth = 0;
+  if (HDC dc = GetDC(bar)) {
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0)));
+    for (const char* text : {"OVR", "INS"}) {
+      SIZE size = {};
+      if (GetTextExtentPoint32A(dc, text, 3, &size) && size.cx > modeWidth) modeWidth = size.cx;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(bar, dc);
+  }
+  int borders[3] = {};  // horizontal, vertical, between parts
+  SendMessageA(bar, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+  modeWidth += 2 * (borders[0] + borders[2]) + 4 * GetSystemMetrics(SM_CXEDGE) +
+               GetSystemMetrics(SM_CXVSCROLL);  // room for the size grip
+  char mode[8] = {};
+  const int before = static_cast<int>(SendMessageA(bar, SB_GETPARTS, 0, 0));
+  if (before > 1 && LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, before - 1, 0)) < sizeof mode)
+    SendMessageA(bar, SB_GETTEXTA, before - 1, reinterpret_cast<LPARAM>(mode));
+  const int modeLeft = std::max(width - modeWidth, 0);
+  int parts[3] = {std::max(modeLeft - countWidth, 0), modeLeft, -1};
+  const int count = countWidth > 0 ? 3 : 2;
+  if (count == 2) parts[1] = -1;
+  SendMessageA(bar, SB_SETPARTS, count, reinterpret_cast<LPARAM>(parts));
+  if (before != count) {
+    SendMessageA(bar, SB_SETTEXTA, count - 1, reinterpret_cast<LPARAM>(mode));
+    if (count == 3) SendMessageA(bar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(""));
+  }
+}
+
 // Toolbar at the top and status bar at the bottom, each when shown; the grid frame between.
 void LayoutMainWindow(App& app) {
   RECT client;
@@ -256,6 +296,8 @@ void LayoutMainWindow(App& app) {
   if (shown(app.statusBar)) {
     const int h = height(app.statusBar);
     MoveWindow(app.statusBar, 0, rest.bottom - h, client.right, h, TRUE);
+    SetStatusParts(app.statusBar, client.right,
+                   app.comparison.Active() ? Comparison::kCountPartWidth : 0);
     rest.bottom -= h;
   }
   if (app.comparison.Active()) {

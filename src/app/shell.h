@@ -26,6 +26,9 @@ void SetMainTitle(App& app, const char* name);
 // Copies text into a path buffer of kPathSize characters, cut to fit and always terminated.
 void CopyPath(char* dest, const char* text);
 void LayoutMainWindow(App& app);
+// Splits the status bar of the given width into the caret's part, the comparison's count
+// (countWidth wide; 0 for none) and the editing mode's.
+void SetStatusParts(HWND bar, int width, int countWidth);
 // SetFocus on the grid frame, which passes the focus on to the grid window.
 void FocusGridFrame(App& app);
 

@@ -78,6 +78,9 @@ class GridHost {
   virtual bool IsCtrlDown() = 0;
 
   virtual void SetStatusText(const char* text) = 0;
+  // The editing mode's own part of the status bar: "OVR" or "INS". A host without one
+  // ignores it.
+  virtual void SetEditModeText(const char* /*text*/) {}
 
   // Mouse: focus, capture and the auto-scroll timer (5 ms, calls Grid::AutoScrollTick).
   virtual void FocusGrid() = 0;  // takes the keyboard focus if the grid lacks it

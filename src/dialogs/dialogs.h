@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/buffer_size.h"
+
 namespace orvel {
 
 class GridWindow;
@@ -35,6 +37,15 @@ struct FillSession {
   GridDialogMemory* memory;
 };
 INT_PTR CALLBACK FillDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Its parameter is an InsertBytesSession: the grid (its length and file name bound the count),
+// the memory of the last fields, and the request that OK leaves there.
+struct InsertBytesSession {
+  GridWindow* grid;
+  GridDialogMemory* memory;
+  InsertRequest request;
+};
+INT_PTR CALLBACK InsertBytesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The value edit's replacement procedure in the Fill selection dialog: drops typed
 // characters other than hex digits and control characters. The edit's user word holds the
 // procedure it replaced.

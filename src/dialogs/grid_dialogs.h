@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/buffer_size.h"
 #include "grid/grid_owner.h"
 
 namespace orvel {
@@ -17,6 +18,8 @@ namespace orvel {
 struct GridDialogMemory {
   char fillValueText[4] = "00";     // the last value used with Fill, Xor, Or or And
   COLORREF customColors[16] = {};   // the colour chooser's custom colours
+  char insertCountText[32] = "1";   // the Insert bytes dialog's last count and value
+  char insertValueText[8] = "00";
 };
 
 class GridDialogs final : public GridOwner {
@@ -28,6 +31,9 @@ class GridDialogs final : public GridOwner {
   // Tools > Checksums... (dialog 220) over g, owned by owner; registers the progress bar
   // class first. Its result: the id of the button that closed it.
   INT_PTR RunChecksums(HWND owner, GridWindow& g);
+  // Edit > Insert bytes... (dialog 231) for g, owned by owner: true on OK with fields that
+  // can be taken, which *request then holds; false on Cancel.
+  bool RunInsertBytes(HWND owner, GridWindow& g, InsertRequest* request);
 
   GridDialogMemory memory;
   // Ranges longer than checksumsProgressLimit (64 MiB) are computed in steps of

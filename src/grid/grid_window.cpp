@@ -2,6 +2,8 @@
 // window, and the lookup of a grid from any of its three windows.
 #include "grid/grid_window.h"
 
+#include <commctrl.h>
+
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -128,6 +130,13 @@ bool GridWindow::IsCtrlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; 
 
 void GridWindow::SetStatusText(const char* text) {
   if (HWND bar = GetDlgItem(GetParent(frame), IDC_STATUS_BAR)) SetWindowTextA(bar, text);
+}
+
+void GridWindow::SetEditModeText(const char* text) {
+  HWND bar = GetDlgItem(GetParent(frame), IDC_STATUS_BAR);
+  if (!bar) return;
+  const int parts = static_cast<int>(SendMessageA(bar, SB_GETPARTS, 0, 0));
+  if (parts > 1) SendMessageA(bar, SB_SETTEXTA, parts - 1, reinterpret_cast<LPARAM>(text));
 }
 
 void GridWindow::FocusGrid() {

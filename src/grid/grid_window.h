@@ -77,6 +77,7 @@ class GridWindow final : public GridHost {
   bool IsShiftDown() override;
   bool IsCtrlDown() override;
   void SetStatusText(const char* text) override;  // the status bar (id 110) of the frame's parent
+  void SetEditModeText(const char* text) override;  // that status bar's last part
   void FocusGrid() override;
   void CaptureMouse() override;
   void ReleaseMouse() override;

@@ -18,6 +18,8 @@
 #define IDB_TOOLBAR_150        150   // 288 x 24, the same twelve pictures drawn at 24 x 24
 #define IDB_TOOLBAR_200        151   // 384 x 32, the same twelve pictures drawn at 32 x 32
 
+#define IDD_INSERT_BYTES       231   // Edit > "Insert bytes..."
+
 // ---- Controls -------------------------------------------------------------------------
 #define IDC_STATUS_BAR         110
 #define IDC_TOOLBAR            139
@@ -81,6 +83,10 @@
 #define IDC_CHECKSUM_COPY      2304
 #define IDC_CHECKSUM_FIRST     2310   // one read-only field per algorithm, 2310 to 2318
 
+// Insert bytes dialog
+#define IDC_INSERT_COUNT       2410
+#define IDC_INSERT_VALUE       2411
+
 // ---- Commands -------------------------------------------------------------------------
 #define IDM_ABOUT              104
 #define IDM_EXIT               105
@@ -124,6 +130,11 @@
 #define IDM_FIND_PREVIOUS      32822
 #define IDM_REPLACE            32823
 #define IDM_GOTO               32824
+
+// ---- Insert and delete ------------------------------------------------------------------
+#define IDM_INSERT_MODE        32860   // Edit > "Insert mode\tIns", checked while it is on
+#define IDM_DELETE             32861   // Edit > "Delete\tDel"
+#define IDM_INSERT_BYTES       32862   // Edit > "Insert bytes..."
 
 // ---- Undo and redo (32810-32814; Undo itself is 32775 above) ----------------------------
 #define IDM_REDO               32810

@@ -101,6 +101,9 @@ TEST_F(AppCompare, SplitsTheWindowWithAReadOnlyGridBelowUntilClosed) {
   EXPECT_EQ(Other().state().columns, Grid().state().columns);
   EXPECT_EQ(Other().state().viewMode, Grid().state().viewMode);
   EXPECT_EQ(Other().grid.Length(), 0x80);
+  // The status bar gains the count's part between the caret's and the editing mode's.
+  EXPECT_EQ(SendMessageA(TheApp().statusBar, SB_GETPARTS, 0, 0), 3);
+  EXPECT_EQ(Status(2), "OVR");
 
   // The same view mode follows a change in the document's grid.
   Command(IDM_DEC_MODE);
@@ -122,6 +125,8 @@ TEST_F(AppCompare, SplitsTheWindowWithAReadOnlyGridBelowUntilClosed) {
   Command(IDM_CLOSE_COMPARISON);
   EXPECT_FALSE(comparison().Active());
   EXPECT_FALSE(IsWindowVisible(comparison().frame()));
+  EXPECT_EQ(SendMessageA(TheApp().statusBar, SB_GETPARTS, 0, 0), 2);
+  EXPECT_EQ(Status(1), "OVR");
   EXPECT_EQ(ScreenRect(TheApp().gridFrame).bottom, bottom.bottom);  // one grid again
   EXPECT_EQ(Other().grid.Length(), 0);  // the file is let go
   EXPECT_EQ(GetFocus(), GridWindowHandle());

@@ -45,6 +45,34 @@ TEST_F(AppStartup, FirstRunStartsUnnamedWithDefaultsAndNoMessage) {
   EXPECT_EQ(FindWindowA("#32770", "About"), nullptr);  // the splash is gone
 }
 
+// The status bar holds the caret's text in its first part, read as the bar's window text,
+// and the editing mode in a part of its own at the right edge, which stays there when the
+// window's width changes. Each start begins in overwrite mode.
+TEST_F(AppStartup, StatusBarShowsTheEditingModeInItsOwnPart) {
+  Start();
+  HWND bar = TheApp().statusBar;
+  const auto partText = [bar](int part) {
+    char text[64] = {};
+    SendMessageA(bar, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text));
+    return std::string(text);
+  };
+  for (int width : {0, 700, 260}) {
+    if (width) SetWindowPos(TheApp().mainWindow, nullptr, 0, 0, width, 400, SWP_NOMOVE | SWP_NOZORDER);
+    SCOPED_TRACE(width);
+    int edges[2] = {};
+    ASSERT_EQ(SendMessageA(bar, SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges)), 2);
+    EXPECT_EQ(edges[1], -1);
+    RECT client, mode;
+    GetClientRect(bar, &client);
+    SendMessageA(bar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&mode));
+    EXPECT_GT(edges[0], client.right / 2);
+    EXPECT_GT(mode.right - mode.left, 20);
+    EXPECT_EQ(partText(1), "OVR");
+    EXPECT_EQ(WindowText(bar).rfind("Cell adress: ", 0), 0u) << WindowText(bar);
+    EXPECT_EQ(partText(0), WindowText(bar));
+  }
+}
+
 // The stored view mode and ASCII view come back with matching menu checks and buttons.
 TEST_F(AppStartup, StoredViewStateShowsInMenuAndToolbar) {
   struct Case {
