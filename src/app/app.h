@@ -23,6 +23,9 @@ struct App {
   HWND gridFrame = nullptr;      // word 0 holds the grid; the shell always goes through it
   HWND toolbar = nullptr;
   HWND statusBar = nullptr;      // control id 110
+  // The font of toolbar and status bar where the window's resolution is not the one the
+  // program started at (MakeGuiFontForDpi); nullptr: the controls' own. Freed with the window.
+  HFONT barFont = nullptr;
   char titleText[100] = {};      // string 103
   char className[100] = {};      // string 109
   char commandLineFile[kPathSize] = {};  // the command line's file name; empty when none

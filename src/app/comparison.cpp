@@ -48,10 +48,7 @@ bool SameLook(const GridWindow& a, const GridWindow& b) {
 void CopyLook(const GridWindow& from, GridWindow& to) {
   LOGFONTA lf{};
   if (from.font && GetObjectA(from.font, sizeof lf, &lf)) {
-    if (HFONT font = CreateFontIndirectA(&lf)) {
-      if (to.font) DeleteObject(to.font);
-      to.font = font;
-    }
+    if (HFONT font = CreateFontIndirectA(&lf)) AdoptGridFont(to, font, from.fontDescription);
   }
   const GridState& s = from.state();
   const int32_t counts[kEditableColumnModes] = {s.columnsByMode[0], s.columnsByMode[1],

@@ -62,8 +62,11 @@ LRESULT OnCreate(App& app, HWND window) {
   RECT client;
   GetClientRect(window, &client);
   ReadRecentFiles(app.recent);
+  app.barFont = MakeGuiFontForDpi(WindowDpi(window));
   app.toolbar = CreateToolbar(app, window, WindowDpi(window));
   app.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", window, IDC_STATUS_BAR);
+  if (app.statusBar && app.barFont)
+    SendMessageA(app.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(app.barFont), TRUE);
   SetStatusParts(app.statusBar, client.right, 0);
   app.gridFrame = CreateGridFrame(app.instance, window, client.left, client.top, client.right,
                                   client.bottom, &app.gridDialogs);
@@ -219,7 +222,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case kCheckFileMessage:
     case kSourceFailedMessage: return OnCheckFile(*app);
     case WM_NCDESTROY:
-      // The App may go once its window is gone.
+      // The App may go once its window is gone; so may the bars' font, with the bars.
+      if (app->barFont) DeleteObject(app->barFont);
+      app->barFont = nullptr;
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);
       return DefWindowProcA(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
@@ -258,11 +263,13 @@ void FocusGridFrame(App& app) {
 }
 
 // The status bar's parts: the caret's text; while two files are compared, the count of their
-// differences (countWidth wide, 0 when not comparing); and the editing mode at the right edge,
-// as wide as the wider of "OVR" and "INS" in the bar's font with the bar's own margins. The
-// mode's text moves with its part when the count's part comes or goes.
+// differences (countWidth wide at 96 DPI, scaled for the bar; 0 when not comparing); and the
+// editing mode at the right edge, as wide as the wider of "OVR" and "INS" in the bar's font
+// with the bar's own margins. The mode's text moves with its part when the count's part comes
+// or goes.
 void SetStatusParts(HWND bar, int width, int countWidth) {
   if (!bar) return;
+  countWidth = ScaleToDpi(countWidth, WindowDpi(bar));
   int modeWidth = 0;
   if (HDC dc = GetDC(bar)) {
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0)));

@@ -78,6 +78,7 @@ HWND CreateToolbar(App& app, HWND window, int32_t dpi) {
                             app.instance, nullptr);
   if (!tb) return nullptr;
   SendMessageA(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  if (app.barFont) SendMessageA(tb, WM_SETFONT, reinterpret_cast<WPARAM>(app.barFont), FALSE);
   const ToolbarImages& images = ImagesForDpi(dpi);
   if (images.size != 16) {
     SendMessageA(tb, TB_SETBITMAPSIZE, 0, MAKELPARAM(images.size, images.size));
@@ -115,10 +116,7 @@ HWND CreateToolbar(App& app, HWND window, int32_t dpi) {
     HDC dc = GetDC(tb);
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(tb, WM_GETFONT, 0, 0));
     if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    LOGFONTA at96{};
-    GetObjectA(font, sizeof at96, &at96);
-    at96.lfHeight = ScaleBetweenDpi(at96.lfHeight, GetDeviceCaps(dc, LOGPIXELSY), kBaseDpi);
-    at96.lfWidth = 0;
+    const LOGFONTA at96 = GuiFontFor96();
     HFONT font96 = CreateFontIndirectA(&at96);
     const SIZE shown = WidestLabel(dc, font);
     const SIZE meant = font96 ? WidestLabel(dc, font96) : shown;
@@ -135,6 +133,14 @@ HWND CreateToolbar(App& app, HWND window, int32_t dpi) {
 }
 
 void ApplyMainWindowDpi(App& app, HWND window, int32_t dpi) {
+  HFONT oldFont = app.barFont;
+  app.barFont = MakeGuiFontForDpi(dpi);
+  if (app.statusBar && (app.barFont || oldFont)) {
+    const HFONT font =
+        app.barFont ? app.barFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    SendMessageA(app.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageA(app.statusBar, WM_SIZE, 0, 0);  // its height follows the font
+  }
   if (app.toolbar) {
     const bool shown = (GetWindowLongPtrA(app.toolbar, GWL_STYLE) & WS_VISIBLE) != 0;
     DestroyWindow(app.toolbar);
@@ -146,7 +152,9 @@ void ApplyMainWindowDpi(App& app, HWND window, int32_t dpi) {
       SendMessageA(app.toolbar, TB_PRESSBUTTON, IDM_ASCII_VIEW, g->state().asciiView != 0);
     }
   }
+  if (oldFont) DeleteObject(oldFont);  // neither control holds it any more
   if (GridWindow* g = app.grid()) ApplyGridDpi(*g, dpi);
+  if (GridWindow* o = app.comparison.other()) ApplyGridDpi(*o, dpi);  // the compared file's
 }
 
 // Hex, Dec or Bin mode: one menu check and one pressed button, then the grid switches and takes

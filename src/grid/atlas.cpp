@@ -144,7 +144,7 @@ void RedrawAtlasAddressBand(GridWindow& g) {
   if (!g.atlasDc || !g.atlasBitmap) return;  // no usable atlas: nothing to redraw
   const GridState& s = g.state();
   // The band of the old width may have been wider: clear the whole band row first.
-  RECT band{0, 0, AtlasGlyphX(s, 256) + 1, s.rowHeight};
+  RECT band{0, 0, AtlasGlyphX(s, 256) + s.lineWidth, s.rowHeight};
   FillRect(g.atlasDc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   DrawAddressBand(g.atlasDc, s.addressWidth, s.rowHeight);
   CopyAtlasPixels(g, s.rowHeight);
@@ -158,8 +158,9 @@ bool RebuildAtlas(GridWindow& g) {
   HDC windowDc = GetDC(g.window);
   MeasureMetrics(g, windowDc);
   const GridState& s = g.state();
-  const int32_t width = AtlasGlyphX(s, 256) + 1;  // the right edge of the last glyph
-  const int32_t height = (kStripCount + 1) * s.rowHeight + 5 * s.lineWidth;  // address band and strips
+  const int32_t width = AtlasGlyphX(s, 256) + s.lineWidth;  // the right edge of the last glyph
+  const int32_t height =
+      (kStripCount + 1) * s.rowHeight + 5 * s.lineWidth;  // address band and strips
   const bool made = MakeSurface(g, windowDc, width, height) && g.atlasPixels.Make(width, height);
   ReleaseDC(g.window, windowDc);
   if (!made) {

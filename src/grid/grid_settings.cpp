@@ -1,5 +1,6 @@
 // The grid record's life: creation with defaults and the stored settings, the settings keys
 // "Struct" and "Font" of section "Grid" in "Orvel.ini", and destruction.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -21,22 +22,47 @@ static_assert(sizeof(LOGFONTA) == 60, "the stored font description is 60 bytes")
 constexpr LONG kMaxFontCharWidth = 128;
 constexpr LONG kMaxFontHeight = 256;
 
+// The font of a description as made (nullptr when it cannot be), with its metrics.
+HFONT MakeMeasuredFont(const LOGFONTA& made, TEXTMETRICA* tm) {
+  HFONT font = CreateFontIndirectA(&made);
+  if (font && !MeasureFont(nullptr, font, tm)) {
+    DeleteObject(font);
+    return nullptr;
+  }
+  return font;
+}
+
+bool UsableMetrics(const TEXTMETRICA& tm) {
+  return tm.tmMaxCharWidth >= 1 && tm.tmMaxCharWidth <= kMaxFontCharWidth && tm.tmHeight >= 1 &&
+         tm.tmHeight <= kMaxFontHeight;
+}
+
 // A font from a description meant for 96 DPI, made at dpi, or nullptr when it cannot be made
-// or its metrics are unusable. The limits hold for the description and grow with the
-// resolution for what is made of it.
+// or its metrics are unusable. The limits hold for the description and for what is made of
+// it: a font that scaling takes beyond them is made as large as they allow, so the atlas is
+// never larger than the largest font makes it at 96 DPI.
 HFONT MakeGridFont(LOGFONTA description, int32_t dpi) {
   description.lfFaceName[LF_FACESIZE - 1] = 0;
   if (description.lfHeight < -kMaxFontHeight || description.lfHeight > kMaxFontHeight ||
       description.lfWidth < -kMaxFontCharWidth || description.lfWidth > kMaxFontCharWidth)
     return nullptr;
-  const LOGFONTA made = FontDescriptionAtDpi(description, dpi);
-  HFONT font = CreateFontIndirectA(&made);
-  if (!font) return nullptr;
+  LOGFONTA made = FontDescriptionAtDpi(description, dpi);
   TEXTMETRICA tm{};
-  const bool usable = MeasureFont(nullptr, font, &tm) && tm.tmMaxCharWidth >= 1 &&
-                      tm.tmMaxCharWidth <= ScaleToDpi(kMaxFontCharWidth, dpi) &&
-                      tm.tmHeight >= 1 && tm.tmHeight <= ScaleToDpi(kMaxFontHeight, dpi);
-  if (!usable) {
+  HFONT font = MakeMeasuredFont(made, &tm);
+  // Too large only through the scaling: made again, smaller, until it is within the limits
+  // (a few steps: the platform rounds a font's measures to its own pixels).
+  for (int step = 0; step < 4 && font && !UsableMetrics(tm) && SaneDpi(dpi) > kBaseDpi &&
+                     tm.tmHeight >= 1 && tm.tmMaxCharWidth >= 1 && made.lfHeight != 0;
+       ++step) {
+    const double fit = std::min(double(kMaxFontHeight) / tm.tmHeight,
+                                double(kMaxFontCharWidth) / tm.tmMaxCharWidth);
+    if (fit >= 1) break;  // too small, not too large
+    DeleteObject(font);
+    made.lfHeight = static_cast<LONG>(made.lfHeight * fit) + (made.lfHeight < 0 ? 1 : -1);
+    made.lfWidth = static_cast<LONG>(made.lfWidth * fit);
+    font = MakeMeasuredFont(made, &tm);
+  }
+  if (font && !UsableMetrics(tm)) {
     DeleteObject(font);
     return nullptr;
   }

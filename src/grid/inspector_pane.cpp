@@ -15,6 +15,7 @@
 #include "grid/settings_file.h"
 #include "grid/user_message.h"
 #include "grid/window_class.h"
+#include "grid/window_dpi.h"
 #include "resources/resource.h"
 
 namespace orvel {
@@ -418,21 +419,9 @@ void SetInspectorPreferredWidth(GridWindow& g, int32_t width) {
 
 void InspectorPane::SetDpi(int32_t dpi) {
   dpi_ = SaneDpi(dpi);
-  // The GUI font is made for the resolution the program started at (the screen's).
-  HFONT stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  HDC screen = GetDC(nullptr);
-  const int32_t systemDpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : kBaseDpi;
-  if (screen) ReleaseDC(nullptr, screen);
-  HFONT made = nullptr;
-  if (SaneDpi(systemDpi) != dpi_) {
-    LOGFONTA lf{};
-    GetObjectA(stock, sizeof lf, &lf);
-    lf.lfHeight = ScaleBetweenDpi(lf.lfHeight, systemDpi, dpi_);
-    lf.lfWidth = ScaleBetweenDpi(lf.lfWidth, systemDpi, dpi_);
-    made = CreateFontIndirectA(&lf);
-  }
-  font_ = made ? made : stock;
-  for (HWND child : {littleEndian_, bigEndian_, copyAll_})
+  HFONT made = MakeGuiFontForDpi(dpi_);
+  font_ = made ? made : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  for (HWND child : {littleEndian_, bigEndian_, copyAll_, editor_.window()})
     if (child) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
   if (ownFont_) DeleteObject(ownFont_);
   ownFont_ = made;

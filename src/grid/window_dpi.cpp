@@ -28,4 +28,30 @@ LOGFONTA FontDescriptionFor96(LOGFONTA atDpi, int32_t dpi) {
   return atDpi;
 }
 
+namespace {
+
+int32_t SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  const int32_t dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : kBaseDpi;
+  if (screen) ReleaseDC(nullptr, screen);
+  return SaneDpi(dpi);
+}
+
+}  // namespace
+
+LOGFONTA GuiFontFor96() {
+  LOGFONTA lf{};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  const int32_t systemDpi = SystemDpi();
+  lf.lfHeight = ScaleBetweenDpi(lf.lfHeight, systemDpi, kBaseDpi);
+  lf.lfWidth = ScaleBetweenDpi(lf.lfWidth, systemDpi, kBaseDpi);
+  return lf;
+}
+
+HFONT MakeGuiFontForDpi(int32_t dpi) {
+  if (SaneDpi(dpi) == SystemDpi()) return nullptr;
+  const LOGFONTA made = FontDescriptionAtDpi(GuiFontFor96(), dpi);
+  return CreateFontIndirectA(&made);
+}
+
 }  // namespace orvel

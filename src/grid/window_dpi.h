@@ -22,4 +22,11 @@ int32_t WindowDpi(HWND window);
 LOGFONTA FontDescriptionAtDpi(LOGFONTA at96, int32_t dpi);
 LOGFONTA FontDescriptionFor96(LOGFONTA atDpi, int32_t dpi);
 
+// The platform's GUI font (DEFAULT_GUI_FONT), which is made for the resolution the program
+// started at, as it is meant for 96 DPI.
+LOGFONTA GuiFontFor96();
+// That font made for dpi: nullptr where dpi is the resolution the program started at (the
+// stock font itself serves) or the font cannot be made. The caller owns the font.
+HFONT MakeGuiFontForDpi(int32_t dpi);
+
 }  // namespace orvel

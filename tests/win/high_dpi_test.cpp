@@ -53,6 +53,10 @@ TEST_F(HighDpiApp, MetricsFollowTheScreenResolution) {
   const LRESULT size = SendMessageA(TheApp().toolbar, TB_GETBUTTONSIZE, 0, 0);
   ExpectScaled("toolbar button width", 46, LOWORD(size));
   ExpectScaled("toolbar button height", 35, HIWORD(size));
+  // The data inspector's width is stored as meant for 96 DPI and scaled for the frame.
+  ExpectScaled("inspector width", kDefaultPaneWidth, InspectorPreferredWidth(Grid()));
+  ASSERT_NE(Grid().inspector, nullptr);
+  EXPECT_EQ(Grid().inspector->preferredWidth(), kDefaultPaneWidth);
   // The header is one row (and its line) high; the stored font stays as meant for 96 DPI.
   RECT header;
   GetWindowRect(Grid().header, &header);
@@ -82,6 +86,48 @@ TEST_F(HighDpiApp, StoredSettingsAreThoseOfNinetySixDpi) {
   ExpectScaled("row height after a restart", 17, Grid().state().rowHeight);
 }
 
+// The window's place is stored in the pixels the platform gives, whatever the resolution: a
+// stored place comes back as it was, and what is written is what GetWindowPlacement says.
+TEST_F(HighDpiApp, WindowPlacementKeepsThePlatformsUnits) {
+  WINDOWPLACEMENT stored{};
+  stored.length = sizeof stored;
+  stored.showCmd = SW_SHOWNORMAL;
+  stored.rcNormalPosition = RECT{30, 20, 30 + 900, 20 + 640};
+  ASSERT_TRUE(WritePrivateProfileStructA("Window", "Placement", &stored, sizeof stored,
+                                         "Orvel.ini"));
+  Start();
+  WINDOWPLACEMENT now{};
+  now.length = sizeof now;
+  ASSERT_TRUE(GetWindowPlacement(TheApp().mainWindow, &now));
+  EXPECT_EQ(now.rcNormalPosition.right - now.rcNormalPosition.left, 900);
+  EXPECT_EQ(now.rcNormalPosition.bottom - now.rcNormalPosition.top, 640);
+  Close();
+  WINDOWPLACEMENT written{};
+  ASSERT_TRUE(GetPrivateProfileStructA("Window", "Placement", &written, sizeof written,
+                                       "Orvel.ini"));
+  EXPECT_EQ(written.rcNormalPosition.left, now.rcNormalPosition.left);
+  EXPECT_EQ(written.rcNormalPosition.right, now.rcNormalPosition.right);
+  EXPECT_EQ(written.rcNormalPosition.bottom, now.rcNormalPosition.bottom);
+}
+
+// A large stored font stays the stored one at every resolution: where scaling would take it
+// past the sizes the grid can lay out, it is made as large as they allow, and the grid starts.
+TEST_F(HighDpiApp, LargeStoredFontIsKeptAndMadeWithinTheLimits) {
+  LOGFONTA large = DefaultGridFont();
+  large.lfHeight = -180;
+  ASSERT_TRUE(WritePrivateProfileStructA("Grid", "Font", &large, sizeof large, "Orvel.ini"));
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_NE(TheApp().grid(), nullptr);
+  EXPECT_EQ(Grid().fontDescription.lfHeight, -180);
+  EXPECT_NE(Grid().atlasDc, nullptr);
+  EXPECT_LE(Grid().state().rowHeight, 256 + Grid().grid.Px(2));
+  EXPECT_GT(Grid().state().rowHeight, 150);
+  Close();
+  LOGFONTA stored{};
+  ASSERT_TRUE(GetPrivateProfileStructA("Grid", "Font", &stored, sizeof stored, "Orvel.ini"));
+  EXPECT_EQ(stored.lfHeight, -180);
+}
+
 // A screen of another scale (WM_DPICHANGED): the window takes the suggested rectangle and
 // everything is measured again; back at the first resolution every size is as it was.
 TEST_F(HighDpiApp, DpiChangeRemeasuresAndTakesTheSuggestedRectangle) {
@@ -101,8 +147,9 @@ TEST_F(HighDpiApp, DpiChangeRemeasuresAndTakesTheSuggestedRectangle) {
   EXPECT_LE(std::abs(Grid().state().rowHeight - rowHeight * other / first), 1);
   EXPECT_EQ(Grid().state().lineWidth, other / 96);
   const LRESULT scaled = SendMessageA(TheApp().toolbar, TB_GETBUTTONSIZE, 0, 0);
-  // The buttons take the picture set of the new resolution.
-  EXPECT_EQ(HIWORD(scaled) > HIWORD(buttons), other > first);
+  // The buttons take the picture set and the label font of the new resolution.
+  EXPECT_LE(std::abs(LOWORD(scaled) - LOWORD(buttons) * other / first), 2);
+  EXPECT_LE(std::abs(HIWORD(scaled) - HIWORD(buttons) * other / first), 2);
   EXPECT_TRUE(ButtonPressed(IDM_HEX_MODE));  // the new toolbar shows the view state
   ASSERT_NE(Grid().inspector, nullptr);
   EXPECT_EQ(Grid().inspector->dpi(), other);
