@@ -43,7 +43,11 @@ bool Grid::WriteBytes(int64_t offset, const uint8_t* bytes, size_t n) {
 }
 
 void Grid::ShowChangedRange(const ChangedRange& range) {
-  if (range.length <= 0) return;
+  if (range.length <= 0) {
+    // An insert undone, or an erase made again: the caret on the first cell after it.
+    if (range.length == 0 && lengthChanged_) PlaceCaretAfterChange(range.offset);
+    return;
+  }
   const auto first = static_cast<int32_t>(range.offset);
   GoToCell(first);  // in view, caret on the first cell, an edit under way ended
   s_.selEnd = static_cast<int32_t>(range.offset + range.length - 1);
@@ -55,11 +59,16 @@ bool Grid::Undo() {
   if (readOnly_) return false;
   ChangeScope note(*this, 0);
   ChangedRange changed;
+  const int64_t lengthBefore = Length();
   const bool done = history_.Undo(&changed);
   if (done) note.from = changed.offset;
   editCell_ = -1;
+  editInserted_ = false;
   FollowSavePoint();
+  lengthChanged_ = done && Length() != lengthBefore;
+  if (lengthChanged_) FollowUndoneLength(changed, lengthBefore);
   if (done) ShowChangedRange(changed);
+  lengthChanged_ = false;
   return done;
 }
 
@@ -67,11 +76,16 @@ bool Grid::Redo() {
   if (readOnly_) return false;
   ChangeScope note(*this, 0);
   ChangedRange changed;
+  const int64_t lengthBefore = Length();
   const bool done = history_.Redo(&changed);
   if (done) note.from = changed.offset;
   editCell_ = -1;
+  editInserted_ = false;
   FollowSavePoint();
+  lengthChanged_ = done && Length() != lengthBefore;
+  if (lengthChanged_) FollowUndoneLength(changed, lengthBefore);
   if (done) ShowChangedRange(changed);
+  lengthChanged_ = false;
   return done;
 }
 
