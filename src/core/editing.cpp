@@ -154,7 +154,8 @@ void Grid::FinishTypedCell(const Rect& strip, bool enter) {
 }
 
 // Character 27 during an edit: the cell gets its old byte back and the caret stays. The
-// typing step ends; the cell leaves it again when this edit brought it in.
+// typing step ends; the cell leaves it again when this edit brought it in. A cell that insert
+// mode put in goes out of the buffer again instead.
 void Grid::CancelTypedCell(const Rect& strip) {
   if (editInserted_ && editCell_ == s_.caret) {
     // A cell insert mode put in goes out again; the caret goes back where it was.
