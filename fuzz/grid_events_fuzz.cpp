@@ -111,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         host.ctrl = in.ConsumeBool();
         const int key = in.ConsumeBool() ? kKeys[in.ConsumeIntegralInRange<size_t>(0, std::size(kKeys) - 1)]
                                          : in.ConsumeIntegral<uint8_t>();
+        // Delete and Insert alone remove cells and switch to insert mode (undo_fuzz covers
+        // both); here they come with Ctrl, which clears a row's bookmarks or does nothing, so
+        // only typing changes bytes.
+        if (key == 0x2E || key == 0x2D) host.ctrl = true;
         if (event == kKeyDown) grid.OnKeyDown(key); else grid.OnKeyUp(key);
         break;
       }

@@ -1,5 +1,6 @@
 // The grid's undo under arbitrary sequences of changes of every kind (selection operations,
-// whole-buffer swaps, pastes, replaced bytes, scattered writes, typing in every mode and pane, cancels), caret
+// whole-buffer swaps, pastes, replaced bytes, scattered writes, typing in every mode and pane, cancels,
+// and in insert mode inserts, deletes and replacements of another length), caret
 // moves, undos, redos, saves and buffer resizes, with memory caps small enough to drop old
 // steps and to ask the "too large" question. Every state the grid passes through is kept by
 // its history position; undo and redo must give back exactly those bytes. At the end, undo of
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -25,13 +27,14 @@ using orvel::PieceHistory;
 
 enum Event : uint8_t {
   kSelect, kSelectionOp, kBufferOp, kPaste, kReplace, kChar, kKey, kUndo, kRedo, kSave,
-  kViewMode, kResize, kGoTo, kScatter, kEventCount
+  kViewMode, kResize, kGoTo, kScatter, kInsertMode, kSplice, kInsertRun, kScatterResized,
+  kEventCount
 };
 
 // With HISTORY_TRACE set, every event and the history after it are printed.
 const bool kTrace = std::getenv("HISTORY_TRACE") != nullptr;
 
-constexpr int kKeys[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28};
+constexpr int kKeys[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x2E, 0x08, 0x2D};
 constexpr uint8_t kChars[] = {'0', '1', '4', '9', 'a', 'F', 'g', ' ', 13, 27, 0xE9, 'A'};
 
 Bytes Data(const Grid& grid) { return orvel::test::ContentOf(grid); }
@@ -115,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case kKey:
         f.host.shift = in.ConsumeBool();
         f.host.ctrl = in.ConsumeBool();
-        grid.OnKeyDown(kKeys[in.ConsumeIntegralInRange<size_t>(0, 7)]);
+        grid.OnKeyDown(kKeys[in.ConsumeIntegralInRange<size_t>(0, std::size(kKeys) - 1)]);
         f.host.shift = f.host.ctrl = false;
         break;
       case kUndo: {
@@ -173,9 +176,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(Data(grid) == (written ? expected : before));
         break;
       }
+      case kInsertMode:
+        grid.SetInsertMode(!grid.InsertMode());
+        break;
+      case kSplice: {  // bytes of any length in place of a range of any length
+        const int64_t offset = in.ConsumeIntegralInRange<int64_t>(-1, len + 1);
+        const int64_t erase = in.ConsumeIntegralInRange<int64_t>(0, 20);
+        const Bytes bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 20));
+        Bytes expected = Data(grid);
+        const bool inside = offset >= 0 && offset + erase <= len;
+        if (inside) {
+          expected.erase(expected.begin() + offset, expected.begin() + offset + erase);
+          expected.insert(expected.begin() + offset, bytes.begin(), bytes.end());
+        }
+        const Bytes before = Data(grid);
+        const bool made = grid.SpliceBytes(offset, erase, bytes.data(), bytes.size());
+        FUZZ_CHECK(inside || !made);
+        FUZZ_CHECK(Data(grid) == (made ? expected : before));
+        break;
+      }
+      case kInsertRun:
+        grid.InsertRunAtCaret(in.ConsumeIntegralInRange<int64_t>(-1, 40), in.ConsumeIntegral<uint8_t>());
+        break;
+      case kScatterResized: {  // Replace all of another length
+        const int64_t m = in.ConsumeIntegralInRange<int64_t>(1, 6);
+        const Bytes bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(1, 8));
+        std::vector<int64_t> offsets;
+        for (int64_t o = in.ConsumeIntegralInRange<int64_t>(0, 8); o + m <= len && offsets.size() < 30;
+             o += m + in.ConsumeIntegralInRange<int64_t>(0, 9))
+          offsets.push_back(o);
+        Bytes expected = Data(grid);
+        for (size_t i = offsets.size(); i-- > 0;) {
+          expected.erase(expected.begin() + offsets[i], expected.begin() + offsets[i] + m);
+          expected.insert(expected.begin() + offsets[i], bytes.begin(), bytes.end());
+        }
+        const Bytes before = Data(grid);
+        const bool made = grid.ReplaceAtResized(offsets, m, bytes.data(), nullptr, bytes.size());
+        FUZZ_CHECK(Data(grid) == (made ? expected : before));
+        break;
+      }
       default:
         break;
     }
+    FUZZ_CHECK(s.caret >= 0 && s.caret <= std::max<int64_t>(grid.Length() - 1, 0));
+    FUZZ_CHECK(s.selStart <= s.selEnd && s.selEnd <= std::max<int64_t>(grid.Length() - 1, 0));
+    FUZZ_CHECK(grid.bytes().Consistent());
     const PieceHistory& h = grid.history();
     if (kTrace)
       std::fprintf(stderr, "event %d -> len %lld pos %lld oldest %lld steps %zu caret %lld pending %d\n",

@@ -3,7 +3,8 @@
 # (docs/main-window.png), one picture of each dialog (docs/dialog-*.png), the main window
 # with the data inspector shown (docs/inspector.png), the window split by a comparison with
 # another file (docs/compare.png), and the same window on screens at 100%, 150% and 200%
-# (docs/scale-100.png, scale-150.png, scale-200.png). Runs the built
+# (docs/scale-100.png, scale-150.png, scale-200.png), and the main window in insert mode with
+# two bytes typed in (docs/insert-mode.png). Runs the built
 # program on a private Xvfb of 1280x1024 in a Wine prefix of its own, where Wine draws the
 # window frames and captions itself, as Windows would.
 set -euo pipefail
@@ -166,3 +167,17 @@ for shot in "100 640 380" "150 990 570" "200 1260 760"; do
   wait_exit
 done
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+
+# Insert mode: Ins, then two bytes typed in before 0x10; the status bar shows INS. The typing
+# is undone before closing, so no question is asked.
+printf '[Window]\r\nPlacement=%s\r\n' "$(placement 700 600)" >"$settings_file"
+start_orvel 'C:\samples\sample.bin'
+wait_for_text title 'Orvel - C:\samples\sample.bin' "the sample is loaded for insert mode"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+keys Down Insert
+xdotool type --delay 60 4f4b
+wait_for_text status "Cell adress:     12 sel: 12-12" "two bytes typed in"
+shoot insert-mode
+keys ctrl+z
+keys alt+F4
+wait_exit

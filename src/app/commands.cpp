@@ -183,6 +183,8 @@ constexpr ShellCommand kShellCommands[] = {
     {IDM_PASTE, ForwardToGrid},
     {IDM_COPY, ForwardToGrid},
     {IDM_CUT, ForwardToGrid},
+    {IDM_INSERT_MODE, ForwardToGrid},
+    {IDM_DELETE, ForwardToGrid},
     {IDM_UNDO, ForwardToGrid},
     {IDM_REDO, ForwardToGrid},
     {IDM_SELECT_ALL_MENU, SelectAll},
@@ -217,6 +219,18 @@ void ShowChecksums(App& app, GridWindow& g, HWND window) {
   FocusGridFrame(app);
 }
 
+// Edit > Insert bytes...: the dialog's count of bytes of its value go in at the caret. What
+// cannot be made (memory, or a change the user declined to make without undo) changes nothing.
+void InsertBytes(App& app, GridWindow& g, HWND window) {
+  InsertRequest request;
+  if (app.gridDialogs.RunInsertBytes(window, g, &request) &&
+      !g.grid.InsertRunAtCaret(request.count, request.value)) {
+    ShowUserMessage("The bytes could not be inserted; nothing was changed.", "Insert bytes",
+                    MB_OK | MB_ICONWARNING);
+  }
+  FocusGridFrame(app);
+}
+
 // The main window's commands that work on the grid; they run only while there is one.
 struct MainGridCommand {
   UINT id;
@@ -243,6 +257,7 @@ constexpr MainGridCommand kMainGridCommands[] = {
     {IDM_PREVIOUS_DIFFERENCE, PreviousDifference},
     {IDM_COPY_DIFFERENCES, CopyDifferences},
     {IDM_CLOSE_COMPARISON, CloseComparison},
+    {IDM_INSERT_BYTES, InsertBytes},
 };
 
 }  // namespace

@@ -75,6 +75,12 @@ LRESULT OnCreate(App& app, HWND window) {
   GridWindow* g = app.grid();
   if (!g) return -1;
   g->grid.SetSpillFileFactory(TempSpillFiles());  // edits past the store's memory bound
+  // A firmware image's covered ranges follow every change of the buffer's length, so a save
+  // writes the data where it now is.
+  g->grid.SetLengthObserver([&app](const Splice& change) {
+    if (const GridWindow* grid = app.grid(); grid && app.document.keepsGaps)
+      ShiftCoveredRanges(app.document.covered, grid->grid.BaseAddress(), change);
+  });
   ReadShellSettings(app, window);
   ReissueViewState(window, *g);
   OpenStartupFile(app, *g);

@@ -61,7 +61,8 @@ void WriteRecentFiles(const RecentFiles& recent);
 void AddRecentFile(App& app, const char* path);
 void RebuildRecentMenu(const RecentFiles& recent, HWND window);
 
-// Edit > Undo and Redo enabled while the grid has something to undo or redo.
+// Edit > Undo and Redo enabled while the grid has something to undo or redo, Delete while it
+// has a byte, and Insert mode checked while the grid is in insert mode.
 void UpdateUndoMenu(const App& app, HWND window);
 
 // Names stored in the system's ANSI code page before the program's code page was UTF-8:

@@ -1,4 +1,5 @@
-// The Edit menu's Undo and Redo items follow the grid's history.
+// The Edit menu's Undo and Redo items follow the grid's history, and its Insert mode item
+// is checked while the grid is in insert mode.
 #include <windows.h>
 
 #include "app/app.h"
@@ -17,6 +18,9 @@ void UpdateUndoMenu(const App& app, HWND window) {
   };
   enable(IDM_UNDO, g && g->grid.CanUndo());
   enable(IDM_REDO, g && g->grid.CanRedo());
+  enable(IDM_DELETE, g && g->grid.Length() > 0);
+  CheckMenuItem(menu, IDM_INSERT_MODE,
+                MF_BYCOMMAND | (g && g->grid.InsertMode() ? MF_CHECKED : MF_UNCHECKED));
 }
 
 }  // namespace orvel

@@ -45,10 +45,13 @@ void Grid::ApplyToBuffer(uint8_t value, BufferOp op) {
 }
 
 size_t Grid::PasteRoom() const {
+  // Insert mode makes room: as much as a document may grow by (the clipboard bounds it).
+  if (insertMode_) return size_t(INT64_MAX - Length());
   return s_.selStart >= 0 && s_.selStart < Length() ? size_t(Length() - s_.selStart) : 0;
 }
 
 size_t Grid::WriteAtSelection(const uint8_t* bytes, size_t n) {
+  if (insertMode_) return n > 0 && InsertAtCaret(bytes, n) ? n : 0;
   n = std::min(n, PasteRoom());
   if (n == 0 || !WriteBytes(s_.selStart, bytes, n)) return 0;
   return n;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int8_t kEnter = 13;
 constexpr int8_t kCancel = 27;
+constexpr int8_t kBackspace = 8;
 
 // The byte that typing c over digit d of byte b gives in the numeric pane of mode, or -1
 // when the character is not taken there. Characters are compared as signed 8-bit values, so
@@ -49,9 +50,14 @@ int NumericDigit(uint8_t mode, int8_t c, int32_t d, uint8_t b) {
 void Grid::OnChar(uint8_t ch) {
   if (readOnly_) return;
   const int64_t cell = s_.caret;
-  // No cell (an empty buffer): nothing to type into, and Enter does not advance either.
-  if (cell < 0 || cell >= Length()) return;
+  // No cell (an empty buffer): nothing to type into, and Enter does not advance either. In
+  // insert mode an empty buffer takes a first cell at 0.
+  const bool insertIntoEmpty = insertMode_ && Length() == 0 && cell == 0;
+  if (!insertIntoEmpty && (cell < 0 || cell >= Length())) return;
   const int8_t c = static_cast<int8_t>(ch);
+  // In insert mode Backspace deletes (at its key-down) and types nothing.
+  if (insertMode_ && c == kBackspace) return;
+  if (insertIntoEmpty && c == kEnter) return;
   const Rect strip = CaretRowStrip();
   const bool inAscii = s_.CaretInAsciiPane();
   // A character typed while the caret's row is out of view is dropped.
@@ -73,8 +79,28 @@ Rect Grid::CaretRowStrip() {
   return {client.left, r.top, client.right, r.bottom};
 }
 
-// Stores the byte that ch gives for the caret cell; false when ch is not taken there.
+// Stores the byte that ch gives for the caret cell; false when ch is not taken there. In
+// insert mode the first character of a cell puts a new cell in before the caret's (after it
+// once typing reached the end), valued as that character typed into a 0 byte.
 bool Grid::ApplyTypedChar(int64_t cell, uint8_t ch) {
+  if (insertMode_ && (s_.editPending == 0 || editCell_ != cell)) {
+    const int value = s_.CaretInAsciiPane() ? ch : NumericDigit(s_.viewMode, static_cast<int8_t>(ch), 0, 0);
+    if (value < 0) return false;
+    const bool atEnd = Length() == 0 || appendAfterCaret_;
+    const int64_t at = Length() == 0 ? 0 : cell + (appendAfterCaret_ ? 1 : 0);
+    appendAfterCaret_ = false;
+    s_.digitIndex = 0;
+    if (!InsertTypedCell(at, static_cast<uint8_t>(value))) return false;
+    editInsertedAtEnd_ = atEnd;
+    if (s_.CaretInAsciiPane() || s_.Digits() == 1) history_.WriteTypedCell(at, static_cast<uint8_t>(value), true);
+    s_.editPending = 1;
+    s_.modified = 1;
+    ++s_.digitIndex;
+    const Rect strip = CaretRowStrip();
+    host_.Invalidate(&strip, false);
+    PlaceCaret();
+    return true;
+  }
   const uint8_t byte = bytes_.ByteAt(cell);
   const int value = s_.CaretInAsciiPane()
                         ? ch
@@ -105,6 +131,7 @@ bool Grid::BeginCellEdit(int64_t cell) {
   }
   s_.savedByte = static_cast<int8_t>(bytes_.ByteAt(cell));
   editCell_ = cell;
+  editInserted_ = false;
   return true;
 }
 
@@ -113,17 +140,42 @@ bool Grid::BeginCellEdit(int64_t cell) {
 void Grid::FinishTypedCell(const Rect& strip, bool enter) {
   s_.digitIndex = 0;
   s_.editPending = 0;
+  editInserted_ = false;
   host_.Invalidate(&strip, false);
+  // In insert mode a cell finished at the end has no cell after it: the caret stays, and the
+  // next cell typed goes in after it.
+  const bool atEnd = insertMode_ && s_.caret == LastCell();
   typingAdvance_ = true;
   OnKeyDown(kKeyRight);
   typingAdvance_ = false;
+  if (atEnd) appendAfterCaret_ = true;
   s_.modified = 1;
   if (enter) history_.EndTyping();
 }
 
 // Character 27 during an edit: the cell gets its old byte back and the caret stays. The
-// typing step ends; the cell leaves it again when this edit brought it in.
+// typing step ends; the cell leaves it again when this edit brought it in. A cell that insert
+// mode put in goes out of the buffer again instead.
 void Grid::CancelTypedCell(const Rect& strip) {
+  if (editInserted_ && editCell_ == s_.caret) {
+    // A cell insert mode put in goes out again; the caret goes back where it was.
+    const int64_t cell = s_.caret;
+    const bool atEnd = editInsertedAtEnd_;
+    editInserted_ = false;
+    const ChangeScope note(*this, cell);
+    if (editInsertedOutside_) {
+      bytes_.Erase(cell, 1);
+      history_.EndTyping();
+    } else {
+      history_.CancelTypedCell(cell, 0);
+    }
+    editCell_ = -1;
+    FollowSavePoint();
+    FollowSplice(Splice::Erase(cell, 1));
+    PlaceCaretAfterChange(atEnd ? cell - 1 : cell);
+    if (atEnd && Length() > 0) appendAfterCaret_ = true;
+    return;
+  }
   // The cell's piece from before the edit goes back; a cell the edit brought into the typing
   // step leaves it again.
   if (editCell_ == s_.caret) {
@@ -140,6 +192,7 @@ void Grid::CancelTypedCell(const Rect& strip) {
 void Grid::EndTypedEdit() {
   if (s_.editPending == 0) return;
   s_.editPending = 0;
+  editInserted_ = false;
   s_.digitIndex = 0;
   editCell_ = -1;
   PlaceCaret();

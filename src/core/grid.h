@@ -10,12 +10,14 @@
 //   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, paste writes, ResizeBuffer, ReplaceBuffer,
 //                   ReplaceWithSource
 //   undo.cpp        undo and redo, ReplaceBytes, the save point
+//   insert_delete.cpp  insert mode, inserts and deletes, and the positions that follow them
 //   bookmarks.cpp   the bookmark operations
 //   grid_settings_ops.cpp  the changes the Win32 layer makes to the record (settings, flags,
 //                   file name, a new grid's buffer), each keeping the record's invariants
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "core/grid_image.h"
 #include "core/grid_state.h"
 #include "core/piece_history.h"
+#include "core/position_shift.h"
 
 namespace orvel {
 
@@ -177,7 +180,9 @@ class Grid {
   void WriteCaretStatus(const char* note = nullptr);
   void OnKeyDown(int virtualKey);
   void OnKeyUp(int virtualKey);
-  void GoToPreviousPosition() { GoToCell(s_.prevCaret); }  // command 32802
+  // Command 32802 (Esc): back to the previous caret; in insert mode, while a cell typed in is
+  // under edit, that cell goes out again instead.
+  void GoToPreviousPosition();
   void SelectAll() { SelectRange(0, LastCell()); }  // command 32804
 
   // ---- Mouse and scrolling -------------------------------------------------------------
@@ -204,11 +209,12 @@ class Grid {
   void ClearBuffer();              // every byte 0xFF, repaint
   void ApplyToSelection(uint8_t value, BufferOp op);
   void ApplyToBuffer(uint8_t value, BufferOp op);
-  // Bytes from selStart to the end of the buffer: how much a paste may write.
+  // Bytes from selStart to the end of the buffer: how much a paste may write (in insert mode,
+  // as much as the buffer may grow by).
   size_t PasteRoom() const;
   // Copies at most PasteRoom() of the n bytes over the buffer from selStart as one undoable
   // change; the number copied (0 when the user declined a change too large to undo). No
-  // repaint: the paste does that once.
+  // repaint: the paste does that once. In insert mode the bytes go in instead (InsertAtCaret).
   size_t WriteAtSelection(const uint8_t* bytes, size_t n);
   // Gives the buffer a new length, keeping the common prefix; a grown tail is kFreshByte.
   // False (nothing changed) when the length is too large or memory runs short.
@@ -283,6 +289,43 @@ class Grid {
   const PieceHistory& history() const { return history_; }
   PieceHistory& history() { return history_; }
 
+  // ---- Insert mode, inserts and deletes (insert_delete.cpp) -----------------------------
+  // Every change of the length carries the caret, the selection, its anchor, the previous
+  // caret, the cell under edit and the bookmarks with the bytes (position_shift.h), fits the
+  // address column and the scroll range, repaints, and tells the length observer.
+  //
+  // Overwrite mode (every start) or insert mode, where typing and paste insert and Backspace
+  // deletes. A change ends a cell edit where it stands and shows "OVR" or "INS".
+  bool InsertMode() const { return insertMode_; }
+  void SetInsertMode(bool on);
+  // Delete: the selected cells go as one undoable change (with one cell selected, the
+  // caret's). The caret lands on the first cell after them, or on the last cell when they
+  // reached the end. False when nothing went: an empty buffer, or the user declined.
+  bool DeleteSelection();
+  // Backspace in insert mode: the selection when it holds more than one cell, else the cell
+  // before the caret (nothing on the first cell).
+  bool DeleteBackward();
+  // count bytes of value in at the caret (at 0 in an empty buffer) as one undoable change,
+  // costing no memory for the bytes; they are selected, the caret on their first cell.
+  bool InsertRunAtCaret(int64_t count, uint8_t value);
+  // The length bytes at offset become the n bytes at bytes (n may differ; length 0 inserts)
+  // as one undoable change. The caret, selection and everything else follow the bytes. False
+  // when the range is outside the buffer, memory ran short or the user declined.
+  bool SpliceBytes(int64_t offset, int64_t length, const uint8_t* bytes, size_t n);
+  // A paste or a typed insert in insert mode: the n bytes go in at the caret, or in place of
+  // the selection when it holds more than one cell; the caret then stands on the first cell
+  // after them (their last cell at the end of the buffer).
+  bool InsertAtCaret(const uint8_t* bytes, size_t n);
+  // Replace all of another length: the eraseLength bytes at each offset (ascending, apart)
+  // become the n bytes at bytes (mask as in ReplaceAt, taken whole past eraseLength), one
+  // undoable change. False (nothing changed) as ReplaceAt.
+  bool ReplaceAtResized(const std::vector<int64_t>& offsets, int64_t eraseLength,
+                        const uint8_t* bytes, const uint8_t* mask, size_t n);
+  // Told after every change of the length, with where it was (a firmware image's covered
+  // ranges follow it); nullptr: no one.
+  using LengthObserver = std::function<void(const Splice&)>;
+  void SetLengthObserver(LengthObserver observer) { lengthObserver_ = std::move(observer); }
+
   // ---- Bookmarks ---------------------------------------------------------------------
   int64_t BookmarkCount() const { return static_cast<int64_t>(bookmarks_.size()); }
   bool IsBookmarked(int64_t cell) const;
@@ -339,6 +382,16 @@ class Grid {
   void EndDrag(bool releaseCapture);
   Colour& ColourField(GridColour which);
 
+  // Insert mode's typing (editing.cpp): the first character of a cell puts a new cell in.
+  bool InsertTypedCell(int64_t cell, uint8_t value);
+  // Carries every held position over one change of the length, then shows it (above).
+  void FollowSplice(const Splice& change);
+  void FollowSplices(const std::vector<Splice>& changes);
+  // Undo and redo of a step that changed the length: the change as one splice.
+  void FollowUndoneLength(const ChangedRange& changed, int64_t lengthBefore);
+  // The caret on cell with the selection collapsed to it, in view, status written.
+  void PlaceCaretAfterChange(int64_t cell);
+
   // The offset of the last byte; -1 for an empty buffer.
   int64_t LastCell() const { return Length() - 1; }
   // Clears the history and the edit under way after the content was replaced whole.
@@ -364,6 +417,17 @@ class Grid {
   bool readOnly_ = false;
   // Set while a finished cell advances the caret: that move continues the typing step.
   bool typingAdvance_ = false;
+  bool insertMode_ = false;
+  // Insert mode typed a cell at the end of the buffer: the caret stays on it, and the next
+  // cell typed goes in after it instead of before it. Any other move or change clears it.
+  bool appendAfterCaret_ = false;
+  // The cell under edit was put in by insert mode's typing (a cancel takes it out again):
+  // outside the history when it could not keep it, and at the end of the buffer.
+  bool editInserted_ = false;
+  bool editInsertedOutside_ = false;
+  bool editInsertedAtEnd_ = false;
+  LengthObserver lengthObserver_;
+  bool lengthChanged_ = false;  // the undo or redo being shown changed the length
 };
 
 }  // namespace orvel

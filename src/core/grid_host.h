@@ -29,6 +29,8 @@ enum Key : int {
   kKeyRight = 0x27,
   kKeyDown = 0x28,
   kKeyDelete = 0x2E,
+  kKeyBack = 0x08,
+  kKeyInsert = 0x2D,
 };
 
 // Scroll request codes (the platform's SB_ constants).

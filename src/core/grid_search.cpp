@@ -44,21 +44,43 @@ ReplaceStep ReplaceAndFindNext(Grid& grid, const SearchPattern& pattern,
                                const SearchPattern& replacement, SearchDirection direction,
                                const SearchOptions& options) {
   ReplaceStep step;
-  if (replacement.size() == pattern.size() && SelectionIsMatch(grid, pattern)) {
-    const GridState& s = grid.state();
-    std::vector<uint8_t> bytes(pattern.size());
-    grid.bytes().Read(s.selStart, bytes.data(), bytes.size());
-    ApplyReplacement(bytes.data(), replacement);
-    step.replaced = grid.ReplaceBytes(s.selStart, bytes.data(), bytes.size());
+  if (replacement.empty() || !SelectionIsMatch(grid, pattern)) {
+    step.next = FindFromCaret(grid, pattern, direction, options);
+    return step;
   }
-  step.next = FindFromCaret(grid, pattern, direction, options);
+  const int64_t at = grid.state().selStart;
+  if (replacement.size() == pattern.size()) {
+    std::vector<uint8_t> bytes(pattern.size());
+    grid.bytes().Read(at, bytes.data(), bytes.size());
+    ApplyReplacement(bytes.data(), replacement);
+    step.replaced = grid.ReplaceBytes(at, bytes.data(), bytes.size());
+    step.next = FindFromCaret(grid, pattern, direction, options);
+    return step;
+  }
+  // Another length: "??" keeps the old byte where there is one. The search goes on past the
+  // replacement (forward) or before it, so it never finds its own output.
+  std::vector<uint8_t> bytes(replacement.size(), 0);
+  grid.bytes().Read(at, bytes.data(), std::min(bytes.size(), pattern.size()));
+  ApplyReplacement(bytes.data(), replacement);
+  step.replaced = grid.SpliceBytes(at, int64_t(pattern.size()), bytes.data(), bytes.size());
+  if (!step.replaced) {
+    step.next = FindFromCaret(grid, pattern, direction, options);
+    return step;
+  }
+  const int64_t start = direction == SearchDirection::kForward ? at + int64_t(bytes.size()) : at - 1;
+  step.next = FindWrapped(grid.bytes(), pattern, start, direction, options);
+  if (step.next.found()) {
+    SelectMatch(grid, step.next.offset, pattern.size(), step.next.wrapped);
+  } else {
+    grid.SelectRange(at, at + int64_t(bytes.size()) - 1);
+  }
   return step;
 }
 
 ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
                             const SearchPattern& replacement, const SearchOptions& options) {
   ReplaceAllResult result;
-  if (replacement.size() != pattern.size()) {
+  if (replacement.empty()) {
     result.failed = true;
     return result;
   }
@@ -74,6 +96,21 @@ ReplaceAllResult ReplaceAll(Grid& grid, const SearchPattern& pattern,
     return result;
   }
   if (matches.offsets.empty()) return result;
+
+  if (replacement.size() != pattern.size()) {
+    // Every match found first, then all replaced in one change: the replacement's own bytes
+    // are never searched.
+    const int64_t m = int64_t(pattern.size()), n = int64_t(replacement.size());
+    const uint8_t* mask = replacement.IsExact() ? nullptr : replacement.mask.data();
+    if (!grid.ReplaceAtResized(matches.offsets, m, replacement.value.data(), mask, replacement.size())) {
+      result.declined = true;
+      return result;
+    }
+    result.replaced = int64_t(matches.offsets.size());
+    const int64_t last = matches.offsets.back() + (result.replaced - 1) * (n - m);
+    SelectMatch(grid, last, replacement.size(), false);
+    return result;
+  }
 
   switch (WriteReplacements(grid, matches.offsets, replacement)) {
     case WriteResult::kWritten:

@@ -34,8 +34,10 @@ SearchHit FindFromCaret(Grid& grid, const SearchPattern& pattern, SearchDirectio
 bool SelectionIsMatch(const Grid& grid, const SearchPattern& pattern);
 
 // Replace: when the selection is a match, writes the replacement over it as one change
-// (ReplaceBytes), then finds the next match from the caret. The replacement must have the
-// pattern's length.
+// (ReplaceBytes, or SpliceBytes for a replacement of another length, which changes the
+// buffer's length), then finds the next match: from the caret for one of the same length,
+// otherwise past the replacement forward or before it backward, so the replacement's own bytes
+// are not found. Where none is found the replacement stays selected.
 struct ReplaceStep {
   bool replaced = false;
   SearchHit next;
@@ -44,10 +46,12 @@ ReplaceStep ReplaceAndFindNext(Grid& grid, const SearchPattern& pattern,
                                const SearchPattern& replacement, SearchDirection direction,
                                const SearchOptions& options = {});
 
-// Replace all: every non-overlapping match from the start of the buffer, written as one
-// change (WriteReplacements); the last match is then selected. Nothing changes when the scan
-// was cancelled, when the user declined a change too large to be undone, or (failed) when the
-// replacement's length differs from the pattern's or memory for the matches' offsets ran out.
+// Replace all: every non-overlapping match from the start of the buffer, found first and then
+// written as one change (WriteReplacements, or Grid::ReplaceAtResized for a replacement of
+// another length), so the replacement's own bytes are never searched; the last replacement is
+// then selected. Nothing changes when the scan was cancelled, when the user declined a change
+// too large to be undone (or the store could not make it), or (failed) when the replacement
+// is empty or memory for the matches' offsets ran out.
 struct ReplaceAllResult {
   int64_t replaced = 0;
   bool cancelled = false;

@@ -191,9 +191,25 @@ void KeyPageDown(const KeyDown& k) {
   k.grid.MoveCaret(t);
 }
 
-// Ctrl+Delete: clears the bookmarks of the caret's row; Delete alone does nothing.
+// Ctrl+Delete: clears the bookmarks of the caret's row; Delete alone removes the selected
+// cells (the caret's cell when one is selected), in either mode.
 void KeyDelete(const KeyDown& k) {
-  if (k.ctrl) k.grid.ClearRowBookmarks(k.caret);
+  if (k.ctrl) {
+    k.grid.ClearRowBookmarks(k.caret);
+    return;
+  }
+  k.grid.DeleteSelection();
+}
+
+// Insert (alone): switches between overwrite and insert mode.
+void KeyInsert(const KeyDown& k) {
+  if (!k.ctrl && k.s.extendSelection == 0) k.grid.SetInsertMode(!k.grid.InsertMode());
+}
+
+// Backspace: in insert mode removes the cell before the caret, or a selection of more than
+// one cell; in overwrite mode it does nothing.
+void KeyBack(const KeyDown& k) {
+  if (k.grid.InsertMode()) k.grid.DeleteBackward();
 }
 
 struct KeyBinding {
@@ -205,6 +221,7 @@ constexpr KeyBinding kKeyBindings[] = {
     {kKeyLeft, KeyLeft},     {kKeyRight, KeyRight},   {kKeyUp, KeyUp},
     {kKeyDown, KeyDownArrow}, {kKeyHome, KeyHome},     {kKeyEnd, KeyEnd},
     {kKeyPrior, KeyPageUp},  {kKeyNext, KeyPageDown}, {kKeyDelete, KeyDelete},
+    {kKeyInsert, KeyInsert}, {kKeyBack, KeyBack},
 };
 
 }  // namespace
@@ -228,6 +245,7 @@ void Grid::GoToCell(int64_t cell) {
   s_.selAnchor = s_.selStart = s_.selEnd = s_.caret = cell;
   s_.digitIndex = 0;
   s_.editPending = 0;
+  appendAfterCaret_ = false;
   host_.Invalidate(nullptr, false);
   PlaceCaret();
 }
@@ -266,6 +284,7 @@ void Grid::MoveCaret(int64_t target) {
   s_.prevCaret = s_.caret;
   s_.caret = t;
   s_.editPending = 0;
+  appendAfterCaret_ = false;
   PlaceCaret();
   ShapeSelection(t);
   WriteCaretStatus();

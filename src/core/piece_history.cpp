@@ -873,6 +873,7 @@ PieceHistory::Cover PieceHistory::BeginTypedCell(int64_t cell) {
       cellEdited_ = cell;
       cellBefore_ = p;
       cellAdded_ = false;
+      cellInserted_ = false;
       return Cover::kHeld;
     }
     if (open_ && cell == openStart_ + openLength_) {
@@ -885,6 +886,7 @@ PieceHistory::Cover PieceHistory::BeginTypedCell(int64_t cell) {
         cellEdited_ = cell;
         cellBefore_ = p;
         cellAdded_ = true;
+        cellInserted_ = false;
         return Cover::kAdded;
       }
     }
@@ -903,6 +905,46 @@ PieceHistory::Cover PieceHistory::BeginTypedCell(int64_t cell) {
     cellEdited_ = cell;
     cellBefore_ = p;
     cellAdded_ = true;
+    cellInserted_ = false;
+    return Cover::kAdded;
+  } catch (const std::bad_alloc&) {
+    return Cover::kFailed;
+  }
+}
+
+PieceHistory::Cover PieceHistory::InsertTypedCell(int64_t cell, uint8_t value) {
+  try {
+    if (!Inside(cell, 0, target_->Length())) return Cover::kFailed;
+    const Piece p = Piece::Run(value, 1);
+    // The record gains at most one inserted piece, and the byte may go to the add store.
+    const size_t extra = kMaxPieceBytes + 1;
+    const bool continues = open_ && cell == openStart_ + openLength_ && MemoryUsed() + extra <= Cap();
+    if (!continues) {
+      CloseTyping();
+      ForgetCell();
+      if (!CanKeep(kTypedCellBound, kTypedCellBound + 1)) return Cover::kFailed;
+    }
+    inserted_.assign(1, p);
+    if (!target_->Splice(cell, 0, inserted_, nullptr)) return Cover::kFailed;
+    writtenCell_ = cell;
+    written_ = p;
+    if (continues) {
+      ++openLength_;
+      openCost_ += extra;
+    } else {
+      openRemoved_.clear();
+      DiscardRedo();
+      open_ = true;
+      openStart_ = cell;
+      openLength_ = 1;
+      openCost_ = kTypedCellBound + 1;
+      ++position_;
+      DropWhileOver(0);
+    }
+    cellEdited_ = cell;
+    cellBefore_ = p;
+    cellAdded_ = true;
+    cellInserted_ = true;
     return Cover::kAdded;
   } catch (const std::bad_alloc&) {
     return Cover::kFailed;
@@ -925,7 +967,19 @@ bool PieceHistory::WriteTypedCell(int64_t cell, uint8_t value, bool complete) {
 
 void PieceHistory::CancelTypedCell(int64_t cell, uint8_t oldByte) {
   try {
-    if (cellEdited_ == cell) {
+    if (cellEdited_ == cell && cellInserted_) {
+      // The cell goes out again, and out of the step, which goes too when it holds no more.
+      inserted_.clear();
+      if (target_->Splice(cell, 1, inserted_, nullptr) && open_ &&
+          cell == openStart_ + openLength_ - 1) {
+        writtenCell_ = -1;
+        if (--openLength_ == 0 && openRemoved_.empty()) {
+          open_ = false;
+          openCost_ = 0;
+          --position_;
+        }
+      }
+    } else if (cellEdited_ == cell) {
       inserted_.assign(1, cellBefore_);
       if (target_->Splice(cell, 1, inserted_, nullptr)) {
         writtenCell_ = cell;

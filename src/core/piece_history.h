@@ -199,11 +199,17 @@ class PieceHistory {
   // held by it already, or starts a new step. kFailed: the history cannot keep it (nothing
   // changed); after the user agreed, Clear and type on without a step.
   Cover BeginTypedCell(int64_t cell);
+  // Insert mode: a new cell holding value goes in at cell (0..length) as a one-byte run. It
+  // joins the open typing step when it lies right after the cells the step holds, and
+  // otherwise starts a new step; the step then keeps an insert of every cell typed in, as
+  // one change. kFailed: the history cannot keep it, and nothing was inserted.
+  Cover InsertTypedCell(int64_t cell, uint8_t value);
   // Writes the cell's byte through the store; complete says the edit of the cell is done.
   bool WriteTypedCell(int64_t cell, uint8_t value, bool complete);
   // A cancelled cell edit: the cell gets its piece from before the edit back (or, when the
   // edit began outside the history, oldByte); a cell that came in with this edit leaves the
-  // step again. Closes the typing step.
+  // step again, and a cell that InsertTypedCell put in goes out of the document again.
+  // Closes the typing step.
   void CancelTypedCell(int64_t cell, uint8_t oldByte);
   void EndTyping() { CloseTyping(); }
   bool TypingOpen() const { return open_; }
@@ -276,7 +282,7 @@ class PieceHistory {
   ScatterShape scatterShape_ = ScatterShape::kCheaper;
 
   // The open typing step: cells [openStart_, openStart_ + openLength_), the pieces they held
-  // before, and a bound on its cost.
+  // before (fewer bytes than openLength_ when cells were inserted), and a bound on its cost.
   bool open_ = false;
   int64_t openStart_ = 0, openLength_ = 0;
   PieceList openRemoved_;
@@ -286,6 +292,7 @@ class PieceHistory {
   int64_t cellEdited_ = -1;
   Piece cellBefore_{};
   bool cellAdded_ = false;
+  bool cellInserted_ = false;  // the edit put the cell in (InsertTypedCell)
   // The piece last written into a cell of the open step: a one-cell step's new piece, known
   // without asking the store.
   int64_t writtenCell_ = -1;

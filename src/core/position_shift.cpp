@@ -6,7 +6,7 @@
 #include "core/position_shift.h"
 
 #include <algorithm>
-#include <iterator>
+#include <limits>
 
 namespace orvel {
 
@@ -43,34 +43,27 @@ PositionRange ShiftRange(PositionRange range, const Splice& change) {
   return {first, last};
 }
 
-void ShiftBookmarks(std::set<int64_t>& bookmarks, const Splice& change) {
+template <typename Cell>
+void ShiftBookmarks(std::set<Cell>& bookmarks, const Splice& change) {
   const PlainChange p = Plain(change);
   if (p.count == 0) return;
-  if (p.count < 0) {
-    const int64_t erasedEnd = p.at - p.count;
-    auto it = bookmarks.erase(bookmarks.lower_bound(p.at), bookmarks.lower_bound(erasedEnd));
-    // Moving down keeps the order, and each key lands below the next one still to move: the
-    // next node is the right hint for its reinsertion.
-    while (it != bookmarks.end()) {
-      const auto next = std::next(it);
-      auto node = bookmarks.extract(it);
-      node.value() += p.count;
-      bookmarks.insert(next, std::move(node));
-      it = next;
-    }
-    return;
-  }
-  // Moving up, from the highest key down: each lands below the one moved before it.
-  const auto stop = bookmarks.lower_bound(p.at);
-  auto placed = bookmarks.end();
-  for (bool more = stop != bookmarks.end(); more;) {
-    const auto it = std::prev(placed);
-    more = it != stop;  // decided before the node leaves the set
-    auto node = bookmarks.extract(it);
-    node.value() += p.count;
-    placed = bookmarks.insert(placed, std::move(node));
-  }
+  const auto lowerBound = [&bookmarks](int64_t at) {
+    if (at <= 0) return bookmarks.begin();
+    if (static_cast<uint64_t>(at) > static_cast<uint64_t>(std::numeric_limits<Cell>::max())) return bookmarks.end();
+    return bookmarks.lower_bound(static_cast<Cell>(at));
+  };
+  auto from = lowerBound(p.at);
+  if (p.count < 0) from = bookmarks.erase(from, lowerBound(p.at - p.count));
+  // Every key from here on moves by the same amount and stays above every key before it
+  // (those are below p.at; the moved ones end at p.at or above), so the order of the set is
+  // kept and each key can be changed where it stands. The keys are the set's own, not const
+  // objects; only the iterator hands them out as const.
+  for (auto it = from; it != bookmarks.end(); ++it)
+    const_cast<Cell&>(*it) = static_cast<Cell>(static_cast<int64_t>(*it) + p.count);
 }
+
+template void ShiftBookmarks(std::set<int64_t>&, const Splice&);
+template void ShiftBookmarks(std::set<uint32_t>&, const Splice&);
 
 void ShiftCoveredRanges(std::vector<AddressRange>& covered, int64_t base, const Splice& change) {
   const PlainChange p = Plain(change);

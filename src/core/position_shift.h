@@ -45,8 +45,10 @@ struct PositionRange {
 PositionRange ShiftRange(PositionRange range, const Splice& change);
 
 // Bookmarks after the change: a dropped one goes, the others move as ShiftPosition says. Only
-// the bookmarks from offset on are touched, each node reused in place.
-void ShiftBookmarks(std::set<int64_t>& bookmarks, const Splice& change);
+// the bookmarks from offset on are touched, each changed in place.
+// Made for the grid's sets of cells (std::set<int64_t> and std::set<uint32_t>).
+template <typename Cell>
+void ShiftBookmarks(std::set<Cell>& bookmarks, const Splice& change);
 
 // A firmware image's covered ranges (absolute addresses, base + offset) after the change, so
 // that a save writes the data where it now is. The removed bytes leave their ranges (which

@@ -43,7 +43,11 @@ bool Grid::WriteBytes(int64_t offset, const uint8_t* bytes, size_t n) {
 }
 
 void Grid::ShowChangedRange(const ChangedRange& range) {
-  if (range.length <= 0) return;
+  if (range.length <= 0) {
+    // An insert undone, or an erase made again: the caret on the first cell after it.
+    if (range.length == 0 && lengthChanged_) PlaceCaretAfterChange(range.offset);
+    return;
+  }
   GoToCell(range.offset);  // in view, caret on the first cell, an edit under way ended
   s_.selEnd = range.offset + range.length - 1;
   host_.Invalidate(nullptr, false);
@@ -54,11 +58,16 @@ bool Grid::Undo() {
   if (readOnly_) return false;
   ChangeScope note(*this, 0);
   ChangedRange changed;
+  const int64_t lengthBefore = Length();
   const bool done = history_.Undo(&changed);
   if (done) note.from = changed.offset;
   editCell_ = -1;
+  editInserted_ = false;
   FollowSavePoint();
+  lengthChanged_ = done && Length() != lengthBefore;
+  if (lengthChanged_) FollowUndoneLength(changed, lengthBefore);
   if (done) ShowChangedRange(changed);
+  lengthChanged_ = false;
   return done;
 }
 
@@ -66,11 +75,16 @@ bool Grid::Redo() {
   if (readOnly_) return false;
   ChangeScope note(*this, 0);
   ChangedRange changed;
+  const int64_t lengthBefore = Length();
   const bool done = history_.Redo(&changed);
   if (done) note.from = changed.offset;
   editCell_ = -1;
+  editInserted_ = false;
   FollowSavePoint();
+  lengthChanged_ = done && Length() != lengthBefore;
+  if (lengthChanged_) FollowUndoneLength(changed, lengthBefore);
   if (done) ShowChangedRange(changed);
+  lengthChanged_ = false;
   return done;
 }
 

@@ -35,7 +35,7 @@ constexpr char kInvalidHex[] = "Not a valid hex byte string";
 constexpr char kNotFound[] = "Not found";
 constexpr char kFindCaption[] = "Find";
 constexpr char kReplaceCaption[] = "Replace";
-constexpr char kLengthsDiffer[] = "The replacement must have as many bytes as the search";
+constexpr char kEmptyReplacement[] = "Type the bytes to replace the matches with";
 constexpr char kNoMemory[] = "Not enough memory for the search.";
 
 // The texts, patterns and feedback of a search allocate; memory that runs out on the way
@@ -159,15 +159,16 @@ bool SettingsPattern(const SearchSettings& s, const char* caption, SearchPattern
   return false;
 }
 
-bool SettingsReplacement(const SearchSettings& s, const char* caption, const SearchPattern& p,
+bool SettingsReplacement(const SearchSettings& s, const char* caption, const SearchPattern&,
                          SearchPattern* r) {
   const bool made = MakeReplacement(s.replaceText, s.kind, r);
   if (!made && s.kind == PatternKind::kHex && !s.replaceText.empty()) {
     ShowUserMessage(kInvalidHex, caption, MB_OK | MB_ICONWARNING);
     return false;
   }
-  if (!made || r->size() != p.size()) {
-    ShowUserMessage(kLengthsDiffer, caption, MB_OK | MB_ICONWARNING);
+  // A replacement of another length changes the buffer's length; an empty one is refused.
+  if (!made) {
+    ShowUserMessage(kEmptyReplacement, caption, MB_OK | MB_ICONWARNING);
     return false;
   }
   return true;
@@ -219,7 +220,7 @@ void ReplaceWithSettings(SearchDialogs& d, GridWindow& g, bool all) {
   const ReplaceAllResult result = ReplaceAll(g.grid, p, r, feedback.Options());
   feedback.Finish();
   if (result.cancelled || result.declined) return;
-  if (result.failed) {  // the lengths were checked above: memory ran out
+  if (result.failed) {  // the replacement was checked above: memory ran out
     ShowUserMessage("Not enough memory to replace every match; nothing was replaced.",
                     kReplaceCaption, MB_OK | MB_ICONWARNING);
     return;

@@ -130,12 +130,15 @@ bool CopySelection(GridWindow& g) {
 }
 
 void CutSelection(GridWindow& g) {
-  // What was cut reads as fresh bytes.
-  if (CopySelection(g)) g.grid.ApplyToSelection(kFreshByte, kFill);
+  if (!CopySelection(g)) return;
+  // In insert mode what was cut goes; in overwrite mode it reads as fresh bytes.
+  if (g.grid.InsertMode()) g.grid.DeleteSelection();
+  else g.grid.ApplyToSelection(kFreshByte, kFill);
 }
 
 void PasteClipboard(GridWindow& g) {
-  if (g.grid.Length() == 0) return;  // no byte to write to
+  // Overwrite mode needs a byte to write to; insert mode inserts into an empty buffer too.
+  if (g.grid.Length() == 0 && !g.grid.InsertMode()) return;
   if (!CanPaste() || !OpenClipboard(g.window)) return;
   // The write is one undoable change, and it sets modified itself.
   if (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat)) PastePrivate(g.grid);

@@ -302,6 +302,9 @@ constexpr GridWindowCommand kGridWindowCommands[] = {
     {IDM_GOTO, PassToTopLevel},
     {IDM_NEXT_DIFFERENCE, PassToTopLevel},
     {IDM_PREVIOUS_DIFFERENCE, PassToTopLevel},
+    {IDM_INSERT_MODE, [](GridWindow& g, UINT) { g.grid.SetInsertMode(!g.grid.InsertMode()); }},
+    {IDM_DELETE, [](GridWindow& g, UINT) { g.grid.DeleteSelection(); }},
+    {IDM_INSERT_BYTES, PassToTopLevel},
     {IDM_UNDO, [](GridWindow& g, UINT) { g.grid.Undo(); }},
     {IDM_REDO, [](GridWindow& g, UINT) { g.grid.Redo(); }},
     // Ctrl+I: the main window shows or hides the data inspector and checks its menu item.

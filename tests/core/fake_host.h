@@ -25,6 +25,7 @@ class FakeHost : public GridHost {
   int caretX = -1, caretY = -1;
   int caretHidden = 0;  // HideCaret minus ShowCaret
   std::string status;
+  std::string editMode;  // the status bar's mode part, as last set
   int statusWrites = 0;
   std::vector<Rect> invalidated;  // whole-window invalidations are recorded as client
   int headerInvalidations = 0;
@@ -71,6 +72,7 @@ class FakeHost : public GridHost {
   bool IsShiftDown() override { return shift; }
   bool IsCtrlDown() override { return ctrl; }
   void SetStatusText(const char* text) override { status = text; ++statusWrites; }
+  void SetEditModeText(const char* text) override { editMode = text; }
   void FocusGrid() override { ++focusRequests; }
   void CaptureMouse() override { captured = true; }
   void ReleaseMouse() override { captured = false; }

@@ -125,8 +125,12 @@ TEST(GridSearch, ReplaceAllIsNonOverlappingFromTheStartAndSelectsTheLast) {
   SearchFixture none(Bytes{1, 2, 3});
   EXPECT_EQ(ReplaceAll(none.grid, none.Hex("04"), none.Hex("05")).replaced, 0);
   EXPECT_EQ(none.s().modified, 0);
-  EXPECT_TRUE(ReplaceAll(none.grid, none.Hex("01"), none.Hex("05 06")).failed);  // lengths differ
+  // A longer replacement lengthens the buffer; one undo takes it back.
+  EXPECT_EQ(ReplaceAll(none.grid, none.Hex("01"), none.Hex("05 06")).replaced, 1);
+  EXPECT_EQ(none.Data(), (Bytes{5, 6, 2, 3}));
+  EXPECT_TRUE(none.grid.Undo());
   EXPECT_EQ(none.Data(), (Bytes{1, 2, 3}));
+  EXPECT_TRUE(ReplaceAll(none.grid, none.Hex("01"), SearchPattern{}).failed);  // empty
 
   SearchOptions stop{1, [](uint64_t, uint64_t) { return false; }};
   EXPECT_TRUE(ReplaceAll(none.grid, none.Hex("03"), none.Hex("05"), stop).cancelled);

@@ -66,7 +66,7 @@ TEST(Navigation, KeyTable) {
       {"Page Down", kKeyNext, false, 0x25, 1, 0xC5, 0, 7},
       {"Page Down near end", kKeyNext, false, 0xC5, 0, kLast, 0, 7},
       {"Ctrl+Page Down", kKeyNext, true, 0x25, 0, kLast, 0, 7},
-      {"Delete", kKeyDelete, false, 0x25, 1, 0x25, 1, 0, kNothing},
+      {"Insert switches the mode only", kKeyInsert, false, 0x25, 1, 0x25, 1, 0, kNothing},
       {"Other key", 0x41, false, 0x25, 1, 0x25, 1, 0, kNothing},
   };
   for (const bool shift : {false, true}) {

@@ -185,10 +185,10 @@ TEST_F(SearchCommands, ReplaceAndReplaceAll) {
   ASSERT_NE(replace, nullptr);
   const std::string before = GridBytes();
 
-  Press(replace, IDC_REPLACE_ONE, "DE AD", false, "01");
-  EXPECT_EQ(LastMessage(), "Replace: The replacement must have as many bytes as the search");
-  Press(replace, IDC_REPLACE_ALL, "DE AD", false, "01 02 03");
-  EXPECT_EQ(LastMessage(), "Replace: The replacement must have as many bytes as the search");
+  Press(replace, IDC_REPLACE_ONE, "DE AD", false, "");
+  EXPECT_EQ(LastMessage(), "Replace: Type the bytes to replace the matches with");
+  Press(replace, IDC_REPLACE_ALL, "DE AD", false, "");
+  EXPECT_EQ(LastMessage(), "Replace: Type the bytes to replace the matches with");
   Press(replace, IDC_REPLACE_ALL, "DE AD", false, "0 1");
   EXPECT_EQ(LastMessage(), "Replace: Not a valid hex byte string");
   EXPECT_EQ(GridBytes(), before);
@@ -220,6 +220,18 @@ TEST_F(SearchCommands, ReplaceAndReplaceAll) {
   Command(IDM_UNDO);
   EXPECT_EQ(GridBytes(), before);
   EXPECT_EQ(Grid().state().modified, 0);
+
+  // A replacement of another length: the buffer grows, the replacement's own bytes are not
+  // found again, and one undo takes it back.
+  size_t matches = 0;
+  for (size_t at = before.find("\xDE\xAD"); at != std::string::npos; at = before.find("\xDE\xAD", at + 2))
+    ++matches;
+  ASSERT_GT(matches, 0u);
+  Press(replace, IDC_REPLACE_ALL, "DE AD", false, "DE AD DE AD");
+  EXPECT_EQ(LastMessage(), "Replace: " + std::to_string(matches) + " replaced");
+  EXPECT_EQ(GridBytes().size(), before.size() + 2 * matches);
+  Command(IDM_UNDO);
+  EXPECT_EQ(GridBytes(), before);
 }
 
 // Go to in a document of 8 GiB: addresses past 32 bits reach their cell, and the status bar

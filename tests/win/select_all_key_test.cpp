@@ -94,6 +94,8 @@ TEST_F(SelectAllKey, ModalDialogFields) {
   };
   for (const Case& c : {Case{IDM_GOTO, false, "Go to", IDC_GOTO_ADDRESS},
                         Case{IDM_NEW, false, "Set new file size", IDC_NEW_SIZE},
+                        Case{IDM_INSERT_BYTES, false, "Insert bytes", IDC_INSERT_COUNT},
+                        Case{IDM_INSERT_BYTES, false, "Insert bytes", IDC_INSERT_VALUE},
                         Case{IDM_FILL_SELECTION, true, "Fill selection", IDC_FILL_VALUE},
                         Case{IDM_SETTINGS, true, "Dialog", IDC_HEX_COLUMNS},
                         Case{IDM_SETTINGS, true, "Dialog", IDC_BIN_COLUMNS}}) {

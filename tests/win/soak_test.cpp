@@ -183,6 +183,9 @@ class RandomUser {
                                        VK_LEFT,  VK_RIGHT,  VK_SHIFT,  VK_CONTROL};
     MaybeChangeModifiers(30, 15);
     const WPARAM vk = kKeys[Below(std::size(kKeys))];
+    // Delete and Insert alone remove cells and switch to insert mode, which change the
+    // buffer's length; with Ctrl they clear a row's bookmarks and do nothing.
+    if (vk == VK_DELETE || vk == VK_INSERT) SetModifiers(Below(2) != 0, true);
     SendMessageA(grid_, WM_KEYDOWN, vk, 1);
     if (Below(2)) SendMessageA(grid_, WM_KEYUP, vk, 0xC0000001);
   }
