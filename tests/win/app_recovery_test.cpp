@@ -2,6 +2,7 @@
 // before it reads it: the program then shows the whole old content, says so once, and leaves
 // nothing beside the file.
 #include "app_test_support.h"
+#include "files/file_source.h"
 #include "files/journaled_save.h"
 
 namespace orvel::test {
@@ -53,8 +54,15 @@ TEST_F(AppRecovery, EveryOpenRestoresTheFileFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = TempFile(c.name, c.text);
-    if (c.command == IDM_RELOAD) Start(("C:\\Orvel.exe " + path).c_str());
-    else if (c.command) Start();
+    if (c.command == IDM_RELOAD) {
+      Start(("C:\\Orvel.exe " + path).c_str());
+      // A save lets go of the document's file while it writes it (no other program can write
+      // it while it is held): the save cut short here is one made in that time.
+      ASSERT_TRUE(TheApp().document.file);
+      TheApp().document.file->Release();
+    } else if (c.command) {
+      Start();
+    }
     InterruptedSave(path, 1, 8);
     shownMessages().clear();
     if (c.command == IDM_RELOAD) {
