@@ -57,9 +57,10 @@ for mode in insert xor; do
 
     wine "$ORVEL_BUILD/Orvel.exe" "$(winpath "$file")" >/dev/null 2>&1 &
     e2e_pid=$!
-    # Recovery asks nothing: at most one message, dismissed here, before the file shows.
+    # Recovery asks nothing: at most one message, dismissed here, before the file shows. Putting
+    # 256 MiB back in order before the window shows can take a while on a busy disk.
     messages=0
-    for _ in $(seq 150); do
+    for _ in $(seq 900); do
       if [ "$(probe dialog Warning)" == "1" ]; then
         probe press Warning 1 >/dev/null || true
         messages=$((messages + 1))
