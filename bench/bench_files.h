@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/byte_source.h"
 
@@ -44,6 +45,19 @@ inline uint64_t NextRandom(uint64_t* x) {
   *x ^= *x >> 7;
   *x ^= *x << 17;
   return *x;
+}
+
+// The memmem yardstick: every match of pattern in bytes, counted (glibc's memmem: native
+// benchmarks only).
+inline size_t CountWithMemmem(const std::vector<uint8_t>& bytes, const uint8_t* pattern, size_t m) {
+  size_t count = 0;
+  const uint8_t* p = bytes.data();
+  const uint8_t* end = p + bytes.size();
+  while (const void* hit = memmem(p, size_t(end - p), pattern, m)) {
+    ++count;
+    p = static_cast<const uint8_t*>(hit) + m;
+  }
+  return count;
 }
 
 }  // namespace orvel::bench

@@ -60,18 +60,6 @@ void InsertsAndDeletes() {
               static_cast<long long>(grid.BookmarkCount()));
 }
 
-// The memmem yardstick: every match of pattern in bytes, counted.
-size_t CountWithMemmem(const std::vector<uint8_t>& bytes, const uint8_t* pattern, size_t m) {
-  size_t count = 0;
-  const uint8_t* p = bytes.data();
-  const uint8_t* end = p + bytes.size();
-  while (const void* hit = memmem(p, size_t(end - p), pattern, m)) {
-    ++count;
-    p = static_cast<const uint8_t*>(hit) + m;
-  }
-  return count;
-}
-
 void ReplaceAllLonger() {
   constexpr size_t kSize = size_t{256} << 20;
   constexpr size_t kMatches = 1000000;

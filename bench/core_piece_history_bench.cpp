@@ -74,18 +74,6 @@ void TypingAndFill() {
               SecondsSince(t1) / undone * 1e6);
 }
 
-// The memmem yardstick: every match of pattern in bytes, counted.
-size_t CountMatches(const std::vector<uint8_t>& bytes, const uint8_t* pattern, size_t m) {
-  size_t count = 0;
-  const uint8_t* p = bytes.data();
-  const uint8_t* end = p + bytes.size();
-  while (const void* hit = memmem(p, size_t(end - p), pattern, m)) {
-    ++count;
-    p = static_cast<const uint8_t*>(hit) + m;
-  }
-  return count;
-}
-
 void ReplaceAllOfAMillion() {
   constexpr size_t kSize = size_t{256} << 20;
   constexpr size_t kMatches = 1000000;
@@ -105,7 +93,7 @@ void ReplaceAllOfAMillion() {
   }
 
   size_t found = 0;
-  const double find = BestSeconds(3, [&] { found = CountMatches(bytes, pattern, sizeof pattern); });
+  const double find = BestSeconds(3, [&] { found = CountWithMemmem(bytes, pattern, sizeof pattern); });
   PieceStore store;
   store.ResetToSource(std::make_unique<MemoryFile>(bytes.data(), int64_t(bytes.size())));
   PieceHistory history(store);
