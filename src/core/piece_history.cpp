@@ -862,6 +862,16 @@ namespace {
 constexpr size_t kTypedCellBound = kMaxRecordFrame + 2 * kMaxPieceBytes;
 }  // namespace
 
+void PieceHistory::OpenTypingStep(int64_t cell, size_t cost) {
+  DiscardRedo();
+  open_ = true;
+  openStart_ = cell;
+  openLength_ = 1;
+  openCost_ = cost;
+  ++position_;
+  DropWhileOver(0);
+}
+
 PieceHistory::Cover PieceHistory::BeginTypedCell(int64_t cell) {
   try {
     if (!Inside(cell, 1, target_->Length())) return Cover::kFailed;
@@ -870,10 +880,7 @@ PieceHistory::Cover PieceHistory::BeginTypedCell(int64_t cell) {
     const Piece p = here[0];
     const size_t addBytes = p.kind() == Piece::kAdd ? 1 : 0;
     if (open_ && cell >= openStart_ && cell < openStart_ + openLength_) {
-      cellEdited_ = cell;
-      cellBefore_ = p;
-      cellAdded_ = false;
-      cellInserted_ = false;
+      RememberCell(cell, p, false, false);
       return Cover::kHeld;
     }
     if (open_ && cell == openStart_ + openLength_) {
@@ -883,10 +890,7 @@ PieceHistory::Cover PieceHistory::BeginTypedCell(int64_t cell) {
         AppendMerged(&openRemoved_, p);
         ++openLength_;
         openCost_ += extra;
-        cellEdited_ = cell;
-        cellBefore_ = p;
-        cellAdded_ = true;
-        cellInserted_ = false;
+        RememberCell(cell, p, true, false);
         return Cover::kAdded;
       }
     }
@@ -895,17 +899,8 @@ PieceHistory::Cover PieceHistory::BeginTypedCell(int64_t cell) {
     if (!CanKeep(kTypedCellBound, kTypedCellBound + addBytes)) return Cover::kFailed;
     openRemoved_.assign(1, p);
     writtenCell_ = -1;
-    DiscardRedo();
-    open_ = true;
-    openStart_ = cell;
-    openLength_ = 1;
-    openCost_ = kTypedCellBound + addBytes;
-    ++position_;
-    DropWhileOver(0);
-    cellEdited_ = cell;
-    cellBefore_ = p;
-    cellAdded_ = true;
-    cellInserted_ = false;
+    OpenTypingStep(cell, kTypedCellBound + addBytes);
+    RememberCell(cell, p, true, false);
     return Cover::kAdded;
   } catch (const std::bad_alloc&) {
     return Cover::kFailed;
@@ -933,18 +928,9 @@ PieceHistory::Cover PieceHistory::InsertTypedCell(int64_t cell, uint8_t value) {
       openCost_ += extra;
     } else {
       openRemoved_.clear();
-      DiscardRedo();
-      open_ = true;
-      openStart_ = cell;
-      openLength_ = 1;
-      openCost_ = kTypedCellBound + 1;
-      ++position_;
-      DropWhileOver(0);
+      OpenTypingStep(cell, kTypedCellBound + 1);
     }
-    cellEdited_ = cell;
-    cellBefore_ = p;
-    cellAdded_ = true;
-    cellInserted_ = true;
+    RememberCell(cell, p, true, true);
     return Cover::kAdded;
   } catch (const std::bad_alloc&) {
     return Cover::kFailed;

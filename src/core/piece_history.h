@@ -258,6 +258,16 @@ class PieceHistory {
   void DropWhileOver(int64_t keepStored);
   void CloseTyping();
   void ForgetCell() { cellEdited_ = -1; }
+  // The cell being typed: its piece before the edit, whether the edit brought it into the
+  // typing step, and whether the edit inserted it.
+  void RememberCell(int64_t cell, const Piece& before, bool added, bool inserted) {
+    cellEdited_ = cell;
+    cellBefore_ = before;
+    cellAdded_ = added;
+    cellInserted_ = inserted;
+  }
+  // A new typing step of one cell at cell, costing cost against the cap.
+  void OpenTypingStep(int64_t cell, size_t cost);
   bool Step(bool undo, ChangedRange* changed);
   // Reads the record an undo (the one ending at the cursor) or a redo (the one starting
   // there) applies, with the pieces it needs; false when it does not read back whole or does
