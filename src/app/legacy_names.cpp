@@ -100,7 +100,7 @@ void ConvertLegacySettingsFile() {
     return;
   }
   // On failure the old file stays.
-  WriteReplacing(path, BlockContent(reinterpret_cast<const uint8_t*>(converted.data()), converted.size()));
+  SaveToFile(path, BlockContent(reinterpret_cast<const uint8_t*>(converted.data()), converted.size()));
 }
 
 void ConvertLegacyName(char* name, size_t size) {

@@ -5,6 +5,7 @@
 #include "files/file_source.h"
 #include "files/files.h"
 #include "files/safe_write.h"
+#include "files/save_progress.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 
@@ -34,15 +35,21 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
     g.grid.SetFileName(name->c_str());
     doc.format = format;
   }
-  if (doc.format != FileFormat::kRaw) return SaveFirmwareFile(g, doc);
+  if (doc.format != FileFormat::kRaw) return SaveFirmwareFile(g, doc, owner);
   const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, s.fileName);
   if (!MaySaveFrom(g, doc, hold.has_value()) || !KeepHistoryOffFile(g, doc)) return 0;
-  WriteFailure why;
-  const WriteStatus status =
-      WriteReplacing(s.fileName, StoreContent(g.grid.bytes()), &why, hold ? &*hold : nullptr);
-  if (status != WriteStatus::kOk) {
-    if (status == WriteStatus::kInPlaceFailed && hold) ReadFromKeptCopy(g, doc, why.keptCopy);
-    ReportWriteFailure(status, why);
+  // Onto the file the store reads, the store's file pieces stay where they are and only the
+  // rest is written.
+  const SaveContent content = ContentOfStore(g.grid.bytes(), hold.has_value());
+  SaveProgress progress(owner);
+  const SaveResult result =
+      SaveToFile(s.fileName, content, hold ? &*hold : nullptr, progress.Options());
+  if (result.status != SaveStatus::kOk) {
+    // A rewrite cut off half way leaves the file neither old nor new: the store reads its
+    // bytes from the copy that holds the whole new content instead.
+    if (hold && !result.copy.empty()) ReadFromKeptCopy(g, doc, result.copy.c_str());
+    if (result.status == SaveStatus::kCancelled) progress.SayCancelled();
+    ReportSaveFailure(result);
     return 0;
   }
   g.grid.MarkSaved();  // the saved state: undo and redo back to it clear modified

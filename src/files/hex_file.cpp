@@ -10,6 +10,7 @@
 #include "files/file_access.h"
 #include "files/files.h"
 #include "files/safe_write.h"
+#include "files/save_progress.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 
@@ -77,7 +78,7 @@ int LoadFileAs(GridWindow& g, Document& doc, const char* path, FileFormat format
   return format == FileFormat::kRaw ? LoadBinaryFile(g, doc, path) : LoadFirmwareFile(g, doc, path, format);
 }
 
-int SaveFirmwareFile(GridWindow& g, Document& doc) {
+int SaveFirmwareFile(GridWindow& g, Document& doc, HWND owner) {
   const GridState& s = g.state();
   const int64_t base = g.grid.BaseAddress();
   const ByteStore& bytes = g.grid.bytes();
@@ -109,13 +110,14 @@ int SaveFirmwareFile(GridWindow& g, Document& doc) {
     ShowUserMessage("Can not save file.\nNot enough memory.", "Error", MB_OK);
     return 0;
   }
-  WriteFailure why;
-  const WriteStatus status = WriteReplacing(
-      s.fileName, BlockContent(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &why,
-      hold ? &*hold : nullptr);
-  if (status != WriteStatus::kOk) {
-    if (status == WriteStatus::kInPlaceFailed && hold) doc.file.reset();  // no longer as read
-    ReportWriteFailure(status, why);
+  SaveProgress progress(owner);
+  const SaveResult result =
+      SaveToFile(s.fileName, BlockContent(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                 hold ? &*hold : nullptr, progress.Options());
+  if (result.status != SaveStatus::kOk) {
+    if (result.status == SaveStatus::kBroken) doc.file.reset();  // no longer as it was read
+    if (result.status == SaveStatus::kCancelled) progress.SayCancelled();
+    ReportSaveFailure(result);
     return 0;
   }
   doc.file.reset();  // a firmware document keeps no file open: its text was read whole

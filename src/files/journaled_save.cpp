@@ -23,6 +23,7 @@ constexpr char kCopyInfix[] = ".orvel-copy-";
 
 int64_t stopAfterSteps = -1;
 int64_t lastSaveSteps = 0;
+FileWriteFn testWriter = nullptr;
 
 // Every write, flush, rename and delete of a save is one step; the test seam stops the save at
 // a chosen step as a crash would, leaving everything as it is.
@@ -57,7 +58,7 @@ bool WriteAt(HANDLE h, int64_t offset, const uint8_t* data, size_t n, Steps* ste
     const size_t part = std::min(n - done, kChunk);
     if (!Step(steps)) return false;
     SetLastError(ERROR_SUCCESS);
-    if (!WriteAllAt(h, offset + static_cast<int64_t>(done), data + done, part)) {
+    if (!WriteSaveBytesAt(h, offset + static_cast<int64_t>(done), data + done, part)) {
       if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_WRITE_FAULT);
       return false;
     }
@@ -74,6 +75,15 @@ bool SetLength(HANDLE h, int64_t length, Steps* steps) {
   LARGE_INTEGER to;
   to.QuadPart = length;
   return Step(steps) && SetFilePointerEx(h, to, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+}
+
+// A file put back as it was gets its last-write time back too, so the document that read it
+// before the save (which measures changes by it) can go on reading it.
+void RestoreLastWrite(HANDLE h, uint64_t lastWrite) {
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(lastWrite);
+  time.dwHighDateTime = static_cast<DWORD>(lastWrite >> 32);
+  SetFileTime(h, nullptr, nullptr, &time);
 }
 
 bool FactsOf(HANDLE h, FileFacts* facts) {
@@ -175,11 +185,14 @@ class SequentialWriter {
 // Writes a journal under a name of its own beside the file, flushes it and only then gives it
 // the journal's name, so a journal under that name is always complete. fill writes the
 // journal's content through the encoder.
+// created says whether the journal's file could be made at all.
 bool WriteJournal(const std::string& folder, const std::string& name, const std::string& journal,
-                  const std::function<bool(JournalEncoder&)>& fill, Steps* steps) {
+                  const std::function<bool(JournalEncoder&)>& fill, Steps* steps,
+                  bool* created) {
   std::string part;
   FileHandle file(CreateUniqueFile(folder.c_str(), (name + kJournalPartInfix).c_str(),
                                    NewFileAccess::kOwnerOnly, GENERIC_WRITE, 0, 0, part));
+  *created = file.valid();
   if (!file.valid()) return false;
   SequentialWriter writer(file.get(), steps);
   JournalEncoder encoder([&](const uint8_t* d, size_t n) { return writer.Put(d, n); });
@@ -266,7 +279,9 @@ bool EnoughSpace(const std::string& folder, int64_t needed) {
 
 // ---- Recovery --------------------------------------------------------------------------------
 
-RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
+// Puts the file back into a whole state. With undo (a save that failed or was cancelled here),
+// a save in place is rolled back even when every range was already written.
+RecoveryResult Recover(const std::string& finalPath, HANDLE probe, bool undo = false) {
   RecoveryResult result;
   result.file = finalPath;
   std::string folder, name;
@@ -333,7 +348,11 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
     }
   }
 
-  const RecoveryDecision decision = DecideRecovery(decoded, journal, facts);
+  RecoveryDecision decision = DecideRecovery(decoded, journal, facts);
+  if (undo && journal.kind == JournalKind::kRollBack && decision.fileEndsNew) {
+    decision.action = RecoveryAction::kRollBack;
+    decision.fileEndsNew = false;
+  }
   const RecoveryResult::Kind done = decision.fileEndsNew ? RecoveryResult::Kind::kCompletedNew
                                                          : RecoveryResult::Kind::kRestoredOld;
   switch (decision.action) {
@@ -354,6 +373,7 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe) {
           at += static_cast<int64_t>(part);
         }
       }
+      RestoreLastWrite(file.get(), journal.file.lastWrite);
       if (!FlushFileBuffers(file.get())) return fail(RecoveryResult::Kind::kFailed);
       break;
     case RecoveryAction::kRollForward:
@@ -434,10 +454,18 @@ struct Target {
   DWORD attributes = 0;
 };
 
-SaveResult Failed(SaveStatus status = SaveStatus::kFailed, DWORD error = GetLastError()) {
+SaveResult Failed(SaveStatus status = SaveStatus::kRefused, DWORD error = GetLastError()) {
   SaveResult r;
   r.status = status;
   r.error = error;
+  return r;
+}
+
+// The file could not be written nor put back: its journal stays for the next open.
+SaveResult Broken(const Target& t, DWORD error, const std::string& copy = {}) {
+  SaveResult r = Failed(SaveStatus::kBroken, error);
+  r.journal = t.journal;
+  r.copy = copy;
   return r;
 }
 
@@ -445,9 +473,9 @@ SaveResult Failed(SaveStatus status = SaveStatus::kFailed, DWORD error = GetLast
 SaveResult RollBackNow(Target& t, SaveStatus status, DWORD error) {
   t.file.Close();
   const FileHandle probe(OpenProbe(t.path.c_str()));
-  const RecoveryResult undone = Recover(t.path, probe.get());
+  const RecoveryResult undone = Recover(t.path, probe.get(), true);
   if (undone.kind == RecoveryResult::Kind::kRestoredOld) return Failed(status, error);
-  return Failed(SaveStatus::kBroken, error);
+  return Broken(t, error);
 }
 
 SaveResult SaveInPlace(Target& t, const NewContent& content, const SavePlan& plan,
@@ -466,6 +494,7 @@ SaveResult SaveInPlace(Target& t, const NewContent& content, const SavePlan& pla
     return !cancelled;
   };
 
+  bool created = false;
   const bool journaled = WriteJournal(
       t.folder, t.name, t.journal,
       [&](JournalEncoder& e) {
@@ -488,9 +517,12 @@ SaveResult SaveInPlace(Target& t, const NewContent& content, const SavePlan& pla
         }
         return true;
       },
-      steps);
+      steps, &created);
   if (steps->stopped) return Failed(SaveStatus::kStopped);
-  if (!journaled) return Failed(cancelled ? SaveStatus::kCancelled : SaveStatus::kFailed);
+  if (!journaled)
+    return Failed(cancelled ? SaveStatus::kCancelled
+                  : created ? SaveStatus::kFailed
+                            : SaveStatus::kRefused);
 
   for (const SaveRange& r : plan.changed) {
     for (int64_t at = 0; at < r.length;) {
@@ -553,32 +585,34 @@ SaveResult SaveByRewrite(Target& t, const NewContent& content, const SaveOptions
   // 2. The journal that rolls the save forward from the copy.
   std::string copyFolder, copyName;
   SplitPath(copyPath, &copyFolder, &copyName);
+  bool created = false;
   const bool journaled = WriteJournal(
       t.folder, t.name, t.journal,
       [&](JournalEncoder& e) {
         return e.Header(JournalKind::kRollForward, t.facts, length, 1) &&
                e.CopyRecord(length, hash.Value(), copyName);
       },
-      steps);
-  if (!journaled) return dropCopy(SaveStatus::kFailed);
+      steps, &created);
+  if (!journaled) return dropCopy(created ? SaveStatus::kFailed : SaveStatus::kRefused);
 
   // 3. The file from the copy. A file that grows is extended first, so a full disk stops the
   // save before a byte of the file is overwritten.
   auto broken = [&]() {
     const DWORD error = GetLastError();
     if (steps->stopped) return Failed(SaveStatus::kStopped);
-    return Failed(SaveStatus::kBroken, error);
+    return Broken(t, error, copyPath);
   };
   if (growth > 0 && !SetLength(t.file.get(), length, steps)) {
     const DWORD error = GetLastError();
     if (steps->stopped) return Failed(SaveStatus::kStopped);
     // Nothing of the file was overwritten: it gets its old length back and the save is undone.
     if (SetLength(t.file.get(), t.facts.size, nullptr) && DeleteFileA(t.journal.c_str())) {
+      RestoreLastWrite(t.file.get(), t.facts.lastWrite);
       copy.Close();
       DeleteFileA(copyPath.c_str());
       return Failed(SaveStatus::kFailed, error);
     }
-    return Failed(SaveStatus::kBroken, error);
+    return Broken(t, error, copyPath);
   }
   for (int64_t at = 0; at < length;) {
     const size_t part = static_cast<size_t>(std::min<int64_t>(length - at, int64_t(buffer.size())));
@@ -637,7 +671,7 @@ SaveResult SaveWithJournal(const char* target, const SaveContent& content,
   {
     const FileHandle probe(OpenProbe(target));
     if (!probe.valid()) return Failed();
-    if (GetFileType(probe.get()) != FILE_TYPE_DISK) return Failed(SaveStatus::kFailed, ERROR_NOT_SUPPORTED);
+    if (GetFileType(probe.get()) != FILE_TYPE_DISK) return Failed(SaveStatus::kRefused, ERROR_NOT_SUPPORTED);
     t.path = FinalPathOr(probe.get(), target);
   }
   SplitPath(t.path, &t.folder, &t.name);
@@ -653,15 +687,15 @@ SaveResult SaveWithJournal(const char* target, const SaveContent& content,
     return Failed();
   t.attributes = info.dwFileAttributes;
   if (t.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
-    return Failed(SaveStatus::kFailed, ERROR_ACCESS_DENIED);
+    return Failed(SaveStatus::kRefused, ERROR_ACCESS_DENIED);
   // A journal not yet recovered belongs to an earlier save; it must not be overwritten.
-  if (Exists(t.journal)) return Failed(SaveStatus::kFailed, ERROR_ALREADY_EXISTS);
+  if (Exists(t.journal)) return Failed(SaveStatus::kRefused, ERROR_ALREADY_EXISTS);
 
   const std::vector<SaveSpan> whole = {{-1, content.length}};
   const std::vector<SaveSpan>& spans = content.spans.empty() ? whole : content.spans;
   const SavePlan plan = PlanSave(spans, t.facts.size);
   const NewContent fresh(content, spans, t.file.get());
-  if (plan.newLength != content.length) return Failed(SaveStatus::kFailed, ERROR_INVALID_PARAMETER);
+  if (plan.newLength != content.length) return Failed(SaveStatus::kRefused, ERROR_INVALID_PARAMETER);
   const SaveMethod method = ChooseSaveMethod(plan, HasHoles(t.file.get(), t.attributes), options.costs);
   SaveResult result;
   switch (method) {
@@ -729,6 +763,22 @@ bool IsSameFile(const char* a, const char* b) {
   return first.valid() && second.valid() && StampOf(first.get(), x) && StampOf(second.get(), y) &&
          x.identity == y.identity;
 }
+
+bool WriteSaveBytesAt(HANDLE file, int64_t offset, const uint8_t* data, size_t n) {
+  if (!testWriter) return WriteAllAt(file, offset, data, n);
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) return false;
+  for (size_t done = 0; done < n;) {
+    const auto want = static_cast<DWORD>(std::min<size_t>(n - done, size_t{1} << 30));
+    const DWORD wrote = testWriter(file, data + done, want);
+    if (wrote == 0 || wrote > want) return false;
+    done += wrote;
+  }
+  return true;
+}
+
+void SetFileWriterForTesting(FileWriteFn writer) { testWriter = writer; }
 
 void StopSaveAfterStepsForTesting(int64_t steps) { stopAfterSteps = steps; }
 int64_t SaveStepsTakenForTesting() { return lastSaveSteps; }

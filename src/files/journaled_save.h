@@ -61,7 +61,9 @@ struct SaveOptions {
 
 enum class SaveStatus {
   kOk,
-  kFailed,     // nothing changed: the file holds its old content
+  kRefused,    // nothing was written: the file could not be opened for writing, or there is
+               // no room or memory for the save, or the files beside it could not be made
+  kFailed,     // a write failed; nothing changed: the file holds its old content
   kCancelled,  // the same, at the user's request
   kBroken,     // the file could not be written nor restored; the journal beside it is kept
                // and the next open restores or finishes it
@@ -72,6 +74,8 @@ struct SaveResult {
   SaveStatus status = SaveStatus::kFailed;
   DWORD error = 0;
   SaveMethod method = SaveMethod::kNothing;
+  std::string journal;  // kBroken: the journal kept beside the file
+  std::string copy;     // kBroken in a rewrite: the copy beside it, with the whole new content
 };
 
 // Saves content into the existing file at target (a link is followed to its file). A target
@@ -111,6 +115,14 @@ RecoveryResult RecoverBeforeOpen(const char* path);
 // Whether two names lead to the same file (the volume's serial number and the file's index,
 // not the path): a hard link, an 8.3 name, another spelling of the path, a symbolic link.
 bool IsSameFile(const char* a, const char* b);
+
+// Every byte a save writes goes through here: n bytes at offset, false on an error or a short
+// write.
+bool WriteSaveBytesAt(HANDLE file, int64_t offset, const uint8_t* data, size_t n);
+// Test seam: the writer behind WriteSaveBytesAt, which writes at the file's current position
+// and returns the bytes written (0: it failed); nullptr restores the real one.
+using FileWriteFn = DWORD (*)(HANDLE file, const BYTE* data, DWORD size);
+void SetFileWriterForTesting(FileWriteFn writer);
 
 // Test seam: the next save (and only it) stops as by a crash before its (steps + 1)-th write,
 // flush, rename or delete, leaving what it wrote; a negative count: never stop. The count of

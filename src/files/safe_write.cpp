@@ -1,18 +1,17 @@
-// The safe write behind every save. An existing file is rewritten in place: replacing it with
-// a new file (MoveFileEx, ReplaceFile) would give it a new identity, and with it the new
-// file's security descriptor, attributes and streams, would turn a symbolic link into a plain
-// file and split hard links. Under Wine, ReplaceFile turned mode 0600 into 0644, and copying
-// the old descriptor onto the new file gave 0770; only writing into the file itself keeps
-// everything. The rewrite is guarded by a complete copy of the new content beside the file.
+// The safe write behind every save. An existing file is written in place, under the journal
+// of files/journaled_save.h: replacing it with a new file (MoveFileEx, ReplaceFile) would give
+// it a new identity, and with it the new file's security descriptor, attributes and streams,
+// would turn a symbolic link into a plain file and split hard links. Under Wine, ReplaceFile
+// turned mode 0600 into 0644, and copying the old descriptor onto the new file gave 0770; only
+// writing into the file itself keeps everything. A new file is written whole beside its name
+// first, so it never appears half written.
 #include "files/safe_write.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
+#include <vector>
 
-#include "core/byte_store.h"
 #include "files/file_handle.h"
 #include "files/files.h"
 #include "files/private_file.h"
@@ -22,227 +21,113 @@ namespace orvel {
 
 namespace {
 
-constexpr DWORD kWriteChunk = 64u << 20;
+constexpr size_t kWriteChunk = size_t{8} << 20;
 
-DWORD WriteWithPlatform(HANDLE file, const BYTE* data, DWORD size) {
-  DWORD written = 0;
-  if (!WriteFile(file, data, size, &written, nullptr)) return 0;
-  return written;
-}
-
-FileWriteFn fileWriter = &WriteWithPlatform;
-
-// Writes the whole content from the file's current position; false as soon as the writer
-// stops short or the content cannot be read.
-bool WriteAll(HANDLE file, const WriteContent& content) {
-  int64_t total = 0;
-  const bool walked = content.walk([&](const uint8_t* data, size_t n) {
-    for (size_t done = 0; done < n;) {
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, kWriteChunk));
-      const DWORD wrote = fileWriter(file, data + done, want);
-      if (wrote == 0 || wrote > want) return false;
-      done += wrote;
-    }
-    total += static_cast<int64_t>(n);
-    return true;
-  });
-  return walked && total == content.length;
-}
-
-// The folder part of target for GetTempFileNameA: everything up to the last separator,
+// The folder part of target for the file made beside it: everything up to the last separator,
 // or "." for a bare name.
-void FolderOf(const char* target, char* folder, size_t size) {
+std::string FolderOf(const char* target) {
   size_t cut = 0;
   for (size_t i = 0; target[i]; ++i) {
     if (target[i] == '\\' || target[i] == '/') cut = i;  // drop the separator
     else if (target[i] == ':') cut = i + 1;              // "C:name": keep "C:"
   }
-  if (cut == 0 || cut >= size) {
-    std::strcpy(folder, ".");
-    return;
+  return cut == 0 ? std::string(".") : std::string(target, cut);
+}
+
+SaveResult Result(SaveStatus status, DWORD error) {
+  SaveResult r;
+  r.status = status;
+  r.error = error;
+  return r;
+}
+
+// Writes the whole content to a new file beside target, flushed to the disk, and moves it to
+// target's name; on failure the file beside is removed again.
+SaveResult WriteNewFile(const char* target, const SaveContent& content,
+                        const SaveOptions& options) {
+  std::string temp;
+  FileHandle file(CreateUniqueFile(FolderOf(target).c_str(), "orv", NewFileAccess::kFolderDefault,
+                                   GENERIC_WRITE, FILE_SHARE_WRITE, 0, temp));
+  if (!file.valid()) return Result(SaveStatus::kRefused, GetLastError());
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::clamp<int64_t>(content.length, 1, kWriteChunk)));
+  SaveStatus status = SaveStatus::kOk;
+  for (int64_t at = 0; at < content.length && status == SaveStatus::kOk;) {
+    const auto part = static_cast<size_t>(std::min<int64_t>(content.length - at, buffer.size()));
+    if (!content.read(at, buffer.data(), part) ||
+        !WriteSaveBytesAt(file.get(), at, buffer.data(), part)) {
+      status = SaveStatus::kFailed;
+      break;
+    }
+    at += static_cast<int64_t>(part);
+    if (options.progress && !options.progress(at, content.length)) status = SaveStatus::kCancelled;
   }
-  std::memcpy(folder, target, cut);
-  folder[cut] = '\0';
-}
-
-WriteStatus Fail(WriteFailure* why, WriteStatus status, DWORD error) {
-  if (why) why->error = error;
-  return status;
-}
-
-// The path of the open file with every link resolved (FinalPathOf) in path; false when the
-// platform cannot tell or the path does not fit.
-bool FinalPath(HANDLE file, char* path, size_t size) {
-  const std::string plain = FinalPathOf(file);
-  if (plain.empty() || plain.size() >= size) return false;
-  std::memcpy(path, plain.c_str(), plain.size() + 1);
-  return true;
-}
-
-// Writes the whole content to a new file beside target, flushed to the disk; its name goes to
-// temp. The copy of an existing file is made for the user alone (a copy of a private file must
-// never be readable by others, not even for a moment); a new file's content gets the folder's
-// defaults, which the file itself will have. On failure the file is removed again.
-WriteStatus WriteCopyBeside(const char* target, const WriteContent& content,
-                            char (&temp)[MAX_PATH], WriteFailure* why, NewFileAccess who) {
-  char folder[MAX_PATH];
-  FolderOf(target, folder, MAX_PATH - 14);  // room for the copy's own name
-  std::string name;
-  FileHandle file(CreateUniqueFile(folder, "orv", who, GENERIC_WRITE, FILE_SHARE_WRITE, 0, name));
-  if (!file.valid()) return Fail(why, WriteStatus::kCannotCreate, GetLastError());
-  std::memcpy(temp, name.c_str(), name.size() + 1);
-  const bool written = WriteAll(file.get(), content) && FlushFileBuffers(file.get());
-  const DWORD error = GetLastError();
+  if (status == SaveStatus::kOk && !FlushFileBuffers(file.get())) status = SaveStatus::kFailed;
+  DWORD error = GetLastError();
   file.Close();
-  if (!written) {
-    DeleteFileA(temp);
-    return Fail(why, WriteStatus::kShortWrite, error);
+  if (status == SaveStatus::kOk && !MoveFileExA(temp.c_str(), target, MOVEFILE_WRITE_THROUGH)) {
+    status = SaveStatus::kRefused;
+    error = GetLastError();
   }
-  return WriteStatus::kOk;
-}
-
-// A file that does not exist yet appears only once every byte is written. A file that appeared
-// at that name meanwhile is not replaced.
-WriteStatus WriteNewFile(const char* target, const WriteContent& content, WriteFailure* why) {
-  char temp[MAX_PATH];
-  const WriteStatus copied =
-      WriteCopyBeside(target, content, temp, why, NewFileAccess::kFolderDefault);
-  if (copied != WriteStatus::kOk) return copied;
-  if (!MoveFileExA(temp, target, MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    DeleteFileA(temp);
-    return Fail(why, WriteStatus::kCannotCreate, error);
-  }
-  return WriteStatus::kOk;
-}
-
-// The content of the file at path, read back in large blocks; it must not change meanwhile.
-WriteContent CopyContent(const char* path, int64_t length) {
-  return {length, [path, length](const WriteContent::Visitor& visit) {
-            FileHandle copy(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-            if (!copy.valid()) return false;
-            constexpr size_t kBlock = size_t{4} << 20;
-            std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlock]);
-            if (!block) return false;
-            for (int64_t done = 0; done < length;) {
-              const auto n = static_cast<size_t>(std::min<int64_t>(length - done, kBlock));
-              if (!ReadExactAt(copy.get(), done, block.get(), n) || !visit(block.get(), n))
-                return false;
-              done += static_cast<int64_t>(n);
-            }
-            return true;
-          }};
-}
-
-// Overwrites the open file from its first byte and cuts it to the content's length; true when
-// all of it reached the disk and the file has exactly that size.
-bool Rewrite(HANDLE file, const WriteContent& content) {
-  LARGE_INTEGER zero{};
-  if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) return false;
-  if (!WriteAll(file, content) || !SetEndOfFile(file) || !FlushFileBuffers(file))
-    return false;
-  LARGE_INTEGER size{};
-  return GetFileSizeEx(file, &size) && size.QuadPart == content.length;
+  if (status != SaveStatus::kOk) DeleteFileA(temp.c_str());
+  return Result(status, status == SaveStatus::kOk ? 0 : error);
 }
 
 }  // namespace
 
-void SetFileWriterForTesting(FileWriteFn writer) {
-  fileWriter = writer ? writer : &WriteWithPlatform;
+SaveContent BlockContent(const uint8_t* data, size_t length) {
+  SaveContent c;
+  c.length = static_cast<int64_t>(length);
+  c.read = [data, length](int64_t offset, uint8_t* out, size_t n) {
+    if (offset < 0 || static_cast<uint64_t>(offset) > length || n > length - offset) return false;
+    if (n > 0) std::memcpy(out, data + offset, n);
+    return true;
+  };
+  return c;
 }
 
-WriteContent BlockContent(const uint8_t* data, size_t length) {
-  return {static_cast<int64_t>(length), [data, length](const WriteContent::Visitor& visit) {
-            return length == 0 || visit(data, length);
-          }};
-}
-
-WriteContent StoreContent(const ByteStore& store) {
-  return {store.Length(), [&store](const WriteContent::Visitor& visit) {
-            return store.ForEachSpan(0, store.Length(), visit);
-          }};
-}
-
-WriteStatus WriteReplacing(const char* target, const WriteContent& content, WriteFailure* why,
-                           const TargetHold* hold) {
-  if (why) *why = WriteFailure{};
+SaveResult SaveToFile(const char* target, const SaveContent& content, const TargetHold* hold,
+                      const SaveOptions& options) {
   // A look at what the name stands for, opened for no access at all (so a pipe or a device
   // is not started), following any link to its final file.
-  FileHandle probe(CreateFileA(target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!probe.valid()) {
+  const DWORD attributes = GetFileAttributesA(target);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return WriteNewFile(target, content, why);
-    return Fail(why, WriteStatus::kCannotCreate, error);
+    if (error == ERROR_FILE_NOT_FOUND) return WriteNewFile(target, content, options);
+    return Result(SaveStatus::kRefused, error);
   }
-  if (GetFileType(probe.get()) != FILE_TYPE_DISK)
-    return Fail(why, WriteStatus::kCannotCreate, ERROR_NOT_SUPPORTED);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(probe.get(), &info))
-    return Fail(why, WriteStatus::kCannotCreate, GetLastError());
-  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
-    return Fail(why, WriteStatus::kCannotCreate, ERROR_ACCESS_DENIED);
-  char path[MAX_PATH];
-  if (!FinalPath(probe.get(), path, sizeof path)) {
-    if (std::strlen(target) >= sizeof path)
-      return Fail(why, WriteStatus::kCannotCreate, ERROR_FILENAME_EXCED_RANGE);
-    std::strcpy(path, target);  // the platform opens through the link itself
-  }
-  probe.Close();
-
-  // Opened for writing before anything is written, so a locked file costs no copy; a file the
-  // document holds can only be opened once the hold is let go, after the copy.
-  const auto openForWriting = [&path] {
-    return CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  };
-  FileHandle file(hold ? INVALID_HANDLE_VALUE : openForWriting());
-  if (!hold && !file.valid()) return Fail(why, WriteStatus::kCannotCreate, GetLastError());
-  char temp[MAX_PATH];
-  const WriteStatus copied =
-      WriteCopyBeside(path, content, temp, why, NewFileAccess::kOwnerOnly);
-  if (copied != WriteStatus::kOk) return copied;
-  if (hold) {
-    hold->release();
-    file = FileHandle(openForWriting());
-    if (!file.valid()) {
-      const DWORD error = GetLastError();
-      DeleteFileA(temp);
-      hold->reacquire();
-      return Fail(why, WriteStatus::kCannotCreate, error);
-    }
-  }
-  if (!Rewrite(file.get(), hold ? CopyContent(temp, content.length) : content)) {
-    if (why) std::strcpy(why->keptCopy, temp);
-    return Fail(why, WriteStatus::kInPlaceFailed, GetLastError());
-  }
-  file.Close();
-  DeleteFileA(temp);
-  return WriteStatus::kOk;
+  if (hold) hold->release();
+  SaveResult result = SaveWithJournal(target, content, options);
+  // The file is as it was unless the save went through, or broke off in the middle of a
+  // rewrite; the document may read it again.
+  const bool fileAsItWas = result.status != SaveStatus::kOk &&
+                           !(result.status == SaveStatus::kBroken &&
+                             result.method == SaveMethod::kRewrite);
+  if (hold && fileAsItWas) hold->reacquire();
+  return result;
 }
 
-void ReportWriteFailure(WriteStatus status, const WriteFailure& why) {
-  switch (status) {
-    case WriteStatus::kCannotCreate: {
+void ReportSaveFailure(const SaveResult& result) {
+  switch (result.status) {
+    case SaveStatus::kRefused: {
       std::string text = "Can not save file.";
-      const std::string reason = SystemReason(why.error);
+      const std::string reason = SystemReason(result.error);
       if (!reason.empty()) text += "\n" + reason;
       ShowUserMessage(text.c_str(), "Error", MB_OK);
       break;
     }
-    case WriteStatus::kShortWrite:
+    case SaveStatus::kFailed:
       ShowUserMessage("Error saving file.", "Error", MB_OK);
       break;
-    case WriteStatus::kInPlaceFailed: {
+    case SaveStatus::kBroken: {
       const std::string text =
-          std::string("Error saving file.\nThe file may now be incomplete. The whole new "
-                      "content is kept in:\n") +
-          why.keptCopy;
+          "Error saving file.\nThe file may now be incomplete. Its save journal is kept, and "
+          "the next open of the file puts it back in order:\n" + result.journal;
       ShowUserMessage(text.c_str(), "Error", MB_OK);
       break;
     }
-    case WriteStatus::kOk:
+    case SaveStatus::kOk:
+    case SaveStatus::kCancelled:
+    case SaveStatus::kStopped:
       break;
   }
 }

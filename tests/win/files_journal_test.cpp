@@ -359,7 +359,7 @@ TEST_F(JournaledSave, RewriteThatCannotFitDoesNotStart) {
     return true;
   };
   const SaveResult r = SaveWithJournal(path.c_str(), content);
-  EXPECT_EQ(r.status, SaveStatus::kFailed);
+  EXPECT_EQ(r.status, SaveStatus::kRefused);
   EXPECT_EQ(r.method, SaveMethod::kRewrite);
   EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_DISK_FULL));
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"huge.bin"});
@@ -404,7 +404,7 @@ TEST_F(JournaledSave, TornOrForeignJournalIsReportedAndKept) {
     EXPECT_EQ(ReadBytes(path), old);
   }
   // A save does not run over a journal that waits for recovery.
-  EXPECT_EQ(SaveWithJournal(path.c_str(), doc.Content()).status, SaveStatus::kFailed);
+  EXPECT_EQ(SaveWithJournal(path.c_str(), doc.Content()).status, SaveStatus::kRefused);
   EXPECT_EQ(ReadBytes(path), old);
 }
 
@@ -453,7 +453,7 @@ TEST_F(JournaledSave, WritesOnlyOnceTheDocumentsSourceLetsGo) {
   Doc doc(old);
   doc.Put(100, {1, 2, 3});
   const SaveResult held = SaveWithJournal(path.c_str(), doc.Content());
-  EXPECT_EQ(held.status, SaveStatus::kFailed);
+  EXPECT_EQ(held.status, SaveStatus::kRefused);
   EXPECT_EQ(held.error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});

@@ -126,40 +126,49 @@ TEST_F(SafeSave, HardLinksStayOneFile) {
   EXPECT_EQ(folder.Names().size(), 2u);
 }
 
-// The copy of the new content is complete before the file itself is touched: when the rewrite
-// of the file fails, the copy stays, and the message names it.
-TEST_F(SafeSave, FailedRewriteKeepsTheCopyAndNamesIt) {
+// The whole new content is in a copy beside the file, and the journal naming it is flushed,
+// before the file itself is touched: when the rewrite of the file fails, both stay, private,
+// the message names the journal, and the next open completes the save.
+TEST_F(SafeSave, FailedRewriteKeepsItsJournalForTheNextOpen) {
   const std::string path = folder.File("linked.bin");
+  const std::string other = folder.File("other.bin");
   WriteBytes(path, Pattern(30));
   ASSERT_TRUE(ChangeMode(path, 0600));
-  ASSERT_TRUE(CreateHardLinkA(folder.File("other.bin").c_str(), path.c_str(), nullptr));
-  // The first file written to is the copy; every write to another file fails.
-  static HANDLE copyFile;
-  copyFile = nullptr;
+  ASSERT_TRUE(CreateHardLinkA(other.c_str(), path.c_str(), nullptr));
+  // The first two files written to are the copy and the journal; every write to another fails.
+  static HANDLE written[2];
+  written[0] = written[1] = nullptr;
   SetFileWriterForTesting([](HANDLE file, const BYTE* data, DWORD size) -> DWORD {
-    if (!copyFile) copyFile = file;
-    if (file != copyFile) return 0;
-    DWORD wrote = 0;
-    WriteFile(file, data, size, &wrote, nullptr);
-    return wrote;
+    for (HANDLE& h : written) {
+      if (!h) h = file;
+      if (h != file) continue;
+      DWORD wrote = 0;
+      WriteFile(file, data, size, &wrote, nullptr);
+      return wrote;
+    }
+    return 0;
   });
 
   EXPECT_FALSE(SaveAs(path, Pattern(200, 1)));
+  SetFileWriterForTesting(nullptr);
   EXPECT_EQ(s().modified, 1);
   ASSERT_EQ(messages.shown().size(), 1u);
   const std::string& text = messages.shown()[0].text;
   EXPECT_EQ(text.rfind("Error saving file.\n", 0), 0u) << text;
-  std::vector<std::string> names = folder.Names();
-  ASSERT_EQ(names.size(), 3u);
-  std::string copy;
-  for (const std::string& n : names)
-    if (n != "linked.bin" && n != "other.bin") copy = folder.File(n);
-  EXPECT_NE(text.find(copy), std::string::npos) << text;
-  EXPECT_EQ(ReadBytes(copy), Pattern(200, 1));
-  // The copy of a private file is not readable by others either.
-  const UnixStat kept = StatOf(copy);
-  ASSERT_TRUE(kept.ok);
-  EXPECT_EQ(kept.permissions() & 0077, 0u) << std::oct << kept.permissions();
+  EXPECT_NE(text.find("linked.bin.orvel-journal"), std::string::npos) << text;
+  EXPECT_EQ(folder.Names().size(), 4u);
+  for (const std::string& n : folder.Names()) {
+    if (n == "linked.bin" || n == "other.bin") continue;
+    const UnixStat kept = StatOf(folder.File(n));
+    ASSERT_TRUE(kept.ok) << n;
+    EXPECT_EQ(kept.permissions() & 0077, 0u) << n << " " << std::oct << kept.permissions();
+  }
+
+  EXPECT_EQ(RecoverBeforeOpen(path.c_str()).kind, RecoveryResult::Kind::kCompletedNew);
+  EXPECT_EQ(ReadBytes(path), Pattern(200, 1));
+  EXPECT_EQ(ReadBytes(other), Pattern(200, 1));
+  EXPECT_EQ(StatOf(path).permissions() & 0777, 0600u);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"linked.bin", "other.bin"}));
 }
 
 // What is not a disk file, or cannot be written, is refused before a byte is written, with the
