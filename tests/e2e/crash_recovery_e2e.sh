@@ -4,7 +4,8 @@
 # every byte inverted: in place under a journal of the old bytes) and is killed at several
 # moments of the write. The real program then opens the file from the command line: the file
 # holds the whole old or the whole new content, never a mix, nothing is left beside it, and a
-# message says so whenever the kill left anything to put in order.
+# message says so whenever the kill left anything to put in order. Then the real program
+# itself is killed in the middle of its own File > Save.
 source "$(dirname "$0")/e2e_lib.sh"
 
 rm -f "$settings_file"
@@ -25,6 +26,35 @@ run_saver() {
   wine "$ORVEL_BUILD/journal_saver.exe" "$(winpath "$file")" "$1" >"$e2e_work/saver.log" 2>&1 &
   saver=$!
   for _ in $(seq 100); do grep -q saving "$e2e_work/saver.log" && break; sleep 0.05; done
+}
+
+# reopen_and_check MODE WHEN FINISHED LEFT: the real program opens the file after a kill; the
+# file holds the whole old or new content and nothing is left beside it.
+reopen_and_check() {
+  local mode="$1" when="$2" finished="$3" left="$4"
+  wine "$ORVEL_BUILD/Orvel.exe" "$(winpath "$file")" >/dev/null 2>&1 &
+  e2e_pid=$!
+  # Recovery asks nothing: at most one message, dismissed here, before the file shows. Putting
+  # 256 MiB back in order before the window shows can take a while on a busy disk.
+  messages=0
+  for _ in $(seq 900); do
+    if [ "$(probe dialog Warning)" == "1" ]; then
+      probe press Warning 1 >/dev/null || true
+      messages=$((messages + 1))
+      for _ in $(seq 40); do [ "$(probe dialog Warning)" == "0" ] && break; sleep 0.1; done
+    fi
+    [ "$(probe title || true)" == "Orvel - $(winpath "$file")" ] && break
+    sleep 0.1
+  done
+  [ "$messages" -le 1 ] || fail "$mode, killed at $when: $messages messages"
+  wait_for_text title "Orvel - $(winpath "$file")" "$mode, killed at $when: the file is open"
+  if cmp -s "$file" "$old"; then got=old
+  elif cmp -s "$file" "$e2e_work/new-$mode.bin"; then got=new
+  else fail "$mode, killed at $when (saver finished: $finished, beside: $left): a mix of old and new bytes"
+  fi
+  expect_eq "$(ls "$folder")" "big.bin" "$mode, killed at $when (beside it: ${left:-nothing}): $got file, nothing beside it now"
+  probe command "$(resource_id IDM_EXIT)" >/dev/null || true
+  wait_exit
 }
 
 for mode in insert xor; do
@@ -55,29 +85,31 @@ for mode in insert xor; do
     grep -q "^saved" "$e2e_work/saver.log" && finished=yes
     left="$(ls "$folder" | grep -v '^big.bin$' | sed 's/^big.bin.orvel-journal-....\.tmp$/unfinished-journal/; s/^big.bin.orvel-//; s/-....\.tmp$//' | tr '\n' ' ' || true)"
 
-    wine "$ORVEL_BUILD/Orvel.exe" "$(winpath "$file")" >/dev/null 2>&1 &
-    e2e_pid=$!
-    # Recovery asks nothing: at most one message, dismissed here, before the file shows. Putting
-    # 256 MiB back in order before the window shows can take a while on a busy disk.
-    messages=0
-    for _ in $(seq 900); do
-      if [ "$(probe dialog Warning)" == "1" ]; then
-        probe press Warning 1 >/dev/null || true
-        messages=$((messages + 1))
-        for _ in $(seq 40); do [ "$(probe dialog Warning)" == "0" ] && break; sleep 0.1; done
-      fi
-      [ "$(probe title || true)" == "Orvel - $(winpath "$file")" ] && break
-      sleep 0.1
-    done
-    [ "$messages" -le 1 ] || fail "$mode, killed at $when: $messages messages"
-    wait_for_text title "Orvel - $(winpath "$file")" "$mode, killed at $when: the file is open"
-    if cmp -s "$file" "$old"; then got=old
-    elif cmp -s "$file" "$e2e_work/new-$mode.bin"; then got=new
-    else fail "$mode, killed at $when (saver finished: $finished, beside: $left): a mix of old and new bytes"
-    fi
-    expect_eq "$(ls "$folder")" "big.bin" "$mode, killed at $when (beside it: ${left:-nothing}): $got file, nothing beside it now"
-    probe command "$(resource_id IDM_EXIT)" >/dev/null || true
-    wait_exit
+    reopen_and_check "$mode" "$when" "$finished" "$left"
   done
+done
+
+# The real program killed in its own Save: a byte inserted at the start with the keys makes the
+# save a rewrite through a copy; it is killed while the copy is written and while the file
+# itself is rewritten.
+mode=insert
+for when in copy+0.1 journal+0.02 journal+0.12; do
+  cp "$old" "$file"
+  sync "$file"
+  start_orvel "$(winpath "$file")"
+  wait_for_text title "Orvel - $(winpath "$file")" "real, $when: the file is open"
+  wait_for_text focus OrvelGridClass "real, $when: the grid has the keyboard focus"
+  keys Insert
+  xdotool type --delay 60 ee
+  menu_item f 3  # File > Save
+  pattern="$file.orvel-journal"
+  [ "${when%%+*}" == copy ] && pattern="$file.orvel-copy-"
+  for _ in $(seq 4000); do compgen -G "$pattern*" >/dev/null && break; sleep 0.005; done
+  sleep "${when#*+}"
+  kill -KILL "$e2e_pid" 2>/dev/null || true
+  wait "$e2e_pid" 2>/dev/null || true
+  e2e_pid=""
+  left="$(ls "$folder" | grep -v '^big.bin$' | tr '\n' ' ' || true)"
+  reopen_and_check insert "$when in the real program" "no" "$left"
 done
 echo "crash_recovery_e2e: all checks passed"

@@ -442,6 +442,36 @@ TEST_F(JournaledSave, FileHeldByAnotherProgramIsRestoredOnceFree) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
 }
 
+// The file is opened for writing before the journal is written: made read-only between the
+// journal and the write, it is still written whole, and keeps its attribute; a later save is
+// refused before it writes anything.
+TEST_F(JournaledSave, FileMadeReadOnlyAfterTheJournalIsStillSavedWhole) {
+  static std::string path;
+  path = folder.File("doc.bin");
+  const Bytes old = Noise(3000, 7);
+  WriteBytes(path, old);
+  Doc doc(old);
+  doc.Put(10, {1}).Put(2000, {2});
+  SetFileWriterForTesting([](HANDLE file, const BYTE* data, DWORD size) -> DWORD {
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);  // at the journal's first write
+    DWORD wrote = 0;
+    WriteFile(file, data, size, &wrote, nullptr);
+    return wrote;
+  });
+  const SaveResult r = SaveWithJournal(path.c_str(), doc.Content());
+  SetFileWriterForTesting(nullptr);
+  EXPECT_EQ(r.status, SaveStatus::kOk);
+  EXPECT_EQ(ReadBytes(path), doc.bytes);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
+  EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+
+  Doc again(doc.bytes);
+  again.Put(0, {9});
+  EXPECT_EQ(SaveWithJournal(path.c_str(), again.Content()).status, SaveStatus::kRefused);
+  EXPECT_EQ(ReadBytes(path), doc.bytes);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // The document's source holds the file against writers: the save is refused, untouched,
 // until the source lets go; a source given back after the save sees the file changed.
 TEST_F(JournaledSave, WritesOnlyOnceTheDocumentsSourceLetsGo) {
