@@ -1,12 +1,13 @@
 // The piece store: a differential run against a plain vector (every change, undo and redo by
 // pieces, allocations that fail), positions past 2^32 over a 64 GiB computed file, the page
-// cache's bound, a file that stops being readable, spilling of the add store, merging, and
-// the even parts of Transform.
+// cache's bound, a file that stops being readable, spilling of the add store, merging, the
+// even parts of Transform, and the reuse of large add chunks.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 
+#include "core/byte_ops.h"
 #include "core/fake_sources.h"
 #include "core/piece_store.h"
 #include "core/piece_store_model.h"
@@ -370,6 +371,37 @@ TEST(PieceStore, TransformPartsAreEvenAndFollowEachOther) {
 }
 
 // Splice refuses pieces the store never gave out and ranges outside, changing nothing.
+// A content's largest add chunks outlive it in a pool of bounded size, for the next large
+// transform, and so does the chunk of a transform that failed half way. Neither changes
+// what the store reads, and the store's memory does not grow for the reuse.
+TEST(PieceStore, LargeChunksLetGoAreWrittenAgainByTheNextTransform) {
+  constexpr size_t kChunk = size_t{64} << 20;  // the add store's largest chunk
+  const size_t n = kChunk + 4096;
+  Bytes start(n);
+  for (size_t i = 0; i < n; ++i) start[i] = uint8_t(i * 7 ^ i >> 11);
+  const auto xorAll = [](uint8_t* p, size_t k, int64_t) { ApplyByteOp(p, k, 0x5A, kXor); };
+  Bytes model = start;
+  for (uint8_t& b : model) b ^= 0x5A;
+  PieceStore store;
+  ASSERT_TRUE(store.ResetToBytes(start.data(), n));
+  ASSERT_TRUE(store.Transform(0, int64_t(n), xorAll));
+  ASSERT_TRUE(store.ResetToBytes(start.data(), n));  // two full chunks go to the pool
+  const size_t pooled = store.AllocatedBytes();
+
+  store.FailAllocationsAfterForTesting(1);  // the first part's chunk, then no more
+  EXPECT_FALSE(store.Transform(0, int64_t(n), xorAll));
+  store.FailAllocationsAfterForTesting(-1);
+  EXPECT_EQ(store.AllocatedBytes(), pooled);
+  Bytes all(n);
+  ASSERT_TRUE(store.Read(0, all.data(), n));
+  EXPECT_TRUE(all == start);
+
+  ASSERT_TRUE(store.Transform(0, int64_t(n), xorAll));
+  EXPECT_LE(store.AllocatedBytes(), pooled + (size_t{1} << 20));
+  ASSERT_TRUE(store.Read(0, all.data(), n));
+  EXPECT_TRUE(all == model);
+}
+
 TEST(PieceStore, SpliceRefusesForeignPiecesAndRangesOutside) {
   PieceStore store;
   const uint8_t bytes[] = {1, 2, 3, 4};
