@@ -2,7 +2,10 @@
 //   - 100,000 bytes typed at random places in a 64 GiB file, each its own change (kept the way
 //     the undo history keeps it: the piece it removed): time and store memory per byte;
 //   - Fill over 16 GiB, and its undo, in a freshly opened file and after that typing;
-//   - Xor, byte swap and nibble swap over 256 MiB through Transform, against memcpy;
+//   - Xor, byte swap and nibble swap over 256 MiB through Transform, against memcpy (the
+//     store reset before each run, as when another file is opened, so that the transform
+//     writes into the add chunks the old content let go), and the first transform of a new
+//     store, into fresh memory, against memcpy into fresh memory;
 //   - CRC-32 of 1 GiB read span by span from the add store and from a file, against one flat
 //     buffer; an exact search of that GiB span by span against memmem.
 #include <cstdint>
@@ -81,31 +84,44 @@ void TypingAndFill() {
 }
 
 // Xor and the swaps over 256 MiB through Transform, against memcpy of 256 MiB into memory in
-// use and into fresh memory (Transform's copy goes to fresh add-store room).
+// use; and the first Transform of a new store, whose copy goes to fresh add-store room,
+// against memcpy into fresh memory.
 void Transforms() {
   constexpr size_t kSize = size_t{256} << 20;
   const std::vector<uint8_t> bytes = RandomBytes(kSize);
-  const double copy = MemcpySeconds(kSize);
   const double freshCopy = MemcpySeconds(kSize, true);
-  std::printf("memcpy 256 MiB: %.1f ms (into freshly allocated memory: %.1f ms)\n", copy * 1e3,
-              freshCopy * 1e3);
+  std::vector<uint8_t> copyTarget(kSize, 0x44);  // memory in use
+  const auto copyOnce = [&] {
+    std::memcpy(copyTarget.data(), bytes.data(), kSize);
+    Keep(copyTarget[kSize / 2]);
+  };
+  double copy = 1e300;
   struct Op {
     const char* name;
     BufferOp code;
   } ops[] = {{"Xor", kXor}, {"byte swap", kSwapBytes}, {"nibble swap", kSwapNibbles}};
   for (const Op& op : ops) {
     PieceStore store;
-    const double t = BestAfter(
-        5, [&] { store.ResetToBytes(bytes.data(), bytes.size()); },
-        [&] {
-          store.Transform(1, int64_t(kSize) - 1, [&](uint8_t* p, size_t n, int64_t) {
-            ApplyByteOp(p, n, 0x5A, op.code);
-          });
-          Keep(store.ByteAt(kSize / 2));
-        });
-    std::printf("%s over 256 MiB through Transform: %.1f ms, %.2fx memcpy (target <= 1.5x), "
-                "%.2fx memcpy into fresh memory\n", op.name, t * 1e3, t / copy, t / freshCopy);
+    const auto transform = [&] {
+      store.Transform(1, int64_t(kSize) - 1, [&](uint8_t* p, size_t n, int64_t) {
+        ApplyByteOp(p, n, 0x5A, op.code);
+      });
+      Keep(store.ByteAt(kSize / 2));
+    };
+    const double first = BestAfter(1, [&] { store.ResetToBytes(bytes.data(), bytes.size()); },
+                                   transform);
+    double t = 1e300;
+    for (int round = 0; round < 5; ++round) {  // alternation: a busy machine slows both
+      copy = std::min(copy, BestSeconds(1, copyOnce));
+      t = std::min(t, BestAfter(1, [&] { store.ResetToBytes(bytes.data(), bytes.size()); },
+                                transform));
+    }
+    std::printf("%s over 256 MiB through Transform: %.1f ms, %.2fx memcpy (target <= 1.5x); "
+                "the first in a new store %.1f ms, %.2fx memcpy into fresh memory\n", op.name,
+                t * 1e3, t / copy, first * 1e3, first / freshCopy);
   }
+  std::printf("  memcpy 256 MiB: %.1f ms, into freshly allocated memory %.1f ms\n", copy * 1e3,
+              freshCopy * 1e3);
 }
 
 // Exact search span by span, carrying the last (needle - 1) bytes across each span edge;

@@ -2,21 +2,53 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace orvel::detail {
 
-AddStore::AddStore(int64_t memoryBound, SpillFileFactory* factory, AllocBudget* budget)
-    : bound_(memoryBound), factory_(factory), budget_(budget) {}
+std::unique_ptr<uint8_t[]> ChunkPool::Take() {
+  if (chunks_.empty()) return nullptr;
+  std::unique_ptr<uint8_t[]> chunk = std::move(chunks_.back());
+  chunks_.pop_back();
+  return chunk;
+}
 
-AddStore::~AddStore() = default;
+void ChunkPool::Give(std::unique_ptr<uint8_t[]> chunk) {
+  if (int64_t(Bytes() + AddStore::kMaxChunk) > bound_) return;  // freed here
+  try {
+    chunks_.push_back(std::move(chunk));
+  } catch (const std::bad_alloc&) {  // freed instead
+  }
+}
+
+size_t ChunkPool::Bytes() const { return chunks_.size() * AddStore::kMaxChunk; }
+
+AddStore::AddStore(int64_t memoryBound, SpillFileFactory* factory, AllocBudget* budget,
+                   ChunkPool* pool)
+    : bound_(memoryBound), factory_(factory), budget_(budget), pool_(pool) {}
+
+AddStore::~AddStore() {
+  for (Chunk& c : chunks_) LetGo(c);
+}
+
+void AddStore::LetGo(Chunk& c) {
+  if (pool_ && c.data && c.capacity == kMaxChunk) pool_->Give(std::move(c.data));
+}
 
 // A new chunk for at least `wanted` bytes (small appends share a chunk that grows with use).
+// An append of more than half the largest chunk takes a pooled one when there is one.
 void AddStore::NewChunk(size_t wanted) {
   size_t capacity = std::max(wanted, nextSmall_);
   capacity = std::min(capacity, kMaxChunk);
   budget_->Take();
   chunks_.reserve(chunks_.size() + 1);
-  std::unique_ptr<uint8_t[]> data(new uint8_t[capacity]);
+  std::unique_ptr<uint8_t[]> data;
+  if (pool_ && wanted > kMaxChunk / 2) data = pool_->Take();
+  if (data) {
+    capacity = kMaxChunk;
+  } else {
+    data.reset(new uint8_t[capacity]);
+  }
   chunks_.push_back(Chunk{length_, 0, capacity, std::move(data), 0});
   memory_ += capacity;
   if (capacity == nextSmall_) nextSmall_ = std::min(nextSmall_ * 2, kGrownChunk);
@@ -73,6 +105,7 @@ bool AddStore::TruncateTo(int64_t length) {
       nextToSpill_ = chunks_.size() - 1;
     }
     length_ = c.start;
+    LetGo(c);
     chunks_.pop_back();
   }
   if (length < length_) {

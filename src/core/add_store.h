@@ -7,6 +7,11 @@
 // (made by the factory the first time) and their memory is freed; their bytes are then read
 // back through the store's page cache. Without a factory, or when a write to the file fails,
 // the chunks simply stay in memory.
+//
+// Full-size chunks that an add store lets go (it is replaced by a new content, or a failed
+// change is taken back) wait in a ChunkPool, up to its bound, for the next large append: its
+// pages are already in memory, so writing a large transform into it does not first take a
+// page fault per 4 KiB page, which costs several times the copy itself.
 #pragma once
 
 #include <cstddef>
@@ -19,13 +24,29 @@
 
 namespace orvel::detail {
 
+class ChunkPool {
+ public:
+  explicit ChunkPool(int64_t bound) : bound_(bound) {}
+  // A chunk of AddStore::kMaxChunk bytes, or null when none waits.
+  std::unique_ptr<uint8_t[]> Take();
+  // Keeps a chunk of AddStore::kMaxChunk bytes while the pool is within its bound; frees it
+  // otherwise.
+  void Give(std::unique_ptr<uint8_t[]> chunk);
+  size_t Bytes() const;
+
+ private:
+  int64_t bound_;
+  std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+};
+
 class AddStore {
  public:
   static constexpr size_t kFirstChunk = size_t{4} << 10;
   static constexpr size_t kGrownChunk = size_t{1} << 20;  // small chunks grow up to this
   static constexpr size_t kMaxChunk = size_t{64} << 20;
 
-  AddStore(int64_t memoryBound, SpillFileFactory* factory, AllocBudget* budget);
+  AddStore(int64_t memoryBound, SpillFileFactory* factory, AllocBudget* budget,
+           ChunkPool* pool = nullptr);
   ~AddStore();
 
   int64_t Length() const { return length_; }
@@ -76,10 +97,13 @@ class AddStore {
   };
   void NewChunk(size_t wanted);
   size_t ChunkOf(int64_t offset) const;
+  // A chunk let go: full-size ones in memory go to the pool.
+  void LetGo(Chunk& c);
 
   int64_t bound_;
   SpillFileFactory* factory_;
   AllocBudget* budget_;
+  ChunkPool* pool_;
   std::unique_ptr<SpillFile> spill_;
   bool spillBroken_ = false;
   std::vector<Chunk> chunks_;

@@ -45,6 +45,9 @@ constexpr size_t kWalkBatch = 32;
 // Walks at least this long read the file in blocks of kStreamBlock, past the cache.
 constexpr int64_t kStreamFrom = int64_t{4} << 20;
 constexpr size_t kStreamBlock = size_t{1} << 20;
+// Transform copies and rewrites its range in blocks of this many bytes (even, and small
+// enough to stay in a core's cache between the two).
+constexpr size_t kTransformBlock = size_t{64} << 10;
 // Cache keys: file pages by page number; spill pages flagged, by chunk and page in chunk.
 constexpr uint64_t kSpillKey = uint64_t{1} << 63;
 
@@ -75,7 +78,8 @@ class PieceStore::Impl {
       : limits_(limits),
         spillFactory_(std::move(spill)),
         tree_(&budget_),
-        add_(std::make_unique<AddStore>(limits.addMemoryBytes, &spillFactory_, &budget_)),
+        pool_(limits.addMemoryBytes),
+        add_(std::make_unique<AddStore>(limits.addMemoryBytes, &spillFactory_, &budget_, &pool_)),
         cache_(limits.cacheBytes, &budget_) {}
 
   // The add stores read the factory where it lives, so a new one counts from their next spill.
@@ -86,7 +90,8 @@ class PieceStore::Impl {
   template <typename Fill>
   bool Reset(std::unique_ptr<ByteSource> source, Fill&& fill) {
     try {
-      auto add = std::make_unique<AddStore>(limits_.addMemoryBytes, &spillFactory_, &budget_);
+      auto add =
+          std::make_unique<AddStore>(limits_.addMemoryBytes, &spillFactory_, &budget_, &pool_);
       PieceList pieces;
       if (!fill(*add, &pieces)) return false;
       tree_.Assign(pieces);
@@ -244,7 +249,9 @@ class PieceStore::Impl {
     });
     return merged;
   }
-  size_t AllocatedBytes() const { return tree_.NodeBytes() + add_->MemoryBytes(); }
+  size_t AllocatedBytes() const {
+    return tree_.NodeBytes() + add_->MemoryBytes() + pool_.Bytes();
+  }
   size_t CacheBytes() const { return cache_.Bytes(); }
   int64_t AddStoreLength() const { return add_->Length(); }
   int64_t SpilledBytes() const { return add_->SpilledBytes(); }
@@ -351,7 +358,8 @@ class PieceStore::Impl {
   }
 
   // ---- Transform ---------------------------------------------------------------------------
-  // Copies the range part by part into fresh add-store room and applies op to each part.
+  // Copies the range into fresh add-store room and applies op to it, a block at a time so
+  // that op finds the bytes the copy just wrote still in the cache.
   bool CopyTransformed(int64_t offset, int64_t length, const TransformOp& op, Piece* out) {
     const int64_t start = add_->Length();
     for (int64_t done = 0; done < length;) {
@@ -359,8 +367,11 @@ class PieceStore::Impl {
       size_t got = 0;
       uint8_t* room = add_->Room(wanted, &got);
       if (got < wanted && got % 2 == 1) --got;  // parts but the last are even
-      if (!Read(offset + done, room, got)) return false;
-      op(room, got, done);
+      for (size_t k = 0; k < got; k += kTransformBlock) {  // the block is even
+        const size_t n = std::min(kTransformBlock, got - k);
+        if (!Read(offset + done + int64_t(k), room + k, n)) return false;
+        op(room + k, n, done + int64_t(k));
+      }
       add_->Commit(got);
       done += int64_t(got);
       add_->SpillIfOver();
@@ -490,6 +501,7 @@ class PieceStore::Impl {
   SpillFileFactory spillFactory_;
   mutable AllocBudget budget_;
   PieceTree tree_;
+  detail::ChunkPool pool_;  // before add_, which gives its chunks back to it
   std::unique_ptr<AddStore> add_;
   std::unique_ptr<ByteSource> source_;
   mutable PageCache cache_;

@@ -8,6 +8,10 @@ namespace orvel::detail {
 
 namespace {
 constexpr size_t kMaxSpare = 64;  // spare nodes kept after a removal frees some
+// Retired (and surplus spare) nodes each ReserveSpare frees: a few tens of microseconds, so
+// that a step after the erase of a million pieces stays quick while their nodes go over the
+// next few hundred.
+constexpr size_t kFreeRetiredPerStep = 2048;
 }
 
 void AllocBudget::Take() {
@@ -26,12 +30,34 @@ void PieceTree::Swap(PieceTree& other) {
   std::swap(budget_, other.budget_);
   std::swap(root_, other.root_);
   spare_.swap(other.spare_);
+  retired_.swap(other.retired_);
   std::swap(length_, other.length_);
-  std::swap(pieces_, other.pieces_);
   std::swap(nodes_, other.nodes_);
 }
 
 size_t PieceTree::NodeBytes() const { return (nodes_ + spare_.size()) * sizeof(Node); }
+
+size_t PieceTree::SubtreePieces(const Node* n) {
+  if (n->leaf) return n->count;
+  size_t pieces = 0;
+  for (int i = 0; i < n->count; ++i) pieces += SubtreePieces(n->branch.kids[i]);
+  return pieces;
+}
+
+size_t PieceTree::PieceCount() const { return root_ ? SubtreePieces(root_) : 0; }
+
+size_t PieceTree::SubtreeNodes(const Node* n) {
+  size_t nodes = 1;
+  if (!n->leaf)
+    for (int i = 0; i < n->count; ++i) nodes += SubtreeNodes(n->branch.kids[i]);
+  return nodes;
+}
+
+size_t PieceTree::RetiredNodes() const {
+  size_t nodes = 0;
+  for (const Node* n : retired_) nodes += SubtreeNodes(n);
+  return nodes;
+}
 
 int PieceTree::Depth() const {
   int depth = 0;
@@ -42,8 +68,13 @@ int PieceTree::Depth() const {
 // ---- Nodes -----------------------------------------------------------------------------
 
 PieceTree::Node* PieceTree::NewNode(bool leaf) {
-  budget_->Take();
-  Node* n = new Node;
+  Node* n;
+  if (!retired_.empty()) {
+    n = PopRetired();
+  } else {
+    budget_->Take();
+    n = new Node;
+  }
   n->count = 0;
   n->leaf = leaf;
   return n;
@@ -60,11 +91,32 @@ PieceTree::Node* PieceTree::TakeSpare(bool leaf) {
 
 void PieceTree::Release(Node* n) {
   --nodes_;
+  Recycle(n);
+}
+
+void PieceTree::Recycle(Node* n) {
   if (spare_.size() < kMaxSpare && spare_.size() < spare_.capacity()) {
     spare_.push_back(n);  // within capacity: cannot throw
   } else {
     delete n;
   }
+}
+
+PieceTree::Node* PieceTree::PopRetired() {
+  for (;;) {
+    Node* n = retired_.back();
+    if (n->leaf || n->count == 0) {
+      retired_.pop_back();
+      --nodes_;
+      return n;
+    }
+    // Within capacity: ReserveSpare left room for one path on top of the retired subtrees.
+    retired_.push_back(n->branch.kids[--n->count]);
+  }
+}
+
+void PieceTree::FreeRetired(size_t count) {
+  for (size_t i = 0; i < count && !retired_.empty(); ++i) Recycle(PopRetired());
 }
 
 void PieceTree::FreeAll(Node* n) {
@@ -75,6 +127,20 @@ void PieceTree::FreeAll(Node* n) {
 }
 
 void PieceTree::ReserveSpare(size_t count) {
+  FreeRetired(kFreeRetiredPerStep);
+  // Spares left over from a large step go the same way.
+  for (size_t freed = 0; freed < kFreeRetiredPerStep && spare_.size() > std::max(count, kMaxSpare);
+       ++freed) {
+    delete spare_.back();
+    spare_.pop_back();
+  }
+  // A range erase retires at most every child of the nodes along its two edges; taking a
+  // branch apart later stacks at most one path of children on top.
+  const size_t retire = retired_.size() + size_t(2 * kCap + 1) * kMaxDepth;
+  if (retired_.capacity() < retire) {
+    budget_->Take();
+    retired_.reserve(std::max(retire, 2 * retired_.capacity()));
+  }
   if (spare_.capacity() < std::max(count, kMaxSpare)) {
     budget_->Take();
     spare_.reserve(std::max(count, kMaxSpare));
@@ -87,9 +153,9 @@ void PieceTree::ReserveSpare(size_t count) {
 
 void PieceTree::Clear() {
   FreeAll(root_);
+  while (!retired_.empty()) delete PopRetired();
   root_ = nullptr;
   length_ = 0;
-  pieces_ = 0;
   nodes_ = 0;
 }
 
@@ -249,7 +315,6 @@ void PieceTree::InsertAt(int64_t offset, Piece p) {
   n->pieces[at] = p;
   ++n->count;
   length_ += p.length;
-  ++pieces_;
 }
 
 // ---- Range steps ---------------------------------------------------------------------------
@@ -284,7 +349,6 @@ void PieceTree::InsertLeaves(int64_t offset, LeafRun* run) {
     root_ = run->leaves[next++];
     ++nodes_;
     length_ = Total(root_);
-    pieces_ = root_->count;
     offset = length_;
   }
   // First make offset a boundary between leaves: cut the leaf that holds it in two.
@@ -310,7 +374,6 @@ void PieceTree::InsertLeaves(int64_t offset, LeafRun* run) {
     InsertChild(n, at, leaf);
     ++nodes_;
     length_ += bytes;
-    pieces_ += leaf->count;
     offset += bytes;
   }
   run->leaves.clear();
@@ -333,15 +396,6 @@ void PieceTree::RemoveChild(Node* n, int at) {
   --n->count;
 }
 
-void PieceTree::ReleaseSubtree(Node* n) {
-  if (n->leaf) {
-    pieces_ -= n->count;
-  } else {
-    for (int i = 0; i < n->count; ++i) ReleaseSubtree(n->branch.kids[i]);
-  }
-  Release(n);
-}
-
 void PieceTree::EraseRange(int64_t offset, int64_t length) {
   if (length <= 0) return;
   EraseIn(root_, offset, offset + length);
@@ -350,7 +404,7 @@ void PieceTree::EraseRange(int64_t offset, int64_t length) {
 }
 
 // Removes the pieces of [a, b) (n-relative piece boundaries) below n: whole children are
-// released at once, the one or two children cut by an edge are entered; those may then be
+// retired at once, the one or two children cut by an edge are entered; those may then be
 // empty (they go) or small (they are mended with a neighbour).
 void PieceTree::EraseIn(Node* n, int64_t a, int64_t b) {
   if (n->leaf) {
@@ -358,7 +412,6 @@ void PieceTree::EraseIn(Node* n, int64_t a, int64_t b) {
     const int to = PieceStartingAt(n, b);
     std::memmove(n->pieces + from, n->pieces + to, (n->count - to) * sizeof(Piece));
     n->count = static_cast<uint16_t>(n->count - (to - from));
-    pieces_ -= size_t(to - from);
     return;
   }
   int first = -1, last = -1;  // the children entered
@@ -371,7 +424,7 @@ void PieceTree::EraseIn(Node* n, int64_t a, int64_t b) {
       continue;
     }
     if (a <= start && end <= b) {  // wholly inside: goes at once
-      ReleaseSubtree(n->branch.kids[i]);
+      retired_.push_back(n->branch.kids[i]);  // within the capacity ReserveSpare made
       RemoveChild(n, i);
       start = end;
       continue;
@@ -424,7 +477,6 @@ Piece PieceTree::RemoveAt(int64_t offset) {
   --n->count;
   for (int k = 0; k < depth; ++k) *path[k] -= p.length;
   length_ -= p.length;
-  --pieces_;
   ShrinkRoot();
   return p;
 }
@@ -455,10 +507,11 @@ void PieceTree::Assign(const PieceList& pieces) {
   fresh.PrepareLeaves(pieces, &run);
   fresh.ReserveSpare(fresh.SparesForLeaves(run.leaves.size()));
   fresh.InsertLeaves(0, &run);
+  // The retired nodes go with the old content.
   std::swap(root_, fresh.root_);
   std::swap(length_, fresh.length_);
-  std::swap(pieces_, fresh.pieces_);
   std::swap(nodes_, fresh.nodes_);
+  retired_.swap(fresh.retired_);
 }
 
 bool PieceTree::NodeConsistent(const Node* n, int level, int* leafLevel, size_t* pieces,
@@ -482,11 +535,12 @@ bool PieceTree::NodeConsistent(const Node* n, int level, int* leafLevel, size_t*
 }
 
 bool PieceTree::Consistent() const {
-  if (!root_) return length_ == 0 && pieces_ == 0 && nodes_ == 0;
+  const size_t retired = RetiredNodes();
+  if (!root_) return length_ == 0 && nodes_ == retired;
   int leafLevel = -1;
   size_t pieces = 0, nodes = 0;
-  return NodeConsistent(root_, 0, &leafLevel, &pieces, &nodes) && pieces == pieces_ &&
-         nodes == nodes_ && Total(root_) == length_;
+  return NodeConsistent(root_, 0, &leafLevel, &pieces, &nodes) && nodes + retired == nodes_ &&
+         Total(root_) == length_;
 }
 
 }  // namespace orvel::detail

@@ -11,6 +11,12 @@
 // releases or adds whole nodes between them. All leaves stay at one depth. The steps never
 // allocate: they take nodes from a spare pool that the caller fills first (ReserveSpare,
 // which may throw before anything changed).
+//
+// A range erase does not free the subtrees it cuts out: freeing a million pieces' nodes one
+// by one would cost more than the rest of the erase by far. It puts each whole subtree on a
+// stack of retired nodes instead, in O(1); later steps take their new nodes from there first
+// (the redo of a large change rebuilds about as many nodes as its undo retired), and every
+// ReserveSpare frees a bounded number of the rest.
 #pragma once
 
 #include <algorithm>
@@ -45,8 +51,9 @@ class PieceTree {
   void Swap(PieceTree& other);
 
   int64_t Length() const { return length_; }
-  size_t PieceCount() const { return pieces_; }
-  // Memory of the nodes in the tree and in the spare pool.
+  // Counts the pieces, leaf by leaf (tests, benchmarks).
+  size_t PieceCount() const;
+  // Memory of the nodes in the tree, the spare pool and the retired subtrees.
   size_t NodeBytes() const;
   int Depth() const;
 
@@ -61,8 +68,11 @@ class PieceTree {
   Piece At(int64_t offset, int64_t* start) const;
 
   // ---- Single-piece steps; they take nodes only from the spare pool ----------------------
-  // Makes sure the pool holds count nodes. May throw std::bad_alloc; the tree is unchanged.
+  // Makes sure the pool holds count nodes, and that a range erase has room to retire what it
+  // cuts out; frees some retired nodes first. May throw std::bad_alloc; the tree is unchanged.
   void ReserveSpare(size_t count);
+  // Retired nodes not yet freed or taken again (tests).
+  size_t RetiredNodes() const;
   // Inserts p at offset, which is a piece boundary or Length(). Needs Depth() + 1 spares.
   void InsertAt(int64_t offset, Piece p);
   // Removes and returns the piece that begins at offset.
@@ -72,7 +82,7 @@ class PieceTree {
 
   // ---- Range steps: many pieces at once, in time proportional to the nodes touched ------
   // Removes the pieces of [offset, offset + length), both ends piece boundaries. Takes no
-  // new nodes.
+  // new nodes; whole subtrees inside the range are retired (after a ReserveSpare).
   void EraseRange(int64_t offset, int64_t length);
   // Leaves built for InsertLeaves; the ones not inserted are freed with it.
   struct LeafRun {
@@ -133,10 +143,17 @@ class PieceTree {
     return true;
   }
 
-  Node* NewNode(bool leaf);     // allocates (may throw)
+  Node* NewNode(bool leaf);     // a retired node, or a new one (may throw)
   Node* TakeSpare(bool leaf);   // from the pool, never fails after ReserveSpare
   void Release(Node* n);        // back to the pool, or freed
+  void Recycle(Node* n);        // a node outside the tree: into the pool, or freed
   static void FreeAll(Node* n);
+  // One retired node, free now: a retired branch's children are put on the stack before it
+  // leaves, so the stack grows by at most one path.
+  Node* PopRetired();
+  void FreeRetired(size_t count);
+  static size_t SubtreeNodes(const Node* n);
+  static size_t SubtreePieces(const Node* n);
   static int64_t Total(const Node* n);
   // The child of branch n that holds *rel (n-relative); *rel becomes child-relative. An
   // offset equal to n's length goes to the last child.
@@ -150,7 +167,6 @@ class PieceTree {
   Node* DescendToInsert(int64_t offset, int height, int64_t bytes, int64_t* rel);
   static void InsertChild(Node* n, int at, Node* child);
   static void RemoveChild(Node* n, int at);
-  void ReleaseSubtree(Node* n);
   void EraseIn(Node* n, int64_t a, int64_t b);
   // Checks n and below; *pieces counts the pieces, *depth the leaves' depth (-1: not yet).
   bool NodeConsistent(const Node* n, int level, int* leafLevel, size_t* pieces,
@@ -159,9 +175,11 @@ class PieceTree {
   AllocBudget* budget_;
   Node* root_ = nullptr;
   std::vector<Node*> spare_;
+  // Subtrees cut out by range erases, and branches being taken apart with the children they
+  // still hold.
+  std::vector<Node*> retired_;
   int64_t length_ = 0;
-  size_t pieces_ = 0;
-  size_t nodes_ = 0;  // in the tree
+  size_t nodes_ = 0;  // in the tree and retired
 };
 
 }  // namespace orvel::detail

@@ -32,7 +32,9 @@ class StoreModel {
     startPieces = store.PieceCount();
   }
 
-  enum Op { kReplace, kFill, kInsertRun, kXor, kSwapPairs, kCopyPieces, kOpCount };
+  // kRunPieces replaces the range by a one-byte run piece per byte of bytes (up to 1,200):
+  // thousands of pieces at once, whose undo and redo move whole subtrees of the tree.
+  enum Op { kReplace, kFill, kInsertRun, kXor, kSwapPairs, kCopyPieces, kRunPieces, kOpCount };
 
   // One change of the given kind at [offset, offset + length) (clamped into the document),
   // with bytes for kReplace (their count may differ from length) and value for the others.
@@ -194,6 +196,15 @@ class StoreModel {
         const Bytes source(after->begin() + from, after->begin() + from + count);
         at = after->erase(after->begin() + offset, after->begin() + offset + length);
         after->insert(at, source.begin(), source.end());
+        return true;
+      }
+      case kRunPieces: {
+        const size_t count = std::min<size_t>(bytes.size(), 1200);
+        PieceList runs;
+        for (size_t i = 0; i < count; ++i) runs.push_back(Piece::Run(bytes[i], 1));
+        if (!store.Splice(offset, length, runs)) return false;
+        at = after->erase(at, at + length);
+        after->insert(at, bytes.begin(), bytes.begin() + ptrdiff_t(count));
         return true;
       }
       default:

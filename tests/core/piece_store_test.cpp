@@ -1,12 +1,13 @@
 // The piece store: a differential run against a plain vector (every change, undo and redo by
 // pieces, allocations that fail), positions past 2^32 over a 64 GiB computed file, the page
-// cache's bound, a file that stops being readable, spilling of the add store, merging, and
-// the even parts of Transform.
+// cache's bound, a file that stops being readable, spilling of the add store, merging, the
+// even parts of Transform, and the reuse of large add chunks.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 
+#include "core/byte_ops.h"
 #include "core/fake_sources.h"
 #include "core/piece_store.h"
 #include "core/piece_store_model.h"
@@ -95,6 +96,62 @@ TEST(PieceStore, LongRangesOfPiecesInADeepTree) {
     }
     ASSERT_EQ(m.UndoAll(), "") << "seed " << seed;
   }
+}
+
+// Erases of ranges of tens of thousands of pieces set their subtrees aside rather than free
+// them node by node; later steps take nodes from there and free the rest a part at a time.
+// Each step here comes while many of those nodes are still set aside: erases whose edges cut
+// pieces, the splices that put the pieces back, an empty range, and the whole document.
+TEST(PieceStore, HugeRangesOfPiecesGoAndComeBackWhileTheirNodesAreSetAside) {
+  std::mt19937_64 rng(7);
+  StoreModel m(RandomBytes(rng, 3 << 10), false, kPage, int64_t{1} << 30);
+  PieceList runs;  // 120,000 pieces of three bytes, no two neighbours of one value
+  m.model.clear();
+  for (int i = 0; i < 120000; ++i) {
+    const uint8_t value = uint8_t(i % 251);
+    runs.push_back(Piece::Run(value, 3));
+    m.model.insert(m.model.end(), 3, value);
+  }
+  ASSERT_TRUE(m.store.Splice(0, m.store.Length(), runs));
+  ASSERT_EQ(m.Compare("after the runs went in"), "");
+  const size_t full = m.store.AllocatedBytes();
+
+  struct Cut {
+    int64_t offset, length;
+    PieceList removed;
+    Bytes bytes;
+  };
+  std::vector<Cut> cuts;
+  const auto erase = [&](int64_t offset, int64_t length) {
+    Cut cut{offset, length, {}, Bytes(m.model.begin() + offset, m.model.begin() + offset + length)};
+    ASSERT_TRUE(m.store.Splice(offset, length, {}, &cut.removed));
+    m.model.erase(m.model.begin() + offset, m.model.begin() + offset + length);
+    cuts.push_back(std::move(cut));
+    ASSERT_EQ(m.Compare("after a large erase"), "");
+  };
+  erase(3001, 200000);  // both edges inside a piece
+  erase(10, 90000);     // a second one at once, the first's nodes still set aside
+  ASSERT_TRUE(m.store.Splice(55, 0, {}));
+  ASSERT_EQ(m.Compare("after an empty splice"), "");
+  while (!cuts.empty()) {  // back in reverse order, each as whole leaves
+    const Cut& cut = cuts.back();
+    ASSERT_TRUE(m.store.Splice(cut.offset, 0, cut.removed));
+    m.model.insert(m.model.begin() + cut.offset, cut.bytes.begin(), cut.bytes.end());
+    cuts.pop_back();
+    ASSERT_EQ(m.Compare("after the pieces came back"), "");
+  }
+  ASSERT_EQ(m.store.PieceCount(), runs.size());
+
+  ASSERT_TRUE(m.store.Splice(0, m.store.Length(), {}));  // everything
+  m.model.clear();
+  ASSERT_EQ(m.Compare("after everything went"), "");
+  const uint8_t typed[] = {1, 2, 3};
+  for (int i = 0; i < 200; ++i) {  // later steps free what was set aside
+    ASSERT_TRUE(m.store.Insert(int64_t(i % 7) % (m.store.Length() + 1), typed, 3));
+    m.model.insert(m.model.begin() + (i % 7) % int64_t(m.model.size() + 1), typed, typed + 3);
+  }
+  ASSERT_EQ(m.Compare("after inserts"), "");
+  EXPECT_LT(m.store.AllocatedBytes(), full / 20);
 }
 
 // Typing run after run: each byte continues the piece before it.
@@ -314,6 +371,37 @@ TEST(PieceStore, TransformPartsAreEvenAndFollowEachOther) {
 }
 
 // Splice refuses pieces the store never gave out and ranges outside, changing nothing.
+// A content's largest add chunks outlive it in a pool of bounded size, for the next large
+// transform, and so does the chunk of a transform that failed half way. Neither changes
+// what the store reads, and the store's memory does not grow for the reuse.
+TEST(PieceStore, LargeChunksLetGoAreWrittenAgainByTheNextTransform) {
+  constexpr size_t kChunk = size_t{64} << 20;  // the add store's largest chunk
+  const size_t n = kChunk + 4096;
+  Bytes start(n);
+  for (size_t i = 0; i < n; ++i) start[i] = uint8_t(i * 7 ^ i >> 11);
+  const auto xorAll = [](uint8_t* p, size_t k, int64_t) { ApplyByteOp(p, k, 0x5A, kXor); };
+  Bytes model = start;
+  for (uint8_t& b : model) b ^= 0x5A;
+  PieceStore store;
+  ASSERT_TRUE(store.ResetToBytes(start.data(), n));
+  ASSERT_TRUE(store.Transform(0, int64_t(n), xorAll));
+  ASSERT_TRUE(store.ResetToBytes(start.data(), n));  // two full chunks go to the pool
+  const size_t pooled = store.AllocatedBytes();
+
+  store.FailAllocationsAfterForTesting(1);  // the first part's chunk, then no more
+  EXPECT_FALSE(store.Transform(0, int64_t(n), xorAll));
+  store.FailAllocationsAfterForTesting(-1);
+  EXPECT_EQ(store.AllocatedBytes(), pooled);
+  Bytes all(n);
+  ASSERT_TRUE(store.Read(0, all.data(), n));
+  EXPECT_TRUE(all == start);
+
+  ASSERT_TRUE(store.Transform(0, int64_t(n), xorAll));
+  EXPECT_LE(store.AllocatedBytes(), pooled + (size_t{1} << 20));
+  ASSERT_TRUE(store.Read(0, all.data(), n));
+  EXPECT_TRUE(all == model);
+}
+
 TEST(PieceStore, SpliceRefusesForeignPiecesAndRangesOutside) {
   PieceStore store;
   const uint8_t bytes[] = {1, 2, 3, 4};
