@@ -221,8 +221,8 @@ int main() {
     CountCases(bench);
     bench.doc = orvel::Document{};  // lets go of the files
   }
-  if (ours) ours->grid.ResizeBuffer(16);
-  if (theirs) theirs->grid.ResizeBuffer(16);
+  // The other grid's store owns its file: it lets go of it only for a content of its own.
+  if (theirs) theirs->grid.ReplaceBuffer(std::make_unique<uint8_t[]>(16), 16);
   for (const std::string& p : {a, b}) DeleteFileA(p.c_str());
   RemoveDirectoryA(folder.c_str());
   DestroyWindow(parent);
