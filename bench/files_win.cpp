@@ -1,10 +1,10 @@
 // File benchmarks: the open of a 64 GiB sparse file to a painted grid against that of a 4 KiB
 // file; the working set after using the 64 GiB file (jumps, a search through all of it,
-// typing) against that of the 4 KiB file; loading and saving a 1 GiB file through the editor against the plain platform calls
-// on the same bytes, and the memory the process holds after the load. The
-// cases of a comparison are timed in alternation, round after round, and each keeps its best
-// time, so that a busy machine slows all of them alike. The files live in a temporary folder
-// that is removed at the end.
+// typing) against that of the 4 KiB file; loading a 1 GiB file and saving it as a new file
+// through the editor against the plain platform calls on the same bytes, and the memory the
+// process holds after the load. The cases of a comparison are timed in alternation, round
+// after round, and each keeps its best time, so that a busy machine slows all of them alike.
+// The files live in a temporary folder that is removed at the end.
 #include <windows.h>
 #include <psapi.h>
 
@@ -240,21 +240,31 @@ int main() {
   std::printf("load 1 GiB: plain ReadFile %.3f s, LoadBinaryFile %.3f s: ratio %.3f (target <= 1.15)\n",
               load[0], load[1], load[1] / load[0]);
 
-  // Save: the editor writes the new content to a flushed copy beside the file, then into the
-  // file itself (flushed again), so the file keeps its links, mode and attributes. Two whole
-  // writes: the ratio to the flushed plain write is at most about 2 by design.
-  orvel::LoadBinaryFile(*g, doc, source.c_str());
-  g->grid.SetFileName(saved.c_str());
-  // The plain writes write the same bytes from one block of their own.
+  // Save As of the loaded 1 GiB buffer to a new name: the editor writes a new file beside that
+  // name (its bytes read from the document's file, which is in the system cache), flushes it
+  // and moves it there, then holds the saved file as its document. Before each case the
+  // document is the source file again and neither target exists (untimed), so every round
+  // writes a whole new file; a Save onto the document's own unchanged file would write
+  // nothing, and the journaled saves of changed files are measured in journal_save_win_bench.
+  // Against a plain write of the same bytes from one block of memory to a new file.
   std::vector<uint8_t> block(kFileSize);
+  orvel::LoadBinaryFile(*g, doc, source.c_str());
   g->grid.bytes().Read(0, block.data(), block.size());
   const uint8_t* bytes = block.data();
-  const std::vector<double> save = Compare([] {}, [&] { PlainWrite(plain, bytes, false); },
-                                           [&] { PlainWrite(plain, bytes, true); },
-                                           [&] { orvel::SaveBinaryFile(*g, doc, fileDialogs, nullptr); });
-  std::printf("save 1 GiB: plain WriteFile %.3f s, with FlushFileBuffers %.3f s, SaveBinaryFile"
-              " %.3f s: ratio %.3f to the plain write, %.3f to the flushed one (two writes: target <= 2.5)\n",
-              save[0], save[1], save[2], save[2] / save[0], save[2] / save[1]);
+  bool savedOk = true;
+  const std::vector<double> save = Compare(
+      [&] {
+        orvel::LoadBinaryFile(*g, doc, source.c_str());
+        g->grid.SetFileName(saved.c_str());
+        DeleteFileA(saved.c_str());
+        DeleteFileA(plain.c_str());
+      },
+      [&] { PlainWrite(plain, bytes, false); }, [&] { PlainWrite(plain, bytes, true); },
+      [&] { savedOk = orvel::SaveBinaryFile(*g, doc, fileDialogs, nullptr) == 1 && savedOk; });
+  std::printf("save as of 1 GiB to a new file: plain WriteFile %.3f s, with FlushFileBuffers %.3f s,"
+              " SaveBinaryFile %.3f s: ratio %.3f to the plain write, %.3f to the flushed one%s\n",
+              save[0], save[1], save[2], save[2] / save[0], save[2] / save[1],
+              savedOk ? "" : "  SAVE FAILED");
 
   doc = orvel::Document{};  // lets go of the saved file
   for (const std::string& p : {source, saved, plain}) DeleteFileA(p.c_str());
