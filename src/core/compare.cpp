@@ -120,24 +120,38 @@ bool DiffSides::ReadBoth(int64_t p, size_t n) const {
   return ours_->Read(p, a_.data(), n) && theirs_->Read(p + offset_, b_.data(), n);
 }
 
+// Block by block: where both sides hold the block in memory, their spans are compared where
+// they lie; where either reads a file, both blocks are read whole (a file's stretch in one
+// read), since pairing a file's spans page by page would cost a read per page.
 template <typename Visit>
 DiffSides::Walk DiffSides::WalkPaired(int64_t from, int64_t to, Visit&& visit) const {
-  bool stopped = false;
-  const bool whole = ours_->ForEachSpan(from, to - from, [&](const uint8_t* a, size_t n) {
-    size_t k = 0;
-    const bool inner = theirs_->ForEachSpan(from + offset_, int64_t(n), [&](const uint8_t* b, size_t m) {
-      if (!visit(a + k, b, m, from)) {
-        stopped = true;
-        return false;
-      }
-      k += m;
-      from += int64_t(m);
-      return true;
-    });
-    return inner;
-  });
-  if (stopped) return Walk::kStopped;
-  return whole ? Walk::kDone : Walk::kFailed;
+  const int64_t block = int64_t(kCompareBlockBytes);
+  while (from < to) {
+    const int64_t n = std::min(to - from, block - from % block);
+    if (ours_->ReadsFileIn(from, n) || theirs_->ReadsFileIn(from + offset_, n)) {
+      if (!ReadBoth(from, size_t(n))) return Walk::kFailed;
+      if (!visit(a_.data(), b_.data(), size_t(n), from)) return Walk::kStopped;
+    } else {
+      bool stopped = false;
+      int64_t at = from;
+      const bool whole = ours_->ForEachSpan(from, n, [&](const uint8_t* a, size_t m) {
+        size_t k = 0;
+        return theirs_->ForEachSpan(at + offset_, int64_t(m), [&](const uint8_t* b, size_t part) {
+          if (!visit(a + k, b, part, at)) {
+            stopped = true;
+            return false;
+          }
+          k += part;
+          at += int64_t(part);
+          return true;
+        });
+      });
+      if (stopped) return Walk::kStopped;
+      if (!whole) return Walk::kFailed;
+    }
+    from += n;
+  }
+  return Walk::kDone;
 }
 
 int64_t DiffSides::FindForward(int64_t from, int64_t to, bool differ, bool* fail) const {

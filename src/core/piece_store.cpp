@@ -45,6 +45,8 @@ constexpr size_t kWalkBatch = 32;
 // Walks at least this long read the file in blocks of kStreamBlock, past the cache.
 constexpr int64_t kStreamFrom = int64_t{4} << 20;
 constexpr size_t kStreamBlock = size_t{1} << 20;
+// Reads of a source stretch at least this long go straight into the reader's buffer.
+constexpr int64_t kDirectReadFrom = int64_t{256} << 10;
 // Transform copies and rewrites its range in blocks of this many bytes (even, and small
 // enough to stay in a core's cache between the two).
 constexpr size_t kTransformBlock = size_t{64} << 10;
@@ -154,16 +156,29 @@ class PieceStore::Impl {
     }
   }
 
+  // A long stretch of the source goes straight from the source into out, in one read, past
+  // the cache (a sequential reader, such as the comparison, then makes one call per block
+  // instead of one per page); the rest is copied span by span.
   bool Read(int64_t offset, uint8_t* out, size_t n) const {
     if (n > size_t(kMaxLength)) return false;
-    size_t done = 0;
-    const bool ok = ForEachSpan(offset, int64_t(n), [&](const uint8_t* data, size_t k) {
-      std::memcpy(out + done, data, k);
-      done += k;
-      return true;
-    });
+    bool ok = false;
+    try {
+      ok = Inside(offset, int64_t(n), Length()) && ReadPieces(offset, out, n);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
     if (!ok && n > 0) std::memset(out, 0, n);
     return ok;
+  }
+
+  bool ReadsFileIn(int64_t offset, int64_t length) const {
+    if (!Inside(offset, length, Length())) return false;
+    bool found = false;
+    tree_.Visit(offset, length, [&](const Piece& p) {
+      found = p.kind() == Piece::kSource;
+      return !found;
+    });
+    return found;
   }
 
   bool Pieces(int64_t offset, int64_t length, PieceList* out) const {
@@ -309,6 +324,35 @@ class PieceStore::Impl {
         if (!visit(stream_.get() + done, size_t(std::min(n - done, int64_t(kMaxSpan))))) return false;
       offset += n;
       length -= n;
+    }
+    return true;
+  }
+
+  bool ReadPieces(int64_t offset, uint8_t* out, size_t n) const {
+    size_t done = 0;
+    const auto copy = [&](const uint8_t* data, size_t k) {
+      std::memcpy(out + done, data, k);
+      done += k;
+      return true;
+    };
+    Piece batch[kWalkBatch];
+    for (int64_t at = offset, end = offset + int64_t(n); at < end;) {
+      size_t count = 0;
+      tree_.Visit(at, end - at, [&](const Piece& p) {
+        batch[count++] = p;
+        return count < kWalkBatch;
+      });
+      for (size_t i = 0; i < count; ++i) {
+        const Piece& p = batch[i];
+        if (p.kind() == Piece::kSource && p.length >= kDirectReadFrom) {
+          if (sourceFailed_ || !source_) return false;
+          if (!source_->ReadAt(p.offset(), out + done, size_t(p.length))) return SourceReadFailed();
+          done += size_t(p.length);
+        } else if (!EmitPiece(p, false, copy)) {
+          return false;
+        }
+        at += p.length;
+      }
     }
     return true;
   }
@@ -568,6 +612,10 @@ uint64_t PieceStore::Generation() const { return impl_->Generation(); }
 
 bool PieceStore::Read(int64_t offset, uint8_t* out, size_t n) const {
   return impl_->Read(offset, out, n);
+}
+
+bool PieceStore::ReadsFileIn(int64_t offset, int64_t length) const {
+  return impl_->ReadsFileIn(offset, length);
 }
 
 uint8_t PieceStore::ByteAt(int64_t offset) const {

@@ -115,6 +115,9 @@ class PieceStore {
   // Copies the n bytes at offset into out. False when the range does not lie inside the
   // document or a source could not be read (out is then zero-filled).
   bool Read(int64_t offset, uint8_t* out, size_t n) const;
+  // Whether any byte of [offset, offset + length) comes from the source (a file) rather than
+  // from memory; false for a range outside the document.
+  bool ReadsFileIn(int64_t offset, int64_t length) const;
   // The byte at offset, or 0 outside the document or on a failed read.
   uint8_t ByteAt(int64_t offset) const;
   // Calls visit for each span of [offset, offset + length) in order, with a pointer valid only
