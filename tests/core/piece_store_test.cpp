@@ -258,6 +258,16 @@ TEST(PieceStore, PageCacheStaysWithinItsBound) {
   const int64_t reads = log.reads;
   store.ByteAt(int64_t(kPage) * 500);
   EXPECT_EQ(log.reads, reads);
+  // A long Read (the comparison reads whole blocks) takes a long stretch of the file in one
+  // read, past the cache; a short one still goes through it.
+  const int64_t mid = kGiB / 2;
+  ASSERT_TRUE(store.Fill(mid + 1000, 10, 0x5A));
+  std::vector<uint8_t> block(size_t{1} << 20);
+  ASSERT_TRUE(store.Read(mid, block.data(), block.size()));
+  EXPECT_EQ(log.reads, reads + 2);  // the page before the run, then the rest at once
+  for (size_t i = 0; i < block.size(); ++i)
+    wrong += block[i] != (i >= 1000 && i < 1010 ? 0x5A : PatternByte(mid + int64_t(i)));
+  EXPECT_EQ(wrong, 0);
 }
 
 // A file that cannot be read any more: the read fails with zeros, SourceFailed says so, and
@@ -292,6 +302,14 @@ TEST(PieceStore, AFailedSourceReadIsReportedAndNothingStaleIsServed) {
     return true;
   }));
   EXPECT_LT(walked, 64 << 20);
+  EXPECT_TRUE(store.SourceFailed());
+  // So does a long Read, which reads the file straight into its buffer: all zeros.
+  SourceLog direct;
+  ASSERT_TRUE(store.ResetToSource(std::make_unique<ComputedSource>(4 * kGiB, &direct)));
+  direct.failAfter = 0;
+  std::vector<uint8_t> block(size_t{1} << 20, 1);
+  EXPECT_FALSE(store.Read(kGiB, block.data(), block.size()));
+  EXPECT_EQ(std::count(block.begin(), block.end(), 0), int64_t(block.size()));
   EXPECT_TRUE(store.SourceFailed());
   // A new source starts clean.
   SourceLog fresh;
