@@ -4,6 +4,7 @@
 // even parts of Transform, and the reuse of large add chunks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
