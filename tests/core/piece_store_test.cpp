@@ -349,6 +349,18 @@ TEST(PieceStore, SpliceRefusesForeignPiecesAndRangesOutside) {
     ASSERT_TRUE(store.Read(0, got, 4));
     EXPECT_EQ(got[0] + got[1] * 10 + got[2] * 100 + got[3] * 1000, 1321);
   }
+  int64_t allocations = 0;  // memory running out at each allocation the reset makes
+  for (;; ++allocations) {
+    ASSERT_LT(allocations, 100);
+    store.FailAllocationsAfterForTesting(allocations);
+    const bool reset = store.ResetToLayout(std::unique_ptr<uint8_t[]>(new uint8_t[4]{5, 6, 7, 8}), 4,
+                                           {Piece::Add(0, 2), Piece::Run(0xFF, 9), Piece::Add(2, 2)});
+    store.FailAllocationsAfterForTesting(-1);
+    if (reset) break;
+    ASSERT_TRUE(store.Read(0, got, 4));
+    EXPECT_EQ(got[0] + got[1] * 10 + got[2] * 100 + got[3] * 1000, 1321) << allocations;
+  }
+  EXPECT_GT(allocations, 0);
   ASSERT_TRUE(store.ResetToLayout(std::unique_ptr<uint8_t[]>(new uint8_t[4]{5, 6, 7, 8}), 4,
                                   {Piece::Add(0, 1), Piece::Add(1, 1), Piece::Run(0xFF, int64_t{5} << 30),
                                    Piece::Run(0xFF, 2), Piece::Add(3, 1)}));
