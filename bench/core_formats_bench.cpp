@@ -73,13 +73,16 @@ void Run() {
     if (ReadIntelHex(text.data(), text.size(), fresh) != ReadResult::kOk) std::fprintf(stderr, "read failed\n");
     image = std::move(fresh);
   });
-  if (image.bytes != bytes) std::fprintf(stderr, "the image read differs from the one written\n");
+  // One record after the other: the image is one stretch of data.
+  if (image.dataLength != bytes.size() || image.layout != PieceList{Piece::Add(0, int64_t(bytes.size()))} ||
+      std::memcmp(image.data.get(), bytes.data(), bytes.size()) != 0)
+    std::fprintf(stderr, "the image read differs from the one written\n");
   // Our read includes the file read, as srec_cat's does.
   const double readWithFile = BestSeconds(3, [&] {
     const std::string t = ReadText(hex);
     FirmwareImage fresh;
     ReadIntelHex(t.data(), t.size(), fresh);
-    Keep(fresh.bytes.size());
+    Keep(fresh.dataLength);
   });
   char offset[32];
   std::snprintf(offset, sizeof offset, "0x%llX", static_cast<unsigned long long>(kBase));

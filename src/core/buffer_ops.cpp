@@ -75,19 +75,26 @@ bool Grid::ResizeBuffer(uint64_t newLength) {
 
 bool Grid::ReplaceWithSource(std::unique_ptr<ByteSource> source) {
   if (!bytes_.ResetToSource(std::move(source))) return false;
-  ClearAllBookmarks();
-  StartNewContent();
-  UpdateAddressColumn();
-  UpdateScrollRange();
+  TakeNewContent();
   return true;
 }
 
-void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length) {
+bool Grid::ReplaceWithLayout(std::unique_ptr<uint8_t[]> block, size_t n, const PieceList& layout) {
+  if (!bytes_.ResetToLayout(std::move(block), n, layout)) return false;
+  TakeNewContent();
+  return true;
+}
+
+void Grid::TakeNewContent() {
   ClearAllBookmarks();
-  bytes_.ResetToBlock(std::move(block), length);
   StartNewContent();
   UpdateAddressColumn();
   UpdateScrollRange();
+}
+
+void Grid::ReplaceBuffer(std::unique_ptr<uint8_t[]> block, size_t length) {
+  bytes_.ResetToBlock(std::move(block), length);
+  TakeNewContent();
 }
 
 bool Grid::RebaseOnSource(std::unique_ptr<ByteSource> source) {

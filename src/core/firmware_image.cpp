@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <new>
 
 #include "core/byte_store.h"
@@ -50,21 +52,86 @@ uint64_t BaseAddressFor(uint64_t lowest, uint64_t highestStart) {
   return lowest & ~(kBaseBoundary - 1);
 }
 
-ReadResult ImageBuilder::Finish(FileFormat format, FirmwareImage& out, uint64_t spanLimit) {
-  const uint64_t base = any_ ? BaseAddressFor(lowest_, highestStart_) : 0;
-  const uint64_t span = any_ ? end_ - base : 0;
-  if (span >= std::min(spanLimit, kMaxImageSpan)) return ReadResult::kSpanTooLarge;
-  try {
-    std::vector<uint8_t> bytes(static_cast<size_t>(span), 0xFF);
-    std::vector<AddressRange> covered;
-    covered.reserve(chunks_.size());
-    for (const Chunk& c : chunks_) {
-      std::memcpy(bytes.data() + (c.address - base), pool_.get() + c.offset, c.length);
-      covered.push_back({c.address, c.address + c.length});
+std::vector<ImageBuilder::Chunk> ImageBuilder::Shown() const {
+  const bool inOrder = std::adjacent_find(chunks_.begin(), chunks_.end(), [](const Chunk& a, const Chunk& b) {
+                         return b.address < a.address + a.length;
+                       }) == chunks_.end();
+  if (inOrder) return chunks_;  // the usual file: nothing overlaps
+  // By first address; each chunk cuts what it covers out of the stretches before it.
+  std::map<uint64_t, Chunk> shown;
+  for (const Chunk& c : chunks_) {
+    const uint64_t first = c.address;
+    const uint64_t end = c.address + c.length;
+    auto at = shown.upper_bound(first);
+    if (at != shown.begin()) {
+      Chunk& before = std::prev(at)->second;
+      const uint64_t beforeEnd = before.address + before.length;
+      if (beforeEnd > end) {  // c lies inside it: its tail stays after c
+        const uint64_t cut = end - before.address;
+        shown[end] = {end, before.offset + cut, before.length - cut};
+        at = shown.upper_bound(first);
+      }
+      if (beforeEnd > first) before.length = first - before.address;
+      if (before.length == 0) shown.erase(std::prev(at));
     }
+    while (at != shown.end() && at->first < end) {
+      const Chunk later = at->second;
+      at = shown.erase(at);
+      const uint64_t laterEnd = later.address + later.length;
+      if (laterEnd > end) {  // its tail stays after c
+        const uint64_t cut = end - later.address;
+        shown.emplace_hint(at, end, Chunk{end, later.offset + cut, later.length - cut});
+        break;
+      }
+    }
+    shown[first] = c;
+  }
+  std::vector<Chunk> out;
+  out.reserve(shown.size());
+  for (const auto& [address, c] : shown) out.push_back(c);
+  return out;
+}
+
+ReadResult ImageBuilder::Finish(FileFormat format, FirmwareImage& out) {
+  const uint64_t base = any_ ? BaseAddressFor(lowest_, highestStart_) : 0;
+  // The readers refuse data past 4 GiB, so an image never spans more.
+  if (any_ && end_ > kAddressLimit) return ReadResult::kBadFormat;
+  try {
+    const std::vector<Chunk> shown = Shown();
+    size_t dataLength = 0;
+    for (const Chunk& c : shown) dataLength += c.length;
+    std::unique_ptr<uint8_t[]> data;
+    if (dataLength > 0) {
+      data.reset(new (std::nothrow) uint8_t[dataLength]);
+      if (!data) return ReadResult::kNoMemory;
+    }
+    PieceList layout;
+    layout.reserve(2 * shown.size() + 1);
+    auto append = [&layout](const Piece& p) {
+      if (!layout.empty() && layout.back().Continues(p)) {
+        layout.back().length += p.length;
+      } else {
+        layout.push_back(p);
+      }
+    };
+    uint64_t at = base;  // the address up to which the layout reaches
+    size_t filled = 0;
+    for (const Chunk& c : shown) {
+      if (c.address > at) append(Piece::Run(0xFF, static_cast<int64_t>(c.address - at)));
+      std::memcpy(data.get() + filled, pool_.get() + c.offset, c.length);
+      append(Piece::Add(static_cast<int64_t>(filled), static_cast<int64_t>(c.length)));
+      filled += c.length;
+      at = c.address + c.length;
+    }
+    if (any_ && end_ > at) append(Piece::Run(0xFF, static_cast<int64_t>(end_ - at)));
+    std::vector<AddressRange> covered;
+    covered.reserve(shown.size());
+    for (const Chunk& c : shown) covered.push_back({c.address, c.address + c.length});
     NormalizeRanges(covered);
     out.base = static_cast<int64_t>(base);
-    out.bytes = std::move(bytes);
+    out.data = std::move(data);
+    out.dataLength = dataLength;
+    out.layout = std::move(layout);
     out.document.format = format;
     out.document.keepsGaps = true;
     out.document.covered = std::move(covered);
@@ -94,16 +161,16 @@ void NormalizeRanges(std::vector<AddressRange>& ranges) {
 
 namespace {
 
-// Appends the runs of bytes other than 0xFF in [first, end) of the buffer, span by span (a
-// run may go on across a span's edge).
+// Appends the runs of bytes other than 0xFF in [first, end) of the buffer (a run may go on
+// across the edges of spans and pieces). Runs of 0xFF, the gaps as read, are passed over
+// without reading them; other pieces are read span by span.
 void AppendChangedRuns(const ByteStore& bytes, uint64_t first, uint64_t end,
                        std::vector<AddressRange>& out) {
   if (end <= first) return;
-  uint64_t at = first;  // the offset of the span's first byte
+  uint64_t at = first;  // the offset of the next byte looked at
   bool inRun = false;
   uint64_t runStart = 0;
-  bytes.ForEachSpan(static_cast<int64_t>(first), static_cast<int64_t>(end - first),
-                    [&](const uint8_t* p, size_t n) {
+  auto scan = [&](const uint8_t* p, size_t n) {
     size_t i = 0;
     while (i < n) {
       if (!inRun) {
@@ -127,7 +194,27 @@ void AppendChangedRuns(const ByteStore& bytes, uint64_t first, uint64_t end,
     }
     at += n;
     return true;
-  });
+  };
+  PieceList pieces;
+  if (!bytes.Pieces(static_cast<int64_t>(first), static_cast<int64_t>(end - first), &pieces)) {
+    pieces.assign(1, Piece::Add(0, static_cast<int64_t>(end - first)));  // read it all instead
+  }
+  for (const Piece& piece : pieces) {
+    const auto n = static_cast<uint64_t>(piece.length);
+    if (piece.kind() == Piece::kRun && piece.value() == 0xFF) {
+      if (inRun) out.push_back({runStart, at});
+      inRun = false;
+      at += n;
+    } else if (piece.kind() == Piece::kRun) {
+      if (!inRun) runStart = at;
+      inRun = true;
+      at += n;
+    } else {
+      const uint64_t next = at + n;
+      bytes.ForEachSpan(static_cast<int64_t>(at), piece.length, scan);
+      at = next;
+    }
+  }
   if (inRun) out.push_back({runStart, end});
 }
 

@@ -1,6 +1,6 @@
 // Firmware images: what an Intel HEX or Motorola S-record file describes beyond its bytes
 // (the address ranges it covers, its start address, its header), the rule that places the
-// image in a buffer (base address, 0xFF fill), and the choice of the ranges a save writes.
+// image in a buffer (base address, gaps of 0xFF), and the choice of the ranges a save writes.
 // The readers and writers of both formats are in intel_hex.* and srecord.*.
 #pragma once
 
@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "core/piece_store.h"
 
 namespace orvel {
 
@@ -52,17 +54,27 @@ struct FirmwareDocument {
   friend bool operator==(const FirmwareDocument&, const FirmwareDocument&) = default;
 };
 
-constexpr uint64_t kBaseBoundary = 0x10000;     // base addresses are multiples of 64 KiB
-constexpr uint64_t kMaxImageSpan = 0x80000000;  // 2 GiB: the records must span less
+constexpr uint64_t kBaseBoundary = 0x10000;      // base addresses are multiples of 64 KiB
 constexpr uint64_t kAddressLimit = 0x100000000;  // 32-bit addresses: data ends at or below
 
-enum class ReadResult { kOk, kBadFormat, kSpanTooLarge, kNoMemory };
+enum class ReadResult { kOk, kBadFormat, kNoMemory };
 
-// A read file: the buffer's bytes, the address of its first byte, and the document.
+// A read file: the buffer's content, the address of its first byte, and the document. The
+// content is pieces (ByteStore::ResetToLayout takes it as it is), so its memory grows with
+// the records' data, not with the addresses they span: records at 0 and at 0xFFFF0000 make
+// an image of 4 GiB that holds a few bytes.
 struct FirmwareImage {
   int64_t base = 0;
-  std::vector<uint8_t> bytes;
+  // The bytes the records place, each address once (where records overlap, the later
+  // record's bytes), in address order.
+  std::unique_ptr<uint8_t[]> data;
+  size_t dataLength = 0;
+  // The buffer from its first byte: stretches of data (kAdd pieces, their offsets counted
+  // from data's start) and, between and around them, runs of 0xFF (kRun pieces). Neighbours
+  // that continue each other are one piece.
+  PieceList layout;
   FirmwareDocument document;
+  int64_t Length() const { return PiecesLength(layout); }
 };
 
 // Collects the data of the records as a reader meets them, then lays them out. Records may
@@ -77,9 +89,9 @@ class ImageBuilder {
   uint8_t* Data(uint64_t address, size_t n);
   // A record that names an address without bytes: it counts for the image's extent.
   void Touch(uint64_t address);
-  // Base address, span check (kSpanTooLarge from spanLimit bytes on), flat image filled
-  // with 0xFF, covered ranges.
-  ReadResult Finish(FileFormat format, FirmwareImage& out, uint64_t spanLimit = kMaxImageSpan);
+  // Base address, the image's data and layout (gaps of 0xFF), covered ranges. On failure
+  // (kNoMemory) out is unchanged.
+  ReadResult Finish(FileFormat format, FirmwareImage& out);
 
  private:
   struct Chunk {
@@ -88,6 +100,9 @@ class ImageBuilder {
     size_t length;
   };
   void Extent(uint64_t first, uint64_t end);
+  // The stretches the image shows, sorted by address and disjoint: chunks_ with each later
+  // chunk laid over the ones before it. May throw std::bad_alloc.
+  std::vector<Chunk> Shown() const;
   std::unique_ptr<uint8_t[]> pool_;
   size_t capacity_ = 0;
   size_t used_ = 0;
@@ -104,8 +119,8 @@ uint64_t BaseAddressFor(uint64_t lowest, uint64_t highestStart);
 
 // The buffer offsets a save writes, sorted and disjoint. A buffer without gaps writes all of
 // its bytes. One read from HEX or S-records writes its covered ranges and every byte outside
-// them that is not 0xFF: the reader filled the gaps with 0xFF, so exactly those bytes changed
-// since the load.
+// them that is not 0xFF: the reader made the gaps runs of 0xFF, so exactly those bytes changed
+// since the load. Runs of 0xFF in the gaps are passed over without reading them.
 std::vector<AddressRange> RangesToWrite(const FirmwareDocument& document, int64_t base,
                                         const ByteStore& bytes);
 

@@ -8,7 +8,7 @@
 //   mouse.cpp       CaretFromPoint, press/move/release/double-click, auto-scroll, WM_VSCROLL
 //   editing.cpp     typed editing (WM_CHAR)
 //   buffer_ops.cpp  FillBuffer, ApplyToSelection/Buffer, paste writes, ResizeBuffer, ReplaceBuffer,
-//                   ReplaceWithSource
+//                   ReplaceWithSource, ReplaceWithLayout
 //   undo.cpp        undo and redo, ReplaceBytes, the save point
 //   insert_delete.cpp  insert mode, inserts and deletes, and the positions that follow them
 //   bookmarks.cpp   the bookmark operations
@@ -226,6 +226,10 @@ class Grid {
   // needs them; like ReplaceBuffer otherwise. False, with the old content and bookmarks kept,
   // when the store cannot take it (memory, a failed read).
   bool ReplaceWithSource(std::unique_ptr<ByteSource> source);
+  // Takes a content laid out over a filled block and runs (a firmware image, see
+  // ByteStore::ResetToLayout) as the whole content; like ReplaceWithSource otherwise: false,
+  // with the old content and bookmarks kept, when the store cannot take it.
+  bool ReplaceWithLayout(std::unique_ptr<uint8_t[]> block, size_t n, const PieceList& layout);
   // The same bytes, from now on read from source (the file just saved) or held in memory (the
   // file is about to hold something else): the history, the bookmarks and the view stay. False,
   // with nothing changed, when the source's length differs or memory runs short.
@@ -396,6 +400,9 @@ class Grid {
   int64_t LastCell() const { return Length() - 1; }
   // Clears the history and the edit under way after the content was replaced whole.
   void StartNewContent();
+  // After a load replaced the content: no bookmarks, a new history, the address column and
+  // the scroll range for the new length.
+  void TakeNewContent();
 
   GridHost& host_;
   GridState s_;

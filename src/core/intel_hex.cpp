@@ -124,7 +124,7 @@ bool ApplyRecord(const HexRecord& record, HexReading& reading) {
 
 }  // namespace
 
-ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out, uint64_t spanLimit) {
+ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out) {
   HexReading reading(length / 2);
   if (!reading.builder.ok()) return ReadResult::kNoMemory;
   bool anyRecord = false;
@@ -141,7 +141,7 @@ ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out, uin
   }
   if (!anyRecord) return ReadResult::kBadFormat;
   FirmwareImage image;
-  const ReadResult result = reading.builder.Finish(FileFormat::kIntelHex, image, spanLimit);
+  const ReadResult result = reading.builder.Finish(FileFormat::kIntelHex, image);
   if (result != ReadResult::kOk) return result;
   image.document.start = reading.start;
   out = std::move(image);

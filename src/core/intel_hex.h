@@ -17,9 +17,7 @@ class ByteStore;
 // end record (type 01, any letter case) ends the text. kBadFormat for a record that is cut
 // short, holds a character that is not a hex digit, has a wrong checksum, a type above 05,
 // a wrong length for its type, or data past 4 GiB; also for a text without any record.
-// spanLimit lowers the span refused with kSpanTooLarge (tests and fuzzing keep images small).
-ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out,
-                        uint64_t spanLimit = kMaxImageSpan);
+ReadResult ReadIntelHex(const char* text, size_t length, FirmwareImage& out);
 
 // Writes the given buffer ranges (offsets; bytes at base + offset) as data records of
 // bytesPerRecord bytes (1..255), a type 04 record wherever the upper 16 bits of the address

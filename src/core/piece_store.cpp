@@ -592,6 +592,26 @@ bool PieceStore::ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n) {
   });
 }
 
+bool PieceStore::ResetToLayout(std::unique_ptr<uint8_t[]> block, size_t n, const PieceList& layout) {
+  if (n > size_t(kMaxLength) || (n > 0 && !block)) return false;
+  int64_t length = 0;
+  for (const Piece& p : layout) {
+    if (p.length < 0 || p.length > kMaxLength - length) return false;
+    const bool valid = p.kind() == Piece::kAdd   ? p.offset() <= int64_t(n) - p.length
+                       : p.kind() == Piece::kRun ? (p.where & Piece::kOffsetMask) <= 0xFF
+                                                 : false;
+    if (!valid) return false;
+    length += p.length;
+  }
+  return impl_->Reset(nullptr, [&](AddStore& add, PieceList* pieces) {
+    const int64_t start = add.Adopt(std::move(block), n);
+    pieces->reserve(layout.size());
+    for (const Piece& p : layout)
+      AppendMerged(pieces, p.kind() == Piece::kAdd ? Piece::Add(start + p.offset(), p.length) : p);
+    return true;
+  });
+}
+
 bool PieceStore::ResetToSource(std::unique_ptr<ByteSource> source) {
   if (!source) return false;
   const int64_t length = source->Length();

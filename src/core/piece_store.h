@@ -99,6 +99,12 @@ class PieceStore {
   // The n bytes of a block the caller filled (a load, a firmware image), taken over without a
   // copy (on failure the block is freed). A block of nullptr with n == 0 empties the store.
   bool ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n);
+  // A content laid out by layout over a block of n bytes the caller filled (taken over as
+  // ResetToBlock does) and runs: a kAdd piece of layout is a stretch of the block (its offset
+  // counts from the block's start), a kRun piece a run of its value (a firmware image: the
+  // records' bytes and the gaps between them). False, with the old content kept and the block
+  // freed, for a kSource piece, a stretch outside the block or a layout too long.
+  bool ResetToLayout(std::unique_ptr<uint8_t[]> block, size_t n, const PieceList& layout);
   // The bytes of a source (an open file), read when they are first needed. The store owns
   // the source from here on.
   bool ResetToSource(std::unique_ptr<ByteSource> source);

@@ -102,7 +102,7 @@ bool ApplyRecord(const SRecord& record, SRecordReading& reading) {
 
 }  // namespace
 
-ReadResult ReadSRecords(const char* text, size_t length, FirmwareImage& out, uint64_t spanLimit) {
+ReadResult ReadSRecords(const char* text, size_t length, FirmwareImage& out) {
   SRecordReading reading(length / 2);
   if (!reading.builder.ok()) return ReadResult::kNoMemory;
   bool anyRecord = false;
@@ -120,7 +120,7 @@ ReadResult ReadSRecords(const char* text, size_t length, FirmwareImage& out, uin
   }
   if (!anyRecord) return ReadResult::kBadFormat;
   FirmwareImage image;
-  const ReadResult result = reading.builder.Finish(FileFormat::kSRecord, image, spanLimit);
+  const ReadResult result = reading.builder.Finish(FileFormat::kSRecord, image);
   if (result != ReadResult::kOk) return result;
   image.document.start = reading.kept.start;
   image.document.hasHeader = reading.kept.hasHeader;

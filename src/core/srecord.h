@@ -18,9 +18,7 @@ class ByteStore;
 // record (S7, S8 or S9) ends the text. kBadFormat for a malformed or cut record, a character
 // that is not a hex digit, a wrong checksum, S4, a count record that does not match the data
 // records before it, data past 4 GiB, or a text without any record.
-// spanLimit lowers the span refused with kSpanTooLarge (tests and fuzzing keep images small).
-ReadResult ReadSRecords(const char* text, size_t length, FirmwareImage& out,
-                        uint64_t spanLimit = kMaxImageSpan);
+ReadResult ReadSRecords(const char* text, size_t length, FirmwareImage& out);
 
 // The most header bytes an S0 record holds.
 constexpr size_t kMaxSRecordHeader = 252;

@@ -108,15 +108,19 @@ void ShowLoaded(GridWindow& g, const char* name) {
 
 }  // namespace
 
-void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name) {
-  g.grid.ReplaceBuffer(std::move(block.bytes), block.length);  // the bookmarks go with the old
-  ShowLoaded(g, name);
-}
-
 ReadStatus InstallLoadedSource(GridWindow& g, const std::shared_ptr<FileSource>& file,
                                const char* name) {
   if (!g.grid.ReplaceWithSource(ReadThrough(file)))
     return file->Failed() ? ReadStatus::kReadFailed : ReadStatus::kNoMemory;
+  ShowLoaded(g, name);
+  return ReadStatus::kOk;
+}
+
+ReadStatus InstallLoadedImage(GridWindow& g, FirmwareImage& image, const char* name) {
+  const size_t n = image.dataLength;
+  image.dataLength = 0;
+  if (!g.grid.ReplaceWithLayout(std::move(image.data), n, image.layout)) return ReadStatus::kNoMemory;
+  image.layout = {};
   ShowLoaded(g, name);
   return ReadStatus::kOk;
 }

@@ -29,7 +29,7 @@ ReadStatus ReadWholeFile(const char* name, FileBlock& out);
 // The first steps of every load: a name too long for fileName counts as a file that cannot
 // be opened; what an interrupted save left beside the file is recovered (RecoverBeforeOpen,
 // files/journaled_save.h); then the whole file is read. The grid is not touched: its bookmarks go only
-// with a load that succeeds (InstallLoadedBuffer).
+// with a load that succeeds (InstallLoadedImage).
 ReadStatus ReadFileToLoad(GridWindow& g, const char* name, FileBlock& out);
 // The first steps of a raw load: a name too long for fileName counts as a file that cannot be
 // opened; what an interrupted save left beside the file is recovered; then the file, of any
@@ -64,12 +64,14 @@ void ReadFromKeptCopy(GridWindow& g, Document& doc, const char* copy);
 // Shows the message that belongs to a failed read; returns 0 so callers can return it.
 int ReportReadFailure(ReadStatus status);
 
-// Swaps block in as the grid's buffer (the bookmarks go), names it, resets the view to byte 0
-// and repaints.
-void InstallLoadedBuffer(GridWindow& g, FileBlock block, const char* name);
-// The same for a file opened by OpenFileToLoad, which the grid's store then reads as its
-// source; kOk, or (nothing changed) kNoMemory or kReadFailed.
+// Makes a file opened by OpenFileToLoad the grid's content, which the store then reads as
+// its source (the bookmarks go), names it, resets the view to byte 0 and repaints; kOk, or
+// (nothing changed) kNoMemory or kReadFailed.
 ReadStatus InstallLoadedSource(GridWindow& g, const std::shared_ptr<FileSource>& file,
                                const char* name);
+// The same for a firmware image read from a HEX or S-record text: its data and layout become
+// the grid's content (the image's data is taken over); kOk, or (nothing changed) kNoMemory.
+// The base address and the document are the caller's.
+ReadStatus InstallLoadedImage(GridWindow& g, FirmwareImage& image, const char* name);
 
 }  // namespace orvel

@@ -15,9 +15,10 @@ class GridWindow;
 // file was read. Shows "Can not open file!" (and other load failures); 1 on success, and the
 // document then says the buffer is raw bytes.
 int LoadBinaryFile(GridWindow& g, Document& doc, const char* name);
-// Intel HEX load; "Error in hex format" for a bad record, "The records span more than 2 GB"
-// for records too far apart. 1 on success: the buffer starts at the image's base address,
-// and the document then holds the format, the ranges the file covered and its start address.
+// Intel HEX load; "Error in hex format" for a bad record. Records may lie anywhere in the
+// 32-bit address space: the gaps between them cost no memory. 1 on success: the buffer starts
+// at the image's base address, and the document then holds the format, the ranges the file
+// covered and its start address.
 int LoadHexFile(GridWindow& g, Document& doc, const char* path);
 // Motorola S-record load, the same way; "Error in S-record format" for a bad record.
 int LoadSRecordFile(GridWindow& g, Document& doc, const char* path);

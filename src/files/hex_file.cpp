@@ -1,6 +1,5 @@
-// Firmware files: the Intel HEX and S-record loads (the core reads the text; the image
-// replaces the grid buffer only when every record checked out) and their saves.
-#include <cstring>
+// Firmware files: the Intel HEX and S-record loads (the core reads the text into an image of
+// pieces, which replaces the grid buffer only when every record checked out) and their saves.
 #include <new>
 #include <string>
 #include <vector>
@@ -34,20 +33,13 @@ int LoadFirmwareFile(GridWindow& g, Document& doc, const char* path, FileFormat 
       ShowUserMessage(format == FileFormat::kSRecord ? "Error in S-record format" : "Error in hex format",
                       "Error", MB_OK);
       return 0;
-    case ReadResult::kSpanTooLarge:
-      ShowUserMessage("The records span more than 2 GB", "Error", MB_OK);
-      return 0;
     case ReadResult::kNoMemory: return ReportReadFailure(ReadStatus::kNoMemory);
   }
   text = {};
-  FileBlock block;
-  block.length = static_cast<int32_t>(firmware.bytes.size());  // below 2 GiB
-  block.bytes.reset(new (std::nothrow) uint8_t[firmware.bytes.size()]);
-  if (!block.bytes) return ReportReadFailure(ReadStatus::kNoMemory);
-  if (!firmware.bytes.empty()) std::memcpy(block.bytes.get(), firmware.bytes.data(), firmware.bytes.size());
-  firmware.bytes = {};
-
-  InstallLoadedBuffer(g, std::move(block), path);
+  // The image's pieces become the content only when all of them were built: on failure the
+  // old buffer and document stay.
+  const ReadStatus installed = InstallLoadedImage(g, firmware, path);
+  if (installed != ReadStatus::kOk) return ReportReadFailure(installed);
   static_cast<FirmwareDocument&>(doc) = std::move(firmware.document);
   doc.file.reset();  // the text was read whole: no file is held
   doc.changeAsked = false;

@@ -1,11 +1,16 @@
-// Helpers for the firmware format tests: well-formed HEX and S-record lines, and a reader
-// call on an exact heap copy of the text, so that reading one byte past it trips ASan.
+// Helpers for the firmware format tests: well-formed HEX and S-record lines, a reader call on
+// an exact heap copy of the text, so that reading one byte past it trips ASan, and an image's
+// content as plain bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/byte_store.h"
 #include "core/firmware_image.h"
 #include "core/intel_hex.h"
 #include "core/srecord.h"
@@ -68,6 +73,41 @@ inline Bytes Image(size_t length, size_t offset = 0, const Bytes& data = {}) {
   Bytes image(length, 0xFF);
   std::copy(data.begin(), data.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
   return image;
+}
+
+// The buffer an image makes, byte by byte, read from its layout (small images only).
+inline Bytes Flat(const FirmwareImage& image) {
+  Bytes out;
+  for (const Piece& p : image.layout) {
+    const auto n = static_cast<size_t>(p.length);
+    if (p.kind() == Piece::kRun) {
+      out.insert(out.end(), n, p.value());
+    } else {
+      const auto at = static_cast<size_t>(p.offset());
+      if (p.kind() != Piece::kAdd || at + n > image.dataLength) return {0xBA, 0xD0};  // no image makes this
+      out.insert(out.end(), image.data.get() + at, image.data.get() + at + n);
+    }
+  }
+  return out;
+}
+
+// Makes image's content the given bytes, as one stretch of data.
+inline void SetFlat(FirmwareImage& image, const Bytes& bytes) {
+  image.data = std::make_unique<uint8_t[]>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), image.data.get());
+  image.dataLength = bytes.size();
+  image.layout.clear();
+  if (!bytes.empty()) image.layout.push_back(Piece::Add(0, static_cast<int64_t>(bytes.size())));
+}
+
+// A store that holds the image's content as a load gives it (a copy of its data, so the image
+// stays as it is).
+inline std::unique_ptr<ByteStore> StoreOfImage(const FirmwareImage& image) {
+  auto data = std::make_unique<uint8_t[]>(image.dataLength);
+  if (image.dataLength > 0) std::memcpy(data.get(), image.data.get(), image.dataLength);
+  auto store = std::make_unique<ByteStore>();
+  if (!store->ResetToLayout(std::move(data), image.dataLength, image.layout)) return nullptr;
+  return store;
 }
 
 }  // namespace orvel::test

@@ -178,7 +178,8 @@ class SrecCat : public ::testing::Test {
     if (!image.document.covered.empty() && !info.ranges.empty()) {
       EXPECT_EQ(image.base, static_cast<int64_t>(BaseAddressFor(info.ranges.front().first, info.ranges.back().first)));
     }
-    EXPECT_EQ(SrecImage(path, format, image.base, image.bytes.size()), image.bytes) << text;
+    const Bytes flat = Flat(image);
+    EXPECT_EQ(SrecImage(path, format, image.base, flat.size()), flat) << text;
     if (image.document.start.kind != StartAddress::kNone) {
       EXPECT_TRUE(info.hasStart);
       EXPECT_EQ(image.document.start.Linear(), info.start);
@@ -186,34 +187,40 @@ class SrecCat : public ::testing::Test {
     EXPECT_EQ(image.document.header, info.header);
   }
 
-  // Writes image in both formats; srec_cat reads each back to the same bytes at the same
-  // addresses, and srec_info finds exactly the written ranges.
-  void ExpectReadBack(const FirmwareImage& image, const std::string& what) {
-    const std::vector<AddressRange> ranges =
-        RangesToWrite(image.document, image.base, *StoreOf(image.bytes));
+  // Writes the store's bytes in both formats, as a save of the image's document does;
+  // srec_cat reads each back to the same bytes at the same addresses, and srec_info finds
+  // exactly the written ranges.
+  void ExpectReadBack(const FirmwareImage& image, const ByteStore& store, const std::string& what) {
+    const std::vector<AddressRange> ranges = RangesToWrite(image.document, image.base, store);
     const std::vector<AddressRange> addresses = ToAddresses(ranges, image.base);
+    const Bytes bytes = ContentOf(store);
     std::string hex, srec;
-    ASSERT_TRUE(WriteIntelHex(*StoreOf(image.bytes), image.base, ranges, image.document.start, hex));
-    ASSERT_TRUE(WriteSRecords(*StoreOf(image.bytes), image.base, ranges, "orvel", image.document.start.Linear(), srec));
+    ASSERT_TRUE(WriteIntelHex(store, image.base, ranges, image.document.start, hex));
+    ASSERT_TRUE(WriteSRecords(store, image.base, ranges, "orvel", image.document.start.Linear(), srec));
     for (const auto& [text, format] : {std::pair{hex, "-Intel"}, std::pair{srec, "-Motorola"}}) {
       const std::string path = Write("out.txt", text);
       const Info info = SrecInfo(path, format, true);
       EXPECT_EQ(info.ranges, addresses) << what << " " << format;
-      const Bytes back = SrecImage(path, format, image.base, image.bytes.size());
-      ASSERT_EQ(back.size(), image.bytes.size());
+      const Bytes back = SrecImage(path, format, image.base, bytes.size());
+      ASSERT_EQ(back.size(), bytes.size());
       for (const AddressRange& r : ranges) {
-        EXPECT_TRUE(std::equal(image.bytes.begin() + r.first, image.bytes.begin() + r.end, back.begin() + r.first))
+        EXPECT_TRUE(std::equal(bytes.begin() + r.first, bytes.begin() + r.end, back.begin() + r.first))
             << what << " " << format;
       }
     }
   }
 
-  // An edit in the gaps: a few bytes outside the covered ranges get values other than 0xFF.
-  void EditGaps(FirmwareImage& image) {
-    for (int i = 0; i < 3 && !image.bytes.empty(); ++i) {
-      const size_t at = Below(static_cast<uint32_t>(image.bytes.size()));
-      image.bytes[at] = static_cast<uint8_t>(Below(255));
+  // The image as loaded, then after an edit in the gaps: a few bytes outside the covered
+  // ranges get values other than 0xFF.
+  void ExpectReadBackBeforeAndAfterEdit(const FirmwareImage& image, const std::string& what) {
+    const std::unique_ptr<ByteStore> store = StoreOfImage(image);
+    ASSERT_TRUE(store);
+    ExpectReadBack(image, *store, what);
+    for (int i = 0; i < 3 && !store->Empty(); ++i) {
+      const int64_t at = Below(static_cast<uint32_t>(store->Length()));
+      ASSERT_TRUE(store->Fill(at, 1, static_cast<uint8_t>(Below(255))));
     }
+    ExpectReadBack(image, *store, what + " edited");
   }
 };
 
@@ -224,9 +231,7 @@ TEST_F(SrecCat, ReadsIntelHexAsSrecCatDoes) {
     FirmwareImage image;
     ASSERT_EQ(ReadHex(text, image), ReadResult::kOk) << text;
     ExpectSameImage(text, path, "-Intel", image);
-    ExpectReadBack(image, "hex " + std::to_string(file));
-    EditGaps(image);
-    ExpectReadBack(image, "hex edited " + std::to_string(file));
+    ExpectReadBackBeforeAndAfterEdit(image, "hex " + std::to_string(file));
   }
 }
 
@@ -237,20 +242,19 @@ TEST_F(SrecCat, ReadsSRecordsAsSrecCatDoes) {
     FirmwareImage image;
     ASSERT_EQ(ReadSrec(text, image), ReadResult::kOk) << text;
     ExpectSameImage(text, path, "-Motorola", image);
-    ExpectReadBack(image, "srec " + std::to_string(file));
-    EditGaps(image);
-    ExpectReadBack(image, "srec edited " + std::to_string(file));
+    ExpectReadBackBeforeAndAfterEdit(image, "srec " + std::to_string(file));
   }
 }
 
 // A raw buffer is written whole, at base + offset.
 TEST_F(SrecCat, WritesRawBuffersWhole) {
   FirmwareImage image;
-  image.bytes = RandomBytes(5000);
-  image.bytes[100] = 0xFF;
-  ExpectReadBack(image, "raw at 0");
+  Bytes bytes = RandomBytes(5000);
+  bytes[100] = 0xFF;
+  const std::unique_ptr<ByteStore> store = StoreOf(bytes);
+  ExpectReadBack(image, *store, "raw at 0");
   image.base = 0x20000000;
-  ExpectReadBack(image, "raw at 0x20000000");
+  ExpectReadBack(image, *store, "raw at 0x20000000");
 }
 
 }  // namespace

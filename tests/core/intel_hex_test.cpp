@@ -38,9 +38,9 @@ TEST(HexReader, ReadsSixteenBitFilesAsBefore) {
   };
   for (const Case& c : cases) {
     FirmwareImage image;
-    image.bytes = {1, 2, 3};
+    SetFlat(image, {1, 2, 3});
     ASSERT_EQ(ReadHex(c.text, image), ReadResult::kOk) << c.what;
-    EXPECT_EQ(image.bytes, c.image) << c.what;
+    EXPECT_EQ(Flat(image), c.image) << c.what;
     EXPECT_EQ(image.base, 0) << c.what;
     EXPECT_EQ(image.document.format, FileFormat::kIntelHex) << c.what;
     EXPECT_TRUE(image.document.keepsGaps) << c.what;
@@ -52,11 +52,11 @@ TEST(HexReader, EndRecordInAnyCaseEndsTheText) {
   for (const char* end : {":00000001FF", ":00000001ff", ":00000001fF"}) {
     FirmwareImage image;
     ASSERT_EQ(ReadHex(kData30 + "\n" + end + "\n" + HexRecord(0x40, {7}) + "\n", image), ReadResult::kOk) << end;
-    EXPECT_EQ(image.bytes, Image(0x33, 0x30, {0x02, 0x33, 0x7A})) << end;
+    EXPECT_EQ(Flat(image), Image(0x33, 0x30, {0x02, 0x33, 0x7A})) << end;
   }
   FirmwareImage image;  // standing first, it ends an empty text
   ASSERT_EQ(ReadHex(kEnd + "\n" + kData30 + "\n", image), ReadResult::kOk);
-  EXPECT_TRUE(image.bytes.empty());
+  EXPECT_EQ(image.Length(), 0);
 }
 
 TEST(HexReader, ExtendedAddressesAndBase) {
@@ -93,41 +93,57 @@ TEST(HexReader, ExtendedAddressesAndBase) {
     EXPECT_EQ(image.document.covered, c.covered) << c.what;
     Bytes expected(c.length, 0xFF);
     for (const auto& [offset, value] : c.bytes) expected[offset] = value;
-    EXPECT_EQ(image.bytes, expected) << c.what;
+    EXPECT_EQ(Flat(image), expected) << c.what;
   }
 }
 
-TEST(HexReader, SpanJustBelowTwoGigabytes) {
-  FirmwareImage image;
-  ASSERT_EQ(ReadHex(HexRecord(0, {0}) + "\n" + HexLinearBase(0x7FFF) + "\n" + HexRecord(0xFFFE, {1}), image),
-            ReadResult::kOk);
-  EXPECT_EQ(image.base, 0);
-  EXPECT_EQ(image.bytes.size(), 0x7FFFFFFFu);
-  EXPECT_EQ(image.bytes.back(), 1);
-}
-
-TEST(HexReader, SpanOfTwoGigabytesIsRefused) {
-  FirmwareImage image;
-  image.bytes = {1, 2};
-  const std::string text = HexRecord(0, {0}) + "\n" + HexLinearBase(0x7FFF) + "\n" + HexRecord(0xFFFF, {1});
-  EXPECT_EQ(ReadHex(text, image), ReadResult::kSpanTooLarge);
-  EXPECT_EQ(image.bytes, (Bytes{1, 2}));
-  // The same distance counted from a base above 0.
-  EXPECT_EQ(ReadHex(HexLinearBase(0x0800) + "\n" + HexRecord(0, {0}) + "\n" + HexLinearBase(0x87FF) +
-                        "\n" + HexRecord(0xFFFF, {1}),
-                    image),
-            ReadResult::kSpanTooLarge);
+// Records anywhere in the 32-bit space open, and the gaps between them cost no memory: the
+// image holds the records' bytes and runs of 0xFF between them.
+TEST(HexReader, FarApartRecordsMakeSmallImages) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int64_t base;
+    int64_t length;
+    size_t pieces;
+    std::vector<std::pair<int64_t, uint8_t>> bytes;  // offsets and what they hold
+  };
+  const Case cases[] = {
+      {"0 and 0xFFFF0000", HexRecord(0, {0xA0, 0xA1}) + "\n" + HexLinearBase(0xFFFF) + "\n" + HexRecord(0, {0xB0, 0xB1}),
+       0, 0xFFFF0002, 3, {{0, 0xA0}, {1, 0xA1}, {2, 0xFF}, {0xFFFEFFFF, 0xFF}, {0xFFFF0000, 0xB0}, {0xFFFF0001, 0xB1}}},
+      {"2 GiB apart", HexRecord(0, {0xA0}) + "\n" + HexLinearBase(0x8000) + "\n" + HexRecord(0, {0xB0}),
+       0, 0x80000001, 3, {{0, 0xA0}, {0x7FFFFFFF, 0xFF}, {0x80000000, 0xB0}}},
+      {"from a base above 0 up to 4 GiB",
+       HexLinearBase(0x0800) + "\n" + HexRecord(0, {0xA0}) + "\n" + HexLinearBase(0xFFFF) + "\n" +
+           HexRecord(0xFFFE, {0xB0, 0xB1}),
+       0x08000000, 0xF8000000, 3, {{0, 0xA0}, {1, 0xFF}, {0xF7FFFFFE, 0xB0}, {0xF7FFFFFF, 0xB1}}},
+      {"a record without data far off", HexRecord(0, {0xA0}) + "\n" + HexLinearBase(0xF000) + "\n" + HexRecord(0, {}),
+       0, 0xF0000000, 2, {{0, 0xA0}, {0xEFFFFFFF, 0xFF}}},
+  };
+  for (const Case& c : cases) {
+    FirmwareImage image;
+    ASSERT_EQ(ReadHex(c.text, image), ReadResult::kOk) << c.what;
+    EXPECT_EQ(image.base, c.base) << c.what;
+    EXPECT_EQ(image.Length(), c.length) << c.what;
+    EXPECT_EQ(image.layout.size(), c.pieces) << c.what;
+    EXPECT_LE(image.dataLength, 4u) << c.what;
+    const std::unique_ptr<ByteStore> store = StoreOfImage(image);
+    ASSERT_TRUE(store) << c.what;
+    EXPECT_EQ(store->Length(), c.length) << c.what;
+    EXPECT_LT(store->AllocatedBytes(), size_t{64} << 10) << c.what;  // the data, not the span
+    for (const auto& [offset, value] : c.bytes) EXPECT_EQ(store->ByteAt(offset), value) << c.what << " " << offset;
+  }
 }
 
 TEST(HexReader, StartAddressesAreKeptAndPlaceNoBytes) {
   FirmwareImage image;
   ASSERT_EQ(ReadHex(kData30 + "\n" + HexRecord(0, {0x08, 0x00, 0x01, 0x23}, 5) + "\n" + kEnd, image), ReadResult::kOk);
-  EXPECT_EQ(image.bytes, Image(0x33, 0x30, {0x02, 0x33, 0x7A}));
+  EXPECT_EQ(Flat(image), Image(0x33, 0x30, {0x02, 0x33, 0x7A}));
   EXPECT_EQ(image.document.start, (StartAddress{StartAddress::kLinear, 0x08000123}));
   ASSERT_EQ(ReadHex(HexRecord(0, {0x12, 0x34, 0x00, 0x10}, 3) + "\n" + kData30, image), ReadResult::kOk);
   EXPECT_EQ(image.document.start, (StartAddress{StartAddress::kSegment, 0x12340010}));
   EXPECT_EQ(image.document.start.Linear(), 0x12350u);
-  EXPECT_EQ(image.bytes.size(), 0x33u);
+  EXPECT_EQ(image.Length(), 0x33);
 }
 
 TEST(HexReader, MalformedTextIsAnError) {
@@ -160,9 +176,9 @@ TEST(HexReader, MalformedTextIsAnError) {
   };
   for (const Case& c : cases) {
     FirmwareImage image;
-    image.bytes = {1, 2, 3};
+    SetFlat(image, {1, 2, 3});
     EXPECT_EQ(ReadHex(c.text, image), ReadResult::kBadFormat) << c.what;
-    EXPECT_EQ(image.bytes, (Bytes{1, 2, 3})) << c.what;
+    EXPECT_EQ(Flat(image), (Bytes{1, 2, 3})) << c.what;
   }
 }
 
@@ -215,9 +231,10 @@ TEST(HexWriter, ReadsBackWhatItWrote) {
       EXPECT_EQ(image.base, expectedBase) << base << " " << per;
       EXPECT_EQ(image.document.covered, ToAddresses(ranges, base)) << base << " " << per;
       EXPECT_EQ(image.document.start, (StartAddress{StartAddress::kLinear, 0x1234}));
-      ASSERT_EQ(image.bytes.size(), 0x30000u - 0x0);
+      const Bytes flat = Flat(image);
+      ASSERT_EQ(flat.size(), 0x30000u - 0x0);
       for (const AddressRange& r : ranges)
-        EXPECT_TRUE(std::equal(bytes.begin() + r.first, bytes.begin() + r.end, image.bytes.begin() + r.first));
+        EXPECT_TRUE(std::equal(bytes.begin() + r.first, bytes.begin() + r.end, flat.begin() + r.first));
     }
   }
 }

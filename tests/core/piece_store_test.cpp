@@ -445,6 +445,39 @@ TEST(PieceStore, SpliceRefusesForeignPiecesAndRangesOutside) {
   ASSERT_TRUE(store.Replace(3, 1, bytes, 1));
   ASSERT_TRUE(store.Read(0, got, 4));
   EXPECT_EQ(got[0] + got[1] * 10 + got[2] * 100 + got[3] * 1000, 1321);
+  // A layout over a block: its stretches and runs, merged where they continue each other;
+  // one that does not fit the block, or names the file, changes nothing.
+  const PieceList badLayouts[] = {
+      {Piece::Add(0, 5)}, {Piece::Add(4, 1)}, {Piece::Source(0, 1)}, {Piece{Piece::Run(1, 1).where | 0x100, 1}},
+      {Piece::Run(1, -1)},
+  };
+  for (const PieceList& layout : badLayouts) {
+    EXPECT_FALSE(store.ResetToLayout(std::unique_ptr<uint8_t[]>(new uint8_t[4]{5, 6, 7, 8}), 4, layout));
+    ASSERT_TRUE(store.Read(0, got, 4));
+    EXPECT_EQ(got[0] + got[1] * 10 + got[2] * 100 + got[3] * 1000, 1321);
+  }
+  int64_t allocations = 0;  // memory running out at each allocation the reset makes
+  for (;; ++allocations) {
+    ASSERT_LT(allocations, 100);
+    store.FailAllocationsAfterForTesting(allocations);
+    const bool reset = store.ResetToLayout(std::unique_ptr<uint8_t[]>(new uint8_t[4]{5, 6, 7, 8}), 4,
+                                           {Piece::Add(0, 2), Piece::Run(0xFF, 9), Piece::Add(2, 2)});
+    store.FailAllocationsAfterForTesting(-1);
+    if (reset) break;
+    ASSERT_TRUE(store.Read(0, got, 4));
+    EXPECT_EQ(got[0] + got[1] * 10 + got[2] * 100 + got[3] * 1000, 1321) << allocations;
+  }
+  EXPECT_GT(allocations, 0);
+  ASSERT_TRUE(store.ResetToLayout(std::unique_ptr<uint8_t[]>(new uint8_t[4]{5, 6, 7, 8}), 4,
+                                  {Piece::Add(0, 1), Piece::Add(1, 1), Piece::Run(0xFF, int64_t{5} << 30),
+                                   Piece::Run(0xFF, 2), Piece::Add(3, 1)}));
+  EXPECT_EQ(store.PieceCount(), 3u);
+  EXPECT_EQ(store.Length(), (int64_t{5} << 30) + 5);
+  EXPECT_EQ(store.ByteAt(1), 6);
+  EXPECT_EQ(store.ByteAt(int64_t{5} << 30), 0xFF);
+  EXPECT_EQ(store.ByteAt((int64_t{5} << 30) + 4), 8);
+  EXPECT_LT(store.AllocatedBytes(), size_t{64} << 10);
+  ASSERT_TRUE(store.ResetToBlock(std::unique_ptr<uint8_t[]>(new uint8_t[4]{1, 2, 3, 1}), 4));  // as it was
   // The removed pieces of a splice put back undo it, at once, whatever its size.
   PieceList removed, back;
   ASSERT_TRUE(store.InsertRun(2, int64_t{10} << 30, 0xFF));

@@ -20,7 +20,7 @@ TEST(SRecordReader, ReadsDataHeaderCountAndStart) {
   ASSERT_EQ(ReadSrec(text, image), ReadResult::kOk);
   Bytes expected = Image(0x41, 0x30, {0x02, 0x33, 0x7A});
   expected[0x40] = 7;
-  EXPECT_EQ(image.bytes, expected);
+  EXPECT_EQ(Flat(image), expected);
   EXPECT_EQ(image.base, 0);
   EXPECT_EQ(image.document.format, FileFormat::kSRecord);
   EXPECT_TRUE(image.document.hasHeader);
@@ -49,7 +49,7 @@ TEST(SRecordReader, AddressWidthsAndBase) {
     FirmwareImage image;
     ASSERT_EQ(ReadSrec(c.text, image), ReadResult::kOk) << c.what;
     EXPECT_EQ(image.base, c.base) << c.what;
-    EXPECT_EQ(image.bytes, Image(c.length, c.offset, {0xAB})) << c.what;
+    EXPECT_EQ(Flat(image), Image(c.length, c.offset, {0xAB})) << c.what;
   }
 }
 
@@ -82,13 +82,17 @@ TEST(SRecordReader, MalformedTextIsAnError) {
   };
   for (const Case& c : cases) {
     FirmwareImage image;
-    image.bytes = {1, 2, 3};
+    SetFlat(image, {1, 2, 3});
     EXPECT_EQ(ReadSrec(c.text, image), ReadResult::kBadFormat) << c.what;
-    EXPECT_EQ(image.bytes, (Bytes{1, 2, 3})) << c.what;
+    EXPECT_EQ(Flat(image), (Bytes{1, 2, 3})) << c.what;
   }
   FirmwareImage image;
   EXPECT_EQ(ReadSrec(data + "\n" + SRecord(5, 1, {}), image), ReadResult::kOk);
-  EXPECT_EQ(ReadSrec(SRecord(1, 0, {0}) + "\n" + SRecord(3, 0x80000000, {1}), image), ReadResult::kSpanTooLarge);
+  // Records 2 GiB and more apart read too: the gap between them is a run of 0xFF.
+  ASSERT_EQ(ReadSrec(SRecord(1, 0, {0}) + "\n" + SRecord(3, 0xFFFFFFFF, {1}), image), ReadResult::kOk);
+  EXPECT_EQ(image.Length(), 0x100000000);
+  EXPECT_EQ(image.dataLength, 2u);
+  EXPECT_EQ(image.layout, (PieceList{Piece::Add(0, 1), Piece::Run(0xFF, 0xFFFFFFFE), Piece::Add(1, 1)}));
 }
 
 TEST(SRecordWriter, PicksTheRecordTypeByTheHighestAddress) {
@@ -139,9 +143,10 @@ TEST(SRecordWriter, ReadsBackWhatItWrote) {
       EXPECT_EQ(image.document.covered, ToAddresses(ranges, base));
       EXPECT_EQ(image.document.header, longHeader.substr(0, kMaxSRecordHeader));
       EXPECT_EQ(image.document.start.value, 0x4321u);
-      ASSERT_EQ(image.bytes.size(), 0x30000u);
+      const Bytes flat = Flat(image);
+      ASSERT_EQ(flat.size(), 0x30000u);
       for (const AddressRange& r : ranges)
-        EXPECT_TRUE(std::equal(bytes.begin() + r.first, bytes.begin() + r.end, image.bytes.begin() + r.first));
+        EXPECT_TRUE(std::equal(bytes.begin() + r.first, bytes.begin() + r.end, flat.begin() + r.first));
     }
   }
 }

@@ -1,6 +1,7 @@
 // Firmware files through the real program: Open reads Intel HEX and S-records at their base
 // address, Save writes the format back, Reload keeps the reader, and Save As has a type list.
 #include "app_test_support.h"
+#include "core/firmware_records.h"
 #include "core/intel_hex.h"
 #include "core/srecord.h"
 #include "files/files.h"
@@ -61,6 +62,11 @@ FirmwareImage ReadBack(const std::string& text, FileFormat format) {
                                                            : ReadIntelHex(text.data(), text.size(), image);
   EXPECT_EQ(result, ReadResult::kOk) << text;
   return image;
+}
+
+std::string FlatText(const FirmwareImage& image) {
+  const Bytes bytes = Flat(image);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 std::vector<std::string> FilterItems(HWND dialog) {
@@ -131,8 +137,6 @@ TEST_F(AppFirmware, BadFilesKeepTheBuffer) {
   const Case cases[] = {
       {"bad.s19", SLine(1, 0, 2, "AB") + SLine(5, 3, 2, ""), "Error in S-record format"},
       {"bad.hex", ":G3GGGGGGGGGGGGFD\r\n", "Error in hex format"},
-      {"wide.hex", HexLine(0, "A") + HexLine(0, std::string("\x80\x00", 2), 4) + HexLine(0, "B"), "The records span more than 2 GB"},
-      {"wide.s37", SLine(3, 0x10, 4, "A") + SLine(3, 0x80000010, 4, "B"), "The records span more than 2 GB"},
   };
   const std::string good = TempFile("good.bin", "good");
   Start(("C:\\Orvel.exe " + good).c_str());
@@ -145,6 +149,52 @@ TEST_F(AppFirmware, BadFilesKeepTheBuffer) {
     EXPECT_EQ(messages.shown()[0].caption, "Error");
     EXPECT_EQ(GridBytes(), "good");
     EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + good);
+  }
+}
+
+// Records far apart open, and the gap between them takes no memory; a byte typed in the gap
+// is saved with the records, and nothing else of the gap.
+TEST_F(AppFirmware, FarApartRecordsOpenInLittleMemory) {
+  struct Case {
+    const char* name;
+    std::string text;
+    FileFormat format;
+    int64_t length;
+    size_t pieces;  // the records' data and the runs of 0xFF before and between them
+  };
+  const Case cases[] = {
+      {"far.hex", HexLine(0, "AB") + HexLine(0, std::string("\xFF\xFF", 2), 4) + HexLine(0, "CD") + ":00000001FF\r\n",
+       FileFormat::kIntelHex, 0xFFFF0002, 3},
+      {"wide.s37", SLine(3, 0x10, 4, "AB") + SLine(3, 0x80000010, 4, "CD"), FileFormat::kSRecord, 0x80000012, 4},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempFile(c.name, c.text);
+    Open(path);
+    EXPECT_TRUE(messages.shown().empty());
+    const ByteStore& store = Grid().grid.bytes();
+    EXPECT_EQ(Grid().grid.BaseAddress(), 0);
+    ASSERT_EQ(store.Length(), c.length);
+    EXPECT_EQ(store.PieceCount(), c.pieces);
+    EXPECT_LT(store.AllocatedBytes(), size_t{64} << 10);
+    const uint64_t first = c.format == FileFormat::kSRecord ? 0x10 : 0;
+    EXPECT_EQ(store.ByteAt(int64_t(first)), 'A');
+    EXPECT_EQ(store.ByteAt(c.length / 2), 0xFF);
+    EXPECT_EQ(store.ByteAt(c.length - 1), 'D');
+    const uint64_t middle = 0x40000000;
+    const uint8_t typed = 'g';
+    ASSERT_TRUE(Grid().grid.ReplaceBytes(int64_t(middle), &typed, 1));
+    Command(IDM_SAVE);
+    EXPECT_TRUE(messages.shown().empty());
+    const FirmwareImage back = ReadBack(FileText(path), c.format);
+    const auto end = static_cast<uint64_t>(c.length);
+    EXPECT_EQ(back.document.covered, (std::vector<AddressRange>{{first, first + 2}, {middle, middle + 1}, {end - 2, end}}));
+    EXPECT_EQ(back.dataLength, 5u);
+    const std::unique_ptr<ByteStore> saved = StoreOfImage(back);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->ByteAt(int64_t(middle)), 'g');
+    EXPECT_EQ(saved->ByteAt(c.length - 2), 'C');
   }
 }
 
@@ -176,7 +226,7 @@ TEST_F(AppFirmware, SaveWritesTheFormatBack) {
     EXPECT_EQ(back.base, 0x08000000);
     EXPECT_EQ(back.document.covered,
               (std::vector<AddressRange>{{0x08000000, 0x08000002}, {0x08000008, 0x08000009}, {0x08000010, 0x08000012}}));
-    EXPECT_EQ(std::string(back.bytes.begin(), back.bytes.end()), "Ab" + std::string(6, '\xFF') + "g" +
+    EXPECT_EQ(FlatText(back), "Ab" + std::string(6, '\xFF') + "g" +
                                                                       std::string(7, '\xFF') + "CD");
     EXPECT_EQ(back.document.start.Linear(), 0x08000101u);
     if (format == FileFormat::kSRecord) {
@@ -200,7 +250,7 @@ TEST_F(AppFirmware, ReloadKeepsTheReaderAndSaveTheFormat) {
   MarkModified('Z');
   Command(IDM_SAVE);
   const FirmwareImage back = ReadBack(FileText(path), FileFormat::kIntelHex);
-  EXPECT_EQ(std::string(back.bytes.begin(), back.bytes.end()), "ZB" + std::string(14, '\xFF') + "CD");
+  EXPECT_EQ(FlatText(back), "ZB" + std::string(14, '\xFF') + "CD");
   // A raw load of the same file reloads raw.
   Open(path, IDM_OPEN_BIN);
   Command(IDM_RELOAD);
@@ -229,7 +279,7 @@ TEST_F(AppFirmware, SaveAsTypeListPicksTheWriter) {
   EXPECT_EQ(preselected, 0);  // the loaded buffer is raw
   // A raw buffer is written whole, under exactly the name typed.
   FirmwareImage back = ReadBack(FileText(noExtension), FileFormat::kSRecord);
-  EXPECT_EQ(std::string(back.bytes.begin(), back.bytes.end()), "raw!");
+  EXPECT_EQ(FlatText(back), "raw!");
   EXPECT_EQ(back.document.header, "out");  // no header was loaded: the file's name
   EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + noExtension);
 
@@ -245,7 +295,7 @@ TEST_F(AppFirmware, SaveAsTypeListPicksTheWriter) {
   }
   EXPECT_EQ(preselected, 2);
   back = ReadBack(FileText(typed), FileFormat::kIntelHex);
-  EXPECT_EQ(std::string(back.bytes.begin(), back.bytes.end()), "raw!");
+  EXPECT_EQ(FlatText(back), "raw!");
   // And Binary chosen for it writes raw bytes again; Reload then reads raw.
   const std::string bin = temp.File("again.dat");
   {
