@@ -340,9 +340,12 @@ void PieceTree::PrepareLeaves(const PieceList& pieces, LeafRun* run) {
 }
 
 size_t PieceTree::SparesForLeaves(size_t leaves) const {
-  // Each split on the way down leaves room for kCap / 2 more, so a run of L leaves splits
-  // about L / 16 nodes per level above it; a margin covers the path and a new root.
-  return (leaves / 8 + 3) * size_t(Depth() + 3);
+  // The leaves go in at offsets that only grow, so the nodes they reach at one level form a
+  // run. Each split leaves room for kCap / 2 more children, so L leaves split at most about
+  // L / 16 nodes above the leaves, L / 256 above those, and so on (less than L / 8 in all),
+  // plus the few full nodes at the run's start on each level and a new root per level added.
+  // The levels are at most Depth() + log16(L) + 1, fewer than Depth() + 10.
+  return leaves / 8 + 4 * size_t(Depth() + 10);
 }
 
 void PieceTree::InsertLeaves(int64_t offset, LeafRun* run) {
