@@ -325,21 +325,27 @@ PieceTree::LeafRun::~LeafRun() {
 
 void PieceTree::PrepareLeaves(const PieceList& pieces, LeafRun* run) {
   budget_->Take();
-  run->leaves.reserve(run->leaves.size() + (pieces.size() + kBuildFill - 1) / kBuildFill);
+  const size_t leaves = run->leaves.size() + (pieces.size() + kBuildFill - 1) / kBuildFill;
+  run->leaves.reserve(leaves);
+  run->bytes.reserve(leaves);
   for (size_t next = 0; next < pieces.size();) {
     const size_t take = std::min<size_t>(kBuildFill, pieces.size() - next);
     Node* leaf = NewNode(true);
     run->leaves.push_back(leaf);
     std::memcpy(leaf->pieces, pieces.data() + next, take * sizeof(Piece));
     leaf->count = static_cast<uint16_t>(take);
+    run->bytes.push_back(Total(leaf));  // reserved above: cannot throw
     next += take;
   }
 }
 
 size_t PieceTree::SparesForLeaves(size_t leaves) const {
-  // Each split on the way down leaves room for kCap / 2 more, so a run of L leaves splits
-  // about L / 16 nodes per level above it; a margin covers the path and a new root.
-  return (leaves / 8 + 3) * size_t(Depth() + 3);
+  // The leaves go in at offsets that only grow, so the nodes they reach at one level form a
+  // run. Each split leaves room for kCap / 2 more children, so L leaves split at most about
+  // L / 16 nodes above the leaves, L / 256 above those, and so on (less than L / 8 in all),
+  // plus the few full nodes at the run's start on each level and a new root per level added.
+  // The levels are at most Depth() + log16(L) + 1, fewer than Depth() + 10.
+  return leaves / 8 + 4 * size_t(Depth() + 10);
 }
 
 void PieceTree::InsertLeaves(int64_t offset, LeafRun* run) {
@@ -361,31 +367,33 @@ void PieceTree::InsertLeaves(int64_t offset, LeafRun* run) {
     Node* right = TakeSpare(true);
     MoveEntries(leaf, PieceStartingAt(leaf, rel), leaf->count - PieceStartingAt(leaf, rel),
                 right, 0);
-    InsertChild(n, k + 1, right);
+    InsertChild(n, k + 1, right, Total(right));
     n->branch.bytes[k] = Total(leaf);
   }
-  // Then each leaf goes in as a child of the node above the leaves.
+  // Then each leaf goes in as a child of the node above the leaves (its memory, no longer in
+  // the cache after a long run, is not read again).
   for (; next < run->leaves.size(); ++next) {
     Node* leaf = run->leaves[next];
-    const int64_t bytes = Total(leaf);
+    const int64_t bytes = run->bytes[next];
     n = DescendToInsert(offset, 1, bytes, &rel);
     int at = 0;
     for (; at < n->count && rel > 0; ++at) rel -= n->branch.bytes[at];
-    InsertChild(n, at, leaf);
+    InsertChild(n, at, leaf, bytes);
     ++nodes_;
     length_ += bytes;
     offset += bytes;
   }
   run->leaves.clear();
+  run->bytes.clear();
 }
 
 // Puts child (with its byte count) into branch n at index at; n has room.
-void PieceTree::InsertChild(Node* n, int at, Node* child) {
+void PieceTree::InsertChild(Node* n, int at, Node* child, int64_t bytes) {
   BranchPart& b = n->branch;
   std::memmove(b.bytes + at + 1, b.bytes + at, (n->count - at) * sizeof(int64_t));
   std::memmove(b.kids + at + 1, b.kids + at, (n->count - at) * sizeof(Node*));
   b.kids[at] = child;
-  b.bytes[at] = Total(child);
+  b.bytes[at] = bytes;
   ++n->count;
 }
 

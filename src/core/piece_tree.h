@@ -87,6 +87,7 @@ class PieceTree {
   // Leaves built for InsertLeaves; the ones not inserted are freed with it.
   struct LeafRun {
     std::vector<Node*> leaves;
+    std::vector<int64_t> bytes;  // each leaf's, counted while it was built
     ~LeafRun();
   };
   // Packs pieces into leaves (may throw std::bad_alloc; the tree is unchanged).
@@ -165,7 +166,7 @@ class PieceTree {
   static void MoveEntries(Node* from, int at, int count, Node* to, int dest);
   void ShrinkRoot();
   Node* DescendToInsert(int64_t offset, int height, int64_t bytes, int64_t* rel);
-  static void InsertChild(Node* n, int at, Node* child);
+  static void InsertChild(Node* n, int at, Node* child, int64_t bytes);
   static void RemoveChild(Node* n, int at);
   void EraseIn(Node* n, int64_t a, int64_t b);
   // Checks n and below; *pieces counts the pieces, *depth the leaves' depth (-1: not yet).
