@@ -41,7 +41,7 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
   // Onto the file the store reads, the store's file pieces stay where they are and only the
   // rest is written.
   const SaveContent content = ContentOfStore(g.grid.bytes(), hold.has_value());
-  SaveProgress progress(owner);
+  SaveProgress progress(owner ? owner : g.window);  // without an owner: the grid's window
   const SaveResult result =
       SaveToFile(s.fileName, content, hold ? &*hold : nullptr, progress.Options());
   if (result.status != SaveStatus::kOk) {

@@ -102,7 +102,7 @@ int SaveFirmwareFile(GridWindow& g, Document& doc, HWND owner) {
     ShowUserMessage("Can not save file.\nNot enough memory.", "Error", MB_OK);
     return 0;
   }
-  SaveProgress progress(owner);
+  SaveProgress progress(owner ? owner : g.window);  // without an owner: the grid's window
   const SaveResult result =
       SaveToFile(s.fileName, BlockContent(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
                  hold ? &*hold : nullptr, progress.Options());
