@@ -93,12 +93,7 @@ bool Grid::ApplyTypedChar(int64_t cell, uint8_t ch) {
     if (!InsertTypedCell(at, static_cast<uint8_t>(value))) return false;
     editInsertedAtEnd_ = atEnd;
     if (s_.CaretInAsciiPane() || s_.Digits() == 1) history_.WriteTypedCell(at, static_cast<uint8_t>(value), true);
-    s_.editPending = 1;
-    s_.modified = 1;
-    ++s_.digitIndex;
-    const Rect strip = CaretRowStrip();
-    host_.Invalidate(&strip, false);
-    PlaceCaret();
+    TypedCharacterWritten();
     return true;
   }
   const uint8_t byte = bytes_.ByteAt(cell);
@@ -113,13 +108,17 @@ bool Grid::ApplyTypedChar(int64_t cell, uint8_t ch) {
   // run of one byte, the cell's last digit (or an ASCII character) in the add store.
   const bool complete = s_.CaretInAsciiPane() || s_.digitIndex + 1 >= s_.Digits();
   if (!history_.WriteTypedCell(cell, static_cast<uint8_t>(value), complete)) return false;
+  TypedCharacterWritten();
+  return true;
+}
+
+void Grid::TypedCharacterWritten() {
   s_.editPending = 1;
   s_.modified = 1;
   ++s_.digitIndex;
   const Rect strip = CaretRowStrip();
   host_.Invalidate(&strip, false);
   PlaceCaret();
-  return true;
 }
 
 // Keeps the old byte of a cell whose edit begins: for a cancel, and in the history, where it

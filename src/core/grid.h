@@ -369,6 +369,10 @@ class Grid {
   Rect CaretRowStrip();
   bool ApplyTypedChar(int64_t cell, uint8_t ch);
   bool BeginCellEdit(int64_t cell);
+  // After a typed character went into the cell: the edit is pending, the buffer modified, the
+  // next digit is due, and the caret's row is repainted.
+  void TypedCharacterWritten();
+  bool StepThroughHistory(bool forward);  // Undo and Redo (undo.cpp)
   void FinishTypedCell(const Rect& strip, bool enter);
   void CancelTypedCell(const Rect& strip);
   // Makes one change to the bytes through the history (change is called with how to keep

@@ -270,6 +270,17 @@ struct Encoded {
   size_t removedAddBytes = 0;
 };
 
+// One part of a record as EncodeRecord takes it: where it is, the pieces it removed and the
+// pieces it put in.
+struct RecordPart {
+  int64_t offset;
+  const Piece* removed;
+  size_t removedCount;
+  const Piece* inserted;
+  size_t insertedCount;
+};
+
+// parts(emit) calls emit with each RecordPart of the record, in order.
 template <typename Parts>
 Encoded EncodeRecord(uint8_t* out, size_t partCount, const Parts& parts) {
   Writer w{out};
@@ -558,13 +569,7 @@ struct OnePart {
   const PieceList& inserted;
   template <typename F>
   void operator()(F&& emit) const {
-    struct {
-      int64_t offset;
-      const Piece* removed;
-      size_t removedCount;
-      const Piece* inserted;
-      size_t insertedCount;
-    } v{offset, removed.data(), removed.size(), inserted.data(), inserted.size()};
+    const RecordPart v{offset, removed.data(), removed.size(), inserted.data(), inserted.size()};
     emit(v);
   }
 };
@@ -811,14 +816,8 @@ PieceHistory::Outcome PieceHistory::ReplaceAll(const ScatteredReplace& r, Keep k
         cursor.Take(m, &matchRemoved);
         at = r.offsets[i] + m;
         if (n > 0) one = pieceFor(i);
-        struct {
-          int64_t offset;
-          const Piece* removed;
-          size_t removedCount;
-          const Piece* inserted;
-          size_t insertedCount;
-        } v{r.offsets[i] + int64_t(i) * (n - m), matchRemoved.data(), matchRemoved.size(), &one,
-            size_t(n > 0 ? 1 : 0)};
+        const RecordPart v{r.offsets[i] + int64_t(i) * (n - m), matchRemoved.data(),
+                           matchRemoved.size(), &one, size_t(n > 0 ? 1 : 0)};
         emit(v);
       }
     };
@@ -1206,14 +1205,10 @@ bool PieceHistory::MoveSourceToAdd(const std::vector<SourceCopy>& copies) {
       if (!ok) return false;
       const auto parts = [&](const auto& emit) {
         for (const Part& part : d.parts) {
-          struct {
-            int64_t offset;
-            const Piece* removed;
-            size_t removedCount;
-            const Piece* inserted;
-            size_t insertedCount;
-          } v{part.offset, d.removed.data() + part.removedBegin, part.removedEnd - part.removedBegin,
-              d.inserted.data() + part.insertedBegin, part.insertedEnd - part.insertedBegin};
+          const RecordPart v{part.offset, d.removed.data() + part.removedBegin,
+                             part.removedEnd - part.removedBegin,
+                             d.inserted.data() + part.insertedBegin,
+                             part.insertedEnd - part.insertedBegin};
           emit(v);
         }
       };

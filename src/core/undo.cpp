@@ -54,29 +54,18 @@ void Grid::ShowChangedRange(const ChangedRange& range) {
   WriteCaretStatus();
 }
 
-bool Grid::Undo() {
-  if (readOnly_) return false;
-  ChangeScope note(*this, 0);
-  ChangedRange changed;
-  const int64_t lengthBefore = Length();
-  const bool done = history_.Undo(&changed);
-  if (done) note.from = changed.offset;
-  editCell_ = -1;
-  editInserted_ = false;
-  FollowSavePoint();
-  lengthChanged_ = done && Length() != lengthBefore;
-  if (lengthChanged_) FollowUndoneLength(changed, lengthBefore);
-  if (done) ShowChangedRange(changed);
-  lengthChanged_ = false;
-  return done;
-}
+bool Grid::Undo() { return StepThroughHistory(false); }
 
-bool Grid::Redo() {
+bool Grid::Redo() { return StepThroughHistory(true); }
+
+// One step back (forward false) or forward through the history, then what follows it: the
+// save point, the positions after a change of length, and the changed range shown.
+bool Grid::StepThroughHistory(bool forward) {
   if (readOnly_) return false;
   ChangeScope note(*this, 0);
   ChangedRange changed;
   const int64_t lengthBefore = Length();
-  const bool done = history_.Redo(&changed);
+  const bool done = forward ? history_.Redo(&changed) : history_.Undo(&changed);
   if (done) note.from = changed.offset;
   editCell_ = -1;
   editInserted_ = false;
