@@ -236,7 +236,7 @@ JournalDecode DecodeJournal(const uint8_t* data, size_t size, Journal* out) {
 }
 
 RecoveryDecision DecideRecovery(JournalDecode decoded, const Journal& journal,
-                                const RecoveryFacts& facts) {
+                                const RecoveryFacts& facts, bool undo) {
   using Why = RecoveryDecision::Why;
   RecoveryDecision d;
   if (decoded == JournalDecode::kTorn) return d.why = Why::kTorn, d;
@@ -258,7 +258,7 @@ RecoveryDecision DecideRecovery(JournalDecode decoded, const Journal& journal,
                                   [](RangeState s) { return s == RangeState::kNew; });
   const bool allOld = std::all_of(facts.states.begin(), facts.states.end(),
                                   [](RangeState s) { return s == RangeState::kOld; });
-  if (allNew && !journal.ranges.empty()) {
+  if (allNew && !journal.ranges.empty() && !undo) {
     d.action = RecoveryAction::kNothingToDo;
     d.fileEndsNew = true;
   } else if (allOld) {

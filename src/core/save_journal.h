@@ -154,9 +154,10 @@ struct RecoveryFacts {
 // - A torn or malformed journal, or one whose identity is not the file's: keep.
 // - Rollback: the file must still have the old size. Every range new: the save had finished,
 //   nothing to do (the file is new). Every range old: nothing to do (the file is old).
-//   Otherwise roll back.
+//   Otherwise roll back. With undo (the save that wrote the journal failed or was cancelled,
+//   and the old file is wanted back), every range new is rolled back too.
 // - Roll forward: the copy must be intact; then roll forward whatever the file holds now.
 RecoveryDecision DecideRecovery(JournalDecode decoded, const Journal& journal,
-                                const RecoveryFacts& facts);
+                                const RecoveryFacts& facts, bool undo = false);
 
 }  // namespace orvel

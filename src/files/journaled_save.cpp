@@ -348,11 +348,7 @@ RecoveryResult Recover(const std::string& finalPath, HANDLE probe, bool undo = f
     }
   }
 
-  RecoveryDecision decision = DecideRecovery(decoded, journal, facts);
-  if (undo && journal.kind == JournalKind::kRollBack && decision.fileEndsNew) {
-    decision.action = RecoveryAction::kRollBack;
-    decision.fileEndsNew = false;
-  }
+  const RecoveryDecision decision = DecideRecovery(decoded, journal, facts, undo);
   const RecoveryResult::Kind done = decision.fileEndsNew ? RecoveryResult::Kind::kCompletedNew
                                                          : RecoveryResult::Kind::kRestoredOld;
   switch (decision.action) {

@@ -266,6 +266,12 @@ TEST(SaveJournal, RecoveryDecisions) {
     EXPECT_EQ(d.fileEndsNew, c.endsNew);
     EXPECT_EQ(d.why, c.why);
   }
+  // A save taken back at once (it failed or was cancelled) wants the old file even when every
+  // range was already written.
+  const RecoveryDecision undone =
+      DecideRecovery(JournalDecode::kOk, back, {touched, {S::kNew, S::kNew}}, true);
+  EXPECT_EQ(undone.action, A::kRollBack);
+  EXPECT_FALSE(undone.fileEndsNew);
 }
 
 // ---- The plan ------------------------------------------------------------------------------
