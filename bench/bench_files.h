@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/byte_source.h"
+#include "core/store/byte_source.h"
 
 namespace orvel::bench {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench_timer.h"
-#include "core/byte_store.h"
-#include "core/checksums.h"
+#include "core/store/byte_store.h"
+#include "core/analysis/checksums.h"
 #include "dialogs/cng_digest.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench_timer.h"
-#include "core/checksums.h"
+#include "core/analysis/checksums.h"
 
 namespace orvel::bench {
 namespace {

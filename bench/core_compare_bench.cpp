@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench_timer.h"
-#include "core/byte_store.h"
-#include "core/compare.h"
+#include "core/store/byte_store.h"
+#include "core/analysis/compare.h"
 
 namespace orvel::bench {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench_timer.h"
-#include "core/byte_store.h"
-#include "core/intel_hex.h"
-#include "core/srecord.h"
+#include "core/store/byte_store.h"
+#include "core/formats/intel_hex.h"
+#include "core/formats/srecord.h"
 
 namespace orvel::bench {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "bench_timer.h"
-#include "core/grid.h"
+#include "core/editor/grid.h"
 #include "null_host.h"
 
 namespace orvel::bench {

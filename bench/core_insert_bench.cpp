@@ -13,8 +13,8 @@
 
 #include "bench_files.h"
 #include "bench_timer.h"
-#include "core/grid.h"
-#include "core/grid_search.h"
+#include "core/editor/grid.h"
+#include "core/editor/grid_search.h"
 #include "null_host.h"
 
 namespace orvel::bench {

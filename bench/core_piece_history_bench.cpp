@@ -12,8 +12,8 @@
 
 #include "bench_files.h"
 #include "bench_timer.h"
-#include "core/piece_history.h"
-#include "core/piece_store.h"
+#include "core/store/piece_history.h"
+#include "core/store/piece_store.h"
 
 namespace orvel::bench {
 namespace {

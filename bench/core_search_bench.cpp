@@ -15,9 +15,9 @@
 
 #include "bench_timer.h"
 #include "null_host.h"
-#include "core/grid.h"
-#include "core/grid_search.h"
-#include "core/search.h"
+#include "core/editor/grid.h"
+#include "core/editor/grid_search.h"
+#include "core/analysis/search.h"
 
 namespace orvel::bench {
 namespace {

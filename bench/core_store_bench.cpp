@@ -16,10 +16,10 @@
 
 #include "bench_files.h"
 #include "bench_timer.h"
-#include "core/byte_ops.h"
-#include "core/checksums.h"
-#include "core/grid_state.h"
-#include "core/piece_store.h"
+#include "core/editor/byte_ops.h"
+#include "core/analysis/checksums.h"
+#include "core/editor/grid_state.h"
+#include "core/store/piece_store.h"
 
 namespace orvel::bench {
 namespace {

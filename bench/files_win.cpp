@@ -17,8 +17,8 @@
 
 #include "bench_timer.h"
 #include "bench_window.h"
-#include "core/grid_search.h"
-#include "core/search.h"
+#include "core/editor/grid_search.h"
+#include "core/analysis/search.h"
 #include "files/files.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"

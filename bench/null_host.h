@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/grid.h"
-#include "core/grid_host.h"
+#include "core/editor/grid.h"
+#include "core/editor/grid_host.h"
 
 namespace orvel::bench {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/search.h"
+#include "core/analysis/search.h"
 
 namespace {
 

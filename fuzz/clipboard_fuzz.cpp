@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/clipboard_data.h"
+#include "core/editor/clipboard_data.h"
 #include "fuzz_check.h"
 
 using namespace orvel;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/command_line.h"
+#include "core/shell/command_line.h"
 #include "fuzz_check.h"
 
 using namespace orvel;

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/fake_host.h"
-#include "core/grid_image.h"
-#include "core/placement.h"
+#include "core/editor/grid_image.h"
+#include "core/shell/placement.h"
 #include "fuzz_check.h"
 
 using namespace orvel;

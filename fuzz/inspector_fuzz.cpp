@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/inspector.h"
+#include "core/analysis/inspector.h"
 #include "fuzz_check.h"
 
 using namespace orvel;

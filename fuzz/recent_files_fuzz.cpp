@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/recent_files.h"
+#include "core/shell/recent_files.h"
 #include "fuzz_check.h"
 
 using namespace orvel;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/save_journal.h"
+#include "core/save/save_journal.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/address_parse.h"
-#include "core/search.h"
+#include "core/shell/address_parse.h"
+#include "core/analysis/search.h"
 #include "core/search_reference.h"
 #include "fuzz_check.h"
 

@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "app/comparison.h"
-#include "core/grid_state.h"
-#include "core/recent_files.h"
+#include "core/editor/grid_state.h"
+#include "core/shell/recent_files.h"
 #include "dialogs/grid_dialogs.h"
 #include "dialogs/search_dialogs.h"
 #include "files/document.h"

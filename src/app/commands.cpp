@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/shell.h"
-#include "core/recent_files.h"
+#include "core/shell/recent_files.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/search_dialogs.h"
 #include "files/file_source.h"

@@ -1,6 +1,6 @@
 // Comparison: the document against another file, in a second, read-only grid below the
 // document's. The window code here reads the grids, calls the core's difference walk
-// (core/compare.h) and shows what it found:
+// (core/analysis/compare.h) and shows what it found:
 //   - the two grids scroll together, and the caret and selection of one show in the other;
 //   - both paint the bytes that differ in the difference colour (GridWindow::comparedWith);
 //   - F6 and Shift+F6 select the next and the previous run from the caret, and the status
@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "core/byte_source.h"
-#include "core/compare.h"
+#include "core/store/byte_source.h"
+#include "core/analysis/compare.h"
 
 namespace orvel {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "core/utf8.h"
+#include "core/shell/utf8.h"
 #include "files/file_access.h"
 #include "files/safe_write.h"
 

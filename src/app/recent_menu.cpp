@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "core/grid_state.h"
-#include "core/recent_files.h"
+#include "core/editor/grid_state.h"
+#include "core/shell/recent_files.h"
 #include "resources/resource.h"
 
 namespace orvel {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "core/placement.h"
+#include "core/shell/placement.h"
 #include "files/files.h"
 
 namespace orvel {

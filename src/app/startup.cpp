@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "app/shell.h"
-#include "core/command_line.h"
+#include "core/shell/command_line.h"
 #include "dialogs/dialogs.h"
 #include "grid/grid_window.h"
 #include "resources/resource.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/checksums.h"
+#include "core/analysis/checksums.h"
 #include "dialogs/cng_digest.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/grid_dialogs.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/checksums.h"
+#include "core/analysis/checksums.h"
 
 namespace orvel {
 

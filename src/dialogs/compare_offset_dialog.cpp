@@ -2,7 +2,7 @@
 // offset notation (hex, or #decimal). OK with a bad offset says why and keeps the dialog.
 #include <string>
 
-#include "core/address_parse.h"
+#include "core/shell/address_parse.h"
 #include "dialogs/dialog_field.h"
 #include "dialogs/dialogs.h"
 #include "grid/select_all_key.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/buffer_size.h"
+#include "core/shell/buffer_size.h"
 
 namespace orvel {
 

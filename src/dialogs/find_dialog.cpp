@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/grid_search.h"
+#include "core/editor/grid_search.h"
 #include "dialogs/search_dialogs.h"
 #include "grid/grid_window.h"
 #include "grid/select_all_key.h"

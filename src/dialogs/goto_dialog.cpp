@@ -2,8 +2,8 @@
 #include <new>
 #include <string>
 
-#include "core/address_parse.h"
-#include "core/grid_search.h"
+#include "core/shell/address_parse.h"
+#include "core/editor/grid_search.h"
 #include "dialogs/dialog_field.h"
 #include "dialogs/search_dialogs.h"
 #include "grid/grid_window.h"

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/buffer_size.h"
+#include "core/shell/buffer_size.h"
 #include "grid/grid_owner.h"
 
 namespace orvel {

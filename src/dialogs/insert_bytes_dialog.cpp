@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/buffer_size.h"
-#include "core/grid_state.h"
+#include "core/shell/buffer_size.h"
+#include "core/editor/grid_state.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/grid_dialogs.h"
 #include "grid/grid_window.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/buffer_size.h"
+#include "core/shell/buffer_size.h"
 #include "dialogs/dialog_grid.h"
 #include "dialogs/dialogs.h"
 #include "grid/grid_window.h"

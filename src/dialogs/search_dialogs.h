@@ -1,5 +1,5 @@
 // Find and Replace (modeless dialogs 200 and 201), Go to (modal dialog 202), and the commands
-// that open or repeat them. The searches themselves are core operations (core/grid_search.h).
+// that open or repeat them. The searches themselves are core operations (core/editor/grid_search.h).
 // The application holds one SearchDialogs for the run.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/grid_search.h"
+#include "core/editor/grid_search.h"
 
 namespace orvel {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/firmware_image.h"
+#include "core/formats/firmware_image.h"
 
 namespace orvel {
 

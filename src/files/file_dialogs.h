@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "core/firmware_image.h"
-#include "core/grid_state.h"
+#include "core/formats/firmware_image.h"
+#include "core/editor/grid_state.h"
 
 namespace orvel {
 

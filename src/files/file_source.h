@@ -1,4 +1,4 @@
-// FileSource: a disk file as the store's lazily read source (core/byte_source.h).
+// FileSource: a disk file as the store's lazily read source (core/store/byte_source.h).
 //
 // While it is the document, the file is held open for reading and shared for reading only:
 // other programs may read it, none may write, rename or delete it through the platform. A
@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "core/byte_source.h"
+#include "core/store/byte_source.h"
 #include "files/file_handle.h"
 
 namespace orvel {

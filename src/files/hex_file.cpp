@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/intel_hex.h"
-#include "core/srecord.h"
+#include "core/formats/intel_hex.h"
+#include "core/formats/srecord.h"
 #include "files/file_access.h"
 #include "files/files.h"
 #include "files/safe_write.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "core/byte_store.h"
-#include "core/hash64.h"
+#include "core/store/byte_store.h"
+#include "core/save/hash64.h"
 #include "files/file_handle.h"
 #include "files/file_source.h"
 #include "files/private_file.h"

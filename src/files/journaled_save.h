@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "core/save_journal.h"
-#include "core/save_plan.h"
+#include "core/save/save_journal.h"
+#include "core/save/save_plan.h"
 
 namespace orvel {
 

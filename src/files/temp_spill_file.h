@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/spill_file.h"
+#include "core/store/spill_file.h"
 #include "files/file_handle.h"
 
 namespace orvel {

@@ -3,8 +3,8 @@
 // cell templates and the glyph of every byte value. GDI draws it in a bitmap compatible with
 // the window; a copy of its pixels as plain memory (GridWindow::atlasPixels) is what painting
 // builds every cell from.
-#include "core/cell_text.h"
-#include "core/compare.h"
+#include "core/editor/cell_text.h"
+#include "core/analysis/compare.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "core/clipboard_data.h"
+#include "core/editor/clipboard_data.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/grid_image.h"
+#include "core/editor/grid_image.h"
 #include "grid/grid_window.h"
 #include "grid/settings_file.h"
 #include "grid/user_message.h"

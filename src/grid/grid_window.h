@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "core/grid.h"
+#include "core/editor/grid.h"
 #include "grid/pixel_surface.h"
 
 namespace orvel {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/inspector.h"
+#include "core/analysis/inspector.h"
 
 namespace orvel {
 

@@ -1,5 +1,5 @@
 // The data inspector pane: a child of the grid frame, at the right of the grid, that shows
-// what the bytes from the caret on mean (core/inspector.h). It follows the caret and the
+// what the bytes from the caret on mean (core/analysis/inspector.h). It follows the caret and the
 // buffer through GridWindow::onGridChanged, edits integer and float values in place
 // (grid/inspector_editor.h), copies every row as text, and keeps its width, byte order and
 // visibility in the settings file.
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/dpi.h"
-#include "core/inspector.h"
-#include "core/side_pane.h"
+#include "core/editor/dpi.h"
+#include "core/analysis/inspector.h"
+#include "core/shell/side_pane.h"
 #include "grid/inspector_editor.h"
 
 namespace orvel {

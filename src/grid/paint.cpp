@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/cell_text.h"
-#include "core/compare.h"
+#include "core/editor/cell_text.h"
+#include "core/analysis/compare.h"
 #include "core/int32.h"
 #include "grid/grid_window.h"
 

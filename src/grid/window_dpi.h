@@ -1,12 +1,12 @@
 // The resolution a window is shown at, and fonts made for it. The arithmetic is the core's
-// (core/dpi.h); this is where the platform is asked.
+// (core/editor/dpi.h); this is where the platform is asked.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-#include "core/dpi.h"
+#include "core/editor/dpi.h"
 
 namespace orvel {
 

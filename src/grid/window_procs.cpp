@@ -2,7 +2,7 @@
 // of frame, header and grid window, the grid's command table and its context menu.
 #include <windowsx.h>
 
-#include "core/side_pane.h"
+#include "core/shell/side_pane.h"
 #include "grid/grid_owner.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"

@@ -2,7 +2,7 @@
 // cell; the two errors, and addresses above a base address.
 #include <gtest/gtest.h>
 
-#include "core/address_parse.h"
+#include "core/shell/address_parse.h"
 
 namespace orvel::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/buffer_size.h"
+#include "core/shell/buffer_size.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/cell_text.h"
+#include "core/editor/cell_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "core/grid_state.h"
+#include "core/editor/grid_state.h"
 
 namespace orvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/checksums.h"
+#include "core/analysis/checksums.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_store.h"
+#include "core/store/byte_store.h"
 #include "core/needed_tool.h"
 #include "core/store_bytes.h"
 

@@ -1,4 +1,4 @@
-#include "core/clipboard_data.h"
+#include "core/editor/clipboard_data.h"
 
 #include <gtest/gtest.h>
 

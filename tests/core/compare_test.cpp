@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "core/compare.h"
+#include "core/analysis/compare.h"
 #include "core/fake_host.h"
 #include "core/store_bytes.h"
 

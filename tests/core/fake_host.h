@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/grid.h"
+#include "core/editor/grid.h"
 #include "core/store_bytes.h"
 
 namespace orvel::test {

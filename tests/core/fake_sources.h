@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/byte_source.h"
-#include "core/spill_file.h"
+#include "core/store/byte_source.h"
+#include "core/store/spill_file.h"
 
 namespace orvel::test {
 

@@ -1,4 +1,4 @@
-#include "core/firmware_image.h"
+#include "core/formats/firmware_image.h"
 
 #include <gtest/gtest.h>
 

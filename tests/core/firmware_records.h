@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_store.h"
-#include "core/firmware_image.h"
-#include "core/intel_hex.h"
-#include "core/srecord.h"
+#include "core/store/byte_store.h"
+#include "core/formats/firmware_image.h"
+#include "core/formats/intel_hex.h"
+#include "core/formats/srecord.h"
 
 namespace orvel::test {
 

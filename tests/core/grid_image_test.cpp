@@ -1,4 +1,4 @@
-#include "core/grid_image.h"
+#include "core/editor/grid_image.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/address_parse.h"
-#include "core/checksums.h"
+#include "core/shell/address_parse.h"
+#include "core/analysis/checksums.h"
 #include "core/fake_host.h"
 #include "core/fake_sources.h"
-#include "core/grid_search.h"
+#include "core/editor/grid_search.h"
 
 namespace orvel::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/fake_host.h"
-#include "core/grid_search.h"
+#include "core/editor/grid_search.h"
 
 namespace orvel::test {
 namespace {

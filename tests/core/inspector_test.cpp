@@ -1,6 +1,6 @@
 // The data inspector's decoding of every row type in both byte orders, its calendar, the
 // value parser and encoder used by editing, the "Copy all" text, and writing a value.
-#include "core/inspector.h"
+#include "core/analysis/inspector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/intel_hex.h"
+#include "core/formats/intel_hex.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_ops.h"
+#include "core/editor/byte_ops.h"
 #include "core/fake_sources.h"
-#include "core/grid_state.h"
-#include "core/piece_history.h"
-#include "core/piece_store.h"
+#include "core/editor/grid_state.h"
+#include "core/store/piece_history.h"
+#include "core/store/piece_store.h"
 
 namespace orvel::test {
 

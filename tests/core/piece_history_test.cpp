@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/fake_sources.h"
-#include "core/piece_history.h"
+#include "core/store/piece_history.h"
 #include "core/piece_history_model.h"
-#include "core/piece_store.h"
+#include "core/store/piece_store.h"
 
 namespace orvel::test {
 namespace {

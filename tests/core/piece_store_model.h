@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/fake_sources.h"
-#include "core/piece_store.h"
+#include "core/store/piece_store.h"
 
 namespace orvel::test {
 

@@ -8,9 +8,9 @@
 #include <map>
 #include <random>
 
-#include "core/byte_ops.h"
+#include "core/editor/byte_ops.h"
 #include "core/fake_sources.h"
-#include "core/piece_store.h"
+#include "core/store/piece_store.h"
 #include "core/piece_store_model.h"
 
 namespace orvel::test {

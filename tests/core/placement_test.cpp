@@ -1,5 +1,5 @@
 // Placing the main window on the monitors' work areas.
-#include "core/placement.h"
+#include "core/shell/placement.h"
 
 #include <gtest/gtest.h>
 

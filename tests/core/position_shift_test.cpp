@@ -1,4 +1,4 @@
-#include "core/position_shift.h"
+#include "core/editor/position_shift.h"
 
 #include <gtest/gtest.h>
 

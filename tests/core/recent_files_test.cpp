@@ -1,4 +1,4 @@
-#include "core/recent_files.h"
+#include "core/shell/recent_files.h"
 
 #include <gtest/gtest.h>
 

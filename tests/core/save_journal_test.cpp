@@ -1,4 +1,4 @@
-#include "core/save_journal.h"
+#include "core/save/save_journal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/save_plan.h"
+#include "core/save/save_plan.h"
 
 namespace orvel {
 namespace {

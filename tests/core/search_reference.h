@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "core/search.h"
+#include "core/analysis/search.h"
 
 namespace orvel::test {
 

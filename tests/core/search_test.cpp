@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_store.h"
-#include "core/search.h"
+#include "core/store/byte_store.h"
+#include "core/analysis/search.h"
 #include "core/search_reference.h"
 #include "core/store_bytes.h"
 

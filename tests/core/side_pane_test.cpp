@@ -1,5 +1,5 @@
 // Sharing the grid frame between the grid and the inspector pane, and the pane's row lookup.
-#include "core/side_pane.h"
+#include "core/shell/side_pane.h"
 
 #include <gtest/gtest.h>
 

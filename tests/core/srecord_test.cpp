@@ -1,4 +1,4 @@
-#include "core/srecord.h"
+#include "core/formats/srecord.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/byte_store.h"
-#include "core/checksums.h"
-#include "core/clipboard_data.h"
+#include "core/store/byte_store.h"
+#include "core/analysis/checksums.h"
+#include "core/editor/clipboard_data.h"
 #include "core/fake_sources.h"
-#include "core/search.h"
+#include "core/analysis/search.h"
 
 namespace orvel::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/byte_store.h"
-#include "core/grid.h"
+#include "core/store/byte_store.h"
+#include "core/editor/grid.h"
 
 namespace orvel::test {
 

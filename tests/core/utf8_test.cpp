@@ -1,4 +1,4 @@
-#include "core/utf8.h"
+#include "core/shell/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The main window's command table, driven as the menu drives it, through the real dialogs.
 #include "app_test_support.h"
-#include "core/recent_files.h"
+#include "core/shell/recent_files.h"
 #include "files/files.h"
 #include "files/safe_write.h"
 

@@ -4,7 +4,7 @@
 // the clipboard, and the real Open and offset dialogs.
 #include "app_test_support.h"
 
-#include "core/compare.h"
+#include "core/analysis/compare.h"
 #include "grid_fixture.h"
 #include "files/file_source.h"
 

@@ -2,8 +2,8 @@
 // address, Save writes the format back, Reload keeps the reader, and Save As has a type list.
 #include "app_test_support.h"
 #include "core/firmware_records.h"
-#include "core/intel_hex.h"
-#include "core/srecord.h"
+#include "core/formats/intel_hex.h"
+#include "core/formats/srecord.h"
 #include "files/files.h"
 
 namespace orvel::test {

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/grid_image.h"
-#include "core/recent_files.h"
+#include "core/editor/grid_image.h"
+#include "core/shell/recent_files.h"
 
 namespace orvel::test {
 

@@ -1,6 +1,6 @@
 // The "Recent files" popup, its commands and its keys in the settings file.
 #include "app_test_support.h"
-#include "core/recent_files.h"
+#include "core/shell/recent_files.h"
 
 namespace orvel::test {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/grid_image.h"
+#include "core/editor/grid_image.h"
 
 namespace orvel::test {
 

@@ -4,7 +4,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "core/recent_files.h"
+#include "core/shell/recent_files.h"
 #include "files/files.h"
 #include "files/safe_write.h"
 

@@ -1,8 +1,8 @@
 // Raw load and save, the Intel HEX load and the save question, on real files.
 #include <cstring>
 
-#include "core/grid_search.h"
-#include "core/search.h"
+#include "core/editor/grid_search.h"
+#include "core/analysis/search.h"
 #include "files/files.h"
 #include "files/safe_write.h"
 #include "files_dialogs_support.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/piece_store.h"
+#include "core/store/piece_store.h"
 #include "files/file_source.h"
 #include "files/temp_spill_file.h"
 #include "files_dialogs_support.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/clipboard_data.h"
+#include "core/editor/clipboard_data.h"
 #include "files_dialogs_support.h"
 #include "grid_fixture.h"
 

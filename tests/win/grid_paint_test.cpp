@@ -1,6 +1,6 @@
 // Painting of the grid into a memory DC, read back pixel by pixel. Hex mode with the
 // reference font: address column 56 wide, cells 24 wide, rows 17 high, ASCII pane at x 445.
-#include "core/grid_search.h"
+#include "core/editor/grid_search.h"
 #include "grid_fixture.h"
 
 namespace orvel::test {

@@ -2,7 +2,7 @@
 // settings across a restart, broken stored values, the glyph atlas and the context menu.
 #include <cstring>
 
-#include "core/grid_image.h"
+#include "core/editor/grid_image.h"
 #include "dialogs/dialogs.h"
 #include "files_dialogs_support.h"
 #include "grid_fixture.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "core/grid_image.h"
-#include "core/recent_files.h"
+#include "core/editor/grid_image.h"
+#include "core/shell/recent_files.h"
 #include "files/files.h"
 
 namespace orvel::test {

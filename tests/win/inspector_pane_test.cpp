@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "core/side_pane.h"
+#include "core/shell/side_pane.h"
 #include "grid/inspector_pane.h"
 #include "grid_fixture.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/grid_image.h"
+#include "core/editor/grid_image.h"
 #include "files/files.h"
 #include "grid_fixture.h"
 #include "gui_objects.h"
