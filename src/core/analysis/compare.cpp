@@ -417,6 +417,9 @@ class SkippedSource : public ByteSource {
   bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
     return offset >= 0 && source_->ReadAt(offset + skip_, out, n);
   }
+  const uint8_t* ViewAt(int64_t offset, size_t n) override {
+    return offset >= 0 ? source_->ViewAt(offset + skip_, n) : nullptr;
+  }
 
  private:
   std::unique_ptr<ByteSource> source_;
