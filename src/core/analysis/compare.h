@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "core/colour.h"
 #include "core/store/byte_store.h"
-#include "core/editor/grid_state.h"
 
 namespace orvel {
 
