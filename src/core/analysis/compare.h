@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "core/colour.h"
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 
 namespace orvel {
 
