@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/analysis/search.h"
 #include "core/fake_sources.h"
 #include "core/search_reference.h"

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 
 namespace orvel {
 

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "core/store/byte_store.h"
-#include "core/editor/grid_state.h"
+#include "core/colour.h"
+#include "core/store/piece_store.h"
 
 namespace orvel {
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 
 #include "core/hex_digits.h"
 
