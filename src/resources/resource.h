@@ -152,4 +152,11 @@
 #define IDM_COPY_DIFFERENCES   32853   // Edit > "Copy differences"
 #define IDM_CLOSE_COMPARISON   32854   // Edit > "Close comparison"
 #define IDD_COMPARE_OFFSET     230
+// ---- Copy as, paste from -------------------------------------------------------------------
+#define IDM_COPY_AS_C          32940   // Edit > Copy as > "C array"
+#define IDM_COPY_AS_PYTHON     32941   // Edit > Copy as > "Python bytes"
+#define IDM_COPY_AS_BASE64     32942   // Edit > Copy as > "Base64"
+#define IDM_COPY_AS_HEX_DUMP   32943   // Edit > Copy as > "Hex dump (xxd)"
+#define IDM_PASTE_FROM_BASE64  32944   // Edit > Paste from > "Base64"
+#define IDM_PASTE_FROM_HEX_DUMP 32945  // Edit > Paste from > "Hex dump or hex"
 #define IDC_COMPARE_OFFSET     2400
