@@ -225,6 +225,12 @@ void ShowChecksums(App& app, GridWindow& g, HWND window) {
   FocusGridFrame(app);
 }
 
+// Tools > Statistics...: the byte values of the same range.
+void ShowStatistics(App& app, GridWindow& g, HWND window) {
+  app.gridDialogs.RunStatistics(window, g);
+  FocusGridFrame(app);
+}
+
 // Edit > Insert bytes...: the dialog's count of bytes of its value go in at the caret. What
 // cannot be made (memory, or a change the user declined to make without undo) changes nothing.
 void InsertBytes(App& app, GridWindow& g, HWND window) {
@@ -258,6 +264,7 @@ constexpr MainGridCommand kMainGridCommands[] = {
     {IDM_GOTO, GoTo},
     {IDM_INSPECTOR, ToggleInspector},
     {IDM_CHECKSUMS, ShowChecksums},
+    {IDM_STATISTICS, ShowStatistics},
     {IDM_COMPARE_WITH, CompareWith},
     {IDM_NEXT_DIFFERENCE, NextDifference},
     {IDM_PREVIOUS_DIFFERENCE, PreviousDifference},

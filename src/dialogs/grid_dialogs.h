@@ -31,6 +31,9 @@ class GridDialogs final : public GridOwner {
   // Tools > Checksums... (dialog 220) over g, owned by owner; registers the progress bar
   // class first. Its result: the id of the button that closed it.
   INT_PTR RunChecksums(HWND owner, GridWindow& g);
+  // Tools > Statistics... (dialog 320) over the same range as the checksums, with the same
+  // steps for a long range.
+  INT_PTR RunStatistics(HWND owner, GridWindow& g);
   // Edit > Insert bytes... (dialog 231) for g, owned by owner: true on OK with fields that
   // can be taken, which *request then holds; false on Cancel.
   bool RunInsertBytes(HWND owner, GridWindow& g, InsertRequest* request);

@@ -159,4 +159,13 @@
 #define IDM_COPY_AS_HEX_DUMP   32943   // Edit > Copy as > "Hex dump (xxd)"
 #define IDM_PASTE_FROM_BASE64  32944   // Edit > Paste from > "Base64"
 #define IDM_PASTE_FROM_HEX_DUMP 32945  // Edit > Paste from > "Hex dump or hex"
+// ---- Statistics -----------------------------------------------------------------------------
+#define IDM_STATISTICS         32946   // Tools > "Statistics..."
+#define IDD_STATISTICS         320
+#define IDC_STAT_RANGE         3200
+#define IDC_STAT_PICTURE       3201    // the histogram, drawn by the dialog
+#define IDC_STAT_TEXT          3202    // entropy, most and least common, every count
+#define IDC_STAT_PROGRESS      3203
+#define IDC_STAT_CANCEL        3204
+#define IDC_STAT_COPY          3205
 #define IDC_COMPARE_OFFSET     2400
