@@ -231,6 +231,12 @@ void ShowStatistics(App& app, GridWindow& g, HWND window) {
   FocusGridFrame(app);
 }
 
+// Tools > Strings...: runs of text, listed as they are found.
+void ShowStrings(App& app, GridWindow& g, HWND window) {
+  app.gridDialogs.RunStrings(window, g);
+  FocusGridFrame(app);
+}
+
 // Edit > Insert bytes...: the dialog's count of bytes of its value go in at the caret. What
 // cannot be made (memory, or a change the user declined to make without undo) changes nothing.
 void InsertBytes(App& app, GridWindow& g, HWND window) {
@@ -265,6 +271,7 @@ constexpr MainGridCommand kMainGridCommands[] = {
     {IDM_INSPECTOR, ToggleInspector},
     {IDM_CHECKSUMS, ShowChecksums},
     {IDM_STATISTICS, ShowStatistics},
+    {IDM_STRINGS, ShowStrings},
     {IDM_COMPARE_WITH, CompareWith},
     {IDM_NEXT_DIFFERENCE, NextDifference},
     {IDM_PREVIOUS_DIFFERENCE, PreviousDifference},

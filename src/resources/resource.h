@@ -168,4 +168,17 @@
 #define IDC_STAT_PROGRESS      3203
 #define IDC_STAT_CANCEL        3204
 #define IDC_STAT_COPY          3205
+// ---- Strings --------------------------------------------------------------------------------
+#define IDM_STRINGS            32947   // Tools > "Strings..."
+#define IDD_STRINGS            321
+#define IDC_STR_MIN            3210    // the least number of characters
+#define IDC_STR_ENCODING       3211    // ASCII, UTF-8, UTF-16LE
+#define IDC_STR_SELECTION      3212    // "Selection only"
+#define IDC_STR_SCAN           3213    // "Find"
+#define IDC_STR_LIST           3214    // offset, length, encoding, text
+#define IDC_STR_PROGRESS       3215
+#define IDC_STR_CANCEL         3216
+#define IDC_STR_STATUS         3217
+#define IDC_STR_COPY           3218
+#define IDC_STR_EXPORT         3219
 #define IDC_COMPARE_OFFSET     2400
