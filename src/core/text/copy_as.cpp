@@ -1,6 +1,7 @@
 #include "core/text/copy_as.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <new>
 
@@ -13,6 +14,19 @@ namespace {
 constexpr char kHexLower[] = "0123456789abcdef";
 constexpr char kBase64Digits[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// Two digits per lookup: the digit pair of every 12-bit value.
+struct Base64PairTable {
+  char pairs[4096][2];
+};
+constexpr Base64PairTable MakeBase64Pairs() {
+  Base64PairTable t{};
+  for (int v = 0; v < 4096; ++v) {
+    t.pairs[v][0] = kBase64Digits[v >> 6];
+    t.pairs[v][1] = kBase64Digits[v & 63];
+  }
+  return t;
+}
+constexpr Base64PairTable kBase64Pairs = MakeBase64Pairs();
 constexpr int kCArrayPerLine = 12;
 constexpr int kDumpPerLine = 16;
 
@@ -33,30 +47,46 @@ bool ForEachByteRun(const ByteStore& store, int64_t offset, int64_t n, Sink&& si
          });
 }
 
+// Writes into a string sized for the whole text beforehand: four digits per three bytes, the
+// bytes of a group cut by a span's end held until the next span.
 class Base64Writer {
  public:
-  explicit Base64Writer(std::string& out) : out_(out) {}
+  Base64Writer(std::string& out, uint64_t n) : out_(out) {
+    out_.resize(size_t((n + 2) / 3 * 4));
+    at_ = out_.data();
+  }
   void Add(const uint8_t* data, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      held_[count_++] = data[i];
-      if (count_ == 3) Flush();
+    while (count_ > 0 && count_ < 3 && n > 0) {
+      held_[count_++] = *data++;
+      --n;
+    }
+    if (count_ == 3) {
+      Put(held_);
+      count_ = 0;
+    }
+    for (; n >= 3; n -= 3, data += 3) Put(data);
+    while (n > 0) {
+      held_[count_++] = *data++;
+      --n;
     }
   }
   void Finish() {
     if (count_ == 0) return;
     const size_t real = count_;
     while (count_ < 3) held_[count_++] = 0;
-    Flush();
-    for (size_t i = real + 1; i < 4; ++i) out_[out_.size() - 4 + i] = '=';
+    Put(held_);
+    for (size_t i = real + 1; i < 4; ++i) at_[int(i) - 4] = '=';
   }
 
  private:
-  void Flush() {
-    const uint32_t v = uint32_t(held_[0]) << 16 | uint32_t(held_[1]) << 8 | held_[2];
-    for (int shift = 18; shift >= 0; shift -= 6) out_ += kBase64Digits[(v >> shift) & 63];
-    count_ = 0;
+  void Put(const uint8_t* b) {
+    const uint32_t v = uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | b[2];
+    std::memcpy(at_, kBase64Pairs.pairs[v >> 12], 2);
+    std::memcpy(at_ + 2, kBase64Pairs.pairs[v & 4095], 2);
+    at_ += 4;
   }
   std::string& out_;
+  char* at_;
   uint8_t held_[3] = {};
   size_t count_ = 0;
 };
@@ -248,7 +278,7 @@ bool FormatBytesAs(const ByteStore& store, int64_t offset, int64_t n, CopyFormat
         s += "'";
         break;
       case CopyFormat::kBase64: {
-        Base64Writer w(s);
+        Base64Writer w(s, uint64_t(n));
         read = ForEachByteRun(store, offset, n, [&](const uint8_t* d, size_t k) { w.Add(d, k); });
         w.Finish();
         break;
