@@ -159,6 +159,19 @@ class ByteStore::Impl {
     return ok;
   }
 
+  const uint8_t* View(int64_t offset, size_t n) const {
+    if (n == 0 || !Inside(offset, int64_t(n), Length()) || sourceFailed_ || !source_)
+      return nullptr;
+    Piece only{};
+    int count = 0;
+    tree_.Visit(offset, int64_t(n), [&](const Piece& p) {
+      only = p;
+      return ++count < 2;
+    });
+    if (count != 1 || only.kind() != Piece::kSource) return nullptr;
+    return source_->ViewAt(only.offset(), n);
+  }
+
   bool ReadsFileIn(int64_t offset, int64_t length) const {
     if (!Inside(offset, length, Length())) return false;
     bool found = false;
@@ -620,6 +633,10 @@ uint64_t ByteStore::Generation() const { return impl_->Generation(); }
 
 bool ByteStore::Read(int64_t offset, uint8_t* out, size_t n) const {
   return impl_->Read(offset, out, n);
+}
+
+const uint8_t* ByteStore::View(int64_t offset, size_t n) const {
+  return impl_->View(offset, n);
 }
 
 bool ByteStore::ReadsFileIn(int64_t offset, int64_t length) const {

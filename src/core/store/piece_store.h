@@ -88,6 +88,10 @@ class ByteStore {
   // Copies the n bytes at offset into out. False when the range does not lie inside the
   // document or a source could not be read (out is then zero-filled).
   bool Read(int64_t offset, uint8_t* out, size_t n) const;
+  // The n bytes at offset in place, when they are one stretch of the source that the source
+  // can show mapped in memory (ByteSource::ViewAt): valid until the next call on the store.
+  // nullptr otherwise (other pieces, a source without views, a range outside): Read them then.
+  const uint8_t* View(int64_t offset, size_t n) const;
   // Whether any byte of [offset, offset + length) comes from the source (a file) rather than
   // from memory; false for a range outside the document.
   bool ReadsFileIn(int64_t offset, int64_t length) const;
