@@ -87,6 +87,10 @@ class PieceStore {
   void SetSpillFileFactory(SpillFileFactory spill);
   PieceStore(const PieceStore&) = delete;
   PieceStore& operator=(const PieceStore&) = delete;
+  // Exchanges the whole content (pieces, add store, source, cache, generation, spill factory)
+  // with other's: what a history or a reader kept of a store's content still belongs to that
+  // store object, so the caller exchanges those too (Grid::SwapDocument).
+  void SwapContent(PieceStore& other) noexcept { impl_.swap(other.impl_); }
 
   // ---- Whole content ---------------------------------------------------------------------
   // Each reset builds the new content first: on failure the old one stays.
