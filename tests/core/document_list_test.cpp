@@ -37,6 +37,10 @@ TEST(DocumentList, OrderAndRecentOrder) {
   EXPECT_EQ(t.list.Order(), (Ids{t.a, t.b, t.c}));  // the tabs do not move
   EXPECT_EQ(t.list.RecentOrder(), (Ids{t.a, t.c, t.b}));
   EXPECT_FALSE(t.list.Activate(999));
+  t.list.MoveTo(t.c, 0);
+  EXPECT_EQ(t.list.Order(), (Ids{t.c, t.a, t.b}));
+  t.list.MoveTo(t.c, 7);
+  EXPECT_EQ(t.list.Order(), (Ids{t.a, t.b, t.c}));
   EXPECT_EQ(t.list.IndexOf(t.c), 2);
   EXPECT_EQ(t.list.IndexOf(999), -1);
 }
@@ -129,8 +133,8 @@ TEST(DocumentList, OpenReplacesOnlyTheUntouchedStartDocument) {
 
 TEST(DocumentList, FilesByIdentity) {
   ThreeDocuments t;
-  t.list.SetFile(t.a, FileIdentity{7, 100});
-  t.list.SetFile(t.b, FileIdentity{8, 100});
+  t.list.SetFile(t.a, FileKey{7, 100});
+  t.list.SetFile(t.b, FileKey{8, 100});
   EXPECT_EQ(t.list.FindFile({7, 100}), t.a);
   EXPECT_EQ(t.list.FindFile({8, 100}), t.b);
   EXPECT_EQ(t.list.FindFile({7, 101}), 0u);

@@ -41,6 +41,12 @@ bool DocumentList::Activate(DocumentId id) {
   return true;
 }
 
+void DocumentList::MoveTo(DocumentId id, size_t index) {
+  if (!Contains(id)) return;
+  Erase(order_, id);
+  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(std::min(index, order_.size())), id);
+}
+
 DocumentId DocumentList::Remove(DocumentId id) {
   if (!Contains(id)) return active_;
   Erase(order_, id);
@@ -76,11 +82,11 @@ bool DocumentList::IsStartDocument(DocumentId id) const {
   return e && e->start;
 }
 
-void DocumentList::SetFile(DocumentId id, std::optional<FileIdentity> file) {
+void DocumentList::SetFile(DocumentId id, std::optional<FileKey> file) {
   if (Entry* e = Find(id)) e->file = file;
 }
 
-DocumentId DocumentList::FindFile(const FileIdentity& file) const {
+DocumentId DocumentList::FindFile(const FileKey& file) const {
   for (const Entry& e : entries_)
     if (e.file && *e.file == file) return e.id;
   return 0;

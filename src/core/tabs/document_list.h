@@ -16,10 +16,10 @@ using DocumentId = uint64_t;  // never 0
 
 // A file as the file system knows it, whatever name it was reached by (a volume's serial
 // number and the file's index on it).
-struct FileIdentity {
+struct FileKey {
   uint64_t volume = 0;
   uint64_t index = 0;
-  bool operator==(const FileIdentity&) const = default;
+  bool operator==(const FileKey&) const = default;
 };
 
 // What an open needs to know about the active document to decide whether it takes its place.
@@ -38,6 +38,8 @@ class DocumentList {
   // The document becomes the active one and the most recently used (ends a cycle, below).
   // False for an id not in the list.
   bool Activate(DocumentId id);
+  // Moves a document to a tab position (clamped to the last); the others keep their order.
+  void MoveTo(DocumentId id, size_t index);
   // Takes the document out. When it was the active one, the most recently used of the others
   // becomes active; returns the active id afterwards (0 when the list is now empty).
   DocumentId Remove(DocumentId id);
@@ -62,9 +64,9 @@ class DocumentList {
   bool IsStartDocument(DocumentId id) const;
 
   // The file a document holds (nullopt: none, an unnamed or firmware document).
-  void SetFile(DocumentId id, std::optional<FileIdentity> file);
+  void SetFile(DocumentId id, std::optional<FileKey> file);
   // The document holding that file; 0 when none does.
-  DocumentId FindFile(const FileIdentity& file) const;
+  DocumentId FindFile(const FileKey& file) const;
 
   // Ctrl+Tab and Ctrl+Shift+Tab walk the documents in most-recently-used order, as long as
   // Ctrl is held: the first step goes to the document used before the active one, further
@@ -84,7 +86,7 @@ class DocumentList {
   struct Entry {
     DocumentId id;
     bool start;
-    std::optional<FileIdentity> file;
+    std::optional<FileKey> file;
   };
   const Entry* Find(DocumentId id) const;
   Entry* Find(DocumentId id);
