@@ -43,7 +43,7 @@ void SelectAll(App& app, HWND window, WPARAM, LPARAM) {
 // the documents already open stay as they are.
 void OpenChosenFile(App& app, FileReader reader) {
   const std::optional<std::string> path = app.fileDialogs.ChooseOpenFile(app.gridFrame);
-  if (path) OpenFileInTab(app, path->c_str(), reader == FileReader::kByExtension, true);
+  if (path) OpenFileInTab(app, path->c_str(), reader == FileReader::kByExtension, true, true);
 }
 void Open(App& app, HWND, WPARAM, LPARAM) { OpenChosenFile(app, FileReader::kByExtension); }
 void OpenBin(App& app, HWND, WPARAM, LPARAM) { OpenChosenFile(app, FileReader::kRaw); }
@@ -83,7 +83,7 @@ void SaveAs(App& app, GridWindow& g, HWND) {
   if (focus) SetFocus(focus);
   SetMainTitle(app, g.state().fileName);
   NoteDocumentFile(app);
-  RefreshTabStrip(app);  // the tab's name
+  RefreshActiveTab(app);  // the tab's name
 }
 
 // New... makes a new document in a tab of its own.

@@ -188,8 +188,10 @@ LRESULT OnDropFiles(App& app, WPARAM wParam) {
   if (tooLong) ShowUserMessage("Can not open file!", "Error", MB_OK);
   app.tabs.batch = names.size() > 1;  // the strip is drawn once, after the last
   for (const std::string& name : names) OpenFileInTab(app, name.c_str(), false, false);
-  app.tabs.batch = false;
-  RefreshTabStrip(app);
+  if (app.tabs.batch) {
+    app.tabs.batch = false;
+    RefreshTabStrip(app);
+  }
   return 0;
 }
 

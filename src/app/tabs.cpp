@@ -55,9 +55,27 @@ void SetItemText(HWND strip, int index, const std::string& text) {
 
 // A new document at the end of the tabs, parked with an empty grid part.
 DocumentId AddDocument(App& app, bool start) {
-  const DocumentId id = app.tabs.list.Add(start);
-  app.tabs.parked[id].part = NewGridPart();
+  Tabs& t = app.tabs;
+  const DocumentId id = t.list.Add(start);
+  t.parked[id].part = NewGridPart();
+  if (t.strip && !t.batch) {
+    std::string& label = t.labels[id] = LabelOf(app, id);
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(label.c_str());
+    SendMessageA(t.strip, TCM_INSERTITEMA, t.list.Count() - 1, reinterpret_cast<LPARAM>(&item));
+  }
   return id;
+}
+
+// Takes a document out of the list and its tab off the strip; the active one afterwards.
+DocumentId RemoveDocument(App& app, DocumentId id) {
+  Tabs& t = app.tabs;
+  const int index = t.list.IndexOf(id);
+  const DocumentId next = t.list.Remove(id);
+  t.labels.erase(id);
+  if (t.strip && !t.batch && index >= 0) SendMessageA(t.strip, TCM_DELETEITEM, index, 0);
+  return next;
 }
 
 // Shows id's content in the grid; the active document's content goes where id's was, and the
@@ -66,7 +84,9 @@ DocumentId AddDocument(App& app, bool start) {
 void ShowParked(App& app, GridWindow& g, DocumentId from, DocumentId id) {
   if (app.comparison.Active()) app.comparison.Close(app);  // it compared the shown document
   ParkedDocument& to = app.tabs.parked[id];
+  app.tabs.swapping = true;
   g.grid.SwapDocument(*to.part);
+  app.tabs.swapping = false;
   std::swap(app.document, to.document);
   if (from != id && app.tabs.parked.count(from)) {
     ParkedDocument& back = app.tabs.parked[from];
@@ -75,10 +95,15 @@ void ShowParked(App& app, GridWindow& g, DocumentId from, DocumentId id) {
   }
 }
 
-// The title, the strip's selection and labels and the focus follow the shown document.
+// The title, the strip's selection and the active tab's label follow the shown document.
 void FollowActive(App& app) {
+  Tabs& t = app.tabs;
   if (GridWindow* g = app.grid()) SetMainTitle(app, g->state().fileName);
-  RefreshTabStrip(app);
+  if (!t.strip || t.batch) return;
+  const int index = t.list.IndexOf(t.list.Active());
+  if (SendMessageA(t.strip, TCM_GETCURSEL, 0, 0) != index)
+    SendMessageA(t.strip, TCM_SETCURSEL, index, 0);
+  RefreshActiveTab(app);
 }
 
 // Takes a document out without a question. The document shown next is the most recently
@@ -88,16 +113,16 @@ void DropDocument(App& app, DocumentId id) {
   Tabs& t = app.tabs;
   if (!g || !t.list.Contains(id)) return;
   if (t.list.Active() != id) {  // a parked one goes with its entry
-    t.list.Remove(id);
+    RemoveDocument(app, id);
     t.parked.erase(id);
-    RefreshTabStrip(app);
+    FollowActive(app);
     return;
   }
   if (t.list.Count() == 1) {
     const DocumentId fresh = AddDocument(app, true);
     t.parked[fresh].part->bytes.ResetToRun(kFreshBufferLength, kFreshByte);
   }
-  const DocumentId next = t.list.Remove(id);
+  const DocumentId next = RemoveDocument(app, id);
   ShowParked(app, *g, 0, next);  // the closed content is now next's parked entry
   t.parked[next].part = std::move(t.parked[id].part);
   t.parked[next].document = Document{};  // lets the closed document's file go
@@ -166,9 +191,8 @@ bool CreateTabStrip(App& app, HWND window) {
   HFONT font = app.barFont ? app.barFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   SendMessageA(t.strip, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SetWindowSubclass(t.strip, StripProc, 1, reinterpret_cast<DWORD_PTR>(&app));
-  const DocumentId start = AddDocument(app, true);
-  t.list.Activate(start);
-  RefreshTabStrip(app);
+  t.list.Activate(AddDocument(app, true));
+  FollowActive(app);
   return true;
 }
 
@@ -182,32 +206,28 @@ int TabStripHeight(const App& app) {
 void RefreshTabStrip(App& app) {
   Tabs& t = app.tabs;
   if (!t.strip || t.batch) return;
+  SendMessageA(t.strip, TCM_DELETEALLITEMS, 0, 0);
+  t.labels.clear();
   const std::vector<DocumentId>& order = t.list.Order();
-  const int count = static_cast<int>(SendMessageA(t.strip, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = count - 1; i >= static_cast<int>(order.size()); --i)
-    SendMessageA(t.strip, TCM_DELETEITEM, i, 0);
   for (size_t i = 0; i < order.size(); ++i) {
-    const std::string label = LabelOf(app, order[i]);
-    if (static_cast<int>(i) < count) {
-      SetItemText(t.strip, static_cast<int>(i), label);
-    } else {
-      TCITEMA item = {};
-      item.mask = TCIF_TEXT;
-      item.pszText = const_cast<char*>(label.c_str());
-      SendMessageA(t.strip, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
-    }
+    std::string& label = t.labels[order[i]] = LabelOf(app, order[i]);
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(label.c_str());
+    SendMessageA(t.strip, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
   }
   SendMessageA(t.strip, TCM_SETCURSEL, t.list.IndexOf(t.list.Active()), 0);
-  t.shownLabel = LabelOf(app, t.list.Active());
 }
 
 void RefreshActiveTab(App& app) {
   Tabs& t = app.tabs;
-  if (!t.strip || t.batch) return;
-  std::string label = LabelOf(app, t.list.Active());
-  if (label == t.shownLabel) return;
-  SetItemText(t.strip, t.list.IndexOf(t.list.Active()), label);
-  t.shownLabel = std::move(label);
+  if (!t.strip || t.batch || t.swapping) return;
+  const DocumentId id = t.list.Active();
+  std::string label = LabelOf(app, id);
+  std::string& shown = t.labels[id];
+  if (label == shown) return;
+  SetItemText(t.strip, t.list.IndexOf(id), label);
+  shown = std::move(label);
 }
 
 bool SwitchToDocument(App& app, DocumentId id) {
@@ -248,14 +268,24 @@ void NoteDocumentFile(App& app) {
   }
 }
 
-bool OpenFileInTab(App& app, const char* path, bool byExtension, bool addToRecent) {
+bool OpenFileInTab(App& app, const char* path, bool byExtension, bool addToRecent,
+                   bool chosenReader) {
   GridWindow* g = app.grid();
   Tabs& t = app.tabs;
   if (!g) return false;
+  const FileReader reader = byExtension ? FileReader::kByExtension : FileReader::kRaw;
   FileIdentity identity;
   if (IdentityAt(path, identity)) {
     if (const DocumentId open = t.list.FindFile({identity.volume, identity.index})) {
       SwitchToDocument(app, open);
+      const FileFormat wanted = byExtension ? FormatForFileName(path) : FileFormat::kRaw;
+      if (chosenReader && wanted != app.document.format) {
+        if (!MayReplaceBuffer(app) || !OpenFileIntoGrid(app, path, reader, addToRecent))
+          return false;
+        NoteDocumentFile(app);
+        FollowActive(app);
+        return true;
+      }
       if (addToRecent) AddRecentFile(app, path);
       FocusGridFrame(app);
       return true;
@@ -268,8 +298,7 @@ bool OpenFileInTab(App& app, const char* path, bool byExtension, bool addToRecen
   const bool replace = t.list.OpenReplacesActive(facts);
   if (!replace) SwitchToDocument(app, AddDocument(app, false));
   const DocumentId id = t.list.Active();
-  if (!OpenFileIntoGrid(app, path, byExtension ? FileReader::kByExtension : FileReader::kRaw,
-                        addToRecent)) {
+  if (!OpenFileIntoGrid(app, path, reader, addToRecent)) {
     if (!replace) {
       DropDocument(app, id);
       SwitchToDocument(app, before);
@@ -291,7 +320,13 @@ void NewDocumentTab(App& app) {
                                   g->state().modified != 0,
                                   g->grid.CanUndo() || g->grid.CanRedo()};
   const bool replace = t.list.OpenReplacesActive(facts);
-  if (!replace) SwitchToDocument(app, AddDocument(app, false));
+  if (!replace) {
+    // The dialog offers the length of the document the user was on, as it did before tabs;
+    // a run of fresh bytes costs no memory.
+    const DocumentId fresh = AddDocument(app, false);
+    t.parked[fresh].part->bytes.ResetToRun(g->grid.Length(), kFreshByte);
+    SwitchToDocument(app, fresh);
+  }
   const DocumentId id = t.list.Active();
   if (DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_NEW_SIZE), app.gridFrame,
                       NewSizeDialogProc, 0) == IDOK) {

@@ -31,8 +31,10 @@ struct Tabs {
   std::map<DocumentId, ParkedDocument> parked;  // one per open document
   HWND strip = nullptr;  // SysTabControl32, id IDC_TAB_STRIP
   bool batch = false;    // several files are being opened: the strip is redrawn once after
-  // The active tab's label as last shown, so a change of the modified mark redraws it only.
-  std::string shownLabel;
+  // Each tab's label as last shown, so that only a changed name or modified mark is redrawn.
+  std::map<DocumentId, std::string> labels;
+  // The grid is taking another document in: what it shows is not yet the active one's.
+  bool swapping = false;
   // Files another start handed over (WM_COPYDATA), opened once the hand-over has returned.
   std::vector<std::string> handedOver;
   char tooltipText[kPathSize] = {};  // the tooltip reads it after the notice returns
@@ -45,9 +47,11 @@ int TabStripHeight(const App& app);
 // The document shown in the grid becomes id's; false when id is not open.
 bool SwitchToDocument(App& app, DocumentId id);
 // Opens path in a new tab, or in place of the untouched start document, or switches to the
-// tab that holds the same file already. False (nothing new open, the active tab as before)
-// when the load failed.
-bool OpenFileInTab(App& app, const char* path, bool byExtension, bool addToRecent);
+// tab that holds the same file already. With chosenReader (Open... and Open bin file...), a
+// file open under the other reader is read again with the one chosen, in its tab, after the
+// save question. False (nothing new open, the active tab as before) when the load failed.
+bool OpenFileInTab(App& app, const char* path, bool byExtension, bool addToRecent,
+                   bool chosenReader = false);
 // File > New in a new tab (or the untouched start document): the New size dialog, then an
 // unnamed document of that size. Cancel leaves the tabs as they were.
 void NewDocumentTab(App& app);
@@ -61,7 +65,8 @@ bool MayCloseAllDocuments(App& app);
 // Ctrl+Tab and Ctrl+Shift+Tab (recent order while Ctrl is held), and the end of the walk.
 void CycleTabs(App& app, bool forward);
 void EndTabCycle(App& app);
-// Redraws the strip's labels (all, or only the active one's when its mark changed).
+// Makes the strip's tabs anew from the list (after a batch of opens), or redraws the active
+// tab's label when its name or modified mark changed.
 void RefreshTabStrip(App& app);
 void RefreshActiveTab(App& app);
 // The strip's notices (WM_NOTIFY from IDC_TAB_STRIP): a click on a tab, the tooltip's text.
