@@ -112,23 +112,44 @@ int main() {
               " (target <= 100); %zu tabs\n",
               MiB(one), kFiles, MiB(hundred), MiB(hundred - one), app.tabs.list.Count());
 
-  // A switch to the other of two tabs, painted, against a full repaint of one.
-  const orvel::DocumentId first = app.tabs.list.AtIndex(0), second = app.tabs.list.AtIndex(1);
-  bool atFirst = app.tabs.list.Active() == first;
-  const std::vector<double> paint = BestInTurns(
-      200, [] {},
-      [&] {
-        orvel::SwitchToDocument(app, atFirst ? second : first);
-        atFirst = !atFirst;
-        UpdateWindow(app.mainWindow);
-      },
-      [&] {
-        InvalidateRect(g->window, nullptr, FALSE);
-        InvalidateRect(g->header, nullptr, FALSE);
-        UpdateWindow(app.mainWindow);
-      });
-  std::printf("tab switch to a painted grid %.6f s, full repaint of one document %.6f s:"
-              " ratio %.3f (target <= 1.2)\n", paint[0], paint[1], paint[0] / paint[1]);
+  // A switch to another tab up to a painted window, against a full repaint of the grid showing
+  // one document (the measure of the target), and against a full repaint of the whole window
+  // (frame, toolbar, strip, grid and status bar): with the 100 tabs open, and with two. A switch
+  // also repaints the title, the tab strip (the platform's tab control paints every tab) and
+  // the status bar, which the grid's own repaint does not.
+  const auto timeSwitch = [&](const char* what) {
+    const orvel::DocumentId first = app.tabs.list.AtIndex(0), second = app.tabs.list.AtIndex(1);
+    bool atFirst = app.tabs.list.Active() == first;
+    const std::vector<double> t = BestInTurns(
+        200, [] {},
+        [&] {
+          orvel::SwitchToDocument(app, atFirst ? second : first);
+          atFirst = !atFirst;
+          UpdateWindow(app.mainWindow);
+        },
+        [&] {
+          InvalidateRect(g->window, nullptr, FALSE);
+          InvalidateRect(g->header, nullptr, FALSE);
+          UpdateWindow(app.mainWindow);
+        },
+        [&] {
+          RedrawWindow(app.mainWindow, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        },
+        [&] {
+          InvalidateRect(app.tabs.strip, nullptr, FALSE);
+          UpdateWindow(app.tabs.strip);
+        });
+    std::printf("tab switch to a painted window, %s: %.6f s; full repaint of the grid %.6f s:"
+                " ratio %.3f (target <= 1.2); full repaint of the window %.6f s: ratio %.3f;"
+                " the tab strip's own repaint %.6f s\n",
+                what, t[0], t[1], t[0] / t[1], t[2], t[0] / t[2], t[3]);
+  };
+  timeSwitch("100 tabs");
+  CloseAll(app);
+  Drop(app, {files[0], files[1]});
+  Pump();
+  timeSwitch("2 tabs");
 
   // Opening by a drop: 100 files at once, per file, against one file.
   const std::vector<std::string> single = {files[0]};
