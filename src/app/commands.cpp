@@ -288,6 +288,7 @@ bool OpenFileIntoGrid(App& app, const char* path, FileReader reader, bool addToR
 }
 
 LRESULT HandleMainCommand(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
+  const BusyScope busy(app.tabs);
   const UINT id = LOWORD(wParam);
   if (id >= IDM_RECENT_FIRST && id <= IDM_RECENT_LAST) {
     OpenRecentFile(app, id - IDM_RECENT_FIRST);

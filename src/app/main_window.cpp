@@ -108,6 +108,7 @@ LRESULT OnCreate(App& app, HWND window) {
 // Closing offers to save every modified document first, one question each; Cancel, or a save
 // that did not succeed, keeps the program open with every document as it was.
 LRESULT OnClose(App& app, HWND window) {
+  const BusyScope busy(app.tabs);
   if (!MayCloseAllDocuments(app)) return 0;
   WriteShellSettings(app, window);
   WriteRecentFiles(app.recent);
@@ -152,6 +153,7 @@ LRESULT OnActivate(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnCheckFile(App& app) {
+  const BusyScope busy(app.tabs);
   GridWindow* g = app.grid();
   if (!g || !app.document.file) return 0;
   HWND focus = GetFocus();
@@ -168,6 +170,7 @@ LRESULT OnSetFocus(App& app) {
 // Every dropped file is loaded raw into a tab of its own (one already open is shown); the
 // drop handle is released as soon as the names have been taken.
 LRESULT OnDropFiles(App& app, WPARAM wParam) {
+  const BusyScope busy(app.tabs);
   HDROP drop = reinterpret_cast<HDROP>(wParam);
   const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   std::vector<std::string> names;
@@ -196,6 +199,7 @@ LRESULT OnDropFiles(App& app, WPARAM wParam) {
 }
 
 LRESULT OnNotify(App& app, LPARAM lParam) {
+  const BusyScope busy(app.tabs);
   const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
   return notice ? OnTabStripNotify(app, *notice) : 0;
 }
@@ -225,6 +229,10 @@ LRESULT OnInitMenu(App& app, HWND window) {
 LRESULT OnTimer(App& app, HWND window, WPARAM id, LPARAM lParam) {
   if (id == kCompareTimerId) {
     app.comparison.OnTimer(app);
+    return 0;
+  }
+  if (id == kHandOverTimerId) {
+    OpenHandedOverFiles(app);
     return 0;
   }
   return DefWindowProcA(window, WM_TIMER, id, lParam);

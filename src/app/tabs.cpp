@@ -136,6 +136,7 @@ LRESULT CALLBACK StripProc(HWND strip, UINT message, WPARAM wParam, LPARAM lPara
 
 // A middle click on a tab closes it, as in browsers.
 LRESULT OnStripMiddleClick(App& app, LPARAM lParam) {
+  const BusyScope busy(app.tabs);
   TCHITTESTINFO hit = {};
   hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   const int index = static_cast<int>(
@@ -450,6 +451,13 @@ LRESULT OnCopyData(App& app, HWND window, const COPYDATASTRUCT* data) {
 }
 
 void OpenHandedOverFiles(App& app) {
+  KillTimer(app.mainWindow, kHandOverTimerId);
+  if (app.tabs.handedOver.empty()) return;
+  if (app.tabs.busy > 0 || !IsWindowEnabled(app.mainWindow)) {
+    SetTimer(app.mainWindow, kHandOverTimerId, kHandOverRetryMs, nullptr);
+    return;
+  }
+  const BusyScope busy(app.tabs);
   std::vector<std::string> paths;
   paths.swap(app.tabs.handedOver);
   for (const std::string& path : paths) OpenFileInTab(app, path.c_str(), false, false);

@@ -35,9 +35,24 @@ struct Tabs {
   std::map<DocumentId, std::string> labels;
   // The grid is taking another document in: what it shows is not yet the active one's.
   bool swapping = false;
+  // A command, a close or a question is under way (its message box runs a message loop): a
+  // file handed over meanwhile waits, so that no document changes under it.
+  int busy = 0;
   // Files another start handed over (WM_COPYDATA), opened once the hand-over has returned.
   std::vector<std::string> handedOver;
   char tooltipText[kPathSize] = {};  // the tooltip reads it after the notice returns
+};
+
+// Marks the main window's work under way for as long as it lives (Tabs::busy).
+class BusyScope {
+ public:
+  explicit BusyScope(Tabs& tabs) : tabs_(tabs) { ++tabs_.busy; }
+  ~BusyScope() { --tabs_.busy; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  Tabs& tabs_;
 };
 
 // The strip (a child of the main window) and the start document; false when the strip could
@@ -87,8 +102,11 @@ constexpr ULONG_PTR kHandOverTag = 0x4F52564C;  // "ORVL"
 bool HandOverToRunningInstance(const char* className, const char* path);
 // The running window's side: takes the path and opens it once the sender has been answered.
 LRESULT OnCopyData(App& app, HWND window, const COPYDATASTRUCT* data);
+// Opens them, or, while the window is busy or disabled by a dialog, tries again on a timer.
 void OpenHandedOverFiles(App& app);
 constexpr UINT kOpenHandedOverMessage = WM_APP + 0x150;
+constexpr UINT_PTR kHandOverTimerId = 0x0C10;
+constexpr UINT kHandOverRetryMs = 250;
 
 // The next start: the settings keys of the open documents, and their reopening.
 bool SingleInstanceWanted();

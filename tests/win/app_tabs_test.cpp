@@ -216,6 +216,22 @@ TEST_F(AppTabs, SecondStartHandsItsFileOver) {
   PumpMessages();
   EXPECT_EQ(TabLabels(), (std::vector<std::string>{"a.bin", "b.bin", "c.bin", "d.bin"}));
   EXPECT_EQ(GridBytes(), "DDDD");
+  // A file handed over while the window is in the middle of something (a question's message
+  // loop) waits until it is done.
+  const std::string e = TempFile("e.bin", "EEEE");
+  {
+    const BusyScope busy(TheApp().tabs);
+    App third;
+    EXPECT_EQ(RunStartup(third, GetModuleHandleA(nullptr), ("C:\\Orvel.exe " + e).c_str(), false),
+              nullptr);
+    PumpMessages();
+    EXPECT_EQ(TabLabels().size(), 4u);
+  }
+  for (int i = 0; i < 40 && TabLabels().size() == 4u; ++i) {
+    Sleep(25);
+    PumpMessages();
+  }
+  EXPECT_EQ(TabLabels().back(), "e.bin");
   // Blocks that are not a hand-over are refused.
   COPYDATASTRUCT other = {1, 5, const_cast<char*>("e.bin")};
   EXPECT_EQ(SendMessageA(TheApp().mainWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&other)),
