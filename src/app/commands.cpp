@@ -196,10 +196,15 @@ constexpr ShellCommand kShellCommands[] = {
     {IDM_PREVIOUS_TAB, PreviousTab},
 };
 
-// File > Compare with...: the other file through the Open dialog, then its start offset.
+// File > Compare with...: another open document, or another file through the Open dialog, then
+// its start offset.
 void CompareWith(App& app, GridWindow&, HWND window) {
-  const std::optional<std::string> path = app.fileDialogs.ChooseOpenFile(app.gridFrame);
-  if (!path) return;
+  std::optional<std::string> path = ChooseComparedDocument(app);
+  if (path && path->empty()) path = app.fileDialogs.ChooseOpenFile(app.gridFrame);
+  if (!path) {
+    FocusGridFrame(app);
+    return;
+  }
   std::unique_ptr<FileSource> source = FileSource::Open(*path);
   if (!source) {
     ShowUserMessage("Can not open file!", "Error", MB_OK);

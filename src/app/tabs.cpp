@@ -412,6 +412,40 @@ std::vector<std::string> OpenDocumentPaths(const App& app, int* activeIndex) {
   return paths;
 }
 
+std::vector<CompareChoice> CompareChoices(const App& app) {
+  std::vector<CompareChoice> choices;
+  for (DocumentId id : app.tabs.list.Order()) {
+    const char* name = DocumentFileName(app, id);
+    if (id == app.tabs.list.Active() || std::strcmp(name, kUnnamedFile) == 0) continue;
+    choices.push_back({name, !DocumentModified(app, id)});
+  }
+  return choices;
+}
+
+std::optional<std::string> ChooseComparedDocument(App& app) {
+  const std::vector<CompareChoice> choices = CompareChoices(app);
+  if (choices.empty()) return std::string();
+  HMENU popup = CreatePopupMenu();
+  if (!popup) return std::string();
+  constexpr UINT kOther = 1;
+  for (size_t i = 0; i < choices.size(); ++i) {
+    const std::string text =
+        choices[i].path + (choices[i].usable ? "" : "  (unsaved changes: save it first)");
+    AppendMenuA(popup, MF_STRING | (choices[i].usable ? 0 : MF_GRAYED),
+                kOther + 1 + i, text.c_str());
+  }
+  AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(popup, MF_STRING, kOther, "Other file...");
+  POINT at = {};
+  GetCursorPos(&at);
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+      popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, app.mainWindow, nullptr));
+  DestroyMenu(popup);
+  if (chosen == 0) return std::nullopt;
+  if (chosen == kOther) return std::string();
+  return choices[chosen - kOther - 1].path;
+}
+
 // ---- One instance ---------------------------------------------------------------------------
 
 bool SingleInstanceWanted() {

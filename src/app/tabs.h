@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,18 @@ std::vector<std::string> OpenDocumentPaths(const App& app, int* activeIndex);
 // The file name and modified flag of a document, active or parked.
 const char* DocumentFileName(const App& app, DocumentId id);
 bool DocumentModified(const App& app, DocumentId id);
+
+// File > Compare with...: the other open documents a comparison may take, in tab order (the
+// comparison reads the file, so one with unsaved changes is offered grayed).
+struct CompareChoice {
+  std::string path;
+  bool usable = false;
+};
+std::vector<CompareChoice> CompareChoices(const App& app);
+// The popup of those choices and "Other file..." at the mouse; the chosen path, an empty
+// string for "Other file...", nullopt when the popup was dismissed. With no other named
+// document, "Other file..." at once.
+std::optional<std::string> ChooseComparedDocument(App& app);
 
 // One instance: another start hands its file to the running main window and ends.
 // kHandOverTag marks the WM_COPYDATA block (a NUL-terminated full path).

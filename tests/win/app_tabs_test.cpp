@@ -204,6 +204,20 @@ TEST_F(AppTabs, ExitWithTwoModifiedAnsweredCancelKeepsBoth) {
   EXPECT_EQ(FileText(c), std::string(32, 'C'));
 }
 
+// Compare with... offers the other named documents; one with unsaved changes grayed, since the
+// comparison reads its file.
+TEST_F(AppTabs, CompareWithOffersTheOtherTabs) {
+  StartWithThree();
+  TypeDigits("00");  // c changed
+  Command(IDM_TAB_FIRST + 1);
+  const std::vector<CompareChoice> choices = CompareChoices(TheApp());
+  ASSERT_EQ(choices.size(), 2u);
+  EXPECT_EQ(choices[0].path, a);
+  EXPECT_TRUE(choices[0].usable);
+  EXPECT_EQ(choices[1].path, c);
+  EXPECT_FALSE(choices[1].usable);
+}
+
 // A second start with a file hands it to the running window, which opens it in a new tab,
 // and ends without a window of its own; with the setting off it starts on its own.
 TEST_F(AppTabs, SecondStartHandsItsFileOver) {
