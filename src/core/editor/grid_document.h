@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/editor/grid_state.h"
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/store/change_log.h"
 #include "core/store/piece_history.h"
 
