@@ -134,11 +134,6 @@ LRESULT OnPaint(HWND window) {
   return 0;
 }
 
-// Posted by an activation: the look at the document's file comes once the activation is
-// over, so that its question is not shown in the middle of it. A paint that could not read the
-// file posts kSourceFailedMessage, which leads to the same look.
-constexpr UINT kCheckFileMessage = WM_APP + 0x140;
-
 // The keyboard belongs to the grid: when the main window is activated or given the focus,
 // the focus moves on to the grid, as it would return to the control that last had it. The
 // user may have come back from another program that changed the file: that is looked at next.

@@ -26,6 +26,11 @@ void SetMainTitle(App& app, const char* name);
 // Copies text into a path buffer of kPathSize characters, cut to fit and always terminated.
 void CopyPath(char* dest, const char* text);
 void LayoutMainWindow(App& app);
+// Posted by an activation and by a switch of tabs: the look at the document's file (changed by
+// another program?) comes once that is over, so that its question is not shown in the middle
+// of it. A paint that could not read the file posts kSourceFailedMessage, which leads to the
+// same look.
+constexpr UINT kCheckFileMessage = WM_APP + 0x140;
 // Splits the status bar of the given width into the caret's part, the comparison's count
 // (countWidth wide; 0 for none) and the editing mode's.
 void SetStatusParts(HWND bar, int width, int countWidth);

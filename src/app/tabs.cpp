@@ -235,7 +235,11 @@ bool SwitchToDocument(App& app, DocumentId id) {
   GridWindow* g = app.grid();
   Tabs& t = app.tabs;
   if (!g || !t.list.Contains(id)) return false;
-  if (id != t.list.Active()) ShowParked(app, *g, t.list.Active(), id);
+  if (id != t.list.Active()) {
+    ShowParked(app, *g, t.list.Active(), id);
+    // Its file may have been changed by another program while it was parked.
+    PostMessageA(app.mainWindow, kCheckFileMessage, 0, 0);
+  }
   t.list.Activate(id);
   FollowActive(app);
   return true;
@@ -246,7 +250,10 @@ void CycleTabs(App& app, bool forward) {
   Tabs& t = app.tabs;
   if (!g) return;
   const DocumentId id = t.list.CycleStep(forward);
-  if (id != 0 && id != t.list.Active()) ShowParked(app, *g, t.list.Active(), id);
+  if (id != 0 && id != t.list.Active()) {
+    ShowParked(app, *g, t.list.Active(), id);
+    PostMessageA(app.mainWindow, kCheckFileMessage, 0, 0);
+  }
   t.list.ShowDuringCycle(id);
   // A step that did not come from a held Ctrl (a command sent) ends the walk at once.
   if ((GetKeyState(VK_CONTROL) & 0x8000) == 0) t.list.EndCycle();
