@@ -195,7 +195,7 @@ LRESULT OnDropFiles(App& app, WPARAM wParam) {
 
 LRESULT OnNotify(App& app, LPARAM lParam) {
   const BusyScope busy(app.tabs);
-  const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
+  auto* notice = reinterpret_cast<NMHDR*>(lParam);
   return notice ? OnTabStripNotify(app, *notice) : 0;
 }
 

@@ -53,6 +53,15 @@ void SetItemText(HWND strip, int index, const std::string& text) {
   SendMessageA(strip, TCM_SETITEMA, index, reinterpret_cast<LPARAM>(&item));
 }
 
+FileKey KeyOf(const FileIdentity& identity) { return {identity.volume, identity.index}; }
+
+// Whether an open takes the place of the active document (the untouched start document).
+bool OpenTakesActive(const Tabs& t, const GridWindow& g) {
+  return t.list.OpenReplacesActive({std::strcmp(g.state().fileName, kUnnamedFile) != 0,
+                                    g.state().modified != 0,
+                                    g.grid.CanUndo() || g.grid.CanRedo()});
+}
+
 // A new document at the end of the tabs, parked with an empty grid part.
 DocumentId AddDocument(App& app, bool start) {
   Tabs& t = app.tabs;
@@ -130,9 +139,6 @@ void DropDocument(App& app, DocumentId id) {
   t.list.Activate(next);
   FollowActive(app);
 }
-
-LRESULT CALLBACK StripProc(HWND strip, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                           DWORD_PTR data);
 
 // A middle click on a tab closes it, as in browsers.
 LRESULT OnStripMiddleClick(App& app, LPARAM lParam) {
@@ -269,7 +275,7 @@ void NoteDocumentFile(App& app) {
   const DocumentId id = app.tabs.list.Active();
   if (std::strcmp(g->state().fileName, kUnnamedFile) != 0 &&
       IdentityAt(g->state().fileName, identity)) {
-    app.tabs.list.SetFile(id, FileKey{identity.volume, identity.index});
+    app.tabs.list.SetFile(id, KeyOf(identity));
     app.tabs.list.ClearStartDocument(id);
   } else {
     app.tabs.list.SetFile(id, std::nullopt);
@@ -284,7 +290,7 @@ bool OpenFileInTab(App& app, const char* path, bool byExtension, bool addToRecen
   const FileReader reader = byExtension ? FileReader::kByExtension : FileReader::kRaw;
   FileIdentity identity;
   if (IdentityAt(path, identity)) {
-    if (const DocumentId open = t.list.FindFile({identity.volume, identity.index})) {
+    if (const DocumentId open = t.list.FindFile(KeyOf(identity))) {
       SwitchToDocument(app, open);
       const FileFormat wanted = byExtension ? FormatForFileName(path) : FileFormat::kRaw;
       if (chosenReader && wanted != app.document.format) {
@@ -300,10 +306,7 @@ bool OpenFileInTab(App& app, const char* path, bool byExtension, bool addToRecen
     }
   }
   const DocumentId before = t.list.Active();
-  const ActiveDocumentFacts facts{std::strcmp(g->state().fileName, kUnnamedFile) != 0,
-                                  g->state().modified != 0,
-                                  g->grid.CanUndo() || g->grid.CanRedo()};
-  const bool replace = t.list.OpenReplacesActive(facts);
+  const bool replace = OpenTakesActive(t, *g);
   if (!replace) SwitchToDocument(app, AddDocument(app, false));
   const DocumentId id = t.list.Active();
   if (!OpenFileIntoGrid(app, path, reader, addToRecent)) {
@@ -324,10 +327,7 @@ void NewDocumentTab(App& app) {
   Tabs& t = app.tabs;
   if (!g) return;
   const DocumentId before = t.list.Active();
-  const ActiveDocumentFacts facts{std::strcmp(g->state().fileName, kUnnamedFile) != 0,
-                                  g->state().modified != 0,
-                                  g->grid.CanUndo() || g->grid.CanRedo()};
-  const bool replace = t.list.OpenReplacesActive(facts);
+  const bool replace = OpenTakesActive(t, *g);
   if (!replace) {
     // The dialog offers the length of the document the user was on, as it did before tabs;
     // a run of fresh bytes costs no memory.
@@ -387,7 +387,7 @@ bool MayCloseAllDocuments(App& app) {
   return mayClose;
 }
 
-LRESULT OnTabStripNotify(App& app, const NMHDR& notice) {
+LRESULT OnTabStripNotify(App& app, NMHDR& notice) {
   Tabs& t = app.tabs;
   if (notice.hwndFrom == t.strip && notice.code == TCN_SELCHANGE) {
     const int index = static_cast<int>(SendMessageA(t.strip, TCM_GETCURSEL, 0, 0));
@@ -398,7 +398,7 @@ LRESULT OnTabStripNotify(App& app, const NMHDR& notice) {
   if (notice.code == TTN_GETDISPINFOA &&
       notice.hwndFrom == reinterpret_cast<HWND>(SendMessageA(t.strip, TCM_GETTOOLTIPS, 0, 0))) {
     // The full path of the tab under the mouse (idFrom is its index).
-    auto& info = const_cast<NMTTDISPINFOA&>(reinterpret_cast<const NMTTDISPINFOA&>(notice));
+    auto& info = reinterpret_cast<NMTTDISPINFOA&>(notice);
     const DocumentId id = t.list.AtIndex(static_cast<size_t>(notice.idFrom));
     CopyPath(t.tooltipText, id ? DocumentFileName(app, id) : "");
     info.lpszText = t.tooltipText;

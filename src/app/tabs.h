@@ -86,11 +86,11 @@ void EndTabCycle(App& app);
 void RefreshTabStrip(App& app);
 void RefreshActiveTab(App& app);
 // The strip's notices (WM_NOTIFY from IDC_TAB_STRIP): a click on a tab, the tooltip's text.
-LRESULT OnTabStripNotify(App& app, const NMHDR& notice);
+LRESULT OnTabStripNotify(App& app, NMHDR& notice);
 // The file a document holds by identity is known again after a load or a save under a name.
 void NoteDocumentFile(App& app);
-// Whether any document other than the active one is modified; the paths of all named
-// documents in tab order with the active one's index (the settings at close).
+// The paths of all named documents in tab order, and the active one's index among them (-1:
+// it is unnamed); what the settings keep at close.
 std::vector<std::string> OpenDocumentPaths(const App& app, int* activeIndex);
 // The file name and modified flag of a document, active or parked.
 const char* DocumentFileName(const App& app, DocumentId id);
