@@ -87,6 +87,16 @@ TEST_F(AppTabs, ThreeFilesGiveThreeTabs) {
   EXPECT_EQ(GridBytes(), "AAAA");
   EXPECT_EQ(SelectedTab(), 0);
   EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + a);
+  // The tooltip of a tab is its full path.
+  NMTTDISPINFOA tip = {};
+  tip.hdr.hwndFrom =
+      reinterpret_cast<HWND>(SendMessageA(TheApp().tabs.strip, TCM_GETTOOLTIPS, 0, 0));
+  ASSERT_NE(tip.hdr.hwndFrom, nullptr);
+  tip.hdr.idFrom = 1;
+  tip.hdr.code = TTN_GETDISPINFOA;
+  SendMessageA(TheApp().mainWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+  ASSERT_NE(tip.lpszText, nullptr);
+  EXPECT_EQ(std::string(tip.lpszText), b);
   // The same file again, under another name of it too, shows its tab.
   ASSERT_TRUE(CreateHardLinkA(temp.File("c-link.bin").c_str(), c.c_str(), nullptr));
   ASSERT_TRUE(OpenFileInTab(TheApp(), temp.File("c-link.bin").c_str(), false, false));
