@@ -195,12 +195,17 @@ bool CreateTabStrip(App& app, HWND window) {
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TAB_STRIP)),
                             app.instance, nullptr);
   if (!t.strip) return false;
-  HFONT font = app.barFont ? app.barFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  SendMessageA(t.strip, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SetTabStripFont(app);
   SetWindowSubclass(t.strip, StripProc, 1, reinterpret_cast<DWORD_PTR>(&app));
   t.list.Activate(AddDocument(app, true));
   FollowActive(app);
   return true;
+}
+
+void SetTabStripFont(App& app) {
+  if (!app.tabs.strip) return;
+  HFONT font = app.barFont ? app.barFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SendMessageA(app.tabs.strip, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 int TabStripHeight(const App& app) {

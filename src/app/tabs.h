@@ -59,6 +59,10 @@ class BusyScope {
 // The strip (a child of the main window) and the start document; false when the strip could
 // not be made.
 bool CreateTabStrip(App& app, HWND window);
+// The bars' font (App::barFont, the platform's while there is none) for the strip: at its
+// creation and after a change of resolution, before the old font goes.
+void SetTabStripFont(App& app);
+// The strip's height for its font: the row of tabs without a display area below it.
 int TabStripHeight(const App& app);
 // The document shown in the grid becomes id's; false when id is not open.
 bool SwitchToDocument(App& app, DocumentId id);
