@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <set>
 
 #include "app/shell.h"
 #include "dialogs/dialogs.h"
@@ -412,17 +413,6 @@ LRESULT OnTabStripNotify(App& app, NMHDR& notice) {
   return 0;
 }
 
-std::vector<std::string> OpenDocumentPaths(const App& app, int* activeIndex) {
-  std::vector<std::string> paths;
-  *activeIndex = -1;
-  for (DocumentId id : app.tabs.list.Order()) {
-    const char* name = DocumentFileName(app, id);
-    if (std::strcmp(name, kUnnamedFile) == 0) continue;
-    if (id == app.tabs.list.Active()) *activeIndex = static_cast<int>(paths.size());
-    paths.emplace_back(name);
-  }
-  return paths;
-}
 
 std::vector<CompareChoice> CompareChoices(const App& app) {
   std::vector<CompareChoice> choices;
@@ -511,16 +501,30 @@ void OpenHandedOverFiles(App& app) {
 
 // ---- The next start ---------------------------------------------------------------------------
 
+// The named documents in tab order, each with "Raw<i>=1" when it was read raw although its
+// extension names a firmware format (Open bin file...), and the active one's index (-1: it is
+// unnamed).
 void WriteOpenDocuments(const App& app) {
   int active = -1;
-  const std::vector<std::string> paths = OpenDocumentPaths(app, &active);
+  size_t count = 0;
   WritePrivateProfileStringA(kOpenSection, nullptr, nullptr, kSettingsFile);  // the old list
   char key[32];
-  for (size_t i = 0; i < paths.size(); ++i) {
-    std::snprintf(key, sizeof key, "File%zu", i);
-    WritePrivateProfileStringA(kOpenSection, key, paths[i].c_str(), kSettingsFile);
+  for (DocumentId id : app.tabs.list.Order()) {
+    const char* name = DocumentFileName(app, id);
+    if (std::strcmp(name, kUnnamedFile) == 0) continue;
+    const bool isActive = id == app.tabs.list.Active();
+    if (isActive) active = static_cast<int>(count);
+    const FileFormat format =
+        isActive ? app.document.format : app.tabs.parked.at(id).document.format;
+    std::snprintf(key, sizeof key, "File%zu", count);
+    WritePrivateProfileStringA(kOpenSection, key, name, kSettingsFile);
+    if (format == FileFormat::kRaw && FormatForFileName(name) != FileFormat::kRaw) {
+      std::snprintf(key, sizeof key, "Raw%zu", count);
+      WritePrivateProfileStringA(kOpenSection, key, "1", kSettingsFile);
+    }
+    ++count;
   }
-  std::snprintf(key, sizeof key, "%zu", paths.size());
+  std::snprintf(key, sizeof key, "%zu", count);
   WritePrivateProfileStringA(kOpenSection, kOpenCountKey, key, kSettingsFile);
   std::snprintf(key, sizeof key, "%d", active);
   WritePrivateProfileStringA(kOpenSection, kOpenActiveKey, key, kSettingsFile);
@@ -539,12 +543,15 @@ void ReopenDocuments(App& app) {
   const int storedActive = static_cast<int>(
       GetPrivateProfileIntA(kOpenSection, kOpenActiveKey, -1, kSettingsFile));
   std::vector<std::string> stored;
+  std::set<std::string> raw;  // read raw, whatever their extension says
   char key[32];
   char path[kPathSize];
   for (unsigned i = 0; i < count; ++i) {
     std::snprintf(key, sizeof key, "File%u", i);
     GetPrivateProfileStringA(kOpenSection, key, "", path, sizeof path, kSettingsFile);
     stored.emplace_back(path);
+    std::snprintf(key, sizeof key, "Raw%u", i);
+    if (GetPrivateProfileIntA(kOpenSection, key, 0, kSettingsFile) != 0) raw.insert(path);
   }
   // The active document was the start-up's own load (the stored image's file); it is one of
   // these, found again by its identity.
@@ -556,7 +563,7 @@ void ReopenDocuments(App& app) {
   std::vector<DocumentId> ids;
   t.batch = true;
   for (const std::string& p : plan.paths) {
-    if (OpenFileInTab(app, p.c_str(), true, false)) ids.push_back(t.list.Active());
+    if (OpenFileInTab(app, p.c_str(), raw.count(p) == 0, false)) ids.push_back(t.list.Active());
   }
   t.batch = false;
   for (size_t i = 0; i < ids.size(); ++i) t.list.MoveTo(ids[i], i);

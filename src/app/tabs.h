@@ -93,9 +93,6 @@ void RefreshActiveTab(App& app);
 LRESULT OnTabStripNotify(App& app, NMHDR& notice);
 // The file a document holds by identity is known again after a load or a save under a name.
 void NoteDocumentFile(App& app);
-// The paths of all named documents in tab order, and the active one's index among them (-1:
-// it is unnamed); what the settings keep at close.
-std::vector<std::string> OpenDocumentPaths(const App& app, int* activeIndex);
 // The file name and modified flag of a document, active or parked.
 const char* DocumentFileName(const App& app, DocumentId id);
 bool DocumentModified(const App& app, DocumentId id);

@@ -269,17 +269,23 @@ TEST_F(AppTabs, SecondStartHandsItsFileOver) {
   EXPECT_TRUE(messages.shown().empty());
 }
 
-// The next start reopens the documents in their order with the active one active; files gone
-// since are named in one message.
+// The next start reopens the documents in their order with the active one active, each with
+// its reader (a HEX file opened raw stays raw); files gone since are named in one message.
 TEST_F(AppTabs, NextStartReopensTheDocuments) {
   StartWithThree();
+  const std::string hexText = ":0100000041BE\r\n:00000001FF\r\n";
+  const std::string hex = TempFile("d.hex", hexText);
+  ASSERT_TRUE(OpenFileInTab(TheApp(), hex.c_str(), false, false));  // raw
   Command(IDM_TAB_FIRST + 1);  // b active
   Close();
   Start();
-  EXPECT_EQ(TabLabels(), (std::vector<std::string>{"a.bin", "b.bin", "c.bin"}));
+  EXPECT_EQ(TabLabels(), (std::vector<std::string>{"a.bin", "b.bin", "c.bin", "d.hex"}));
   EXPECT_EQ(SelectedTab(), 1);
   EXPECT_EQ(GridBytes(), std::string(32, 'B'));
   EXPECT_TRUE(messages.shown().empty());
+  Command(IDM_TAB_LAST);
+  EXPECT_EQ(GridBytes(), hexText);
+  Command(IDM_CLOSE_TAB);
   Command(IDM_TAB_FIRST + 2);  // c active
   Close();
   DeleteFileA(b.c_str());
