@@ -563,7 +563,10 @@ void ReopenDocuments(App& app) {
   std::vector<DocumentId> ids;
   t.batch = true;
   for (const std::string& p : plan.paths) {
-    if (OpenFileInTab(app, p.c_str(), raw.count(p) == 0, false)) ids.push_back(t.list.Active());
+    // The stored active file was loaded raw by the start itself: one with another reader is
+    // read again with it.
+    if (OpenFileInTab(app, p.c_str(), raw.count(p) == 0, false, true))
+      ids.push_back(t.list.Active());
   }
   t.batch = false;
   for (size_t i = 0; i < ids.size(); ++i) t.list.MoveTo(ids[i], i);

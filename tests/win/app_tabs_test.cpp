@@ -286,12 +286,21 @@ TEST_F(AppTabs, NextStartReopensTheDocuments) {
   Command(IDM_TAB_LAST);
   EXPECT_EQ(GridBytes(), hexText);
   Command(IDM_CLOSE_TAB);
+  // An active HEX file read as HEX comes back as HEX, though the start loads its file raw.
+  ASSERT_TRUE(OpenFileInTab(TheApp(), hex.c_str(), true, false));
+  EXPECT_EQ(GridBytes(), "A");
+  Close();
+  Start();
+  EXPECT_EQ(TabLabels().back(), "d.hex");
+  EXPECT_EQ(SelectedTab(), 3);
+  EXPECT_EQ(GridBytes(), "A");
+  EXPECT_TRUE(messages.shown().empty());
   Command(IDM_TAB_FIRST + 2);  // c active
   Close();
   DeleteFileA(b.c_str());
   DeleteFileA(c.c_str());
   Start();
-  EXPECT_EQ(TabLabels(), (std::vector<std::string>{"a.bin"}));
+  EXPECT_EQ(TabLabels(), (std::vector<std::string>{"a.bin", "d.hex"}));
   ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_EQ(messages.shown()[0].text,
             "These files could not be opened again:\r\n" + b + "\r\n" + c);
