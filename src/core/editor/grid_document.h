@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 
 #include "core/editor/grid_state.h"
@@ -16,6 +17,7 @@ namespace orvel {
 // Where the document was looked at: caret, selection and scroll position, and the record's
 // other fields that describe the document (modified, file name).
 struct DocumentView {
+  DocumentView() { std::memcpy(fileName, kUnnamedFile, sizeof kUnnamedFile); }
   int64_t firstCell = 0;  // the first shown row's first cell: rows follow the column count
   int64_t selStart = 0;
   int64_t selEnd = 0;
@@ -24,7 +26,7 @@ struct DocumentView {
   int64_t selAnchor = 0;
   int32_t caretInAscii = 0;
   int32_t modified = 0;
-  char fileName[kPathSize] = "New file";  // kUnnamedFile
+  char fileName[kPathSize] = {};
 };
 
 // A document while another one is shown: its bytes, its history (working on those bytes),
