@@ -11,3 +11,6 @@ endforeach()
 # The start-up benchmark starts Orvel.exe and this minimal window program, both beside it.
 add_executable(minimal_window WIN32 ${CMAKE_SOURCE_DIR}/bench/minimal_window.cpp)
 add_dependencies(startup_win_bench orvel minimal_window)
+
+# The tabs benchmark runs the real main window: it needs the menus, dialogs and strings.
+target_sources(tabs_win_bench PRIVATE ${ORVEL_RC})

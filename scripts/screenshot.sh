@@ -191,3 +191,24 @@ shoot insert-mode
 keys ctrl+z
 keys alt+F4
 wait_exit
+
+# Tabs: the sample and two more files, the second start handing its file to the first; the
+# sample changed (its tab marked). The change is undone before closing, so no question is
+# asked.
+printf '[Window]\r\nPlacement=%s\r\n' "$(placement 700 600)" >"$settings_file"
+cp "$sample_dir/sample.bin" "$sample_dir/firmware.bin"
+bytes_file "$sample_dir/map.bin" $(seq 64 127)
+start_orvel 'C:\samples\sample.bin'
+wait_for_text title 'Orvel - C:\samples\sample.bin' "the sample is loaded for tabs"
+wine "$ORVEL_BUILD/Orvel.exe" 'C:\samples\firmware.bin' >/dev/null 2>&1
+wine "$ORVEL_BUILD/Orvel.exe" 'C:\samples\map.bin' >/dev/null 2>&1
+wait_for_text title 'Orvel - C:\samples\map.bin' "two files handed over"
+refocus_grid
+keys ctrl+1
+wait_for_text title 'Orvel - C:\samples\sample.bin' "the sample's tab"
+xdotool type --delay 60 58
+wait_for_text status "Cell adress:      1 sel: 1-1" "a byte typed into the sample"
+shoot tabs
+keys ctrl+z
+keys alt+F4
+wait_exit

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "app/comparison.h"
+#include "app/tabs.h"
 #include "core/editor/grid_state.h"
 #include "core/shell/recent_files.h"
 #include "dialogs/grid_dialogs.h"
@@ -30,6 +31,7 @@ struct App {
   char className[100] = {};      // string 109
   char commandLineFile[kPathSize] = {};  // the command line's file name; empty when none
   bool commandLineFileTooLong = false;   // it named a file too long to keep: refused at start
+  bool handedOver = false;  // the command line's file went to the running instance: end
   WINDOWPLACEMENT placement = {};        // read at start-up, written at close
   HACCEL accelerators = nullptr;         // table 109, for the message loop
   RecentFiles recent;
@@ -38,6 +40,8 @@ struct App {
   Document document;        // the file behind the grid's buffer
   SearchDialogs searchDialogs;  // Find, Replace and Go to, and the last search
   Comparison comparison;        // File > Compare with: the second grid and the count
+  // The open documents: the grid shows the active one, the others wait parked here.
+  Tabs tabs;
 
   // The one grid of the program (through the grid frame); nullptr before it exists.
   GridWindow* grid() const;

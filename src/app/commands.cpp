@@ -39,10 +39,11 @@ void SelectAll(App& app, HWND window, WPARAM, LPARAM) {
   ForwardToGrid(app, window, IDM_SELECT_ALL, 0);
 }
 
+// The chosen file opens in a tab of its own (or in place of the untouched start document);
+// the documents already open stay as they are.
 void OpenChosenFile(App& app, FileReader reader) {
-  if (!MayReplaceBuffer(app)) return;
   const std::optional<std::string> path = app.fileDialogs.ChooseOpenFile(app.gridFrame);
-  if (path) OpenFileIntoGrid(app, path->c_str(), reader, true);
+  if (path) OpenFileInTab(app, path->c_str(), reader == FileReader::kByExtension, true, true);
 }
 void Open(App& app, HWND, WPARAM, LPARAM) { OpenChosenFile(app, FileReader::kByExtension); }
 void OpenBin(App& app, HWND, WPARAM, LPARAM) { OpenChosenFile(app, FileReader::kRaw); }
@@ -65,6 +66,7 @@ void Save(App& app, GridWindow& g, HWND) {
   HWND focus = GetFocus();
   SaveBinaryFile(g, app.document, app.fileDialogs, focus);
   SetMainTitle(app, g.state().fileName);
+  NoteDocumentFile(app);
   if (focus) SetFocus(focus);
 }
 
@@ -80,18 +82,12 @@ void SaveAs(App& app, GridWindow& g, HWND) {
   SaveBinaryFile(g, app.document, app.fileDialogs, focus);
   if (focus) SetFocus(focus);
   SetMainTitle(app, g.state().fileName);
+  NoteDocumentFile(app);
+  RefreshActiveTab(app);  // the tab's name
 }
 
-void NewBuffer(App& app, GridWindow& g, HWND) {
-  if (!MayReplaceBuffer(app)) return;
-  if (DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_NEW_SIZE), app.gridFrame,
-                      NewSizeDialogProc, 0) == IDOK) {
-    g.grid.SetFileName(kUnnamedFile);
-    ResetDocument(g, app.document);
-    SetMainTitle(app, kUnnamedFile);
-  }
-  FocusGridFrame(app);
-}
+// New... makes a new document in a tab of its own.
+void NewBuffer(App& app, GridWindow&, HWND) { NewDocumentTab(app); }
 
 // Reloading an unnamed buffer has no file to go back to and does nothing. A named one is
 // read again with the reader of its format, so a HEX or S-record buffer stays one.
@@ -99,7 +95,10 @@ void Reload(App& app, GridWindow& g, HWND) {
   if (std::strcmp(g.state().fileName, kUnnamedFile) == 0) return;
   char path[kPathSize];
   CopyPath(path, g.state().fileName);
-  if (LoadFileAs(g, app.document, path, app.document.format)) FocusGridFrame(app);
+  if (LoadFileAs(g, app.document, path, app.document.format)) {
+    NoteDocumentFile(app);
+    FocusGridFrame(app);
+  }
 }
 
 void SwapWholeBuffer(App& app, GridWindow& g, BufferOp op) {
@@ -157,9 +156,13 @@ void OpenRecentFile(App& app, unsigned index) {
   if (index == 0 && recent.HasPlaceholder()) return;  // not a file
   char path[kPathSize];
   CopyPath(path, recent.entries()[index].c_str());
-  if (!MayReplaceBuffer(app)) return;
-  OpenFileIntoGrid(app, path, FileReader::kRaw, true);
+  OpenFileInTab(app, path, false, true);
 }
+
+// File > Close (Ctrl+W, Ctrl+F4): the active document, after the save question.
+void CloseTab(App& app, HWND, WPARAM, LPARAM) { CloseDocument(app, app.tabs.list.Active()); }
+void NextTab(App& app, HWND, WPARAM, LPARAM) { CycleTabs(app, true); }
+void PreviousTab(App& app, HWND, WPARAM, LPARAM) { CycleTabs(app, false); }
 
 // The command table. Commands of the first kind run whether or not the grid exists; those of
 // the second kind need it. Ids in neither table, and grid commands without a grid, go to
@@ -194,12 +197,20 @@ constexpr ShellCommand kShellCommands[] = {
     {IDM_UNDO, ForwardToGrid},
     {IDM_REDO, ForwardToGrid},
     {IDM_SELECT_ALL_MENU, SelectAll},
+    {IDM_CLOSE_TAB, CloseTab},
+    {IDM_NEXT_TAB, NextTab},
+    {IDM_PREVIOUS_TAB, PreviousTab},
 };
 
-// File > Compare with...: the other file through the Open dialog, then its start offset.
+// File > Compare with...: another open document, or another file through the Open dialog, then
+// its start offset.
 void CompareWith(App& app, GridWindow&, HWND window) {
-  const std::optional<std::string> path = app.fileDialogs.ChooseOpenFile(app.gridFrame);
-  if (!path) return;
+  std::optional<std::string> path = ChooseComparedDocument(app);
+  if (path && path->empty()) path = app.fileDialogs.ChooseOpenFile(app.gridFrame);
+  if (!path) {
+    FocusGridFrame(app);
+    return;
+  }
   std::unique_ptr<FileSource> source = FileSource::Open(*path);
   if (!source) {
     ShowUserMessage("Can not open file!", "Error", MB_OK);
@@ -302,14 +313,21 @@ bool OpenFileIntoGrid(App& app, const char* path, FileReader reader, bool addToR
 }
 
 LRESULT HandleMainCommand(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
+  const BusyScope busy(app.tabs);
   const UINT id = LOWORD(wParam);
   if (id >= IDM_RECENT_FIRST && id <= IDM_RECENT_LAST) {
     OpenRecentFile(app, id - IDM_RECENT_FIRST);
     return 0;
   }
+  if (id >= IDM_TAB_FIRST && id <= IDM_TAB_LAST) {  // Ctrl+1..9
+    if (const DocumentId doc = app.tabs.list.ForNumberKey(static_cast<int>(id - IDM_TAB_FIRST) + 1))
+      SwitchToDocument(app, doc);
+    return 0;
+  }
   for (const ShellCommand& c : kShellCommands) {
     if (c.id == id) {
       c.run(app, window, wParam, lParam);
+      RefreshActiveTab(app);  // a save or a reload changes the mark without a repaint
       return 0;
     }
   }
@@ -317,6 +335,7 @@ LRESULT HandleMainCommand(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
     for (const MainGridCommand& c : kMainGridCommands) {
       if (c.id == id) {
         c.run(app, *g, window);
+        RefreshActiveTab(app);
         return 0;
       }
     }

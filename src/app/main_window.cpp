@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/shell.h"
 #include "files/safe_write.h"
@@ -92,7 +94,19 @@ LRESULT OnCreate(App& app, HWND window) {
   });
   ReadShellSettings(app, window);
   ReissueViewState(window, *g);
+  if (!CreateTabStrip(app, window)) return -1;
+  // The tab's label and modified mark follow every change the grid shows.
+  g->afterGridChanged = [&app] { RefreshActiveTab(app); };
+  const bool reopen = app.commandLineFile[0] == 0 && !app.commandLineFileTooLong;
+  // A start that reopens several documents names every missing one in a single message, the
+  // stored active file included, so that one is not tried on its own first.
+  if (reopen && OpenDocumentsStored() &&
+      GetFileAttributesA(g->state().fileName) == INVALID_FILE_ATTRIBUTES)
+    g->grid.SetFileName(kUnnamedFile);
   OpenStartupFile(app, *g);
+  NoteDocumentFile(app);
+  if (reopen) ReopenDocuments(app);
+  RefreshTabStrip(app);
   // The status bar shows the caret before the window is first painted, with or without a
   // file (a load has written it already; a start without one has not).
   g->grid.WriteCaretStatus();
@@ -100,16 +114,14 @@ LRESULT OnCreate(App& app, HWND window) {
   return 0;
 }
 
-// Closing offers to save a modified buffer first; Cancel, or a save that did not succeed,
-// keeps the program open.
+// Closing offers to save every modified document first, one question each; Cancel, or a save
+// that did not succeed, keeps the program open with every document as it was.
 LRESULT OnClose(App& app, HWND window) {
-  if (GridWindow* g = app.grid()) {
-    if (AskSaveChanges(*g, app.document, app.fileDialogs, app.gridFrame, true) ==
-        SaveAnswer::kCancel)
-      return 0;
-  }
+  const BusyScope busy(app.tabs);
+  if (!MayCloseAllDocuments(app)) return 0;
   WriteShellSettings(app, window);
   WriteRecentFiles(app.recent);
+  WriteOpenDocuments(app);
   // The grids go with the window; neither may paint from the other's bytes meanwhile.
   app.comparison.Close(app);
   DestroyWindow(window);
@@ -119,6 +131,7 @@ LRESULT OnClose(App& app, HWND window) {
 // The document's file is let go with the window (the program ends after it).
 LRESULT OnDestroy(App& app) {
   app.document.file.reset();
+  app.tabs.parked.clear();  // and the other documents' files
   PostQuitMessage(0);
   return 0;
 }
@@ -130,15 +143,11 @@ LRESULT OnPaint(HWND window) {
   return 0;
 }
 
-// Posted by an activation: the look at the document's file comes once the activation is
-// over, so that its question is not shown in the middle of it. A paint that could not read the
-// file posts kSourceFailedMessage, which leads to the same look.
-constexpr UINT kCheckFileMessage = WM_APP + 0x140;
-
 // The keyboard belongs to the grid: when the main window is activated or given the focus,
 // the focus moves on to the grid, as it would return to the control that last had it. The
 // user may have come back from another program that changed the file: that is looked at next.
 LRESULT OnActivate(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) EndTabCycle(app);  // Ctrl's release will not come here
   if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && app.gridFrame) {
     FocusGridFrame(app);
     PostMessageA(window, kCheckFileMessage, 0, 0);
@@ -148,6 +157,7 @@ LRESULT OnActivate(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnCheckFile(App& app) {
+  const BusyScope busy(app.tabs);
   GridWindow* g = app.grid();
   if (!g || !app.document.file) return 0;
   HWND focus = GetFocus();
@@ -161,24 +171,41 @@ LRESULT OnSetFocus(App& app) {
   return 0;
 }
 
-// The first dropped file is loaded raw, after the save question; the drop handle is released
-// as soon as its name has been taken.
+// Every dropped file is loaded raw into a tab of its own (one already open is shown); the
+// drop handle is released as soon as the names have been taken.
 LRESULT OnDropFiles(App& app, WPARAM wParam) {
+  const BusyScope busy(app.tabs);
   HDROP drop = reinterpret_cast<HDROP>(wParam);
-  char name[kPathSize] = {};
-  const UINT needed = DragQueryFileA(drop, 0, nullptr, 0);
-  const bool fits = needed > 0 && needed < sizeof name;
-  if (fits) DragQueryFileA(drop, 0, name, sizeof name);
-  DragFinish(drop);
-  if (needed == 0) return 0;
-  if (!fits) {
-    // A cut name could open some other file: refuse it the way an unreadable file is refused.
-    ShowUserMessage("Can not open file!", "Error", MB_OK);
-    return 0;
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  std::vector<std::string> names;
+  bool tooLong = false;
+  for (UINT i = 0; i < count; ++i) {
+    char name[kPathSize] = {};
+    const UINT needed = DragQueryFileA(drop, i, nullptr, 0);
+    if (needed == 0) continue;
+    // A cut name could open some other file: refused the way an unreadable file is refused.
+    if (needed >= sizeof name) {
+      tooLong = true;
+      continue;
+    }
+    DragQueryFileA(drop, i, name, sizeof name);
+    names.emplace_back(name);
   }
-  if (!MayReplaceBuffer(app)) return 0;
-  OpenFileIntoGrid(app, name, FileReader::kRaw, false);
+  DragFinish(drop);
+  if (tooLong) ShowUserMessage("Can not open file!", "Error", MB_OK);
+  app.tabs.batch = names.size() > 1;  // the strip is drawn once, after the last
+  for (const std::string& name : names) OpenFileInTab(app, name.c_str(), false, false);
+  if (app.tabs.batch) {
+    app.tabs.batch = false;
+    RefreshTabStrip(app);
+  }
   return 0;
+}
+
+LRESULT OnNotify(App& app, LPARAM lParam) {
+  const BusyScope busy(app.tabs);
+  auto* notice = reinterpret_cast<NMHDR*>(lParam);
+  return notice ? OnTabStripNotify(app, *notice) : 0;
 }
 
 // The window is now on a screen of another resolution (the new one in the high word of
@@ -208,6 +235,10 @@ LRESULT OnTimer(App& app, HWND window, WPARAM id, LPARAM lParam) {
     app.comparison.OnTimer(app);
     return 0;
   }
+  if (id == kHandOverTimerId) {
+    OpenHandedOverFiles(app);
+    return 0;
+  }
   return DefWindowProcA(window, WM_TIMER, id, lParam);
 }
 
@@ -232,6 +263,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND: return HandleMainCommand(*app, window, wParam, lParam);
     case WM_INITMENU: return OnInitMenu(*app, window);
     case WM_DROPFILES: return OnDropFiles(*app, wParam);
+    case WM_NOTIFY: return OnNotify(*app, lParam);
+    case WM_COPYDATA:
+      return OnCopyData(*app, window, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case kOpenHandedOverMessage: OpenHandedOverFiles(*app); return 0;
     case WM_TIMER: return OnTimer(*app, window, wParam, lParam);
     case kDpiChangedMessage: return OnDpiChanged(*app, window, wParam, lParam);
     case kCheckFileMessage:
@@ -314,7 +349,8 @@ void SetStatusParts(HWND bar, int width, int countWidth) {
   }
 }
 
-// Toolbar at the top and status bar at the bottom, each when shown; the grid frame between.
+// Toolbar at the top and status bar at the bottom, each when shown; the tab strip below the
+// toolbar, the grid frame between.
 void LayoutMainWindow(App& app) {
   RECT client;
   GetClientRect(app.mainWindow, &client);
@@ -328,6 +364,11 @@ void LayoutMainWindow(App& app) {
   if (shown(app.toolbar)) {
     const int h = height(app.toolbar);
     MoveWindow(app.toolbar, 0, 0, client.right, h, TRUE);
+    rest.top += h;
+  }
+  if (app.tabs.strip) {  // the tabs above the grid
+    const int h = TabStripHeight(app);
+    MoveWindow(app.tabs.strip, 0, rest.top, client.right, h, TRUE);
     rest.top += h;
   }
   if (shown(app.statusBar)) {

@@ -26,15 +26,20 @@ void SetMainTitle(App& app, const char* name);
 // Copies text into a path buffer of kPathSize characters, cut to fit and always terminated.
 void CopyPath(char* dest, const char* text);
 void LayoutMainWindow(App& app);
+// Posted by an activation and by a switch of tabs: the look at the document's file (changed by
+// another program?) comes once that is over, so that its question is not shown in the middle
+// of it. A paint that could not read the file posts kSourceFailedMessage, which leads to the
+// same look.
+constexpr UINT kCheckFileMessage = WM_APP + 0x140;
 // Splits the status bar of the given width into the caret's part, the comparison's count
 // (countWidth wide; 0 for none) and the editing mode's.
 void SetStatusParts(HWND bar, int width, int countWidth);
 // SetFocus on the grid frame, which passes the focus on to the grid window.
 void FocusGridFrame(App& app);
 
-// The steps shared by every way of opening a file (menu, recent entry, drop).
-// Offers to save a modified buffer; false when the caller must stop (the user answered Yes
-// and the save failed or was cancelled).
+// The steps shared by every way of opening a file (menu, recent entry, drop; see tabs.h).
+// Offers to save a modified buffer before it is read again; false when the caller must stop
+// (the user answered Yes and the save failed or was cancelled).
 bool MayReplaceBuffer(App& app);
 enum class FileReader { kRaw, kByExtension };
 // Loads path (by its extension: Intel HEX, S-records or raw); on success shows it in the

@@ -34,13 +34,19 @@ void InitBars() {
 }  // namespace
 
 HWND RunStartup(App& app, HINSTANCE instance, const char* commandLine, bool showSplash) {
-  HWND splash = ShowSplash(instance, showSplash);
   app.commandLineFileTooLong =
       CommandLineFile(commandLine ? commandLine : "", app.commandLineFile,
                       sizeof app.commandLineFile) == CommandLineName::kTooLong;
-  InitBars();
   LoadStringA(instance, IDS_APP_TITLE, app.titleText, sizeof app.titleText);
   LoadStringA(instance, IDS_CLASS_NAME, app.className, sizeof app.className);
+  // One instance: a file named while the program already runs opens there, in a new tab.
+  if (app.commandLineFile[0] != 0 && SingleInstanceWanted() &&
+      HandOverToRunningInstance(app.className, app.commandLineFile)) {
+    app.handedOver = true;
+    return nullptr;
+  }
+  HWND splash = ShowSplash(instance, showSplash);
+  InitBars();
 
   ConvertLegacySettingsFile();  // before the main window's creation reads it
   HWND window = CreateMainWindow(app, instance);
@@ -66,6 +72,8 @@ void DispatchAppMessage(App& app, MSG& msg) {
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE &&
       app.comparison.TakeEscape(app, msg.hwnd))
     return;
+  // The release of Ctrl ends a Ctrl+Tab walk: the document reached becomes the recent one.
+  if (msg.message == WM_KEYUP && msg.wParam == VK_CONTROL) EndTabCycle(app);
   // The accelerator's command goes to the window that received the keystroke, normally the
   // grid window.
   if (msg.hwnd && app.accelerators && TranslateAcceleratorA(msg.hwnd, app.accelerators, &msg))

@@ -152,7 +152,8 @@ void ApplyMainWindowDpi(App& app, HWND window, int32_t dpi) {
       SendMessageA(app.toolbar, TB_PRESSBUTTON, IDM_ASCII_VIEW, g->state().asciiView != 0);
     }
   }
-  if (oldFont) DeleteObject(oldFont);  // neither control holds it any more
+  SetTabStripFont(app);
+  if (oldFont) DeleteObject(oldFont);  // no control holds it any more
   if (GridWindow* g = app.grid()) ApplyGridDpi(*g, dpi);
   if (GridWindow* o = app.comparison.other()) ApplyGridDpi(*o, dpi);  // the compared file's
 }

@@ -1,5 +1,6 @@
 // Raw files: load, save, and the question whether to save unsaved changes.
 #include <cstring>
+#include <string>
 
 #include "files/file_access.h"
 #include "files/file_source.h"
@@ -110,9 +111,10 @@ void CheckDocumentFile(GridWindow& g, Document& doc) {
 }
 
 SaveAnswer AskSaveChanges(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner,
-                          bool withCancel) {
+                          bool withCancel, const char* naming) {
   if (!g.state().modified) return SaveAnswer::kNotModified;
-  const int answer = ShowUserMessage("File modify\rDo you want save?", "Confirm",
+  const std::string caption = naming ? std::string("Confirm - ") + naming : "Confirm";
+  const int answer = ShowUserMessage("File modify\rDo you want save?", caption.c_str(),
                                      withCancel ? MB_YESNOCANCEL : MB_YESNO);
   if (answer == IDYES)
     return SaveBinaryFile(g, doc, dialogs, owner) ? SaveAnswer::kSaved : SaveAnswer::kCancel;

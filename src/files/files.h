@@ -50,9 +50,10 @@ bool OfferReload(GridWindow& g, Document& doc);
 enum class SaveAnswer { kNotModified, kSaved, kDiscard, kCancel };
 // Asks "File modify\rDo you want save?" when the buffer is modified; Yes saves. With
 // withCancel the question has Yes/No/Cancel. A failed or cancelled save gives kCancel, so the
-// caller stops instead of dropping the edits.
+// caller stops instead of dropping the edits. With several documents open, naming gives the
+// file the question is about, shown in its caption ("Confirm - name").
 SaveAnswer AskSaveChanges(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner,
-                          bool withCancel = false);
+                          bool withCancel = false, const char* naming = nullptr);
 
 // True when the extension (text after the last dot) begins with HEX or H8M, any case.
 bool IsHexFileName(const char* path);

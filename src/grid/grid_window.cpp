@@ -123,6 +123,7 @@ void GridWindow::ScrollContent(int32_t dy) {
 
 void GridWindow::NotifyChanged() {
   if (onGridChanged) onGridChanged();
+  if (afterGridChanged) afterGridChanged();
 }
 
 bool GridWindow::IsShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }

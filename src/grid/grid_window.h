@@ -62,6 +62,9 @@ class GridWindow final : public GridHost {
   // invalidated, the scroll bar set or the content scrolled. A view that follows the caret
   // and the bytes under it (the data inspector) registers here instead of polling.
   std::function<void()> onGridChanged;
+  // Told after onGridChanged, and left alone by the views that take that one over: the shell's
+  // own follower (the tab's label and modified mark).
+  std::function<void()> afterGridChanged;
   InspectorPane* inspector = nullptr;  // the data inspector pane; belongs to its window
   // The other side of a comparison: the cells whose byte differs from its byte at the same
   // offset, and those it has no byte for, are painted in the difference colour. nullptr: no

@@ -381,6 +381,11 @@ void ApplyGridDpi(GridWindow& g, int32_t dpi) {
 
 void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
+  // The tab keys (Ctrl+W, Ctrl+Tab, Ctrl+1..9) belong to the window that holds the tabs.
+  if (id >= IDM_CLOSE_TAB && id <= IDM_TAB_LAST) {
+    PassToTopLevel(g, id);
+    return;
+  }
   for (const GridWindowCommand& c : kGridWindowCommands) {
     if (c.id == id) {
       c.run(g, id);

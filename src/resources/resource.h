@@ -182,3 +182,11 @@
 #define IDC_STR_COPY           3218
 #define IDC_STR_EXPORT         3219
 #define IDC_COMPARE_OFFSET     2400
+
+// ---- Tabs: several documents in one window ---------------------------------------------------
+#define IDM_CLOSE_TAB          32900   // File > "Close\tCtrl+W" (also Ctrl+F4)
+#define IDM_NEXT_TAB           32901   // Ctrl+Tab: the document used before, held Ctrl walks on
+#define IDM_PREVIOUS_TAB       32902   // Ctrl+Shift+Tab: the same walk backwards
+#define IDM_TAB_FIRST          32903   // Ctrl+1 .. Ctrl+9 (32903-32911): that tab, 9 the last
+#define IDM_TAB_LAST           32911
+#define IDC_TAB_STRIP          300     // the tab strip above the grid

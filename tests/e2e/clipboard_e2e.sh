@@ -4,6 +4,8 @@
 source "$(dirname "$0")/e2e_lib.sh"
 
 rm -f "$settings_file"
+# Two instances: a second start must not hand its file to the first.
+printf '[Window]\r\nSingleInstance=0\r\n' >"$settings_file"
 counting=()
 for i in $(seq 0 31); do counting+=("$i"); done
 bytes_file "$e2e_work/a.bin" "${counting[@]}"

@@ -65,9 +65,9 @@ TEST_F(AppCommands, FailedOpenKeepsTitleAndRecentFiles) {
   EXPECT_EQ(Grid().grid.Length(), 32768);
 }
 
-// A modified buffer is offered for saving first; a Yes whose save fails stops the command
-// before its dialog, so the edits stay.
-TEST_F(AppCommands, OpeningCommandsStopWhenTheSaveAfterYesFails) {
+// Opening goes into a tab of its own: a modified document is not asked about, and a
+// cancelled dialog leaves it shown with its edits, the only tab.
+TEST_F(AppCommands, OpeningCommandsKeepAModifiedDocument) {
   const std::string path = TempFile("edited.bin", "edited");
   struct Case {
     UINT command;
@@ -80,10 +80,11 @@ TEST_F(AppCommands, OpeningCommandsStopWhenTheSaveAfterYesFails) {
     DialogDriver dialog(c.dialog, CancelDialog(), DialogDriver::kWhenShown);
     Command(c.command);
     SetFileWriterForTesting(nullptr);
-    EXPECT_EQ(messages.shown()[0].text, "File modify\rDo you want save?");
-    EXPECT_FALSE(dialog.acted());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(dialog.acted());
     EXPECT_EQ(GridBytes(), "Zdited");
     EXPECT_EQ(Grid().state().modified, 1);
+    EXPECT_EQ(TheApp().tabs.list.Count(), 1u);
     Close();
   }
 }

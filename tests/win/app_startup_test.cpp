@@ -167,7 +167,8 @@ TEST_F(AppStartup, ToolBarCommandHidesAndShowsTheToolbar) {
   Command(IDM_TOOLBAR);
   EXPECT_FALSE(IsWindowVisible(TheApp().toolbar));
   EXPECT_FALSE(MenuChecked(IDM_TOOLBAR));
-  EXPECT_EQ(TopOf(TheApp().gridFrame), 0);
+  EXPECT_EQ(TopOf(TheApp().tabs.strip), 0);  // the tabs, then the grid
+  EXPECT_EQ(TopOf(TheApp().gridFrame), TabStripHeight(TheApp()));
   EXPECT_EQ(TopOf(TheApp().statusBar), statusTop);
   // The ASCII button follows the view while hidden.
   Command(IDM_ASCII_VIEW);
@@ -528,37 +529,36 @@ void Drop(const std::vector<std::string>& names) {
 }
 }  // namespace
 
-TEST_F(AppStartup, DropLoadsTheFirstFileRawAndLeavesRecentFiles) {
+// Every dropped file opens raw in a tab of its own (a file dropped twice once); the last one
+// is shown. Drops leave the recent files alone.
+TEST_F(AppStartup, DropLoadsEveryFileRawAndLeavesRecentFiles) {
   const std::string hex = TempFile("dropped.hex", ":00000001FF\r\n");
   const std::string other = TempFile("other.bin", "other");
   Start();
   Drop({hex, other, other});
   EXPECT_TRUE(messages.shown().empty());
+  EXPECT_EQ(TheApp().tabs.list.Count(), 2u);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + other);
+  EXPECT_EQ(GridBytes(), "other");
+  Command(IDM_TAB_FIRST);
   EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + hex);
   EXPECT_EQ(GridBytes(), ":00000001FF\r\n");
   EXPECT_TRUE(TheApp().recent.IsPlaceholderOnly());
   EXPECT_EQ(GetFocus(), GridWindowHandle());
 }
 
-TEST_F(AppStartup, DropOverUnsavedEditsAsksFirst) {
+// A drop over unsaved edits asks nothing: the dropped file gets its own tab, the edits stay
+// in theirs.
+TEST_F(AppStartup, DropOverUnsavedEditsKeepsThemInTheirTab) {
   const std::string first = TempFile("first.bin", "first");
   const std::string dropped = TempFile("dropped.bin", "dropped");
-  struct Case {
-    int answer;
-    bool failWrite;
-    const char* bytesAfter;
-  };
-  for (const Case c : {Case{IDNO, false, "dropped"}, Case{IDYES, true, "Zirst"}}) {
-    SCOPED_TRACE(c.answer);
-    TempFile("first.bin", "first");
-    StartEdited(first, c.answer, c.failWrite);
-    Drop({dropped});
-    SetFileWriterForTesting(nullptr);
-    ASSERT_FALSE(messages.shown().empty());
-    EXPECT_EQ(messages.shown()[0].text, "File modify\rDo you want save?");
-    EXPECT_EQ(GridBytes(), c.bytesAfter);
-    Close();
-  }
+  StartEdited(first, IDCANCEL, false);
+  Drop({dropped});
+  EXPECT_TRUE(messages.shown().empty());
+  EXPECT_EQ(GridBytes(), "dropped");
+  Command(IDM_TAB_FIRST);
+  EXPECT_EQ(GridBytes(), "Zirst");
+  EXPECT_EQ(Grid().state().modified, 1);
 }
 
 // A name too long for the path buffer is refused rather than cut to some other name.

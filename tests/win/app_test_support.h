@@ -103,6 +103,7 @@ class AppTest : public testing::Test {
   void Close() {
     if (CurrentApp() && TheApp().mainWindow && IsWindow(TheApp().mainWindow)) {
       if (GridWindow* g = TheApp().grid()) g->grid.MarkSaved();
+      for (auto& [id, parked] : TheApp().tabs.parked) parked.part->view.modified = 0;
       SendMessageA(TheApp().mainWindow, WM_CLOSE, 0, 0);
     }
     PumpMessages();  // also takes the quit message off the queue

@@ -153,6 +153,10 @@ TEST_F(HighDpiApp, DpiChangeRemeasuresAndTakesTheSuggestedRectangle) {
   EXPECT_TRUE(ButtonPressed(IDM_HEX_MODE));  // the new toolbar shows the view state
   ASSERT_NE(Grid().inspector, nullptr);
   EXPECT_EQ(Grid().inspector->dpi(), other);
+  // The tab strip takes the bars' new font (the old one is deleted).
+  const HFONT barFont =
+      TheApp().barFont ? TheApp().barFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(TheApp().tabs.strip, WM_GETFONT, 0, 0)), barFont);
 
   RECT back{0, 0, 800, 600};
   SendMessageA(TheApp().mainWindow, kDpiChangedMessage, MAKEWPARAM(first, first),

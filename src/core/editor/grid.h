@@ -26,6 +26,7 @@
 #include "core/store/piece_store.h"
 #include "core/store/change_log.h"
 #include "core/editor/dpi.h"
+#include "core/editor/grid_document.h"
 #include "core/editor/grid_host.h"
 #include "core/editor/grid_image.h"
 #include "core/editor/grid_state.h"
@@ -269,6 +270,15 @@ class Grid {
   // Ends a typed edit of the caret cell where it stands, keeping the digits typed so far (as
   // Enter does, but without moving on), so that a cancel can no longer put the old byte back.
   void EndTypedEdit();
+
+  // ---- Documents (document_swap.cpp) -------------------------------------------------------
+  // Shows other's document and parks the shown one in other: bytes, history, bookmarks, base
+  // address, insert mode, caret, selection, scroll position, modified and file name change
+  // places, the view settings stay. A typed edit and the typing step end first, so each
+  // document's undo stands on whole steps. The grid then fits the address column and the
+  // scroll range to the shown document, places the caret, writes the status and the editing
+  // mode and repaints.
+  void SwapDocument(GridDocument& other);
 
   // ---- Undo and redo -----------------------------------------------------------------
   // Every change to the bytes is one step of the history. Undo and redo restore the bytes,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/store/piece_history_log.h"
 #include "core/store/piece_history_record.h"
@@ -91,6 +92,35 @@ PieceHistory::PieceHistory(std::unique_ptr<PieceTarget> target)
     : target_(std::move(target)),
       log_(std::make_unique<HistoryLog>()),
       scratch_(std::make_unique<DecodedRecord>()) {}
+
+void PieceHistory::SwapContent(PieceHistory& other) noexcept {
+  using std::swap;
+  swap(log_, other.log_);
+  swap(scratch_, other.scratch_);
+  swap(removed_, other.removed_);
+  swap(inserted_, other.inserted_);
+  swap(first_, other.first_);
+  swap(position_, other.position_);
+  swap(stored_, other.stored_);
+  swap(cursor_, other.cursor_);
+  swap(savePoint_, other.savePoint_);
+  swap(usedDone_, other.usedDone_);
+  swap(usedRedo_, other.usedRedo_);
+  swap(testCap_, other.testCap_);
+  swap(lastScatterParts_, other.lastScatterParts_);
+  swap(scatterShape_, other.scatterShape_);
+  swap(open_, other.open_);
+  swap(openStart_, other.openStart_);
+  swap(openLength_, other.openLength_);
+  swap(openRemoved_, other.openRemoved_);
+  swap(openCost_, other.openCost_);
+  swap(cellEdited_, other.cellEdited_);
+  swap(cellBefore_, other.cellBefore_);
+  swap(cellAdded_, other.cellAdded_);
+  swap(cellInserted_, other.cellInserted_);
+  swap(writtenCell_, other.writtenCell_);
+  swap(written_, other.written_);
+}
 
 size_t PieceHistory::Cap() const {
   if (testCap_ > 0) return testCap_;

@@ -154,6 +154,10 @@ class PieceHistory {
   ~PieceHistory();
   PieceHistory(const PieceHistory&) = delete;
   PieceHistory& operator=(const PieceHistory&) = delete;
+  // Exchanges every step, the save point and the open typing step with other's, each history
+  // keeping its store: done together with the stores' SwapContent, so that each history's
+  // pieces are again pieces of the store it works on.
+  void SwapContent(PieceHistory& other) noexcept;
 
   // ---- State -----------------------------------------------------------------------------
   // Forgets every step (a new document). The state left is the save point when atSavePoint,

@@ -54,6 +54,10 @@ class ByteStore {
   void SetSpillFileFactory(SpillFileFactory spill);
   ByteStore(const ByteStore&) = delete;
   ByteStore& operator=(const ByteStore&) = delete;
+  // Exchanges the whole content (pieces, add store, source, cache, generation, spill factory)
+  // with other's: what a history or a reader kept of a store's content still belongs to that
+  // store object, so the caller exchanges those too (Grid::SwapDocument).
+  void SwapContent(ByteStore& other) noexcept { impl_.swap(other.impl_); }
 
   // ---- Whole content ---------------------------------------------------------------------
   // Each reset builds the new content first: on failure the old one stays.
