@@ -42,13 +42,10 @@ void Grid::SwapDocument(GridDocument& other) {
   std::swap(baseAddress_, other.baseAddress);
   std::swap(insertMode_, other.insertMode);
   SwapView(s_, other.view);
-  s_.editPending = 0;
   s_.digitIndex = 0;
   s_.extendSelection = 0;
-  editCell_ = -1;
-  typingAdvance_ = false;
-  appendAfterCaret_ = false;
-  editInserted_ = editInsertedOutside_ = editInsertedAtEnd_ = false;
+  typed_.End();  // no pending digit, no cell the history knows of, no insert under way
+  typed_.StopAppending();
   lengthChanged_ = false;
   UpdateAddressColumn();
   UpdateScrollRange();  // also brings positions the document no longer holds back to 0
