@@ -75,9 +75,7 @@ void SaveAs(App& app, GridWindow& g, HWND) {
   FileFormat format = app.document.format;
   const std::optional<std::string> name = app.fileDialogs.ChooseSaveFile(focus, &format);
   if (!name) return;
-  g.grid.SetFileName(name->c_str());
-  app.document.format = format;
-  SaveBinaryFile(g, app.document, app.fileDialogs, focus);
+  SaveDocumentAs(g, app.document, name->c_str(), format, focus);
   if (focus) SetFocus(focus);
   SetMainTitle(app, g.state().fileName);
 }

@@ -110,6 +110,7 @@ bool Comparison::Start(App& app, std::unique_ptr<ByteSource> source, int64_t off
 
   sides_ = std::make_unique<DiffSides>(doc->grid.bytes(), o.grid.bytes());
   counter_ = std::make_unique<DiffCounter>(*sides_);
+  shown_ = {};
   seenGeneration_ = doc->grid.bytes().Generation();
   doc->comparedWith = &o.grid.bytes();
   o.comparedWith = &doc->grid.bytes();
@@ -289,7 +290,7 @@ void Comparison::GoToNext(App& app) {
   GridWindow* doc = app.grid();
   GridWindow* o = other();
   if (!Active() || !doc || !o) return;
-  GoTo(app, sides_->NextRun(int64_t{FocusedOf(*doc, *o).state().caret} + 1), true);
+  GoTo(app, sides_->NextRunFromCaret(FocusedOf(*doc, *o).state().caret, shown_), true);
 }
 
 void Comparison::GoToPrevious(App& app) {
@@ -317,6 +318,7 @@ void Comparison::GoTo(App& app, const DiffFind& found, bool) {
     return;
   }
   const DiffRun& run = found.run;
+  shown_ = run;
   GridWindow& target = run.start < doc.grid.Length() ? doc : o;
   target.grid.SelectRange(run.start, std::min(run.end(), target.grid.Length()) - 1);
   uint64_t before = 0;

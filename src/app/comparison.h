@@ -82,6 +82,7 @@ class Comparison {
   HWND frame_ = nullptr;
   std::unique_ptr<DiffSides> sides_;
   std::unique_ptr<DiffCounter> counter_;
+  DiffRun shown_;  // the run F6 or Shift+F6 last selected
   uint64_t seenGeneration_ = 0;
   bool counting_ = false;
   bool stopped_ = false;

@@ -179,6 +179,17 @@ TEST_F(AppCompare, F6AndShiftF6WalkTheDifferencesAndNameThem) {
   Command(IDM_PREVIOUS_DIFFERENCE);
   ExpectSelection(0x05, 0x05);
 
+  // A difference at offset 0 is reached from the start of the file, and the next F6 goes on.
+  Bytes atZero = Theirs();
+  atZero[0] ^= 0xFF;
+  StartComparing(Ours(), atZero, 0);
+  FinishCount();
+  Key(GridWindowHandle(), VK_F6);
+  ExpectSelection(0x00, 0x00);
+  EXPECT_NE(Status(0).find("Difference 1 of 4"), std::string::npos) << Status(0);
+  Key(GridWindowHandle(), VK_F6);
+  ExpectSelection(0x05, 0x05);
+
   StartComparing(Ours(), Ours(), 0);
   FinishCount();
   EXPECT_EQ(Status(1), "The files are identical");
