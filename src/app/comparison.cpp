@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/shell.h"
+#include "files/file_source.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/user_message.h"
@@ -94,16 +95,18 @@ bool Comparison::MakeOtherGrid(App& app) {
   return true;
 }
 
-bool Comparison::Start(App& app, std::unique_ptr<ByteSource> source, int64_t offset) {
+bool Comparison::Start(App& app, std::shared_ptr<FileSource> file, int64_t offset) {
   GridWindow* doc = app.grid();
-  if (!doc || !source) return false;
+  if (!doc || !file) return false;
   Close(app);
   if (!MakeOtherGrid(app)) return false;
   GridWindow& o = *other();
-  if (!o.grid.ReplaceWithSource(SkipSourceBytes(std::move(source), offset))) {
+  if (!o.grid.ReplaceWithSource(SkipSourceBytes(ReadThrough(file), offset))) {
     ShowUserMessage("Can not read the file to compare with!", "Error", MB_OK);
     return false;
   }
+  file_ = std::move(file);
+  app.document.comparedFile = file_;
   o.grid.SetBaseAddress(offset);
   o.grid.ResetAfterLoad();
   CopyLook(*doc, o);
@@ -150,8 +153,9 @@ void Comparison::Close(App& app) {
   if (GridWindow* o = other()) {
     o->onGridChanged = otherObserver_;
     o->comparedWith = nullptr;
-    o->grid.ReplaceBuffer(nullptr, 0);  // lets the file go
+    o->grid.ReplaceBuffer(nullptr, 0);
   }
+  file_.reset();  // lets the file go
   documentObserver_ = otherObserver_ = nullptr;
   counter_.reset();
   sides_.reset();
@@ -159,6 +163,14 @@ void Comparison::Close(App& app) {
   LayOutStatusBar(app, false);
   LayoutMainWindow(app);
   FocusGridFrame(app);
+}
+
+void Comparison::FollowSavedFile(App& app) {
+  if (!Active() || !file_ || file_->Held()) return;
+  GridWindow* o = other();
+  const int64_t offset = o ? o->grid.BaseAddress() : 0;
+  std::shared_ptr<FileSource> saved = FileSource::Open(file_->path());
+  if (saved) Start(app, std::move(saved), offset);
 }
 
 void Comparison::Layout(App& app, const RECT& area) {

@@ -22,7 +22,9 @@ int LoadBinaryFile(GridWindow& g, Document& doc, const char* name) {
 }
 
 void ResetDocument(GridWindow& g, Document& doc) {
+  std::weak_ptr<FileSource> compared = std::move(doc.comparedFile);
   doc = Document{};
+  doc.comparedFile = std::move(compared);
   g.grid.SetBaseAddress(0);
 }
 
@@ -37,6 +39,7 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
 int SaveDocumentAs(GridWindow& g, Document& doc, const char* target, FileFormat format,
                    HWND owner) {
   const std::string path = target;  // target may be the grid's own name
+  const ComparedFileRelease compared(doc, path.c_str());
   const int saved = format == FileFormat::kRaw
                         ? SaveRawFile(g, doc, path.c_str(), owner)
                         : SaveFirmwareFile(g, doc, path.c_str(), format, owner);
