@@ -57,4 +57,31 @@ TEST_F(AppFileChange, PaintThatCannotReadTheFileOffersToReloadIt) {
   EXPECT_EQ(messages.shown().size(), 1u);
 }
 
+// A Find whose scan meets a page it cannot read (the file changed under it) stops, and the
+// question comes at once, while the Find dialog is still open, and not again at the next paint.
+TEST_F(AppFileChange, FindStoppedByAChangeAsksAtOnce) {
+  if (!UnderWine()) GTEST_SKIP() << "native Linux writes are made through Wine";
+  const std::string path = temp.File("large.bin");
+  WriteBytes(path, std::vector<uint8_t>(4u << 20, 0x61));
+  AgeFile(path);
+  Start(("C:\\Orvel.exe " + path).c_str());
+  PumpMessages();
+  shownMessages().clear();
+  ASSERT_TRUE(WriteFromUnix(path, 0, "changed"));
+  Command(IDM_FIND);
+  const HWND find = TheApp().searchDialogs.findDialog();
+  ASSERT_TRUE(find);
+  SetDlgItemTextA(find, IDC_FIND_WHAT, "62");
+  messages.Answer(IDNO);
+  SendMessageA(find, WM_COMMAND, IDOK, 0);
+  ASSERT_EQ(messages.shown().size(), 1u);  // before any message is pumped
+  EXPECT_EQ(messages.shown()[0].text, "The file was changed by another program.\rReload it?");
+  EXPECT_TRUE(IsWindow(find));
+  InvalidateRect(GridWindowHandle(), nullptr, FALSE);
+  UpdateWindow(GridWindowHandle());
+  PumpMessages();
+  EXPECT_EQ(messages.shown().size(), 1u);
+  SendMessageA(find, WM_COMMAND, IDCANCEL, 0);
+}
+
 }  // namespace orvel::test
