@@ -107,6 +107,11 @@ bool KeepHistoryOffFile(GridWindow& g, Document& doc) {
 
 bool OfferReload(GridWindow& g, Document& doc) {
   doc.changeAsked = true;  // before the question: the activations it causes ask nothing
+  if (doc.file && doc.file->Deleted() && !g.grid.bytes().SourceFailed()) {
+    // Nothing to reload: the bytes are still read from the deleted file, and a save keeps them.
+    ShowUserMessage(kFileDeletedText, "Warning", MB_OK | MB_ICONWARNING);
+    return false;
+  }
   const char* text = g.state().modified
                          ? "The file was changed by another program.\rReload it? The changes "
                            "made here will be lost."

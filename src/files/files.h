@@ -49,10 +49,17 @@ int SaveFirmwareFile(GridWindow& g, Document& doc, const char* path, FileFormat 
 // program.\rReload it?" (with unsaved changes here: "...Reload it? The changes made here will
 // be lost."), Yes/No; Yes reads the file again. No keeps the document, and the file is then
 // never saved from it: a save onto it asks the same question instead.
+// A file deleted by another program while the document still reads it through its handle
+// (FileSource::Deleted) cannot be reloaded: the user is told kFileDeletedText instead, and
+// Save or Save As writes its bytes to a file again.
 // CheckDocumentFile asks once per change; the main window calls it when it is activated.
 void CheckDocumentFile(GridWindow& g, Document& doc);
 // Asks the question; true when the user chose to reload and the file was read again.
 bool OfferReload(GridWindow& g, Document& doc);
+
+constexpr char kFileDeletedText[] =
+    "The file was deleted by another program.\rIts bytes are still open here: Save or Save As "
+    "writes them to a file again.";
 
 enum class SaveAnswer { kNotModified, kSaved, kDiscard, kCancel };
 // Asks "File modify\rDo you want save?" when the buffer is modified; Yes saves. With

@@ -84,4 +84,41 @@ TEST_F(AppFileChange, FindStoppedByAChangeAsksAtOnce) {
   SendMessageA(find, WM_COMMAND, IDCANCEL, 0);
 }
 
+// A file deleted under the document (a native program can, whatever the sharing) still reads
+// through the document's handle: the activation says it was deleted, once, and Save As writes
+// its bytes, edits included, to a new file that the document then holds.
+TEST_F(AppFileChange, AFileDeletedWhileOpenIsToldAndSaveAsRescuesIt) {
+  if (!UnderWine()) GTEST_SKIP() << "only a native program can delete a held file";
+  const std::string path = temp.File("gone.bin");
+  std::vector<uint8_t> bytes(1u << 20);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + i / 4096);
+  WriteBytes(path, bytes);
+  AgeFile(path);
+  Start(("C:\\Orvel.exe " + path).c_str());
+  const uint8_t x = 'X';
+  ASSERT_TRUE(Grid().grid.ReplaceBytes(0, &x, 1));
+  bytes[0] = x;
+  RemoveEntry(path);
+  shownMessages().clear();
+  Activate();
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text, kFileDeletedText);
+  EXPECT_FALSE(Grid().grid.bytes().SourceFailed());
+  Activate();
+  EXPECT_EQ(messages.shown().size(), 1u);  // told once
+
+  const std::string rescued = temp.File("rescued.bin");
+  {
+    DialogDriver choose("Save as file", ChooseFileInDialog(rescued), DialogDriver::kWhenShown);
+    Command(IDM_SAVE_AS);
+    ASSERT_TRUE(choose.acted());
+  }
+  EXPECT_EQ(messages.shown().size(), 1u);
+  EXPECT_TRUE(ReadBytes(rescued) == bytes);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + rescued);
+  EXPECT_EQ(Grid().state().modified, 0);
+  Activate();
+  EXPECT_EQ(messages.shown().size(), 1u);  // the document holds the new file
+}
+
 }  // namespace orvel::test
