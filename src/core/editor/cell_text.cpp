@@ -40,7 +40,7 @@ int FormatUnreadableCellText(int mode, char* buffer) {
   return n;
 }
 
-uint32_t UnreadableBackground(uint32_t backNormal) {
+Colour UnreadableBackground(Colour backNormal) {
   const uint32_t r = backNormal & 0xFF, g = (backNormal >> 8) & 0xFF, b = (backNormal >> 16) & 0xFF;
   const uint32_t light = (r * 3 + g * 6 + b) / 10;
   const uint32_t grey = light >= 128 ? light * 3 / 4 : light + (255 - light) / 3;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/colour.h"
+
 namespace orvel {
 
 // Bytes shown as themselves in the ASCII pane and taken by typing in Char mode: 32..126.
@@ -21,8 +23,8 @@ constexpr char kUnreadableMark = '?';
 // Writes the NUL-terminated text of such a cell in mode into buffer (at least 9 bytes);
 // returns its length (0, buffer untouched, for a mode without digits).
 int FormatUnreadableCellText(int mode, char* buffer);
-// A grey (0x00BBGGRR) that stands out from backNormal: darker than a light background,
-// lighter than a dark one.
-uint32_t UnreadableBackground(uint32_t backNormal);
+// A grey that stands out from backNormal: darker than a light background, lighter than a dark
+// one.
+Colour UnreadableBackground(Colour backNormal);
 
 }  // namespace orvel
