@@ -122,12 +122,16 @@ bool FileSource::ReadAt(int64_t offset, uint8_t* out, size_t n) {
   return true;
 }
 
+namespace {
+
 // Whether path names nothing now (neither the file nor its folder is there).
 bool NameIsGone(const std::string& path) {
   if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
   const DWORD error = GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
+
+}  // namespace
 
 bool FileSource::Check() {
   if (failed_) return false;

@@ -145,13 +145,13 @@ class ByteStore::Impl {
     return ok;
   }
 
+  // Piece by piece: a piece that cannot be served is zeros and marked, and the walk goes on.
   bool ReadAvailable(int64_t offset, uint8_t* out, uint8_t* unreadable, size_t n) const {
     if (n == 0) return true;
-    bool all = false;
     try {
       if (n <= size_t(kMaxLength) && Inside(offset, int64_t(n), Length())) {
         std::memset(unreadable, 0, n);
-        all = true;
+        bool all = true;
         size_t done = 0;
         const auto copy = [&](const uint8_t* data, size_t k) {
           std::memcpy(out + done, data, k);
