@@ -5,7 +5,8 @@
 # with the data inspector shown (docs/inspector.png), the window split by a comparison with
 # another file (docs/compare.png), and the same window on screens at 100%, 150% and 200%
 # (docs/scale-100.png, scale-150.png, scale-200.png), and the main window in insert mode with
-# two bytes typed in (docs/insert-mode.png). Runs the built
+# two bytes typed in (docs/insert-mode.png), and a file changed under it, with the bytes that
+# can no longer be read shown as unknown (docs/unreadable.png). Runs the built
 # program on a private Xvfb of 1280x1024 in a Wine prefix of its own, where Wine draws the
 # window frames and captions itself, as Windows would.
 set -euo pipefail
@@ -211,4 +212,30 @@ wait_for_text status "Cell adress:      1 sel: 1-1" "a byte typed into the sampl
 shoot tabs
 keys ctrl+z
 keys alt+F4
+wait_exit
+
+# A file changed by another program while it is open: the rows first needed after the change
+# cannot be read and show as unknown on grey, beside two bytes typed over them. The change is a
+# native write, which the sharing cannot stop; No to the question keeps the buffer.
+for _ in $(seq 48); do cat "$sample_dir/sample.bin"; done >"$sample_dir/changing.bin"
+touch -d '2020-01-01' "$sample_dir/changing.bin"
+start_orvel 'C:\samples\changing.bin'
+wait_for_text title 'Orvel - C:\samples\changing.bin' "the file to change is loaded"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+printf 'changed' | dd of="$sample_dir/changing.bin" bs=1 seek=4096 conv=notrunc status=none
+keys ctrl+g
+wait_for_dialog "Go to"
+type_into_dialog "Go to" "$(resource_id IDC_GOTO_ADDRESS)" "20000"
+keys Return
+wait_for_no_dialog "Go to"
+wait_for_dialog "Confirm"
+keys n
+wait_for_no_dialog "Confirm"
+refocus_grid
+keys Up Up Up Home Right Right
+xdotool type --delay 60 4f4b
+shoot unreadable
+keys alt+F4
+wait_for_dialog "Confirm"
+keys n
 wait_exit

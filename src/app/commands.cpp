@@ -65,6 +65,7 @@ void ToggleToolbar(App& app, HWND window, WPARAM, LPARAM) {
 void Save(App& app, GridWindow& g, HWND) {
   HWND focus = GetFocus();
   SaveBinaryFile(g, app.document, app.fileDialogs, focus);
+  app.comparison.FollowSavedFile(app);
   SetMainTitle(app, g.state().fileName);
   NoteDocumentFile(app);
   if (focus) SetFocus(focus);
@@ -77,9 +78,8 @@ void SaveAs(App& app, GridWindow& g, HWND) {
   FileFormat format = app.document.format;
   const std::optional<std::string> name = app.fileDialogs.ChooseSaveFile(focus, &format);
   if (!name) return;
-  g.grid.SetFileName(name->c_str());
-  app.document.format = format;
-  SaveBinaryFile(g, app.document, app.fileDialogs, focus);
+  SaveDocumentAs(g, app.document, name->c_str(), format, focus);
+  app.comparison.FollowSavedFile(app);
   if (focus) SetFocus(focus);
   SetMainTitle(app, g.state().fileName);
   NoteDocumentFile(app);
@@ -211,7 +211,7 @@ void CompareWith(App& app, GridWindow&, HWND window) {
     FocusGridFrame(app);
     return;
   }
-  std::unique_ptr<FileSource> source = FileSource::Open(*path);
+  std::shared_ptr<FileSource> source = FileSource::Open(*path);
   if (!source) {
     ShowUserMessage("Can not open file!", "Error", MB_OK);
     FocusGridFrame(app);
@@ -295,8 +295,10 @@ constexpr MainGridCommand kMainGridCommands[] = {
 
 bool MayReplaceBuffer(App& app) {
   GridWindow* g = app.grid();
-  return g && AskSaveChanges(*g, app.document, app.fileDialogs, app.gridFrame) !=
-                  SaveAnswer::kCancel;
+  if (!g) return false;
+  const SaveAnswer answer = AskSaveChanges(*g, app.document, app.fileDialogs, app.gridFrame);
+  if (answer == SaveAnswer::kSaved) app.comparison.FollowSavedFile(app);
+  return answer != SaveAnswer::kCancel;
 }
 
 void AddRecentFile(App& app, const char* path) { app.recent.Add(path); }

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/shell.h"
+#include "files/file_source.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/user_message.h"
@@ -94,22 +95,25 @@ bool Comparison::MakeOtherGrid(App& app) {
   return true;
 }
 
-bool Comparison::Start(App& app, std::unique_ptr<ByteSource> source, int64_t offset) {
+bool Comparison::Start(App& app, std::shared_ptr<FileSource> file, int64_t offset) {
   GridWindow* doc = app.grid();
-  if (!doc || !source) return false;
+  if (!doc || !file) return false;
   Close(app);
   if (!MakeOtherGrid(app)) return false;
   GridWindow& o = *other();
-  if (!o.grid.ReplaceWithSource(SkipSourceBytes(std::move(source), offset))) {
+  if (!o.grid.ReplaceWithSource(SkipSourceBytes(ReadThrough(file), offset))) {
     ShowUserMessage("Can not read the file to compare with!", "Error", MB_OK);
     return false;
   }
+  file_ = std::move(file);
+  app.document.comparedFile = file_;
   o.grid.SetBaseAddress(offset);
   o.grid.ResetAfterLoad();
   CopyLook(*doc, o);
 
   sides_ = std::make_unique<DiffSides>(doc->grid.bytes(), o.grid.bytes());
   counter_ = std::make_unique<DiffCounter>(*sides_);
+  shown_ = {};
   seenGeneration_ = doc->grid.bytes().Generation();
   doc->comparedWith = &o.grid.bytes();
   o.comparedWith = &doc->grid.bytes();
@@ -149,8 +153,9 @@ void Comparison::Close(App& app) {
   if (GridWindow* o = other()) {
     o->onGridChanged = otherObserver_;
     o->comparedWith = nullptr;
-    o->grid.ReplaceBuffer(nullptr, 0);  // lets the file go
+    o->grid.ReplaceBuffer(nullptr, 0);
   }
+  file_.reset();  // lets the file go
   documentObserver_ = otherObserver_ = nullptr;
   counter_.reset();
   sides_.reset();
@@ -158,6 +163,14 @@ void Comparison::Close(App& app) {
   LayOutStatusBar(app, false);
   LayoutMainWindow(app);
   FocusGridFrame(app);
+}
+
+void Comparison::FollowSavedFile(App& app) {
+  if (!Active() || !file_ || file_->Held()) return;
+  GridWindow* o = other();
+  const int64_t offset = o ? o->grid.BaseAddress() : 0;
+  std::shared_ptr<FileSource> saved = FileSource::Open(file_->path());
+  if (saved) Start(app, std::move(saved), offset);
 }
 
 void Comparison::Layout(App& app, const RECT& area) {
@@ -289,7 +302,7 @@ void Comparison::GoToNext(App& app) {
   GridWindow* doc = app.grid();
   GridWindow* o = other();
   if (!Active() || !doc || !o) return;
-  GoTo(app, sides_->NextRun(int64_t{FocusedOf(*doc, *o).state().caret} + 1), true);
+  GoTo(app, sides_->NextRunFromCaret(FocusedOf(*doc, *o).state().caret, shown_), true);
 }
 
 void Comparison::GoToPrevious(App& app) {
@@ -317,6 +330,7 @@ void Comparison::GoTo(App& app, const DiffFind& found, bool) {
     return;
   }
   const DiffRun& run = found.run;
+  shown_ = run;
   GridWindow& target = run.start < doc.grid.Length() ? doc : o;
   target.grid.SelectRange(run.start, std::min(run.end(), target.grid.Length()) - 1);
   uint64_t before = 0;

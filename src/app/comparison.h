@@ -20,12 +20,12 @@
 #include <memory>
 #include <string>
 
-#include "core/store/byte_source.h"
 #include "core/analysis/compare.h"
 
 namespace orvel {
 
 struct App;
+class FileSource;
 class GridWindow;
 
 constexpr UINT_PTR kCompareTimerId = 0x0C0F;
@@ -41,11 +41,16 @@ class Comparison {
   static constexpr int kCountPartWidth = 240;  // the status bar's part for the count
 
   bool Active() const { return sides_ != nullptr; }
-  // Shows source (the other file, name for the messages) from offset on below the document
-  // and starts the count. False, after a message, when the second grid cannot be made or the
-  // file cannot be read into it.
-  bool Start(App& app, std::unique_ptr<ByteSource> source, int64_t offset);
+  // Shows file (the other file) from offset on below the document and starts the count. The
+  // comparison holds the file while it lasts, and the document knows it (Document::comparedFile)
+  // so that a save onto it lets go of it too. False, after a message, when the second grid
+  // cannot be made or the file cannot be read into it.
+  bool Start(App& app, std::shared_ptr<FileSource> file, int64_t offset);
   void Close(App& app);
+  // After a save of the document (the commands that save call it): a save onto the compared
+  // file changed it, so the comparison reads it anew, from the same offset on. A save that
+  // left it as it was gave it back, and nothing changes.
+  void FollowSavedFile(App& app);
 
   void GoToNext(App& app);
   void GoToPrevious(App& app);
@@ -80,8 +85,10 @@ class Comparison {
   void GoTo(App& app, const DiffFind& found, bool forward);
 
   HWND frame_ = nullptr;
+  std::shared_ptr<FileSource> file_;  // the other file, which its grid reads through
   std::unique_ptr<DiffSides> sides_;
   std::unique_ptr<DiffCounter> counter_;
+  DiffRun shown_;  // the run F6 or Shift+F6 last selected
   uint64_t seenGeneration_ = 0;
   bool counting_ = false;
   bool stopped_ = false;

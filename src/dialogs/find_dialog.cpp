@@ -179,6 +179,12 @@ void ReportNotFound(const SearchHit& hit) {
     ShowUserMessage(kNotFound, kFindCaption, MB_OK | MB_ICONINFORMATION);
 }
 
+// A scan that a failed read stopped ends as cancelled: the main window asks about the file at
+// once, while the dialog is still open, instead of at the next paint.
+void TellFailedRead(GridWindow& g, bool cancelled) {
+  if (cancelled) SendSourceFailure(g);
+}
+
 // Find next or previous with the settings, from the grid's caret.
 void SearchWithSettings(SearchDialogs& d, GridWindow& g, SearchDirection direction,
                         const char* caption) {
@@ -188,6 +194,7 @@ void SearchWithSettings(SearchDialogs& d, GridWindow& g, SearchDirection directi
   SearchFeedback feedback(d, g);
   const SearchHit hit = FindFromCaret(g.grid, p, direction, feedback.Options());
   feedback.Finish();
+  TellFailedRead(g, hit.cancelled);
   ReportNotFound(hit);
 }
 
@@ -197,6 +204,7 @@ void CountWithSettings(SearchDialogs& d, GridWindow& g, const char* caption) {
   SearchFeedback feedback(d, g);
   const MatchCount count = CountMatches(g.grid.bytes(), p, feedback.Options());
   feedback.Finish();
+  TellFailedRead(g, count.cancelled);
   if (count.cancelled) return;
   char text[64];
   std::snprintf(text, sizeof text, "%lld matches", static_cast<long long>(count.count));
@@ -214,11 +222,13 @@ void ReplaceWithSettings(SearchDialogs& d, GridWindow& g, bool all) {
     const ReplaceStep step =
         ReplaceAndFindNext(g.grid, p, r, d.settings.direction, feedback.Options());
     feedback.Finish();
+    TellFailedRead(g, step.next.cancelled);
     ReportNotFound(step.next);
     return;
   }
   const ReplaceAllResult result = ReplaceAll(g.grid, p, r, feedback.Options());
   feedback.Finish();
+  TellFailedRead(g, result.cancelled);
   if (result.cancelled || result.declined) return;
   if (result.failed) {  // the replacement was checked above: memory ran out
     ShowUserMessage("Not enough memory to replace every match; nothing was replaced.",

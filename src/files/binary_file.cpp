@@ -23,28 +23,41 @@ int LoadBinaryFile(GridWindow& g, Document& doc, const char* name) {
 }
 
 void ResetDocument(GridWindow& g, Document& doc) {
+  std::weak_ptr<FileSource> compared = std::move(doc.comparedFile);
   doc = Document{};
+  doc.comparedFile = std::move(compared);
   g.grid.SetBaseAddress(0);
 }
 
 int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner) {
-  const GridState& s = g.state();
-  if (std::strcmp(s.fileName, kUnnamedFile) == 0) {
-    FileFormat format = doc.format;
-    const std::optional<std::string> name = dialogs.ChooseSaveFile(owner, &format);
-    if (!name) return 0;
-    g.grid.SetFileName(name->c_str());
-    doc.format = format;
-  }
-  if (doc.format != FileFormat::kRaw) return SaveFirmwareFile(g, doc, owner);
-  const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, s.fileName);
+  if (std::strcmp(g.state().fileName, kUnnamedFile) != 0)
+    return SaveDocumentAs(g, doc, g.state().fileName, doc.format, owner);
+  FileFormat format = doc.format;
+  const std::optional<std::string> name = dialogs.ChooseSaveFile(owner, &format);
+  return name ? SaveDocumentAs(g, doc, name->c_str(), format, owner) : 0;
+}
+
+int SaveDocumentAs(GridWindow& g, Document& doc, const char* target, FileFormat format,
+                   HWND owner) {
+  const std::string path = target;  // target may be the grid's own name
+  const ComparedFileRelease compared(doc, path.c_str());
+  const int saved = format == FileFormat::kRaw
+                        ? SaveRawFile(g, doc, path.c_str(), owner)
+                        : SaveFirmwareFile(g, doc, path.c_str(), format, owner);
+  if (!saved) return 0;
+  g.grid.SetFileName(path.c_str());
+  doc.format = format;
+  return 1;
+}
+
+int SaveRawFile(GridWindow& g, Document& doc, const char* path, HWND owner) {
+  const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, path);
   if (!MaySaveFrom(g, doc, hold.has_value()) || !KeepHistoryOffFile(g, doc)) return 0;
   // Onto the file the store reads, the store's file pieces stay where they are and only the
   // rest is written.
   const SaveContent content = ContentOfStore(g.grid.bytes(), hold.has_value());
   SaveProgress progress(owner ? owner : g.window);  // without an owner: the grid's window
-  const SaveResult result =
-      SaveToFile(s.fileName, content, hold ? &*hold : nullptr, progress.Options());
+  const SaveResult result = SaveToFile(path, content, hold ? &*hold : nullptr, progress.Options());
   if (result.status != SaveStatus::kOk) {
     // A rewrite cut off half way leaves the file neither old nor new: the store reads its
     // bytes from the copy that holds the whole new content instead.
@@ -54,7 +67,7 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
     return 0;
   }
   g.grid.MarkSaved();  // the saved state: undo and redo back to it clear modified
-  AdoptSavedFile(g, doc, s.fileName);
+  AdoptSavedFile(g, doc, path);
   return 1;
 }
 
@@ -95,6 +108,11 @@ bool KeepHistoryOffFile(GridWindow& g, Document& doc) {
 
 bool OfferReload(GridWindow& g, Document& doc) {
   doc.changeAsked = true;  // before the question: the activations it causes ask nothing
+  if (doc.file && doc.file->Deleted() && !g.grid.bytes().SourceFailed()) {
+    // Nothing to reload: the bytes are still read from the deleted file, and a save keeps them.
+    ShowUserMessage(kFileDeletedText, "Warning", MB_OK | MB_ICONWARNING);
+    return false;
+  }
   const char* text = g.state().modified
                          ? "The file was changed by another program.\rReload it? The changes "
                            "made here will be lost."

@@ -20,9 +20,15 @@ class FileSource;
 // which reads it as its source, and replaced by the saved file after each save. changeAsked
 // says that the user was told the file had been changed by another program and kept the
 // document anyway, so an activation does not ask again.
+//
+// comparedFile is the file a comparison holds open beside the document (app/comparison.h),
+// which may be the document's own: a save onto it lets go of it while it writes, as it does
+// of the document's file. It belongs to the comparison, not to the document's content, so a
+// load (ResetDocument) keeps it.
 struct Document : FirmwareDocument {
   std::shared_ptr<FileSource> file;
   bool changeAsked = false;
+  std::weak_ptr<FileSource> comparedFile;
 };
 
 }  // namespace orvel

@@ -75,6 +75,18 @@ std::optional<TargetHold> HoldOnDocumentFile(Document& doc, const char* target) 
   return TargetHold{[file] { file->Release(); }, [file] { return file->Reacquire(); }};
 }
 
+ComparedFileRelease::ComparedFileRelease(Document& doc, const char* target) {
+  std::shared_ptr<FileSource> file = doc.comparedFile.lock();
+  FileIdentity at;
+  if (!file || !file->Held() || !IdentityAt(target, at) || at != file->identity()) return;
+  file_ = std::move(file);
+  file_->Release();
+}
+
+ComparedFileRelease::~ComparedFileRelease() {
+  if (file_) file_->Reacquire();
+}
+
 int ReportReadFailure(ReadStatus status) {
   switch (status) {
     case ReadStatus::kOpenFailed:

@@ -39,6 +39,19 @@ ReadStatus OpenFileToLoad(const char* name, std::shared_ptr<FileSource>& out);
 // The hold a save onto target must let go of: when target is the document's own file (by
 // identity, so another name of it counts too).
 std::optional<TargetHold> HoldOnDocumentFile(Document& doc, const char* target);
+// While a save writes target: the comparison's hold on the same file (Document::comparedFile),
+// which shares it for reading only, let go of for the save, and given back afterwards when the
+// save left the file as it was (else the comparison reads the saved file anew).
+class ComparedFileRelease {
+ public:
+  ComparedFileRelease(Document& doc, const char* target);
+  ~ComparedFileRelease();
+  ComparedFileRelease(const ComparedFileRelease&) = delete;
+  ComparedFileRelease& operator=(const ComparedFileRelease&) = delete;
+
+ private:
+  std::shared_ptr<FileSource> file_;
+};
 // Whether a save may read the document: not when it goes onto the document's file and that
 // was changed by another program, nor when the store could not read its source; both offer
 // to reload the file instead (OfferReload) and give false.

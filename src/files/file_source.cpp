@@ -122,10 +122,24 @@ bool FileSource::ReadAt(int64_t offset, uint8_t* out, size_t n) {
   return true;
 }
 
+namespace {
+
+// Whether path names nothing now (neither the file nor its folder is there).
+bool NameIsGone(const std::string& path) {
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
 bool FileSource::Check() {
   if (failed_) return false;
   if (file_.valid() && !SizeAndTimeMatch(file_.get(), opened_)) return Fail();
-  // The name may stand for another file by now.
+  // The name may stand for another file by now, or for none: a deleted file whose handle
+  // still reads as it did keeps its bytes readable.
+  deleted_ = file_.valid() && NameIsGone(path_);
+  if (deleted_) return false;
   FileStamp now;
   if (!StampAt(path_, now) || !now.SameContentAs(opened_)) return Fail();
   return true;

@@ -64,9 +64,14 @@ class FileSource : public ByteSource {
 
   // False, and failed from now on, when the file changed since the open: its size or
   // last-write time through the handle, or the file that its name now stands for (replaced,
-  // renamed away, deleted). The window calls it when it is activated.
+  // renamed away). The window calls it when it is activated.
+  //
+  // A file deleted under its name (by a program that the sharing does not bind) is the one
+  // exception: the handle still reads the bytes as they were, so the source does not fail and
+  // its bytes can be saved elsewhere; Check gives false and Deleted() true.
   bool Check();
   bool Failed() const { return failed_; }
+  bool Deleted() const { return deleted_; }
 
   const std::string& path() const { return path_; }
   const FileIdentity& identity() const { return opened_.identity; }
@@ -88,6 +93,7 @@ class FileSource : public ByteSource {
   FileHandle file_;
   FileStamp opened_;
   bool failed_ = false;
+  bool deleted_ = false;
   // The file's mapping and the one window of it mapped now (views keep the file mapped, so
   // they go with the handle when the source fails or lets the file go).
   HANDLE mapping_ = nullptr;

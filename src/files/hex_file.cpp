@@ -70,8 +70,8 @@ int LoadFileAs(GridWindow& g, Document& doc, const char* path, FileFormat format
   return format == FileFormat::kRaw ? LoadBinaryFile(g, doc, path) : LoadFirmwareFile(g, doc, path, format);
 }
 
-int SaveFirmwareFile(GridWindow& g, Document& doc, HWND owner) {
-  const GridState& s = g.state();
+int SaveFirmwareFile(GridWindow& g, Document& doc, const char* path, FileFormat format,
+                     HWND owner) {
   const int64_t base = g.grid.BaseAddress();
   const ByteStore& bytes = g.grid.bytes();
   std::vector<AddressRange> ranges;
@@ -79,8 +79,8 @@ int SaveFirmwareFile(GridWindow& g, Document& doc, HWND owner) {
   bool made = false;
   try {
     ranges = RangesToWrite(doc, base, bytes);
-    if (doc.format == FileFormat::kSRecord) {
-      const std::string header = doc.hasHeader ? doc.header : FileNameOf(s.fileName);
+    if (format == FileFormat::kSRecord) {
+      const std::string header = doc.hasHeader ? doc.header : FileNameOf(path);
       made = WriteSRecords(bytes, base, ranges, header, doc.start.Linear(), text);
     } else {
       made = WriteIntelHex(bytes, base, ranges, doc.start, text);
@@ -96,7 +96,7 @@ int SaveFirmwareFile(GridWindow& g, Document& doc, HWND owner) {
   }
   // A raw document saved as firmware text becomes a firmware document, which holds no file:
   // the store must not read its file any more (which may be the target, then holding text).
-  const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, s.fileName);
+  const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, path);
   if (!MaySaveFrom(g, doc, hold.has_value()) || !KeepHistoryOffFile(g, doc)) return 0;
   if (doc.file && !g.grid.KeepContentInMemory()) {
     ShowUserMessage("Can not save file.\nNot enough memory.", "Error", MB_OK);
@@ -104,7 +104,7 @@ int SaveFirmwareFile(GridWindow& g, Document& doc, HWND owner) {
   }
   SaveProgress progress(owner ? owner : g.window);  // without an owner: the grid's window
   const SaveResult result =
-      SaveToFile(s.fileName, BlockContent(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+      SaveToFile(path, BlockContent(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
                  hold ? &*hold : nullptr, progress.Options());
   if (result.status != SaveStatus::kOk) {
     if (result.status == SaveStatus::kBroken) doc.file.reset();  // no longer as it was read

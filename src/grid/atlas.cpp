@@ -79,11 +79,12 @@ void DrawAddressBand(HDC dc, int32_t aw, int32_t rh) {
 }
 
 // The strips, each a colour scheme: numeric normal and selected, ASCII normal and selected,
-// then numeric and ASCII of a byte that differs from the other side of a comparison.
-constexpr int kStripCount = 6;
+// then numeric and ASCII of a byte that differs from the other side of a comparison, then a
+// byte that could not be read (its marks on grey in both panes).
+constexpr int kStripCount = 7;
 // The ASCII strips draw non-printable bytes in the numeric scheme of the same state.
-constexpr int kNumericSchemeOf[kStripCount] = {0, 1, 0, 1, 4, 4};
-constexpr bool kAsciiStrip[kStripCount] = {false, false, true, true, false, true};
+constexpr int kNumericSchemeOf[kStripCount] = {0, 1, 0, 1, 4, 4, 6};
+constexpr bool kAsciiStrip[kStripCount] = {false, false, true, true, false, true, false};
 
 // One strip at top t: the three templates in templateBrush, then the 256 glyphs, each on the
 // background of its scheme.
@@ -114,7 +115,8 @@ void DrawStrip(HDC dc, const GridState& s, int strip, const HBRUSH brushes[kStri
 }
 
 // Step 3: the picture, on white: the address band, then the strips in the record's colours,
-// the difference strips on the difference background derived from the normal one.
+// the difference strips on the difference background derived from the normal one, and the
+// unreadable strip on its grey.
 void DrawAtlas(HDC dc, const GridState& s, int32_t width, int32_t height) {
   PatBlt(dc, 0, 0, width, height, PATCOPY);  // the default brush is white
   // Lines wider than a pixel are drawn inside the templates' rectangles, as the one-pixel
@@ -128,9 +130,11 @@ void DrawAtlas(HDC dc, const GridState& s, int32_t width, int32_t height) {
   const HBRUSH brushes[kStripCount] = {
       CreateSolidBrush(s.backNormal),      CreateSolidBrush(s.backSelected),
       CreateSolidBrush(s.asciiBackNormal), CreateSolidBrush(s.asciiBackSelected),
-      CreateSolidBrush(difference),        CreateSolidBrush(difference)};
-  const COLORREF texts[kStripCount] = {s.textNormal,      s.textSelected, s.asciiTextNormal,
-                                       s.asciiTextSelected, s.textNormal, s.asciiTextNormal};
+      CreateSolidBrush(difference),        CreateSolidBrush(difference),
+      CreateSolidBrush(UnreadableBackground(s.backNormal))};
+  const COLORREF texts[kStripCount] = {s.textNormal,        s.textSelected, s.asciiTextNormal,
+                                       s.asciiTextSelected, s.textNormal,   s.asciiTextNormal,
+                                       s.textNormal};
   SetBkMode(dc, TRANSPARENT);
   for (int strip = 0; strip < kStripCount; ++strip) DrawStrip(dc, s, strip, brushes, texts);
   for (HBRUSH b : brushes) DeleteObject(b);

@@ -27,7 +27,8 @@ class InspectorPane;
 
 // Posted to the grid's top-level window after a paint that found the store unable to read its
 // source (the file was changed by another program, or a read failed), once per failure; that
-// window asks the user what to do.
+// window asks the user what to do. A read outside a paint that failed (a search) sends it at
+// once instead (SendSourceFailure).
 constexpr UINT kSourceFailedMessage = WM_APP + 0x141;
 
 // One per grid. Word 0 of all three grid windows holds its address.
@@ -121,6 +122,10 @@ GridWindow* GridFromWindow(HWND anyGridWindow);
 
 // The frame's WM_SIZE: header rowHeight + 1 high across the top, the grid window below it.
 void LayoutGridFrame(GridWindow& g, int width, int height);
+// After an operation that read the store outside a paint and was stopped by a source that
+// could not be read: the top-level window is told at once (sent kSourceFailedMessage, so that
+// its question comes before the operation's caller goes on), once per failure as after a paint.
+void SendSourceFailure(GridWindow& g);
 // The grid window's command table (WM_COMMAND).
 void HandleGridCommand(GridWindow& g, WPARAM wParam, LPARAM lParam);
 // Context menu 132 at a screen point given as two signed 16-bit values in lParam.

@@ -81,14 +81,20 @@ class Band {
   const int32_t right_;
 };
 
+// The atlas strip of cells whose byte could not be read (atlas.cpp).
+constexpr int kUnreadableStrip = 6;
+
 // The cells of one row in both panes and the gap between them; y is the row's top in the
-// band. Only the row's bytes are read. Returns how many of the row's cells hold a byte.
+// band. Only the row's bytes are read: a byte that cannot be read (the file changed under the
+// document) shows its marks on grey, and the bytes the store holds itself beside it show as
+// they are. Returns how many of the row's cells hold a byte.
 int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y) {
   const GridState& s = g.state();
   const int64_t firstCell = row * s.columns;
   uint8_t bytes[kMaxColumns];
+  uint8_t unreadable[kMaxColumns] = {};
   const int64_t held = std::clamp<int64_t>(g.grid.Length() - firstCell, 0, std::min(s.columns, kMaxColumns));
-  if (held > 0) g.grid.bytes().Read(firstCell, bytes, size_t(held));
+  if (held > 0) g.grid.bytes().ReadAvailable(firstCell, bytes, unreadable, size_t(held));
   uint8_t differs[kMaxColumns] = {};
   if (g.comparedWith && held > 0)
     DiffSides(g.grid.bytes(), *g.comparedWith).MarkDifferences(firstCell, differs, size_t(held));
@@ -108,23 +114,25 @@ int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y) {
       continue;
     }
     const uint8_t b = bytes[c];
+    const bool unknown = unreadable[c] != 0;
     const bool selected = g.grid.IsCellSelectedAt(c, row);
-    // The atlas strip: selected, else differing from the other side, else normal.
-    const int numericStrip = selected ? 1 : differs[c] ? 4 : 0;
+    // The atlas strip: selected, else unreadable, else differing from the other side, else
+    // normal.
+    const int numericStrip = selected ? 1 : unknown ? kUnreadableStrip : differs[c] ? 4 : 0;
     const int32_t ya = s.atlasNumericTop + numericStrip * rh;
     int32_t ys = ya;
     int k = mode;
-    if (s.asciiView && cell != s.caret && IsPrintable(b)) {
+    if (s.asciiView && cell != s.caret && !unknown && IsPrintable(b)) {
       ys = s.atlasNumericTop + (selected ? 3 : differs[c] ? 5 : 2) * rh;  // the ASCII strip
       k = kChar;
     }
-    const int length = FormatCellText(k, b, text);
+    const int length = unknown ? FormatUnreadableCellText(mode, text) : FormatCellText(k, b, text);
     band.Copy(x, y, cellW + lw, rh + lw, s.atlasCellX[mode], ys);
     for (int j = 0; j < length; ++j) {
       const int v = static_cast<uint8_t>(text[j]);
       band.Copy(x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, AtlasGlyphX(s, v), ys + lw);
     }
-    const int v = IsPrintable(b) ? b : '.';
+    const int v = unknown ? kUnreadableMark : IsPrintable(b) ? b : '.';
     band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, v), ya);
   }
   band.Fill(s.addressWidth + s.columns * cellW + lw, y, s.paneGap - lw, rh + lw, kWhitePixel);  // gap

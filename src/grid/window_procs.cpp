@@ -326,6 +326,12 @@ void EnableItem(HMENU popup, UINT id, bool enabled) {
 
 }  // namespace
 
+void SendSourceFailure(GridWindow& g) {
+  if (!g.grid.bytes().SourceFailed() || g.sourceFailureTold) return;
+  g.sourceFailureTold = true;
+  SendMessageA(GetAncestor(g.window, GA_ROOT), kSourceFailedMessage, 0, 0);
+}
+
 ATOM RegisterGridClasses(HINSTANCE instance) {
   gridClipboardFormat = RegisterClipboardFormatA(kGridClipboardFormatName);
   if (gridClipboardFormat == 0) {

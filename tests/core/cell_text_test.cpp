@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -37,6 +38,27 @@ TEST(CellText, UnknownModeWritesNothing) {
     char buffer[9] = "keep";
     EXPECT_EQ(FormatCellText(mode, 0x41, buffer), 0);
     EXPECT_STREQ(buffer, "keep");
+  }
+}
+
+// A byte that could not be read: as many marks as the mode has digits, nothing for Char or an
+// unknown mode; its background a grey apart from the normal one on light and dark schemes.
+TEST(CellText, UnreadableCellsShowMarksOnGrey) {
+  const struct {
+    int mode;
+    const char* text;
+  } cases[] = {{kHex, "??"}, {kDec, "???"}, {kBin, "????????"}, {kChar, "keep"}, {7, "keep"}};
+  for (const auto& c : cases) {
+    char buffer[9] = "keep";
+    EXPECT_EQ(FormatUnreadableCellText(c.mode, buffer), c.mode == kChar || c.mode == 7 ? 0 : int(std::strlen(c.text)));
+    EXPECT_STREQ(buffer, c.text) << c.mode;
+  }
+  for (uint32_t back : {0x00FFFFFFu, 0x00000000u, 0x00E0F0FFu, 0x00400000u}) {
+    const uint32_t grey = UnreadableBackground(back);
+    const int g = int(grey & 0xFF);
+    EXPECT_EQ(grey, uint32_t(g) * 0x010101u) << std::hex << back;  // a grey
+    const int light = int(((back & 0xFF) * 3 + ((back >> 8) & 0xFF) * 6 + ((back >> 16) & 0xFF)) / 10);
+    EXPECT_GE(std::abs(g - light), 48) << std::hex << back;  // stands out from the background
   }
 }
 

@@ -112,6 +112,21 @@ std::vector<DiffRun> WalkBackward(const DiffSides& sides) {
   return runs;
 }
 
+// F6 pressed over and over from a caret at the start of the file: each press selects the run
+// found and puts the caret on its start.
+std::vector<DiffRun> WalkWithF6(const DiffSides& sides) {
+  std::vector<DiffRun> runs;
+  int64_t caret = 0;
+  DiffRun shown;
+  for (DiffFind f = sides.NextRunFromCaret(caret, shown); f.status == DiffStatus::kFound;
+       f = sides.NextRunFromCaret(caret, shown)) {
+    runs.push_back(f.run);
+    caret = f.run.start;
+    shown = f.run;
+  }
+  return runs;
+}
+
 uint64_t CountAll(DiffCounter& counter, int64_t budget) {
   int steps = 0;
   while (!counter.Step(budget)) ++steps;
@@ -181,6 +196,7 @@ TEST(Compare, WalksCountsAndListsTheRunsCmpFinds) {
 
     EXPECT_EQ(WalkForward(sides), expected);
     EXPECT_EQ(WalkBackward(sides), expected);
+    EXPECT_EQ(WalkWithF6(sides), expected);  // a run at offset 0 included ("edges")
     // Both sides mapped files: compared where the bytes lie, with nothing read.
     SourceLog mappedLog;
     ByteStore mappedOurs, mappedTheirs;

@@ -319,6 +319,46 @@ TEST(ByteStore, AFailedSourceReadIsReportedAndNothingStaleIsServed) {
   EXPECT_EQ(store.ByteAt(99), PatternByte(99));
 }
 
+// What a painter reads once the file failed: the bytes the store holds itself (typed, runs)
+// between file bytes that are marked unreadable, instead of a whole range of zeros.
+TEST(PieceStore, ReadAvailableMarksWhatCouldNotBeRead) {
+  SourceLog log;
+  ByteStore store;
+  ASSERT_TRUE(store.ResetToSource(std::make_unique<ComputedSource>(4 * kGiB, &log)));
+  const int64_t at = 3 * kGiB;
+  const uint8_t typed[] = {0xA1, 0xA2};
+  ASSERT_TRUE(store.Replace(at + 4, 2, typed, 2));  // the add store
+  ASSERT_TRUE(store.Fill(at + 9, 3, 0x77));          // a run
+  const int64_t cached = at + (1 << 20);
+  uint8_t out[16], unreadable[16];
+  EXPECT_TRUE(store.ReadAvailable(cached, out, unreadable, 16));  // all readable still
+  EXPECT_EQ(std::count(unreadable, unreadable + 16, 1), 0);
+  EXPECT_EQ(out[0], PatternByte(cached));
+  EXPECT_EQ(out[15], PatternByte(cached + 15));
+
+  log.failAfter = log.reads;  // the file changed: no file byte, cached or not, any more
+  std::memset(out, 0xEE, sizeof out);
+  EXPECT_FALSE(store.ReadAvailable(at, out, unreadable, 16));
+  EXPECT_TRUE(store.SourceFailed());
+  for (int i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    const bool held = (i >= 4 && i < 6) || (i >= 9 && i < 12);
+    EXPECT_EQ(unreadable[i], held ? 0 : 1);
+    const uint8_t expected = i == 4 ? 0xA1 : i == 5 ? 0xA2 : held ? 0x77 : 0;
+    EXPECT_EQ(out[i], expected);
+  }
+  uint8_t plain[16];
+  EXPECT_FALSE(store.Read(at, plain, 16));  // Read still fails whole
+  EXPECT_FALSE(store.ReadAvailable(cached, out, unreadable, 16));  // a page read before
+  EXPECT_EQ(std::count(unreadable, unreadable + 16, 1), 16);
+
+  // A range that is only the store's own bytes reads whole; one outside is unreadable whole.
+  EXPECT_TRUE(store.ReadAvailable(at + 4, out, unreadable, 2));
+  EXPECT_EQ(out[1], 0xA2);
+  EXPECT_FALSE(store.ReadAvailable(4 * kGiB - 1, out, unreadable, 2));
+  EXPECT_EQ(unreadable[0] & unreadable[1], 1);
+}
+
 // Past its memory bound the add store moves old chunks to the spill file and reads them back;
 // when spilling fails the bytes stay in memory, and a spill file that cannot be read fails
 // the read.

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Comparing with real input: File > "Compare with..." picks the other file through the Open
 # dialog and takes a start offset in its own dialog; the window splits, F6 visits each of the
-# three known differences in turn with the status bar naming it, says when there are no more,
-# and Shift+F6 goes back through them.
+# four known differences in turn with the status bar naming it (the first at offset 0, where
+# the caret starts), says when there are no more, and Shift+F6 goes back through them.
 source "$(dirname "$0")/e2e_lib.sh"
 
 rm -f "$settings_file"
 ours=() theirs=()
 for i in $(seq 0 255); do ours+=($(( (i * 7) % 256 ))); done
 theirs=("${ours[@]}")
-theirs[0x10]=0 theirs[0x40]=1 theirs[0x41]=2 theirs[0x42]=3 theirs[0xA0]=4   # three runs
+theirs[0]=255 theirs[0x10]=0 theirs[0x40]=1 theirs[0x41]=2 theirs[0x42]=3 theirs[0xA0]=4  # four runs
 bytes_file "$e2e_work/ours.bin" "${ours[@]}"
 bytes_file "$e2e_work/theirs.bin" "${theirs[@]}"
 file="$(winpath "$e2e_work/ours.bin")"
@@ -31,18 +31,22 @@ wait_for_probe 2 "the window shows two grids" gridcount
 refocus_grid
 
 keys F6
-wait_for_text status "Cell adress:     10 sel: 10-10  Difference 1 of 3" "F6 selected the first difference"
+wait_for_text status "Cell adress:      0 sel: 0-0  Difference 1 of 4" "F6 selected the difference at the caret, offset 0"
 keys F6
-wait_for_text status "Cell adress:     40 sel: 40-42  Difference 2 of 3" "F6 selected the second, a run of three"
+wait_for_text status "Cell adress:     10 sel: 10-10  Difference 2 of 4" "F6 went on to the second"
 keys F6
-wait_for_text status "Cell adress:     A0 sel: A0-A0  Difference 3 of 3" "F6 selected the third"
+wait_for_text status "Cell adress:     40 sel: 40-42  Difference 3 of 4" "F6 selected the third, a run of three"
+keys F6
+wait_for_text status "Cell adress:     A0 sel: A0-A0  Difference 4 of 4" "F6 selected the last"
 keys F6
 wait_for_text status "Cell adress:     A0 sel: A0-A0  No more differences" "F6 past the last one"
 keys shift+F6
-wait_for_text status "Cell adress:     40 sel: 40-42  Difference 2 of 3" "Shift+F6 went back to the second"
+wait_for_text status "Cell adress:     40 sel: 40-42  Difference 3 of 4" "Shift+F6 went back to the third"
 keys shift+F6
-wait_for_text status "Cell adress:     10 sel: 10-10  Difference 1 of 3" "Shift+F6 went back to the first"
+wait_for_text status "Cell adress:     10 sel: 10-10  Difference 2 of 4" "Shift+F6 went back to the second"
 keys shift+F6
-wait_for_text status "Cell adress:     10 sel: 10-10  No more differences" "Shift+F6 before the first one"
+wait_for_text status "Cell adress:      0 sel: 0-0  Difference 1 of 4" "Shift+F6 went back to the first"
+keys shift+F6
+wait_for_text status "Cell adress:      0 sel: 0-0  No more differences" "Shift+F6 before the first one"
 keys alt+F4
 wait_exit

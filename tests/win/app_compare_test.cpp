@@ -179,6 +179,17 @@ TEST_F(AppCompare, F6AndShiftF6WalkTheDifferencesAndNameThem) {
   Command(IDM_PREVIOUS_DIFFERENCE);
   ExpectSelection(0x05, 0x05);
 
+  // A difference at offset 0 is reached from the start of the file, and the next F6 goes on.
+  Bytes atZero = Theirs();
+  atZero[0] ^= 0xFF;
+  StartComparing(Ours(), atZero, 0);
+  FinishCount();
+  Key(GridWindowHandle(), VK_F6);
+  ExpectSelection(0x00, 0x00);
+  EXPECT_NE(Status(0).find("Difference 1 of 4"), std::string::npos) << Status(0);
+  Key(GridWindowHandle(), VK_F6);
+  ExpectSelection(0x05, 0x05);
+
   StartComparing(Ours(), Ours(), 0);
   FinishCount();
   EXPECT_EQ(Status(1), "The files are identical");
@@ -253,6 +264,36 @@ TEST_F(AppCompare, EditsOfTheDocumentAreFollowed) {
   Grid().grid.GoToCell(0x30);
   Key(GridWindowHandle(), VK_F6);
   EXPECT_EQ(Grid().state().selStart, 0x40);
+}
+
+// The document compared with its own file: a save goes around the comparison's hold on it, and
+// the comparison then reads the file as saved. A refused save gives the hold back.
+TEST_F(AppCompare, TheDocumentComparedWithItsOwnFileCanBeSaved) {
+  Close();
+  const std::string path = temp.File("ours.bin");
+  WriteBytes(path, Ours());
+  Start(("C:\\Orvel.exe " + path).c_str());
+  ASSERT_TRUE(comparison().Start(TheApp(), FileSource::Open(path), 0));
+  const uint8_t x = 0x5A;
+  ASSERT_TRUE(Grid().grid.ReplaceBytes(0x10, &x, 1));
+  FinishCount();
+  ASSERT_EQ(Status(1), "1 difference");
+  Command(IDM_SAVE);
+  EXPECT_TRUE(messages.shown().empty()) << messages.shown()[0].text;
+  EXPECT_EQ(ReadBytes(path)[0x10], 0x5A);
+  ASSERT_TRUE(comparison().Active());
+  FinishCount();
+  EXPECT_EQ(Status(1), "The files are identical");
+
+  ASSERT_TRUE(Grid().grid.ReplaceBytes(0x11, &x, 1));
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+  Command(IDM_SAVE);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text.substr(0, 19), "Can not save file.\n");
+  FinishCount();
+  EXPECT_EQ(Status(1), "1 difference");  // the other side still reads the file
+  EXPECT_EQ(Other().grid.bytes().ByteAt(0x10), 0x5A);
 }
 
 // The count runs in slices on the main window's timer while messages go on; Esc stops it.

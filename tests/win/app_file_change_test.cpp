@@ -57,4 +57,68 @@ TEST_F(AppFileChange, PaintThatCannotReadTheFileOffersToReloadIt) {
   EXPECT_EQ(messages.shown().size(), 1u);
 }
 
+// A Find whose scan meets a page it cannot read (the file changed under it) stops, and the
+// question comes at once, while the Find dialog is still open, and not again at the next paint.
+TEST_F(AppFileChange, FindStoppedByAChangeAsksAtOnce) {
+  if (!UnderWine()) GTEST_SKIP() << "native Linux writes are made through Wine";
+  const std::string path = temp.File("large.bin");
+  WriteBytes(path, std::vector<uint8_t>(4u << 20, 0x61));
+  AgeFile(path);
+  Start(("C:\\Orvel.exe " + path).c_str());
+  PumpMessages();
+  shownMessages().clear();
+  ASSERT_TRUE(WriteFromUnix(path, 0, "changed"));
+  Command(IDM_FIND);
+  const HWND find = TheApp().searchDialogs.findDialog();
+  ASSERT_TRUE(find);
+  SetDlgItemTextA(find, IDC_FIND_WHAT, "62");
+  messages.Answer(IDNO);
+  SendMessageA(find, WM_COMMAND, IDOK, 0);
+  ASSERT_EQ(messages.shown().size(), 1u);  // before any message is pumped
+  EXPECT_EQ(messages.shown()[0].text, "The file was changed by another program.\rReload it?");
+  EXPECT_TRUE(IsWindow(find));
+  InvalidateRect(GridWindowHandle(), nullptr, FALSE);
+  UpdateWindow(GridWindowHandle());
+  PumpMessages();
+  EXPECT_EQ(messages.shown().size(), 1u);
+  SendMessageA(find, WM_COMMAND, IDCANCEL, 0);
+}
+
+// A file deleted under the document (a native program can, whatever the sharing) still reads
+// through the document's handle: the activation says it was deleted, once, and Save As writes
+// its bytes, edits included, to a new file that the document then holds.
+TEST_F(AppFileChange, AFileDeletedWhileOpenIsToldAndSaveAsRescuesIt) {
+  if (!UnderWine()) GTEST_SKIP() << "only a native program can delete a held file";
+  const std::string path = temp.File("gone.bin");
+  std::vector<uint8_t> bytes(1u << 20);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + i / 4096);
+  WriteBytes(path, bytes);
+  AgeFile(path);
+  Start(("C:\\Orvel.exe " + path).c_str());
+  const uint8_t x = 'X';
+  ASSERT_TRUE(Grid().grid.ReplaceBytes(0, &x, 1));
+  bytes[0] = x;
+  RemoveEntry(path);
+  shownMessages().clear();
+  Activate();
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text, kFileDeletedText);
+  EXPECT_FALSE(Grid().grid.bytes().SourceFailed());
+  Activate();
+  EXPECT_EQ(messages.shown().size(), 1u);  // told once
+
+  const std::string rescued = temp.File("rescued.bin");
+  {
+    DialogDriver choose("Save as file", ChooseFileInDialog(rescued), DialogDriver::kWhenShown);
+    Command(IDM_SAVE_AS);
+    ASSERT_TRUE(choose.acted());
+  }
+  EXPECT_EQ(messages.shown().size(), 1u);
+  EXPECT_TRUE(ReadBytes(rescued) == bytes);
+  EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + rescued);
+  EXPECT_EQ(Grid().state().modified, 0);
+  Activate();
+  EXPECT_EQ(messages.shown().size(), 1u);  // the document holds the new file
+}
+
 }  // namespace orvel::test

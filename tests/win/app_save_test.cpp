@@ -73,6 +73,38 @@ TEST_F(AppSave, OntoItsFileWritesOnlyTheChangedBytes) {
   EXPECT_FALSE(Grid().grid.bytes().SourceFailed());
 }
 
+// A Save As that fails leaves the document as it was: its name in the title and the grid, its
+// format, and the file the next Save writes.
+TEST_F(AppSave, AFailedSaveAsKeepsTheDocumentsNameAndFormat) {
+  const std::string path = TempFile("doc.bin", "doc!");
+  // A name in a folder that is not there; a read-only file is refused the same way, but the
+  // dialog would ask first whether to replace it (files_load_save_test has that case).
+  const std::string targets[] = {temp.File("no such folder\\new.hex")};
+  Start(("C:\\Orvel.exe " + path).c_str());
+  const uint8_t x = 'X';
+  ASSERT_TRUE(Grid().grid.ReplaceBytes(0, &x, 1));
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    shownMessages().clear();
+    {
+      DialogDriver choose("Save as file", ChooseFileInDialog(target), DialogDriver::kWhenShown);
+      Command(IDM_SAVE_AS);
+      ASSERT_TRUE(choose.acted());
+    }
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text.substr(0, 19), "Can not save file.\n") << messages.shown()[0].text;
+    EXPECT_EQ(WindowText(TheApp().mainWindow), "Orvel - " + path);
+    EXPECT_STREQ(Grid().state().fileName, path.c_str());
+    EXPECT_EQ(TheApp().document.format, FileFormat::kRaw);
+    EXPECT_EQ(Grid().state().modified, 1);
+  }
+  shownMessages().clear();
+  Command(IDM_SAVE);  // onto the document's own file
+  EXPECT_TRUE(messages.shown().empty());
+  EXPECT_EQ(FileText(path), "Xoc!");
+  EXPECT_EQ(temp.Names(), std::vector<std::string>{"doc.bin"});
+}
+
 // The writer posts Esc to the program at its first write to the escAt'th file the save writes
 // once the status bar shows the progress: for a save in place the journal is the first file,
 // the file itself the second; for a rewrite the copy beside the file is the first.

@@ -208,6 +208,32 @@ TEST_F(Files, FailedSavesKeepTheOldFile) {
   }
 }
 
+// Save As onto a file that refuses it: the buffer keeps its name and format, so the next
+// Save goes where it went before.
+TEST_F(Files, AFailedSaveAsKeepsTheNameAndTheFormat) {
+  const std::string own = folder.File("own.bin");
+  const std::string refused = folder.File("refused.hex");
+  WriteBytes(own, Pattern(4));
+  WriteBytes(refused, Pattern(3, 7));
+  SetFileAttributesA(refused.c_str(), FILE_ATTRIBUTE_READONLY);
+  SetBuffer(Pattern(8, 0x40));
+  std::strcpy(s().fileName, own.c_str());
+  s().modified = 1;
+
+  EXPECT_EQ(SaveDocumentAs(*g, doc, refused.c_str(), FileFormat::kIntelHex, frame), 0);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text.substr(0, 19), "Can not save file.\n");
+  EXPECT_STREQ(s().fileName, own.c_str());
+  EXPECT_EQ(doc.format, FileFormat::kRaw);
+  EXPECT_EQ(s().modified, 1);
+  EXPECT_EQ(ReadBytes(refused), Pattern(3, 7));
+
+  EXPECT_EQ(SaveBinaryFile(*g, doc, fileDialogs, frame), 1);
+  EXPECT_EQ(ReadBytes(own), Pattern(8, 0x40));
+  EXPECT_EQ(ReadBytes(refused), Pattern(3, 7));
+  SetFileAttributesA(refused.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(Files, UnnamedSaveWithTheDialogCancelledWritesNothing) {
   std::strcpy(s().fileName, kUnnamedFile);
   s().modified = 1;

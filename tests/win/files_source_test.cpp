@@ -151,7 +151,9 @@ TEST_F(FileSourceTest, SharesForReadingAndStepsAsideForTheSave) {
 }
 
 // A change that the sharing cannot stop: the source serves no byte read after it (the page
-// that a read would bring is refused, not mixed), Check reports it, and it keeps failing.
+// that a read would bring is refused, not mixed), Check reports it, and it keeps failing. A
+// file only deleted under its name is told apart: its handle still reads the bytes as they
+// were, so the source keeps serving them (they can be saved elsewhere) and says Deleted.
 TEST_F(FileSourceTest, FailsOnAFileChangedUnderneath) {
   if (!UnderWine()) GTEST_SKIP() << "native Linux writes are made through Wine";
   struct Case {
@@ -159,8 +161,8 @@ TEST_F(FileSourceTest, FailsOnAFileChangedUnderneath) {
     std::function<bool(const std::string& path, const TempFolder& folder)> change;
     // What a read through the held handle does right after the change: the handle itself
     // sees it, or it still reaches the old file (unchanged, only no longer at that name), or
-    // that depends on the platform.
-    enum { kRefused, kOldBytes, kEither } read;
+    // the handle reads the file, which is only gone from its name (kDeleted).
+    enum { kRefused, kOldBytes, kDeleted } read;
   };
   const Case cases[] = {
       {"rewritten in place, same size",
@@ -183,7 +185,7 @@ TEST_F(FileSourceTest, FailsOnAFileChangedUnderneath) {
          RemoveEntry(p);
          return StatOf(p).ok == false;
        },
-       Case::kEither},  // Wine refuses it
+       Case::kDeleted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,10 +201,15 @@ TEST_F(FileSourceTest, FailsOnAFileChangedUnderneath) {
     ASSERT_TRUE(c.change(path, folder));
     const bool read = source->ReadAt(0, page.data(), page.size());
     if (c.read == Case::kRefused) EXPECT_FALSE(read);
-    if (c.read == Case::kOldBytes) EXPECT_TRUE(read && page == Pattern(64));
+    if (c.read != Case::kRefused) EXPECT_TRUE(read && page == Pattern(64));
     EXPECT_FALSE(source->Check());
-    EXPECT_TRUE(source->Failed());
-    EXPECT_FALSE(source->ReadAt(0, page.data(), page.size()));
+    const bool deleted = c.read == Case::kDeleted;
+    EXPECT_EQ(source->Deleted(), deleted);
+    EXPECT_EQ(source->Failed(), !deleted);
+    std::fill(page.begin(), page.end(), 0);
+    EXPECT_EQ(source->ReadAt(1024, page.data(), page.size()), deleted);  // a page not read yet
+    const std::vector<uint8_t> whole = Pattern(4096);
+    if (deleted) EXPECT_TRUE(std::equal(page.begin(), page.end(), whole.begin() + 1024));
     source.reset();
     RemoveEntry(path);
   }

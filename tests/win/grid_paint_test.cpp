@@ -1,5 +1,6 @@
 // Painting of the grid into a memory DC, read back pixel by pixel. Hex mode with the
 // reference font: address column 56 wide, cells 24 wide, rows 17 high, ASCII pane at x 445.
+#include "core/editor/cell_text.h"
 #include "core/editor/grid_search.h"
 #include "grid_fixture.h"
 
@@ -13,6 +14,21 @@ int AsciiX(int column) { return kAsciiLeft + column * kCw; }
 int RowY(int screenRow) { return screenRow * kRh; }
 
 bool Reddish(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) < 110 && GetBValue(c) < 110; }
+
+// The pixels of a block that are not its background: the shape of the glyph drawn there.
+std::vector<bool> GlyphShape(const PaintedGrid& p, int x, int y, int w, int h, COLORREF back) {
+  std::vector<bool> shape;
+  for (int dy = 0; dy < h; ++dy)
+    for (int dx = 0; dx < w; ++dx) shape.push_back(p.At(x + dx, y + dy) != back);
+  return shape;
+}
+
+// A file whose every read fails: it was changed under the document.
+class ChangedFile : public ByteSource {
+ public:
+  int64_t Length() const override { return 64; }
+  bool ReadAt(int64_t, uint8_t*, size_t) override { return false; }
+};
 
 }  // namespace
 
@@ -54,6 +70,36 @@ TEST_F(GridPaintTest, AsciiPaneShowsADotForUnprintableBytes) {
     EXPECT_TRUE(p.SameBlock(AsciiX(c), RowY(2), AsciiX(1), RowY(2), kCw, kRh)) << c;
   for (int c : {5, 7})
     EXPECT_FALSE(p.SameBlock(AsciiX(c), RowY(2), AsciiX(1), RowY(2), kCw, kRh)) << c;
+}
+
+// Bytes of the file that cannot be read show "??" and a '?' in the ASCII pane, on grey; a byte
+// the store holds itself (typed over the file) shows as it is beside them.
+TEST_F(GridPaintTest, UnreadableBytesShowMarksOnGreyBesideTheStoresOwnBytes) {
+  ASSERT_TRUE(grid().ReplaceWithSource(std::make_unique<ChangedFile>()));
+  const uint8_t typed = '?';
+  ASSERT_TRUE(grid().ReplaceBytes(0x12, &typed, 1));
+  PaintedGrid p(*g);
+  EXPECT_TRUE(grid().bytes().SourceFailed());
+  const COLORREF grey = UnreadableBackground(s().backNormal);
+  ASSERT_NE(grey, s().backNormal);
+  for (int c : {0, 1, 3, 15}) {
+    EXPECT_EQ(p.At(CellX(c) + 1, RowY(1) + 1), grey) << c;
+    EXPECT_EQ(p.At(AsciiX(c) + 1, RowY(1) + 1), grey) << c;
+  }
+  EXPECT_EQ(p.At(CellX(2) + 1, RowY(1) + 1), s().backNormal);
+  EXPECT_EQ(p.At(AsciiX(2) + 1, RowY(1) + 1), s().backNormal);
+  // The typed byte's own '?' in the ASCII pane has the shape of every mark: of the unreadable
+  // bytes' in the ASCII pane and of each digit of their cells.
+  const int glyphH = kRh - 1;
+  const std::vector<bool> mark = GlyphShape(p, AsciiX(2), RowY(1) + 1, kCw, glyphH, s().backNormal);
+  ASSERT_GT(std::count(mark.begin(), mark.end(), true), 5);
+  EXPECT_EQ(GlyphShape(p, AsciiX(0), RowY(1) + 1, kCw, glyphH, grey), mark);
+  const int digits = CellX(0) + s().textOffsetByMode[kHex];
+  EXPECT_EQ(GlyphShape(p, digits, RowY(1) + 1, kCw, glyphH, grey), mark);
+  EXPECT_EQ(GlyphShape(p, digits + kCw, RowY(1) + 1, kCw, glyphH, grey), mark);
+  // Its cell shows its value, "3F", not marks.
+  EXPECT_NE(GlyphShape(p, CellX(2) + s().textOffsetByMode[kHex], RowY(1) + 1, kCw, glyphH,
+                       s().backNormal), mark);
 }
 
 TEST_F(GridPaintTest, CellsPastAShortLastRowAreWhite) {

@@ -171,7 +171,7 @@ TEST_F(GridWindowTest, StoredFontIsUsedUnlessItCannotBeMade) {
     BITMAP bm{};
     GetObjectA(g->atlasBitmap, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 283 * s().charWidth + 4) << c.height;
-    EXPECT_EQ(bm.bmHeight, 7 * s().rowHeight + 5) << c.height;
+    EXPECT_EQ(bm.bmHeight, 8 * s().rowHeight + 5) << c.height;
   }
 }
 
@@ -181,12 +181,13 @@ TEST_F(GridWindowTest, AtlasLayoutAndColours) {
   BITMAP bm{};
   ASSERT_TRUE(GetObjectA(g->atlasBitmap, sizeof bm, &bm));
   EXPECT_EQ(bm.bmWidth, 2268);
-  EXPECT_EQ(bm.bmHeight, 124);
+  EXPECT_EQ(bm.bmHeight, 141);
   HDC atlas = g->atlasDc;
   const int glyph0 = 27 * 8 + 3;
 
   // Each strip starts with the grey outline of the Hex template, filled with the strip's
-  // template colour; glyph backgrounds of 'A' and of byte 127 (not printable) by strip.
+  // template colour; glyph backgrounds of 'A' and of byte 127 (not printable) by strip. The
+  // difference strips follow at 87 and 104, then the strip of bytes that cannot be read.
   struct Strip {
     int top;
     COLORREF fill, glyphA, glyphDel;
@@ -194,7 +195,8 @@ TEST_F(GridWindowTest, AtlasLayoutAndColours) {
   for (const Strip st : {Strip{19, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
                          Strip{36, 0x800000, 0x800000, 0x800000},
                          Strip{53, 0xC8FFFF, 0xC8FFFF, 0xFFFFFF},
-                         Strip{70, 0xE40000, 0xE40000, 0x800000}}) {
+                         Strip{70, 0xE40000, 0xE40000, 0x800000},
+                         Strip{121, 0xBFBFBF, 0xBFBFBF, 0xBFBFBF}}) {  // unreadable bytes
     EXPECT_EQ(GetPixel(atlas, 0, st.top), 0xC8C8C8u) << st.top;
     EXPECT_EQ(GetPixel(atlas, 24, st.top + 5), 0xC8C8C8u) << st.top;  // right edge of Hex
     EXPECT_EQ(GetPixel(atlas, 1, st.top + 1), st.fill) << st.top;
@@ -349,7 +351,7 @@ TEST_F(GridWindowTest, SettingsDialogOkRelaysTheGridOut) {
     EXPECT_EQ(ChildRect(window()).top, rh + 1);
     BITMAP bm{};
     GetObjectA(g->atlasBitmap, sizeof bm, &bm);
-    EXPECT_EQ(bm.bmHeight, 7 * rh + 5);
+    EXPECT_EQ(bm.bmHeight, 8 * rh + 5);
     if (button == IDOK) {
       EXPECT_EQ(GetFocus(), window());
     }

@@ -287,6 +287,10 @@ DiffFind DiffSides::NextRun(int64_t from) const {
   return {DiffStatus::kFound, {p, end - p}};
 }
 
+DiffFind DiffSides::NextRunFromCaret(int64_t caret, const DiffRun& shown) const {
+  return NextRun(shown.found() && shown.start == caret ? caret + 1 : caret);
+}
+
 DiffFind DiffSides::PreviousRun(int64_t before) const {
   const int64_t extent = Extent();
   before = std::min(before, extent);

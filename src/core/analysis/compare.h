@@ -73,6 +73,10 @@ class DiffSides {
   // The last run that starts before `before`; a run that holds before - 1 counts, from its
   // start.
   DiffFind PreviousRun(int64_t before) const;
+  // F6 from a caret: the first run that starts at or after the caret, so that a run at the
+  // caret (one at offset 0 when the file has just been opened) is reached, except the run the
+  // last F6 or Shift+F6 went to (shown), which the caret stands on: its successor then.
+  DiffFind NextRunFromCaret(int64_t caret, const DiffRun& shown) const;
 
   // For each of the n bytes from position, whether it differs (1) or not (0): what painting
   // needs for one row. Bytes outside the extent are 0. False when a side could not be read

@@ -33,4 +33,18 @@ int FormatCellText(int mode, uint8_t byte, char* buffer) {
   return n;
 }
 
+int FormatUnreadableCellText(int mode, char* buffer) {
+  if (mode != kHex && mode != kDec && mode != kBin) return 0;
+  const int n = FormatCellText(mode, 0, buffer);
+  for (int i = 0; i < n; ++i) buffer[i] = kUnreadableMark;
+  return n;
+}
+
+Colour UnreadableBackground(Colour backNormal) {
+  const uint32_t r = backNormal & 0xFF, g = (backNormal >> 8) & 0xFF, b = (backNormal >> 16) & 0xFF;
+  const uint32_t light = (r * 3 + g * 6 + b) / 10;
+  const uint32_t grey = light >= 128 ? light * 3 / 4 : light + (255 - light) / 3;
+  return grey | (grey << 8) | (grey << 16);
+}
+
 }  // namespace orvel

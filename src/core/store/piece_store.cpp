@@ -120,25 +120,11 @@ class ByteStore::Impl {
   uint64_t Generation() const { return generation_; }
   bool SourceFailed() const { return sourceFailed_; }
 
-  // The pieces are copied out of the tree a batch at a time and served from the copy, so a
-  // visit that writes to the store (and then stops) leaves no walk inside changed nodes.
   bool ForEachSpan(int64_t offset, int64_t length, const SpanVisitor& visit) const {
     if (!Inside(offset, length, Length())) return false;
     try {
       const bool stream = length >= kStreamFrom;
-      Piece batch[kWalkBatch];
-      for (int64_t at = offset, end = offset + length; at < end;) {
-        size_t count = 0;
-        tree_.Visit(at, end - at, [&](const Piece& p) {
-          batch[count++] = p;
-          return count < kWalkBatch;
-        });
-        for (size_t i = 0; i < count; ++i) {
-          if (!EmitPiece(batch[i], stream, visit)) return false;
-          at += batch[i].length;
-        }
-      }
-      return true;
+      return ServePieces(offset, length, [&](const Piece& p) { return EmitPiece(p, stream, visit); });
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -157,6 +143,38 @@ class ByteStore::Impl {
     }
     if (!ok && n > 0) std::memset(out, 0, n);
     return ok;
+  }
+
+  // Piece by piece: a piece that cannot be served is zeros and marked, and the walk goes on.
+  bool ReadAvailable(int64_t offset, uint8_t* out, uint8_t* unreadable, size_t n) const {
+    if (n == 0) return true;
+    try {
+      if (n <= size_t(kMaxLength) && Inside(offset, int64_t(n), Length())) {
+        std::memset(unreadable, 0, n);
+        bool all = true;
+        size_t done = 0;
+        const auto copy = [&](const uint8_t* data, size_t k) {
+          std::memcpy(out + done, data, k);
+          done += k;
+          return true;
+        };
+        ServePieces(offset, int64_t(n), [&](const Piece& p) {
+          const size_t start = done;
+          if (!EmitPiece(p, false, copy)) {  // none of the piece counts, even what came first
+            std::memset(out + start, 0, size_t(p.length));
+            std::memset(unreadable + start, 1, size_t(p.length));
+            done = start + size_t(p.length);
+            all = false;
+          }
+          return true;
+        });
+        return all;
+      }
+    } catch (const std::bad_alloc&) {
+    }
+    std::memset(out, 0, n);
+    std::memset(unreadable, 1, n);
+    return false;
   }
 
   const uint8_t* View(int64_t offset, size_t n) const {
@@ -329,6 +347,27 @@ class ByteStore::Impl {
     return true;
   }
 
+  // The pieces of [offset, offset + length) in order, each cut to the range, to serve(piece)
+  // until it returns false. They are copied out of the tree a batch at a time and served from
+  // the copy, so a visit that writes to the store (and then stops) leaves no walk inside
+  // changed nodes.
+  template <typename Serve>
+  bool ServePieces(int64_t offset, int64_t length, Serve&& serve) const {
+    Piece batch[kWalkBatch];
+    for (int64_t at = offset, end = offset + length; at < end;) {
+      size_t count = 0;
+      tree_.Visit(at, end - at, [&](const Piece& p) {
+        batch[count++] = p;
+        return count < kWalkBatch;
+      });
+      for (size_t i = 0; i < count; ++i) {
+        if (!serve(batch[i])) return false;
+        at += batch[i].length;
+      }
+    }
+    return true;
+  }
+
   bool ReadPieces(int64_t offset, uint8_t* out, size_t n) const {
     size_t done = 0;
     const auto copy = [&](const uint8_t* data, size_t k) {
@@ -336,26 +375,15 @@ class ByteStore::Impl {
       done += k;
       return true;
     };
-    Piece batch[kWalkBatch];
-    for (int64_t at = offset, end = offset + int64_t(n); at < end;) {
-      size_t count = 0;
-      tree_.Visit(at, end - at, [&](const Piece& p) {
-        batch[count++] = p;
-        return count < kWalkBatch;
-      });
-      for (size_t i = 0; i < count; ++i) {
-        const Piece& p = batch[i];
-        if (p.kind() == Piece::kSource && p.length >= kDirectReadFrom) {
-          if (sourceFailed_ || !source_) return false;
-          if (!source_->ReadAt(p.offset(), out + done, size_t(p.length))) return SourceReadFailed();
-          done += size_t(p.length);
-        } else if (!EmitPiece(p, false, copy)) {
-          return false;
-        }
-        at += p.length;
+    return ServePieces(offset, int64_t(n), [&](const Piece& p) {
+      if (p.kind() == Piece::kSource && p.length >= kDirectReadFrom) {
+        if (sourceFailed_ || !source_) return false;
+        if (!source_->ReadAt(p.offset(), out + done, size_t(p.length))) return SourceReadFailed();
+        done += size_t(p.length);
+        return true;
       }
-    }
-    return true;
+      return EmitPiece(p, false, copy);
+    });
   }
 
   bool SourceReadFailed() const {
@@ -633,6 +661,10 @@ uint64_t ByteStore::Generation() const { return impl_->Generation(); }
 
 bool ByteStore::Read(int64_t offset, uint8_t* out, size_t n) const {
   return impl_->Read(offset, out, n);
+}
+
+bool ByteStore::ReadAvailable(int64_t offset, uint8_t* out, uint8_t* unreadable, size_t n) const {
+  return impl_->ReadAvailable(offset, out, unreadable, n);
 }
 
 const uint8_t* ByteStore::View(int64_t offset, size_t n) const {

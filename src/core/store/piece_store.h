@@ -92,6 +92,14 @@ class ByteStore {
   // Copies the n bytes at offset into out. False when the range does not lie inside the
   // document or a source could not be read (out is then zero-filled).
   bool Read(int64_t offset, uint8_t* out, size_t n) const;
+  // As Read, for a reader that shows what it can (painting): a failed read does not fail the
+  // whole range. Every byte the store can give is copied to out, and unreadable[i] says that
+  // byte i could not be read (out[i] is then 0): a byte of a file piece once the source
+  // failed, or of a spilled add-store page that could not be read back. Bytes the store holds
+  // in memory (typed, pasted, runs) are always given. A piece that fails part way counts as
+  // unreadable whole. True when every byte was read; false when some could not be, and for a
+  // range outside the document (every byte unreadable then).
+  bool ReadAvailable(int64_t offset, uint8_t* out, uint8_t* unreadable, size_t n) const;
   // The n bytes at offset in place, when they are one stretch of the source that the source
   // can show mapped in memory (ByteSource::ViewAt): valid until the next call on the store.
   // nullptr otherwise (other pieces, a source without views, a range outside): Read them then.
