@@ -13,10 +13,12 @@ namespace orvel {
 
 int LoadBinaryFile(GridWindow& g, Document& doc, const char* name) {
   std::shared_ptr<FileSource> file;
-  ReadStatus status = OpenFileToLoad(name, file);
+  bool unfinished = false;
+  ReadStatus status = OpenFileToLoad(name, file, &unfinished);
   if (status == ReadStatus::kOk) status = InstallLoadedSource(g, file, name);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
   ResetDocument(g, doc);
+  g.grid.SetReadOnly(unfinished);  // a save still to be put in order: nothing to edit yet
   doc.file = std::move(file);  // held while it is the document
   return 1;
 }
@@ -24,6 +26,7 @@ int LoadBinaryFile(GridWindow& g, Document& doc, const char* name) {
 void ResetDocument(GridWindow& g, Document& doc) {
   doc = Document{};
   g.grid.SetBaseAddress(0);
+  g.grid.SetReadOnly(false);
 }
 
 int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner) {
@@ -54,6 +57,7 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
   }
   g.grid.MarkSaved();  // the saved state: undo and redo back to it clear modified
   AdoptSavedFile(g, doc, s.fileName);
+  ReportJournalLeft(result);
   return 1;
 }
 

@@ -6,8 +6,22 @@ namespace orvel {
 
 bool FileStamp::SameContentAs(const FileStamp& o) const {
   return identity == o.identity && size == o.size &&
-         CompareFileTime(&lastWrite, &o.lastWrite) == 0;
+         CompareFileTime(&lastWrite, &o.lastWrite) == 0 && changeTime == o.changeTime;
 }
+
+namespace {
+
+// The last-write and change times of an open file.
+bool TimesOf(HANDLE file, FILETIME* lastWrite, uint64_t* changeTime) {
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
+  lastWrite->dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart);
+  lastWrite->dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart >> 32);
+  *changeTime = static_cast<uint64_t>(basic.ChangeTime.QuadPart);
+  return true;
+}
+
+}  // namespace
 
 bool StampOf(HANDLE file, FileStamp& out) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -15,17 +29,19 @@ bool StampOf(HANDLE file, FileStamp& out) {
   out.identity.volume = info.dwVolumeSerialNumber;
   out.identity.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   out.size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
-  out.lastWrite = info.ftLastWriteTime;
+  if (!TimesOf(file, &out.lastWrite, &out.changeTime)) return false;
   return !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The size and last-write time alone, for the check after every read: a few microseconds under
-// Wine, where GetFileInformationByHandle takes most of a millisecond (it asks for the volume).
+// The size and times alone, for the check after every read: a few microseconds under Wine,
+// where GetFileInformationByHandle takes most of a millisecond (it asks for the volume).
 bool SizeAndTimeMatch(HANDLE file, const FileStamp& stamp) {
   LARGE_INTEGER size{};
   FILETIME lastWrite{};
-  return GetFileSizeEx(file, &size) && GetFileTime(file, nullptr, nullptr, &lastWrite) &&
-         size.QuadPart == stamp.size && CompareFileTime(&lastWrite, &stamp.lastWrite) == 0;
+  uint64_t changeTime = 0;
+  return GetFileSizeEx(file, &size) && TimesOf(file, &lastWrite, &changeTime) &&
+         size.QuadPart == stamp.size && CompareFileTime(&lastWrite, &stamp.lastWrite) == 0 &&
+         changeTime == stamp.changeTime;
 }
 
 // The stamp of the file that path names now, opened for no access at all, so that it works
@@ -87,12 +103,15 @@ bool FileSource::Check() {
 
 void FileSource::Release() { file_.Close(); }
 
-bool FileSource::Reacquire() {
+bool FileSource::Reacquire(uint64_t restoredChangeTime) {
   if (failed_) return false;
   if (file_.valid()) return true;
   FileHandle file(OpenForReading(path_));
   FileStamp now;
-  if (!file.valid() || !StampOf(file.get(), now) || !now.SameContentAs(opened_)) return Fail();
+  if (!file.valid() || !StampOf(file.get(), now)) return Fail();
+  if (restoredChangeTime != 0 && now.changeTime == restoredChangeTime)
+    opened_.changeTime = restoredChangeTime;  // the save's own change, as it left the file
+  if (!now.SameContentAs(opened_)) return Fail();
   file_ = std::move(file);
   return true;
 }
