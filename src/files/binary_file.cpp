@@ -12,11 +12,18 @@
 namespace orvel {
 
 int LoadBinaryFile(GridWindow& g, Document& doc, const char* name) {
+  // The document's own file (Reload) is let go, so that the recovery before the load may write
+  // it; a load that fails takes it back.
+  const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, name);
+  if (hold) hold->release();
   std::shared_ptr<FileSource> file;
   bool unfinished = false;
   ReadStatus status = OpenFileToLoad(name, file, &unfinished);
   if (status == ReadStatus::kOk) status = InstallLoadedSource(g, file, name);
-  if (status != ReadStatus::kOk) return ReportReadFailure(status);
+  if (status != ReadStatus::kOk) {
+    if (hold) hold->reacquire(0);
+    return ReportReadFailure(status);
+  }
   ResetDocument(g, doc);
   g.grid.SetReadOnly(unfinished);  // a save still to be put in order: nothing to edit yet
   doc.file = std::move(file);  // held while it is the document

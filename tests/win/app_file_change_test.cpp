@@ -34,6 +34,22 @@ TEST_F(AppFileChange, ActivationOffersToReloadAChangedFile) {
   EXPECT_EQ(GridBytes(), "XYcdefgh");
 }
 
+// Another program's write whose times were set back (utime) keeps the size and the
+// last-write time: the change time still tells, and the question comes as for any change.
+TEST_F(AppFileChange, ChangeWithItsTimesSetBackIsSeen) {
+  if (!UnderWine()) GTEST_SKIP() << "native Linux writes are made through Wine";
+  const std::string path = TempFile("touched.bin", "abcdefgh");
+  AgeFile(path);
+  Start(("C:\\Orvel.exe " + path).c_str());
+  shownMessages().clear();
+  ASSERT_TRUE(WriteFromUnixKeepingTimes(path, 0, "XY"));
+  messages.Answer(IDYES);
+  Activate();
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text, "The file was changed by another program.\rReload it?");
+  EXPECT_EQ(GridBytes(), "XYcdefgh");
+}
+
 // A page that the store reads for the first time after the change (here, far from the start)
 // is refused, and the paint that wanted it leads to the same question, once.
 TEST_F(AppFileChange, PaintThatCannotReadTheFileOffersToReloadIt) {
