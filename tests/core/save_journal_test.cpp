@@ -8,7 +8,7 @@
 
 #include "core/save/save_content.h"
 #include "core/save/save_plan.h"
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "fake_sources.h"
 
 namespace orvel {

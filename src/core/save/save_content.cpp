@@ -1,6 +1,6 @@
 #include "core/save/save_content.h"
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 
 namespace orvel {
 
