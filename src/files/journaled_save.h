@@ -11,7 +11,8 @@
 //   1. the whole new content goes to a copy beside the file ("<file>.orvel-copy-XXXX.tmp"),
 //      flushed;
 //   2. a journal naming the copy, with its length and checksum, is written, flushed and
-//      renamed as above: from here the save is rolled forward whatever happens;
+//      renamed as above: from here the next open rolls the save forward (unless the file
+//      was changed after the save stopped);
 //   3. the file is rewritten in place from the copy, after a file that grows was extended to
 //      its new length with zeros (so a full disk stops the save before a byte of the file is
 //      overwritten), cut to its new length, and flushed;
@@ -20,10 +21,9 @@
 // length and times): stopped half way (the next open applies the journal only while the file
 // is still as the save left it), or done (the journal could not be deleted; no open applies
 // it).
-// The files are split by role: files/save_parts.h.
 // Both write into the file itself, so it keeps its identity, links, mode, access list and
 // holes (a sparse file saved in place stays sparse). The files made beside it are the user's
-// alone from their creation.
+// alone from their creation. The code is split by role: files/save_parts.h.
 #pragma once
 
 #include <windows.h>
