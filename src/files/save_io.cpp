@@ -66,17 +66,13 @@ bool ReadAt(HANDLE h, int64_t offset, uint8_t* out, size_t n) {
 }
 
 bool WriteAt(HANDLE h, int64_t offset, const uint8_t* data, size_t n, Steps* steps) {
-  for (size_t done = 0; done < n;) {
-    const size_t part = std::min(n - done, kChunk);
+  return ForEachChunk(static_cast<int64_t>(n), kChunk, [&](int64_t at, size_t part) {
     if (!Step(steps)) return false;
     SetLastError(ERROR_SUCCESS);
-    if (!WriteSaveBytesAt(h, offset + static_cast<int64_t>(done), data + done, part)) {
-      if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    done += part;
-  }
-  return true;
+    if (WriteSaveBytesAt(h, offset + at, data + at, part)) return true;
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_WRITE_FAULT);
+    return false;
+  });
 }
 
 bool Flush(HANDLE h, Steps* steps) { return Step(steps) && FlushFileBuffers(h); }
