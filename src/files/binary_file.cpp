@@ -69,6 +69,7 @@ int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owne
 }
 
 void AdoptSavedFile(GridWindow& g, Document& doc, const char* path) {
+  g.grid.SetReadOnly(false);  // the saved file is whole, whatever the one read was
   std::shared_ptr<FileSource> saved = FileSource::Open(path);
   if (saved) g.grid.RebaseOnSource(ReadThrough(saved));
   doc.file = std::move(saved);

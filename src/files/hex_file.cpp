@@ -115,6 +115,7 @@ int SaveFirmwareFile(GridWindow& g, Document& doc, HWND owner) {
     return 0;
   }
   doc.file.reset();  // a firmware document keeps no file open: its text was read whole
+  g.grid.SetReadOnly(false);  // the saved file is whole, whatever the one read was
   // The file now covers what was written: a later save writes the same ranges again.
   doc.keepsGaps = true;
   doc.covered = ToAddresses(ranges, base);

@@ -54,6 +54,14 @@ SaveResult Failed(SaveStatus status, DWORD error) {
   return r;
 }
 
+SaveResult PutBack(Target& t, SaveStatus status, DWORD error) {
+  t.file.Close();
+  SaveResult r = Failed(status, error);
+  FileFacts after;
+  if (FactsAt(t.path, &after)) r.restoredChangeTime = after.changeTime;
+  return r;
+}
+
 SaveResult Broken(Target& t, DWORD error, const std::string& copy) {
   SaveResult r = Failed(SaveStatus::kBroken, error);
   r.journal = t.journal;

@@ -15,10 +15,7 @@ SaveResult RollBackNow(Target& t, SaveStatus status, DWORD error) {
   const FileHandle probe(OpenProbe(t.path.c_str()));
   const RecoveryResult undone = Recover(t.path, probe.get(), true);
   if (undone.kind != RecoveryResult::Kind::kRestoredOld) return Broken(t, error);
-  SaveResult r = Failed(status, error);
-  FileFacts after;
-  if (FactsAt(t.path, &after)) r.restoredChangeTime = after.changeTime;
-  return r;
+  return PutBack(t, status, error);
 }
 
 }  // namespace

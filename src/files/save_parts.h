@@ -135,6 +135,9 @@ struct Target {
 };
 
 SaveResult Failed(SaveStatus status = SaveStatus::kRefused, DWORD error = GetLastError());
+// The file was written and put back as it was: failed or cancelled, with the change time the
+// file was left with (the document takes it as the file's own).
+SaveResult PutBack(Target& t, SaveStatus status, DWORD error);
 // The file could not be written nor put back: its journal stays for the next open, with the
 // file's state recorded in it.
 SaveResult Broken(Target& t, DWORD error, const std::string& copy = {});

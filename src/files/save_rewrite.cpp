@@ -85,13 +85,9 @@ SaveResult SaveByRewrite(Target& t, const NewContent& content, const SaveOptions
     // Nothing of the file was overwritten: it gets its old length back and the save is undone.
     if (SetLength(t.file.get(), t.facts.size, nullptr) && Delete(t.journal)) {
       RestoreLastWrite(t.file.get(), t.facts.lastWrite);
-      t.file.Close();
       copy.Close();
       DeleteFileA(copyPath.c_str());
-      SaveResult r = Failed(SaveStatus::kFailed, error);
-      FileFacts after;
-      if (FactsAt(t.path, &after)) r.restoredChangeTime = after.changeTime;
-      return r;
+      return PutBack(t, SaveStatus::kFailed, error);
     }
     return Broken(t, error, copyPath);
   }
