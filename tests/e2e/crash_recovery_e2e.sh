@@ -113,7 +113,7 @@ for when in copy+0.1 journal+0.02 journal+0.12; do
   left="$(ls "$folder" | grep -v '^big.bin$' | tr '\n' ' ' || true)"
   reopen_and_check insert "$when in the real program" "no" "$left"
 done
-# A save stopped by the file made immutable while the real program rewrites it (the journal and
+# A save stopped by the file made immutable while the real program saves it (the journal and
 # the copy stay, and the message says so), the buffer closed without saving, and another
 # program's write of 29 bytes at 1000 with the file's times set back (os.utime) before the
 # next open: that open keeps the other program's bytes, sets the journal and the copy aside
@@ -129,13 +129,16 @@ if chattr +i "$probe_flag" 2>/dev/null && chattr -i "$probe_flag"; then
   keys Insert
   xdotool type --delay 60 77
   menu_item f 3  # File > Save
-  for _ in $(seq 4000); do [ -e "$file.orvel-journal" ] && break; sleep 0.005; done
+  # The save holds the file open for writing before it makes its copy: made immutable while
+  # the copy is written, the file refuses the save's first write into it, after the journal.
+  for _ in $(seq 4000); do compgen -G "$file.orvel-copy-*" >/dev/null && break; sleep 0.005; done
   chattr +i "$file"
+  trap 'chattr -i "$file" 2>/dev/null; e2e_cleanup' EXIT
   wait_for_probe 1 "immutable: the save's message" dialog Error
   text="$(probe dialogtext Error 65535)"
   case "$text" in
     "Error saving file."*"$(winpath "$file").orvel-journal"*) echo "ok: immutable: the save names its journal" ;;
-    *) chattr -i "$file"; fail "immutable: the save's message is '$text'" ;;
+    *) fail "immutable: the save's message is '$text'" ;;
   esac
   probe press Error 1 >/dev/null
   wait_for_no_dialog Error
