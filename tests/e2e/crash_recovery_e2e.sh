@@ -128,10 +128,16 @@ if chattr +i "$probe_flag" 2>/dev/null && chattr -i "$probe_flag"; then
   wait_for_text focus OrvelGridClass "immutable: the grid has the keyboard focus"
   keys Insert
   xdotool type --delay 60 77
-  menu_item f 3  # File > Save
+  wait_for_text status "Cell adress:      1 sel: 1-1" "immutable: the typed byte is in the buffer"
+  probe command "$(resource_id IDM_SAVE)" >/dev/null
   # The save holds the file open for writing before it makes its copy: made immutable while
   # the copy is written, the file refuses the save's first write into it, after the journal.
-  for _ in $(seq 4000); do compgen -G "$file.orvel-copy-*" >/dev/null && break; sleep 0.005; done
+  copying=no
+  for _ in $(seq 4000); do
+    compgen -G "$file.orvel-copy-*" >/dev/null && { copying=yes; break; }
+    sleep 0.005
+  done
+  [ "$copying" == yes ] || fail "immutable: the save never began its copy"
   chattr +i "$file"
   trap 'chattr -i "$file" 2>/dev/null; e2e_cleanup' EXIT
   wait_for_probe 1 "immutable: the save's message" dialog Error
