@@ -15,7 +15,7 @@
 namespace {
 
 void Reseal(std::vector<uint8_t>& j) {
-  const size_t body = j.size() - orvel::kJournalTrailerSize;
+  const size_t body = j.size() - orvel::kJournalTrailerSize - orvel::kJournalOutcomeSize;
   orvel::Hash64 h;
   h.Update(j.data(), body);
   const uint64_t hash = h.Value();
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t rawSize) {
   using namespace orvel;
   if (rawSize == 0) return 0;
   std::vector<uint8_t> input(raw + 1, raw + rawSize);
-  if ((raw[0] & 1) && input.size() >= kJournalTrailerSize) Reseal(input);
+  if ((raw[0] & 1) && input.size() >= kJournalTrailerSize + kJournalOutcomeSize) Reseal(input);
   const uint8_t* data = input.data();
   const size_t size = input.size();
   Journal j;
@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t rawSize) {
     FUZZ_CHECK(e.CopyRecord(j.copyLength, j.copyHash, j.copyName));
   }
   FUZZ_CHECK(e.Finish());
-  FUZZ_CHECK(again.size() == size && std::memcmp(again.data(), data, size) == 0);
+  FUZZ_CHECK(again.size() == size);
+  EncodeOutcome(j.outcome, j.left, again.data() + size - kJournalOutcomeSize);
+  FUZZ_CHECK(std::memcmp(again.data(), data, size) == 0);
 
   RecoveryFacts facts;
   facts.file = j.file;
@@ -72,5 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t rawSize) {
   facts.copyIntact = size % 2 == 0;
   const RecoveryDecision r = DecideRecovery(d, j, facts);
   FUZZ_CHECK(r.action != RecoveryAction::kKeep || j.kind == JournalKind::kRollForward);
+  FUZZ_CHECK(r.action != RecoveryAction::kRollBack || j.kind == JournalKind::kRollBack);
+  FUZZ_CHECK(r.action != RecoveryAction::kRollForward || j.kind == JournalKind::kRollForward);
+  FUZZ_CHECK(j.outcome != JournalOutcome::kDone || r.action == RecoveryAction::kDiscard);
   return 0;
 }

@@ -13,11 +13,20 @@
 namespace orvel {
 
 int LoadBinaryFile(GridWindow& g, Document& doc, const char* name) {
+  // The document's own file (Reload) is let go, so that the recovery before the load may write
+  // it; a load that fails takes it back.
+  const std::optional<TargetHold> hold = HoldOnDocumentFile(doc, name);
+  if (hold) hold->release();
   std::shared_ptr<FileSource> file;
-  ReadStatus status = OpenFileToLoad(name, file);
+  bool unfinished = false;
+  ReadStatus status = OpenFileToLoad(name, file, &unfinished);
   if (status == ReadStatus::kOk) status = InstallLoadedSource(g, file, name);
-  if (status != ReadStatus::kOk) return ReportReadFailure(status);
+  if (status != ReadStatus::kOk) {
+    if (hold) hold->reacquire(0);
+    return ReportReadFailure(status);
+  }
   ResetDocument(g, doc);
+  g.grid.SetReadOnly(unfinished);  // a save still to be put in order: nothing to edit yet
   doc.file = std::move(file);  // held while it is the document
   return 1;
 }
@@ -27,6 +36,7 @@ void ResetDocument(GridWindow& g, Document& doc) {
   doc = Document{};
   doc.comparedFile = std::move(compared);
   g.grid.SetBaseAddress(0);
+  g.grid.SetReadOnly(false);
 }
 
 int SaveBinaryFile(GridWindow& g, Document& doc, FileDialogs& dialogs, HWND owner) {
@@ -68,10 +78,12 @@ int SaveRawFile(GridWindow& g, Document& doc, const char* path, HWND owner) {
   }
   g.grid.MarkSaved();  // the saved state: undo and redo back to it clear modified
   AdoptSavedFile(g, doc, path);
+  ReportJournalLeft(result);
   return 1;
 }
 
 void AdoptSavedFile(GridWindow& g, Document& doc, const char* path) {
+  g.grid.SetReadOnly(false);  // the saved file is whole, whatever the one read was
   std::shared_ptr<FileSource> saved = FileSource::Open(path);
   if (saved) g.grid.RebaseOnSource(ReadThrough(saved));
   doc.file = std::move(saved);

@@ -50,17 +50,17 @@ ReadStatus ReadWholeFile(const char* name, FileBlock& out) {
   return ReadStatus::kOk;
 }
 
-ReadStatus ReadFileToLoad(GridWindow&, const char* name, FileBlock& out) {
+ReadStatus ReadFileToLoad(GridWindow&, const char* name, FileBlock& out, bool* unfinished) {
   if (!FitsFileName(name)) return ReadStatus::kOpenFailed;
   // A save of this file that was cut short is finished or undone before a byte is read.
-  RecoverBeforeOpen(name);
+  *unfinished = RecoverBeforeOpen(name).Unfinished();
   return ReadWholeFile(name, out);
 }
 
-ReadStatus OpenFileToLoad(const char* name, std::shared_ptr<FileSource>& out) {
+ReadStatus OpenFileToLoad(const char* name, std::shared_ptr<FileSource>& out, bool* unfinished) {
   if (!FitsFileName(name)) return ReadStatus::kOpenFailed;
   // A save of this file that was cut short is finished or undone before a byte is read.
-  RecoverBeforeOpen(name);
+  *unfinished = RecoverBeforeOpen(name).Unfinished();
   SourceOpen status = SourceOpen::kOk;
   std::unique_ptr<FileSource> file = FileSource::Open(name, &status);
   if (!file) return status == SourceOpen::kSizeFailed ? ReadStatus::kSizeFailed : ReadStatus::kOpenFailed;
@@ -72,7 +72,8 @@ std::optional<TargetHold> HoldOnDocumentFile(Document& doc, const char* target) 
   FileIdentity at;
   if (!doc.file || !IdentityAt(target, at) || at != doc.file->identity()) return std::nullopt;
   FileSource* file = doc.file.get();
-  return TargetHold{[file] { file->Release(); }, [file] { return file->Reacquire(); }};
+  return TargetHold{[file] { file->Release(); },
+                    [file](uint64_t restored) { return file->Reacquire(restored); }};
 }
 
 ComparedFileRelease::ComparedFileRelease(Document& doc, const char* target) {
@@ -113,6 +114,7 @@ namespace {
 
 // What every load does once the grid has its new content.
 void ShowLoaded(GridWindow& g, const char* name) {
+  g.grid.SetReadOnly(false);  // the loader makes it read-only again when its recovery waits
   g.grid.SetFileName(name);
   g.grid.ResetAfterLoad();
   g.Invalidate(nullptr, false);

@@ -29,13 +29,14 @@ ReadStatus ReadWholeFile(const char* name, FileBlock& out);
 // The first steps of every load: a name too long for fileName counts as a file that cannot
 // be opened; what an interrupted save left beside the file is recovered (RecoverBeforeOpen,
 // files/journaled_save.h); then the whole file is read. The grid is not touched: its bookmarks go only
-// with a load that succeeds (InstallLoadedImage).
-ReadStatus ReadFileToLoad(GridWindow& g, const char* name, FileBlock& out);
+// with a load that succeeds (InstallLoadedImage). *unfinished: the recovery could not finish,
+// so the document must be read-only (RecoveryResult::Unfinished).
+ReadStatus ReadFileToLoad(GridWindow& g, const char* name, FileBlock& out, bool* unfinished);
 // The first steps of a raw load: a name too long for fileName counts as a file that cannot be
 // opened; what an interrupted save left beside the file is recovered; then the file, of any
 // size, is opened as the source the store will read (nothing is read yet). The grid is not
-// touched.
-ReadStatus OpenFileToLoad(const char* name, std::shared_ptr<FileSource>& out);
+// touched. *unfinished as above.
+ReadStatus OpenFileToLoad(const char* name, std::shared_ptr<FileSource>& out, bool* unfinished);
 // The hold a save onto target must let go of: when target is the document's own file (by
 // identity, so another name of it counts too).
 std::optional<TargetHold> HoldOnDocumentFile(Document& doc, const char* target);

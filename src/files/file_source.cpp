@@ -8,8 +8,22 @@ namespace orvel {
 
 bool FileStamp::SameContentAs(const FileStamp& o) const {
   return identity == o.identity && size == o.size &&
-         CompareFileTime(&lastWrite, &o.lastWrite) == 0;
+         CompareFileTime(&lastWrite, &o.lastWrite) == 0 && changeTime == o.changeTime;
 }
+
+namespace {
+
+// The last-write and change times of an open file.
+bool TimesOf(HANDLE file, FILETIME* lastWrite, uint64_t* changeTime) {
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
+  lastWrite->dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart);
+  lastWrite->dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart >> 32);
+  *changeTime = static_cast<uint64_t>(basic.ChangeTime.QuadPart);
+  return true;
+}
+
+}  // namespace
 
 bool StampOf(HANDLE file, FileStamp& out) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -17,17 +31,20 @@ bool StampOf(HANDLE file, FileStamp& out) {
   out.identity.volume = info.dwVolumeSerialNumber;
   out.identity.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   out.size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
-  out.lastWrite = info.ftLastWriteTime;
+  out.links = info.nNumberOfLinks;
+  if (!TimesOf(file, &out.lastWrite, &out.changeTime)) return false;
   return !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The size and last-write time alone, for the check after every read: a few microseconds under
-// Wine, where GetFileInformationByHandle takes most of a millisecond (it asks for the volume).
+// The size and times alone, for the check after every read: a few microseconds under Wine,
+// where GetFileInformationByHandle takes most of a millisecond (it asks for the volume).
 bool SizeAndTimeMatch(HANDLE file, const FileStamp& stamp) {
   LARGE_INTEGER size{};
   FILETIME lastWrite{};
-  return GetFileSizeEx(file, &size) && GetFileTime(file, nullptr, nullptr, &lastWrite) &&
-         size.QuadPart == stamp.size && CompareFileTime(&lastWrite, &stamp.lastWrite) == 0;
+  uint64_t changeTime = 0;
+  return GetFileSizeEx(file, &size) && TimesOf(file, &lastWrite, &changeTime) &&
+         size.QuadPart == stamp.size && CompareFileTime(&lastWrite, &stamp.lastWrite) == 0 &&
+         changeTime == stamp.changeTime;
 }
 
 // The stamp of the file that path names now, opened for no access at all, so that it works
@@ -104,7 +121,7 @@ const uint8_t* FileSource::ViewAt(int64_t offset, size_t n) {
     viewLength_ = length;
   }
   // As after a read: the bytes are shown only while the file is as it was at the open.
-  if (!SizeAndTimeMatch(file_.get(), opened_)) {
+  if (!StillAsOpened()) {
     Fail();
     return nullptr;
   }
@@ -118,7 +135,18 @@ bool FileSource::ReadAt(int64_t offset, uint8_t* out, size_t n) {
   if (!ReadExactAt(file_.get(), offset, out, n)) return Fail();
   // Looked at after the read: a write that overlapped it has moved the stamp by now, so the
   // bytes just read are handed out only when nothing changed before or while they were read.
-  if (!SizeAndTimeMatch(file_.get(), opened_)) return Fail();
+  if (!StillAsOpened()) return Fail();
+  return true;
+}
+
+bool FileSource::StillAsOpened() {
+  if (SizeAndTimeMatch(file_.get(), opened_)) return true;
+  FileStamp now;
+  if (!StampOf(file_.get(), now) || now.size != opened_.size ||
+      CompareFileTime(&now.lastWrite, &opened_.lastWrite) != 0 || now.links >= opened_.links)
+    return false;
+  opened_.changeTime = now.changeTime;
+  opened_.links = now.links;
   return true;
 }
 
@@ -135,7 +163,7 @@ bool NameIsGone(const std::string& path) {
 
 bool FileSource::Check() {
   if (failed_) return false;
-  if (file_.valid() && !SizeAndTimeMatch(file_.get(), opened_)) return Fail();
+  if (file_.valid() && !StillAsOpened()) return Fail();
   // The name may stand for another file by now, or for none: a deleted file whose handle
   // still reads as it did keeps its bytes readable.
   deleted_ = file_.valid() && NameIsGone(path_);
@@ -150,12 +178,15 @@ void FileSource::Release() {
   file_.Close();
 }
 
-bool FileSource::Reacquire() {
+bool FileSource::Reacquire(uint64_t restoredChangeTime) {
   if (failed_) return false;
   if (file_.valid()) return true;
   FileHandle file(OpenForReading(path_));
   FileStamp now;
-  if (!file.valid() || !StampOf(file.get(), now) || !now.SameContentAs(opened_)) return Fail();
+  if (!file.valid() || !StampOf(file.get(), now)) return Fail();
+  if (restoredChangeTime != 0 && now.changeTime == restoredChangeTime)
+    opened_.changeTime = restoredChangeTime;  // the save's own change, as it left the file
+  if (!now.SameContentAs(opened_)) return Fail();
   file_ = std::move(file);
   return true;
 }

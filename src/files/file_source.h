@@ -4,14 +4,15 @@
 // other programs may read it, none may write, rename or delete it through the platform. A
 // program that is not bound by the platform's sharing (a native Linux program under Wine, a
 // client of a network share) can still change it, so every read is checked against the
-// file's size and last-write time as they were at the open, and Check adds the file's
+// file's size, last-write time and change time as they were at the open (the change time moves
+// with every change, even one that sets the last-write time back), and Check adds the file's
 // identity at its name (a file replaced or deleted under that name). On a change the source
 // fails, before it hands out a byte of a changed page, and keeps failing.
 //
 // Orvel's own save must write the file while it is held: a handle with write access would
 // refuse every reader that shares for reading only (as Orvel's loader does), so the save
 // instead takes the handle away (Release), writes, and opens a new source on the saved file;
-// a save that wrote nothing gives it back (Reacquire), which fails if the file changed
+// a save that left the file as it was gives it back (Reacquire), which fails if the file changed
 // meanwhile.
 #pragma once
 
@@ -40,7 +41,10 @@ struct FileStamp {
   FileIdentity identity;
   int64_t size = 0;
   FILETIME lastWrite{};
-  bool SameContentAs(const FileStamp& o) const;  // same file, size and last-write time
+  uint64_t changeTime = 0;  // ChangeTime of FileBasicInfo (under Wine the inode's ctime),
+                            // which no program can set back
+  uint32_t links = 0;       // names the file has (0 once deleted while open)
+  bool SameContentAs(const FileStamp& o) const;  // same file, size and both times
 };
 
 enum class SourceOpen { kOk, kOpenFailed, kSizeFailed };
@@ -80,12 +84,18 @@ class FileSource : public ByteSource {
   // Reacquire, reads fail without failing the source.
   void Release();
   // Opens the file again after a Release; false, and failed, when it is no longer the file
-  // that was opened, with the same size and last-write time.
-  bool Reacquire();
+  // that was opened, with the same size and times. A save that put the file back as it was
+  // gives the change time it left (restoredChangeTime, 0: none), which then counts as the
+  // file's own.
+  bool Reacquire(uint64_t restoredChangeTime = 0);
   bool Held() const { return file_.valid(); }
 
  private:
   FileSource(std::string path, FileHandle file, const FileStamp& stamp);
+  // The held file is still as it was opened: the same size and times. Only the change time
+  // moved, with fewer names than before, is a name removed (the file deleted while open, or
+  // one of its links), which leaves the bytes as they were: that new change time is taken.
+  bool StillAsOpened();
   bool Fail();
   void DropView();
 

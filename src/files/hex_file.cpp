@@ -19,7 +19,8 @@ namespace {
 
 int LoadFirmwareFile(GridWindow& g, Document& doc, const char* path, FileFormat format) {
   FileBlock text;
-  const ReadStatus status = ReadFileToLoad(g, path, text);
+  bool unfinished = false;
+  const ReadStatus status = ReadFileToLoad(g, path, text, &unfinished);
   if (status != ReadStatus::kOk) return ReportReadFailure(status);
 
   FirmwareImage firmware;
@@ -44,6 +45,7 @@ int LoadFirmwareFile(GridWindow& g, Document& doc, const char* path, FileFormat 
   doc.file.reset();  // the text was read whole: no file is held
   doc.changeAsked = false;
   g.grid.SetBaseAddress(firmware.base);
+  g.grid.SetReadOnly(unfinished);  // a save still to be put in order: nothing to edit yet
   return 1;
 }
 
@@ -113,10 +115,12 @@ int SaveFirmwareFile(GridWindow& g, Document& doc, const char* path, FileFormat 
     return 0;
   }
   doc.file.reset();  // a firmware document keeps no file open: its text was read whole
+  g.grid.SetReadOnly(false);  // the saved file is whole, whatever the one read was
   // The file now covers what was written: a later save writes the same ranges again.
   doc.keepsGaps = true;
   doc.covered = ToAddresses(ranges, base);
   g.grid.MarkSaved();  // the saved state: undo and redo back to it clear modified
+  ReportJournalLeft(result);
   return 1;
 }
 

@@ -11,13 +11,19 @@
 //   1. the whole new content goes to a copy beside the file ("<file>.orvel-copy-XXXX.tmp"),
 //      flushed;
 //   2. a journal naming the copy, with its length and checksum, is written, flushed and
-//      renamed as above: from here the save is rolled forward whatever happens;
-//   3. the file is rewritten in place from the copy, cut or extended to its new length, and
-//      flushed;
+//      renamed as above: from here the next open rolls the save forward (unless the file
+//      was changed after the save stopped);
+//   3. the file is rewritten in place from the copy, after a file that grows was extended to
+//      its new length with zeros (so a full disk stops the save before a byte of the file is
+//      overwritten), cut to its new length, and flushed;
 //   4. the journal is deleted (the commit), then the copy.
+// A save that ends with its journal still there records in it how it left the file (its
+// length and times): stopped half way (the next open applies the journal only while the file
+// is still as the save left it), or done (the journal could not be deleted; no open applies
+// it).
 // Both write into the file itself, so it keeps its identity, links, mode, access list and
 // holes (a sparse file saved in place stays sparse). The files made beside it are the user's
-// alone from their creation.
+// alone from their creation. The code is split by role: files/save_parts.h.
 #pragma once
 
 #include <windows.h>
@@ -27,30 +33,11 @@
 #include <string>
 #include <vector>
 
+#include "core/save/save_content.h"
 #include "core/save/save_journal.h"
 #include "core/save/save_plan.h"
 
 namespace orvel {
-
-// The new content of a save.
-struct SaveContent {
-  int64_t length = 0;
-  // The content as stretches, in order: file stretches with their offset in the file being
-  // saved (only when the target is the very file they come from: see IsSameFile), the rest
-  // with a negative offset; empty: all of it is new.
-  std::vector<SaveSpan> spans;
-  // Copies n bytes of the new content at offset into out. The save reads file stretches
-  // itself, through its own handle, so read is asked only for the others (the document's
-  // file source may be released while the save writes: FileSource::Release).
-  std::function<bool(int64_t offset, uint8_t* out, size_t n)> read;
-};
-
-class ByteStore;
-
-// The whole of a store as a save's content. With fromTarget (the store's source is the very
-// file being saved: IsSameFile), its file pieces become file stretches, so a save writes only
-// what changed; without, every byte counts as new. The store must not change during the save.
-SaveContent ContentOfStore(const ByteStore& store, bool fromTarget);
 
 struct SaveOptions {
   // Called between chunks with the bytes written so far and in all; false cancels the save
@@ -60,9 +47,10 @@ struct SaveOptions {
 };
 
 enum class SaveStatus {
-  kOk,
+  kOk,         // the journal may have stayed (journal says where; see SaveResult)
   kRefused,    // nothing was written: the file could not be opened for writing, or there is
-               // no room or memory for the save, or the files beside it could not be made
+               // no room or memory for the save, or the files beside it could not be made,
+               // or the journal of an earlier save is still beside it (journal names it)
   kFailed,     // a write failed; nothing changed: the file holds its old content
   kCancelled,  // the same, at the user's request
   kBroken,     // the file could not be written nor restored; the journal beside it is kept
@@ -74,8 +62,14 @@ struct SaveResult {
   SaveStatus status = SaveStatus::kFailed;
   DWORD error = 0;
   SaveMethod method = SaveMethod::kNothing;
-  std::string journal;  // kBroken: the journal kept beside the file
+  // kBroken: the journal kept beside the file; kOk: the journal that could not be deleted
+  // (error says why); kRefused: the earlier save's journal in the way.
+  std::string journal;
+  bool journalMarked = false;  // kBroken, kOk: how the save ended is recorded in the journal
   std::string copy;     // kBroken in a rewrite: the copy beside it, with the whole new content
+  // kFailed, kCancelled: the file was written and put back as it was, down to its last-write
+  // time; its change time moved to this (0: not known).
+  uint64_t restoredChangeTime = 0;
 };
 
 // Saves content into the existing file at target (a link is followed to its file). A target
@@ -96,18 +90,27 @@ struct RecoveryResult {
     kRestoredOld,   // the file holds what it held before the interrupted save
     kCompletedNew,  // the file holds what the interrupted save was writing
     kKept,          // a journal that is torn or not this file's: left as it is
+    kSetAside,      // the file was changed since the save stopped: the file kept as it is, the
+                    // journal and its copy renamed where no open looks (setAside), or, when
+                    // that failed, left where they are
     kFailed,        // a journal to apply, but the file could not be written: all kept
   };
   Kind kind = Kind::kNone;
   std::string file;     // the file's final path
-  std::string journal;  // the journal's path (kKept, kFailed)
+  std::string journal;  // the journal's path (kKept, kSetAside, kFailed)
+  std::string copy;     // kSetAside: the copy, with what that save was writing ("": none)
+  bool setAside = false;
   DWORD error = 0;
+  // The file may hold a save that is neither old nor new, and the journal that puts it in
+  // order is still waiting: the document must not be edited until an open can finish it.
+  bool Unfinished() const { return kind == Kind::kFailed; }
 };
 
 // Looks beside the file at path for what an interrupted save left there and puts the file
 // back into a whole state: before any open reads the file.
 RecoveryResult RecoverInterruptedSave(const char* path);
-// One message for what recovery did (none for kNone and kCleanedUp).
+// One message for what recovery did (none for kNone and kCleanedUp); for an unfinished one it
+// says that the file is opened read-only.
 void ReportRecovery(const RecoveryResult& result);
 // Both: returns what recovery did.
 RecoveryResult RecoverBeforeOpen(const char* path);

@@ -102,7 +102,7 @@ SaveResult SaveToFile(const char* target, const SaveContent& content, const Targ
   const bool fileAsItWas = result.status != SaveStatus::kOk &&
                            !(result.status == SaveStatus::kBroken &&
                              result.method == SaveMethod::kRewrite);
-  if (hold && fileAsItWas) hold->reacquire();
+  if (hold && fileAsItWas) hold->reacquire(result.restoredChangeTime);
   return result;
 }
 
@@ -110,8 +110,14 @@ void ReportSaveFailure(const SaveResult& result) {
   switch (result.status) {
     case SaveStatus::kRefused: {
       std::string text = "Can not save file.";
-      const std::string reason = SystemReason(result.error);
-      if (!reason.empty()) text += "\n" + reason;
+      if (!result.journal.empty()) {
+        text += "\nThe journal of an earlier save of this file, which did not finish, is still "
+                "beside it. Open the file again to put it in order, or remove the journal:\n" +
+                result.journal;
+      } else {
+        const std::string reason = SystemReason(result.error);
+        if (!reason.empty()) text += "\n" + reason;
+      }
       ShowUserMessage(text.c_str(), "Error", MB_OK);
       break;
     }
@@ -130,6 +136,19 @@ void ReportSaveFailure(const SaveResult& result) {
     case SaveStatus::kStopped:
       break;
   }
+}
+
+void ReportJournalLeft(const SaveResult& result) {
+  if (result.status != SaveStatus::kOk || result.journal.empty()) return;
+  std::string text = "The file was saved, but its save journal could not be removed:\n" +
+                     result.journal;
+  const std::string reason = SystemReason(result.error);
+  if (!reason.empty()) text += "\n" + reason;
+  text += result.journalMarked
+              ? "\nIt is marked as finished, so no open applies it. Remove it once you can."
+              : "\nIt could not be marked as finished either: remove it before the file is "
+                "opened again.";
+  ShowUserMessage(text.c_str(), "Warning", MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace orvel

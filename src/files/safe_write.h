@@ -16,10 +16,11 @@ SaveContent BlockContent(const uint8_t* data, size_t length);
 
 // The hold of the document on the target, when the target is the file the document reads
 // (its store's source): the save lets go of the file while it writes it, and takes the hold
-// back when the save left the file as it was.
+// back when the save left the file as it was (with the change time the save left it with, 0:
+// it did not write the file).
 struct TargetHold {
   std::function<void()> release;
-  std::function<bool()> reacquire;
+  std::function<bool(uint64_t restoredChangeTime)> reacquire;
 };
 
 // Writes the content to target.
@@ -36,9 +37,11 @@ SaveResult SaveToFile(const char* target, const SaveContent& content,
                       const TargetHold* hold = nullptr, const SaveOptions& options = {});
 
 // Shows the message of a failed save: "Can not save file." with the system's reason on a
-// second line when nothing could be written, "Error saving file." when a write failed (the
-// file is as it was), and the journal kept beside a file that could not be put back. A
-// cancelled save shows nothing.
+// second line when nothing could be written (or the journal of an earlier save that is in the
+// way), "Error saving file." when a write failed (the file is as it was), and the journal kept
+// beside a file that could not be put back. A cancelled save shows nothing.
 void ReportSaveFailure(const SaveResult& result);
+// After a save that succeeded: when its journal could not be deleted, says so and names it.
+void ReportJournalLeft(const SaveResult& result);
 
 }  // namespace orvel

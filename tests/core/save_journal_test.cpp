@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "core/save/save_content.h"
 #include "core/save/save_plan.h"
+#include "core/store/piece_store.h"
+#include "fake_sources.h"
 
 namespace orvel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const FileFacts kFile{0x1234ABCD, 0x00050000000A0001ULL, 1 << 20, 0x01DB000011112222ULL};
+const FileFacts kFile{0x1234ABCD, 0x00050000000A0001ULL, 1 << 20, 0x01DB000011112222ULL,
+                      0x01DB000033334444ULL};
 
 struct OldRange {
   int64_t offset;
@@ -59,7 +63,7 @@ void PutU64At(Bytes& j, size_t at, uint64_t v) {
 
 // Gives a changed journal a trailer that fits again, so the decoder judges its content.
 void Reseal(Bytes& j) {
-  const size_t body = j.size() - kJournalTrailerSize;
+  const size_t body = j.size() - kJournalTrailerSize - kJournalOutcomeSize;
   Hash64 h;
   h.Update(j.data(), body);
   PutU64At(j, body, body);
@@ -100,6 +104,29 @@ TEST(SaveJournal, RollForwardJournalDecodesToWhatWasWritten) {
   EXPECT_EQ(d.copyLength, 5000);
   EXPECT_EQ(d.copyHash, 0xC0FFEE0012345678u);
   EXPECT_EQ(d.copyName, "data.bin.orvel-copy-12AB.tmp");
+  EXPECT_EQ(d.outcome, JournalOutcome::kUnknown);
+}
+
+// The outcome is written over the end of a complete journal, in place: it decodes with the
+// file as the save left it; a damaged one makes the journal torn, never another outcome.
+TEST(SaveJournal, OutcomeRewrittenInPlace) {
+  Bytes j = EncodeRollForward(kFile, 5000, 1, "c.tmp");
+  FileFacts left = kFile;
+  left.size = 5000;
+  left.lastWrite += 7;
+  left.changeTime += 9;
+  for (const JournalOutcome o : {JournalOutcome::kStopped, JournalOutcome::kDone}) {
+    EncodeOutcome(o, left, j.data() + j.size() - kJournalOutcomeSize);
+    Journal d;
+    ASSERT_EQ(DecodeJournal(j.data(), j.size(), &d), JournalDecode::kOk);
+    EXPECT_EQ(d.outcome, o);
+    EXPECT_TRUE(d.left.SameState(left));
+    EXPECT_EQ(d.file, kFile);
+  }
+  Bytes half = j;
+  EncodeOutcome(JournalOutcome::kStopped, kFile, half.data() + half.size() - kJournalOutcomeSize);
+  std::copy(j.end() - kJournalOutcomeSize / 2, j.end(), half.end() - kJournalOutcomeSize / 2);
+  EXPECT_EQ(DecodeJournal(half.data(), half.size(), nullptr), JournalDecode::kTorn);
 }
 
 // Every prefix of a journal and every single changed bit is torn: the journal a crash cut
@@ -134,7 +161,7 @@ TEST(SaveJournal, IntactButWrongContentIsMalformed) {
   };
   const Case cases[] = {
       {"magic", 0, 0x1111},
-      {"version", 8, 2},
+      {"version", 8, 1},
       {"kind", 12, 9},
       {"new size differs for an in-place save", 48, (1 << 20) + 1},
       {"more records than present", 56, 3},
@@ -208,6 +235,8 @@ TEST(SaveJournal, EncoderStopsAtTheFirstRefusedWrite) {
   EXPECT_EQ(calls, 2);
 }
 
+// Every decision, from the facts the Win32 side gathers: the journal as decoded, the file as
+// it is now (identity, length, times), the state of each range, whether the copy is whole.
 TEST(SaveJournal, RecoveryDecisions) {
   Journal back;
   back.kind = JournalKind::kRollBack;
@@ -224,10 +253,40 @@ TEST(SaveJournal, RecoveryDecisions) {
   using S = RangeState;
   FileFacts other = kFile;
   other.fileIndex++;
+  FileFacts otherVolume = kFile;
+  otherVolume.volumeSerial++;  // the same file index on another volume is another file
   FileFacts longer = kFile;
   longer.size++;
+  FileFacts grown = kFile;  // the new length of the rewrite
+  grown.size = forward.newSize;
+  grown.lastWrite++;
+  FileFacts shortest = kFile;
+  shortest.size = forward.newSize - 1;
+  Journal growing = forward;  // a rewrite to twice the length, extended part of the way
+  growing.newSize = 2 * kFile.size;
+  FileFacts halfGrown = kFile;
+  halfGrown.size = kFile.size + kFile.size / 2;
   FileFacts touched = kFile;
   touched.lastWrite++;  // every write changes it: not a reason to refuse
+  touched.changeTime++;
+  // The file as a stopped save left it, and the same file changed since by another program:
+  // written (both times move), or written and its write time set back (only the change time
+  // tells).
+  FileFacts left = touched;
+  FileFacts written = left;
+  written.lastWrite++;
+  written.changeTime++;
+  FileFacts reset = left;
+  reset.changeTime++;
+  auto ended = [](Journal j, JournalOutcome o, const FileFacts& at) {
+    j.outcome = o;
+    j.left = at;
+    return j;
+  };
+  const Journal backStopped = ended(back, JournalOutcome::kStopped, left);
+  const Journal forwardStopped = ended(forward, JournalOutcome::kStopped, left);
+  const Journal backDone = ended(back, JournalOutcome::kDone, left);
+  const Journal forwardDone = ended(forward, JournalOutcome::kDone, grown);
   struct Case {
     const char* what;
     JournalDecode decoded;
@@ -242,7 +301,9 @@ TEST(SaveJournal, RecoveryDecisions) {
       {"malformed", JournalDecode::kMalformed, back, {kFile, {}}, A::kKeep, false, W::kMalformed},
       {"other file", JournalDecode::kOk, back, {other, {S::kOld, S::kNew}}, A::kKeep, false,
        W::kOtherFile},
-      {"other size", JournalDecode::kOk, back, {longer, {S::kOld, S::kNew}}, A::kKeep, false,
+      {"other volume", JournalDecode::kOk, back, {otherVolume, {S::kOld, S::kNew}}, A::kKeep,
+       false, W::kOtherFile},
+      {"other size", JournalDecode::kOk, back, {longer, {}}, A::kSetAside, false,
        W::kSizeDiffers},
       {"half written", JournalDecode::kOk, back, {touched, {S::kNew, S::kOld}}, A::kRollBack,
        false, W::kNone},
@@ -252,12 +313,44 @@ TEST(SaveJournal, RecoveryDecisions) {
        false, W::kNone},
       {"all written", JournalDecode::kOk, back, {touched, {S::kNew, S::kNew}}, A::kNothingToDo,
        true, W::kNone},
-      {"forward", JournalDecode::kOk, forward, {longer, {}, true}, A::kRollForward, true,
+      {"forward, not begun", JournalDecode::kOk, forward, {kFile, {}, true}, A::kRollForward,
+       true, W::kNone},
+      {"forward, grown", JournalDecode::kOk, forward, {grown, {}, true}, A::kRollForward, true,
        W::kNone},
+      {"forward, neither length", JournalDecode::kOk, forward, {longer, {}, true}, A::kSetAside,
+       false, W::kSizeDiffers},
+      {"forward, shorter than both", JournalDecode::kOk, forward, {shortest, {}, true},
+       A::kSetAside, false, W::kSizeDiffers},
+      {"forward, extended half way", JournalDecode::kOk, growing, {halfGrown, {}, true},
+       A::kRollForward, true, W::kNone},
       {"forward, copy gone", JournalDecode::kOk, forward, {kFile, {}, false}, A::kKeep, false,
        W::kCopyMissing},
       {"forward, other file", JournalDecode::kOk, forward, {other, {}, true}, A::kKeep, false,
        W::kOtherFile},
+      {"forward, other volume", JournalDecode::kOk, forward, {otherVolume, {}, true}, A::kKeep,
+       false, W::kOtherFile},
+      {"stopped, as left", JournalDecode::kOk, backStopped, {left, {S::kNew, S::kOld}},
+       A::kRollBack, false, W::kNone},
+      {"stopped, written since", JournalDecode::kOk, backStopped, {written, {S::kNew, S::kNeither}},
+       A::kSetAside, false, W::kChangedSince},
+      {"stopped, write time reset", JournalDecode::kOk, backStopped, {reset, {S::kNew, S::kOld}},
+       A::kSetAside, false, W::kChangedSince},
+      {"forward stopped, as left", JournalDecode::kOk, forwardStopped, {left, {}, true},
+       A::kRollForward, true, W::kNone},
+      {"forward stopped, written since", JournalDecode::kOk, forwardStopped, {written, {}, true},
+       A::kSetAside, false, W::kChangedSince},
+      {"forward stopped, write time reset", JournalDecode::kOk, forwardStopped, {reset, {}, true},
+       A::kSetAside, false, W::kChangedSince},
+      {"forward stopped, other volume", JournalDecode::kOk, forwardStopped,
+       {otherVolume, {}, true}, A::kKeep, false, W::kOtherFile},
+      {"done", JournalDecode::kOk, backDone, {left, {S::kNew, S::kNew}}, A::kDiscard, false,
+       W::kNone},
+      {"done, written since", JournalDecode::kOk, backDone, {written, {S::kNeither, S::kNew}},
+       A::kDiscard, false, W::kNone},
+      {"forward done, written since", JournalDecode::kOk, forwardDone, {written, {}, true},
+       A::kDiscard, false, W::kNone},
+      {"forward done, copy gone", JournalDecode::kOk, forwardDone, {grown, {}, false},
+       A::kDiscard, false, W::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -272,6 +365,35 @@ TEST(SaveJournal, RecoveryDecisions) {
       DecideRecovery(JournalDecode::kOk, back, {touched, {S::kNew, S::kNew}}, true);
   EXPECT_EQ(undone.action, A::kRollBack);
   EXPECT_FALSE(undone.fileEndsNew);
+}
+
+// The store as a save's content: onto its own file, the source pieces are file stretches at
+// their offsets and everything else is one stretch per run of neighbours; elsewhere, all of it
+// is new. The reader gives the store's bytes.
+TEST(SaveContent, OfAStore) {
+  test::SourceLog log;
+  ByteStore store;
+  ASSERT_TRUE(store.ResetToSource(std::make_unique<test::ComputedSource>(1000, &log)));
+  const uint8_t typed[] = {1, 2, 3};
+  ASSERT_TRUE(store.Replace(10, 3, typed, 3));      // [0,10) file, [10,13) typed
+  ASSERT_TRUE(store.Fill(13, 7, 0xAB));             // [13,20) a run beside it: one span
+  ASSERT_TRUE(store.Insert(500, typed, 2));         // two bytes inserted at 500
+  ASSERT_TRUE(store.Erase(900, 50));                // file bytes [898, 948) dropped
+  const SaveContent onto = ContentOfStore(store, true);
+  EXPECT_EQ(onto.length, 1000 + 2 - 50);
+  const std::vector<SaveSpan> expected = {
+      {0, 10}, {-1, 10}, {20, 480}, {-1, 2}, {500, 398}, {948, 52}};
+  EXPECT_EQ(onto.spans, expected);
+  Bytes all(static_cast<size_t>(onto.length));
+  ASSERT_TRUE(onto.read(0, all.data(), all.size()));
+  EXPECT_EQ(Bytes(all.begin() + 10, all.begin() + 14), (Bytes{1, 2, 3, 0xAB}));
+  EXPECT_EQ(all[20], test::PatternByte(20));
+  EXPECT_EQ(all[502], test::PatternByte(500));
+  EXPECT_EQ(all.back(), test::PatternByte(999));
+
+  const SaveContent elsewhere = ContentOfStore(store, false);
+  EXPECT_EQ(elsewhere.length, onto.length);
+  EXPECT_TRUE(elsewhere.spans.empty());
 }
 
 // ---- The plan ------------------------------------------------------------------------------

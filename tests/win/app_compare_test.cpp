@@ -7,6 +7,7 @@
 #include "core/analysis/compare.h"
 #include "grid_fixture.h"
 #include "files/file_source.h"
+#include "unix_files.h"
 
 namespace orvel::test {
 namespace {
@@ -286,9 +287,11 @@ TEST_F(AppCompare, TheDocumentComparedWithItsOwnFileCanBeSaved) {
   EXPECT_EQ(Status(1), "The files are identical");
 
   ASSERT_TRUE(Grid().grid.ReplaceBytes(0x11, &x, 1));
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+  // The folder refuses the save's journal. (Marking the file itself read-only would change the
+  // file's change time, which counts as a change by another program.)
+  if (!SetImmutable(temp.path(), true)) GTEST_SKIP() << "the folder cannot be made immutable";
   Command(IDM_SAVE);
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetImmutable(temp.path(), false);
   ASSERT_EQ(messages.shown().size(), 1u);
   EXPECT_EQ(messages.shown()[0].text.substr(0, 19), "Can not save file.\n");
   FinishCount();

@@ -17,21 +17,28 @@ class AppFileChange : public AppTest {
 
 }  // namespace
 
+// Another program's write is seen, also one whose times were set back afterwards (utime
+// keeps the size and the last-write time; the change time still tells).
 TEST_F(AppFileChange, ActivationOffersToReloadAChangedFile) {
   if (!UnderWine()) GTEST_SKIP() << "native Linux writes are made through Wine";
-  const std::string path = TempFile("watched.bin", "abcdefgh");
-  AgeFile(path);
-  Start(("C:\\Orvel.exe " + path).c_str());
-  shownMessages().clear();
-  Activate();
-  EXPECT_TRUE(messages.shown().empty());
+  for (const bool timesSetBack : {false, true}) {
+    SCOPED_TRACE(timesSetBack);
+    const std::string path = TempFile("watched.bin", "abcdefgh");
+    AgeFile(path);
+    Start(("C:\\Orvel.exe " + path).c_str());
+    shownMessages().clear();
+    Activate();
+    EXPECT_TRUE(messages.shown().empty());
 
-  ASSERT_TRUE(WriteFromUnix(path, 0, "XY"));
-  messages.Answer(IDYES);
-  Activate();
-  ASSERT_EQ(messages.shown().size(), 1u);
-  EXPECT_EQ(messages.shown()[0].text, "The file was changed by another program.\rReload it?");
-  EXPECT_EQ(GridBytes(), "XYcdefgh");
+    ASSERT_TRUE(timesSetBack ? WriteFromUnixKeepingTimes(path, 0, "XY")
+                             : WriteFromUnix(path, 0, "XY"));
+    messages.Answer(IDYES);
+    Activate();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "The file was changed by another program.\rReload it?");
+    EXPECT_EQ(GridBytes(), "XYcdefgh");
+    Close();
+  }
 }
 
 // A page that the store reads for the first time after the change (here, far from the start)

@@ -3,6 +3,7 @@
 // nothing beside the file.
 #include "app_test_support.h"
 #include "files/file_source.h"
+#include "files/file_handle.h"
 #include "files/journaled_save.h"
 
 namespace orvel::test {
@@ -83,6 +84,58 @@ TEST_F(AppRecovery, EveryOpenRestoresTheFileFirst) {
     Close();
     DeleteFileA(path.c_str());
   }
+}
+
+// An open whose recovery cannot finish (another program holds the file against writers)
+// says why and shows the half-written file read-only: typing changes nothing. Once the file
+// is free, Reload puts it in order and the buffer can be edited again.
+TEST_F(AppRecovery, UnfinishedRecoveryOpensReadOnly) {
+  const std::string path = TempFile("held.bin", "abcdefghij");
+  InterruptedSave(path, 1, 8);
+  const std::string half = FileText(path);
+  FileHandle reader(OpenForReading(path));  // shares for reading only
+  ASSERT_TRUE(reader.valid());
+  shownMessages().clear();
+  Start(("C:\\Orvel.exe " + path).c_str());
+  ASSERT_EQ(messages.shown().size(), 1u);
+  const std::string& text = messages.shown()[0].text;
+  EXPECT_NE(text.find("could not be put back"), std::string::npos) << text;
+  EXPECT_NE(text.find("read-only"), std::string::npos) << text;
+  EXPECT_EQ(GridBytes(), half);
+  EXPECT_TRUE(Grid().grid.ReadOnly());
+  const uint8_t z = 'Z';
+  EXPECT_FALSE(Grid().grid.ReplaceBytes(0, &z, 1));
+  EXPECT_EQ(Grid().state().modified, 0);
+
+  reader.Close();
+  shownMessages().clear();
+  Command(IDM_RELOAD);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_NE(messages.shown()[0].text.find("restored"), std::string::npos);
+  EXPECT_EQ(GridBytes(), "abcdefghij");
+  EXPECT_FALSE(Grid().grid.ReadOnly());
+  EXPECT_TRUE(Grid().grid.ReplaceBytes(0, &z, 1));
+}
+
+// A journal that could not be used stays beside the file: Save then names it, instead of the
+// system's "File already exists.", and leaves the file as it is.
+TEST_F(AppRecovery, SaveNamesTheJournalInTheWay) {
+  const std::string path = TempFile("kept.bin", "abcdefghij");
+  WriteText(JournalPathFor(path), "not a journal");
+  shownMessages().clear();
+  Start(("C:\\Orvel.exe " + path).c_str());
+  ASSERT_EQ(messages.shown().size(), 1u);  // damaged, kept
+  EXPECT_FALSE(Grid().grid.ReadOnly());
+  MarkModified('Z');
+  shownMessages().clear();
+  Command(IDM_SAVE);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  const std::string& text = messages.shown()[0].text;
+  EXPECT_EQ(text.rfind("Can not save file.\n", 0), 0u) << text;
+  EXPECT_NE(text.find(JournalPathFor(path)), std::string::npos) << text;
+  EXPECT_EQ(text.find("already exists"), std::string::npos) << text;
+  EXPECT_EQ(FileText(path), "abcdefghij");
+  DeleteFileA(JournalPathFor(path).c_str());
 }
 
 }  // namespace orvel::test

@@ -45,8 +45,10 @@ class HeldFile : public SharedGridTest {
 
 TEST_F(HeldFile, OthersReadOnlyWhileOrvelSavesIt) {
   const std::string first = folder.File("first.bin"), second = folder.File("second.bin");
-  Load(first, Pattern(64));
+  // Linked before the open: a link made while the file is held changes it (its change time).
+  WriteBytes(first, Pattern(64));
   ASSERT_TRUE(CreateHardLinkA(second.c_str(), first.c_str(), nullptr));
+  Load(first, Pattern(64));
   EXPECT_TRUE(OthersMayRead(first));
   EXPECT_FALSE(OthersMayWrite(first));
   EXPECT_FALSE(OthersMayWrite(second));  // the same file under its other name

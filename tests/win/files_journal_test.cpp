@@ -7,6 +7,7 @@
 #include "core/store/piece_store.h"
 #include "files/file_source.h"
 #include "files/journaled_save.h"
+#include "files/safe_write.h"
 #include "files_dialogs_support.h"
 #include "unix_files.h"
 
@@ -567,6 +568,204 @@ TEST_F(JournaledSave, SavesTheStoreOverItsOwnFile) {
     EXPECT_TRUE(ReadBytes(path) == expected);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
   }
+}
+
+// Writes go through as usual, but the second write into a file other than the first `spare`
+// ones written to (the copy, the journal) first makes `target` immutable, as another program
+// or the user could at any moment of a save; without freeze, that write and every later one
+// into the file fails instead. (The first write into the file goes through: the growth of a
+// rewrite, the first range of a save in place.)
+struct ImmutableAtSecondWrite {
+  static inline std::string target;
+  static inline HANDLE seen[2];
+  static inline int spare = 0, writes = 0;
+  static inline bool freeze = true, frozen = false;
+  static DWORD Write(HANDLE file, const BYTE* data, DWORD size) {
+    bool known = false;
+    for (int i = 0; i < spare && !known; ++i) {
+      if (!seen[i]) seen[i] = file;
+      known = seen[i] == file;
+    }
+    if (!known && ++writes > 1) {
+      if (!freeze) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+      }
+      if (!frozen) frozen = SetImmutable(target, true);
+    }
+    DWORD wrote = 0;
+    return WriteFile(file, data, size, &wrote, nullptr) ? wrote : 0;
+  }
+  ImmutableAtSecondWrite(const std::string& path, int spareFiles, bool reallyFreeze = true) {
+    target = path;
+    seen[0] = seen[1] = nullptr;
+    spare = spareFiles;
+    writes = 0;
+    freeze = reallyFreeze;
+    frozen = false;
+    SetFileWriterForTesting(&Write);
+  }
+  ~ImmutableAtSecondWrite() {
+    SetFileWriterForTesting(nullptr);
+    if (frozen) SetImmutable(target, false);
+  }
+};
+
+// A save that stopped with its journal kept (the file made immutable while it ran, or its
+// writes failing), and the next open: the journal is applied only while the file is as the
+// save left it. A file changed since (made writable again, which is a change of its
+// attributes; then written; or written and its times set back) is kept as it is, the journal
+// and the copy are set aside under names no open looks for, the copy holds what the save was
+// writing, and the message says all of it.
+TEST_F(JournaledSave, StoppedSaveIsNeverAppliedOverALaterChange) {
+  if (!UnderWine()) GTEST_SKIP() << "the file is made immutable through Wine";
+  const std::string probe = folder.File("probe.bin");
+  WriteBytes(probe, {1});
+  const bool canFreeze = SetImmutable(probe, true) && SetImmutable(probe, false);
+  RemoveEntry(probe);
+  if (!canFreeze) GTEST_SKIP() << "no immutable flag here (needs root and ext4 or the like)";
+
+  const Bytes old = Noise(70000, 11);
+  const std::string path = folder.File("doc.bin");
+  struct Method {
+    const char* what;
+    Doc doc;
+    int spare;  // files written before the file itself
+    RecoveryResult::Kind asLeft;
+  };
+  const Method methods[] = {
+      {"rewrite", Doc(old).Insert(0, {0xEE}), 2, RecoveryResult::Kind::kCompletedNew},
+      {"in place", Doc(old).Put(990, Bytes(50, 0x77)).Put(60000, {1, 2}), 1,
+       RecoveryResult::Kind::kRestoredOld},
+  };
+  enum Change { kNone, kFlagCleared, kWritten, kTimesSetBack };
+  for (const Method& m : methods) {
+    for (const Change change : {kNone, kFlagCleared, kWritten, kTimesSetBack}) {
+      SCOPED_TRACE(std::string(m.what) + " " + std::to_string(change));
+      WriteBytes(path, old);
+      AgeFile(path);  // a later write has another write time
+      SaveResult r;
+      {
+        const ImmutableAtSecondWrite freeze(path, m.spare, change != kNone);
+        r = SaveWithJournal(path.c_str(), m.doc.Content());
+      }
+      ASSERT_EQ(r.status, SaveStatus::kBroken);
+      EXPECT_TRUE(r.journalMarked);
+      const Bytes left = ReadBytes(path);
+      Bytes changed = left;
+      const std::string other(29, 'Z');
+      if (change != kFlagCleared) std::copy(other.begin(), other.end(), changed.begin() + 1000);
+      if (change == kWritten) ASSERT_TRUE(WriteFromUnix(path, 1000, other));
+      if (change == kTimesSetBack) ASSERT_TRUE(WriteFromUnixKeepingTimes(path, 1000, other));
+
+      shownMessages().clear();
+      const RecoveryResult rec = RecoverBeforeOpen(path.c_str());
+      ASSERT_EQ(shownMessages().size(), 1u);
+      const std::string& text = shownMessages()[0].text;
+      if (change == kNone) {
+        EXPECT_EQ(rec.kind, m.asLeft);
+        EXPECT_EQ(ReadBytes(path), m.asLeft == RecoveryResult::Kind::kCompletedNew ? m.doc.bytes : old);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
+        continue;
+      }
+      EXPECT_EQ(rec.kind, RecoveryResult::Kind::kSetAside);
+      EXPECT_TRUE(rec.setAside);
+      EXPECT_EQ(ReadBytes(path), changed);  // the other program's bytes stay
+      EXPECT_NE(text.find("was not applied"), std::string::npos) << text;
+      EXPECT_NE(text.find(rec.journal), std::string::npos) << text;
+      std::vector<std::string> expected = {"doc.bin", "doc.bin.orvel-set-aside-1.journal"};
+      if (m.spare == 2) {
+        expected.insert(expected.begin() + 1, "doc.bin.orvel-set-aside-1.copy");
+        EXPECT_NE(text.find(rec.copy), std::string::npos) << text;
+        EXPECT_EQ(ReadBytes(rec.copy), m.doc.bytes);  // what the save was writing
+      }
+      EXPECT_EQ(folder.Names(), expected);
+      // Set aside for good: the next open finds nothing, and a save goes through.
+      shownMessages().clear();
+      EXPECT_EQ(RecoverBeforeOpen(path.c_str()).kind, RecoveryResult::Kind::kNone);
+      EXPECT_TRUE(shownMessages().empty());
+      EXPECT_EQ(SaveWithJournal(path.c_str(), Doc(changed).Put(5, {1}).Content()).status,
+                SaveStatus::kOk);
+      for (const std::string& n : expected)
+        if (n != "doc.bin") RemoveEntry(folder.File(n));
+    }
+  }
+}
+
+// A save whose journal cannot be deleted at its commit (the folder made immutable while it
+// ran) succeeds, says so, and marks the journal done: once the folder can be written again,
+// the next open removes it and the copy without a word and keeps the file as it is then,
+// another program's change included.
+TEST_F(JournaledSave, JournalThatCannotBeDeletedIsMarkedDone) {
+  if (!UnderWine()) GTEST_SKIP() << "the folder is made immutable through Wine";
+  if (!SetImmutable(folder.path(), true) || !SetImmutable(folder.path(), false))
+    GTEST_SKIP() << "no immutable flag here (needs root and ext4 or the like)";
+  const Bytes old = Noise(70000, 12);
+  const std::string path = folder.File("doc.bin");
+  for (const bool rewrite : {true, false}) {
+    SCOPED_TRACE(rewrite);
+    WriteBytes(path, old);
+    AgeFile(path);
+    const Doc doc = rewrite ? Doc(old).Insert(0, {0xEE})
+                            : Doc(old).Put(990, Bytes(50, 0x77)).Put(60000, {1, 2});
+    SaveResult r;
+    {
+      const ImmutableAtSecondWrite freeze(folder.path(), rewrite ? 2 : 1);
+      r = SaveWithJournal(path.c_str(), doc.Content());
+    }
+    ASSERT_EQ(r.status, SaveStatus::kOk);
+    EXPECT_EQ(r.journal, JournalPathFor(path));
+    EXPECT_TRUE(r.journalMarked);
+    EXPECT_EQ(ReadBytes(path), doc.bytes);
+    shownMessages().clear();
+    ReportJournalLeft(r);
+    ASSERT_EQ(shownMessages().size(), 1u);
+    EXPECT_NE(shownMessages()[0].text.find(r.journal), std::string::npos);
+    EXPECT_NE(shownMessages()[0].text.find("marked as finished"), std::string::npos);
+
+    Bytes changed = doc.bytes;
+    changed[1000] = 'Z';
+    ASSERT_TRUE(WriteFromUnix(path, 1000, "Z"));
+    shownMessages().clear();
+    EXPECT_EQ(RecoverBeforeOpen(path.c_str()).kind, RecoveryResult::Kind::kCleanedUp);
+    EXPECT_TRUE(shownMessages().empty());
+    EXPECT_EQ(ReadBytes(path), changed);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
+  }
+}
+
+// A file that grows is extended with zeros before a byte of it is overwritten: when that
+// fails (a full disk), the file gets its old length and bytes back and nothing stays beside it.
+TEST_F(JournaledSave, GrowthIsWrittenBeforeTheFileIsOverwritten) {
+  const Bytes old = Noise(70000, 13);
+  const std::string path = folder.File("doc.bin");
+  WriteBytes(path, old);
+  const Doc doc = Doc(old).Insert(0, Bytes(5000, 0xEE));
+  static HANDLE seen[2];
+  static std::vector<std::pair<int64_t, Bytes>> fileWrites;
+  seen[0] = seen[1] = nullptr;
+  fileWrites.clear();
+  SetFileWriterForTesting([](HANDLE file, const BYTE* data, DWORD size) -> DWORD {
+    for (HANDLE& h : seen) {
+      if (!h) h = file;
+      if (h != file) continue;
+      DWORD wrote = 0;
+      return WriteFile(file, data, size, &wrote, nullptr) ? wrote : 0;
+    }
+    LARGE_INTEGER at{};
+    SetFilePointerEx(file, at, &at, FILE_CURRENT);
+    fileWrites.emplace_back(at.QuadPart, Bytes(data, data + size));
+    SetLastError(ERROR_DISK_FULL);
+    return 0;  // the disk is full from here on
+  });
+  const SaveResult r = SaveWithJournal(path.c_str(), doc.Content());
+  SetFileWriterForTesting(nullptr);
+  EXPECT_EQ(r.status, SaveStatus::kFailed);
+  ASSERT_EQ(fileWrites.size(), 1u);
+  EXPECT_EQ(fileWrites[0].first, static_cast<int64_t>(old.size()));  // past the old end
+  EXPECT_EQ(fileWrites[0].second, Bytes(5000, 0));
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.bin"});
 }
 
 // Names that lead to one file are told apart from another file by identity, not by path.

@@ -135,18 +135,24 @@ TEST_F(SafeSave, FailedRewriteKeepsItsJournalForTheNextOpen) {
   WriteBytes(path, Pattern(30));
   ASSERT_TRUE(ChangeMode(path, 0600));
   ASSERT_TRUE(CreateHardLinkA(other.c_str(), path.c_str(), nullptr));
-  // The first two files written to are the copy and the journal; every write to another fails.
+  // The first two files written to are the copy and the journal; in the file itself, the
+  // first write (the zeros that take the room for its growth) goes through, every later one
+  // fails.
   static HANDLE written[2];
+  static int fileWrites;
   written[0] = written[1] = nullptr;
+  fileWrites = 0;
   SetFileWriterForTesting([](HANDLE file, const BYTE* data, DWORD size) -> DWORD {
+    bool known = false;
     for (HANDLE& h : written) {
       if (!h) h = file;
-      if (h != file) continue;
-      DWORD wrote = 0;
-      WriteFile(file, data, size, &wrote, nullptr);
-      return wrote;
+      if (h == file) known = true;
+      if (known) break;
     }
-    return 0;
+    if (!known && ++fileWrites > 1) return 0;
+    DWORD wrote = 0;
+    WriteFile(file, data, size, &wrote, nullptr);
+    return wrote;
   });
 
   EXPECT_FALSE(SaveAs(path, Pattern(200, 1)));

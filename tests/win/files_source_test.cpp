@@ -168,6 +168,11 @@ TEST_F(FileSourceTest, FailsOnAFileChangedUnderneath) {
       {"rewritten in place, same size",
        [](const std::string& p, const TempFolder&) { return WriteFromUnix(p, 10, "XY"); },
        Case::kRefused},
+      {"rewritten, and its times set back",
+       [](const std::string& p, const TempFolder&) {
+         return WriteFromUnixKeepingTimes(p, 10, "XY");
+       },
+       Case::kRefused},
       {"cut short",
        [](const std::string& p, const TempFolder&) { return WriteFromUnix(p, 100, "", true); },
        Case::kRefused},
@@ -179,7 +184,7 @@ TEST_F(FileSourceTest, FailsOnAFileChangedUnderneath) {
          WriteBytes(f.File("other.bin"), Pattern(4096, 9));
          return RenameFromUnix(f.File("other.bin"), p);
        },
-       Case::kOldBytes},
+       Case::kOldBytes},  // the old file, unlinked: a name removed, its bytes as they were
       {"deleted",
        [](const std::string& p, const TempFolder&) {
          RemoveEntry(p);

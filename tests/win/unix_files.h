@@ -49,7 +49,10 @@ inline Word Syscall(Word, Word = 0, Word = 0, Word = 0, Word = 0) { return -38; 
 #endif
 constexpr Word kStat = 4, kLstat = 6, kMknod = 133, kChmod = 90, kSymlink = 88;
 constexpr Word kReadlink = 89, kUnlink = 87, kOpen = 2, kClose = 3, kPwrite = 18;
-constexpr Word kFtruncate = 77, kRename = 82;
+constexpr Word kFtruncate = 77, kRename = 82, kIoctl = 16, kUtimensat = 280;
+constexpr Word kAtFdCwd = -100;
+constexpr Word kGetFlags = 0x80086601, kSetFlags = 0x40086602;  // FS_IOC_GETFLAGS, _SETFLAGS
+constexpr uint32_t kImmutable = 0x10;  // FS_IMMUTABLE_FL
 constexpr Word kWriteOnly = 01;
 struct Stat {  // struct stat of x86-64 Linux, 144 bytes
   uint64_t dev, ino, nlink;
@@ -144,6 +147,39 @@ inline bool RenameFromUnix(const std::string& windowsFrom, const std::string& wi
   return !from.empty() && !to.empty() &&
          unix_detail::Syscall(unix_detail::kRename, unix_detail::Path(from),
                               unix_detail::Path(to)) == 0;
+}
+
+// Writes bytes at offset as WriteFromUnix does, then sets the file's access and modification
+// times back to what they were (utimensat, as `touch -d` or os.utime would): only the change
+// time, which no program can set, tells that the file changed.
+inline bool WriteFromUnixKeepingTimes(const std::string& windowsPath, int64_t offset,
+                                      const std::string& bytes) {
+  using namespace unix_detail;
+  const std::string path = UnixPath(windowsPath);
+  Stat before{};
+  if (path.empty() || Syscall(kStat, Path(path), Arg(&before)) != 0) return false;
+  if (!WriteFromUnix(windowsPath, offset, bytes)) return false;
+  const uint64_t times[4] = {before.times[0], before.times[1], before.times[2], before.times[3]};
+  return Syscall(kUtimensat, kAtFdCwd, Path(path), Arg(times), 0) == 0;
+}
+
+// Sets or clears the immutable flag of a file or folder (chattr +i / -i; needs root and a file
+// system that has the flag). An immutable file cannot be written, not even through a handle
+// opened before; in an immutable folder no entry can be made, renamed or deleted.
+inline bool SetImmutable(const std::string& windowsPath, bool on) {
+  using namespace unix_detail;
+  const std::string path = UnixPath(windowsPath);
+  if (path.empty()) return false;
+  const Word fd = Syscall(kOpen, Path(path), 0);
+  if (fd < 0) return false;
+  uint32_t flags = 0;  // the kernel reads and writes an int
+  bool ok = Syscall(kIoctl, fd, kGetFlags, Arg(&flags)) == 0;
+  if (ok) {
+    flags = on ? (flags | kImmutable) : (flags & ~kImmutable);
+    ok = Syscall(kIoctl, fd, kSetFlags, Arg(&flags)) == 0;
+  }
+  Syscall(kClose, fd);
+  return ok;
 }
 
 inline bool MakeFifo(const std::string& windowsPath) {

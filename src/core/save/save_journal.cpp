@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint64_t kMagic = 0x314C4E524A56524FULL;  // "ORVJRNL1"
 constexpr uint64_t kEndMagic = 0x00444E454C4E524AULL;  // "JRNLEND"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr size_t kRangeHead = 16;  // offset, length
 constexpr size_t kRangeTail = 8;   // hash of the new bytes
 constexpr size_t kCopyHead = 20;   // copy length, copy hash, name length
@@ -92,6 +92,7 @@ bool JournalEncoder::Header(JournalKind kind, const FileFacts& file, int64_t new
   SetU64(h + 40, file.lastWrite);
   SetU64(h + 48, static_cast<uint64_t>(newSize));
   SetU64(h + 56, recordCount);
+  SetU64(h + 64, file.changeTime);
   return Put(h, sizeof h);
 }
 
@@ -118,27 +119,52 @@ bool JournalEncoder::Finish() {
   SetU64(t + 16, kEndMagic);
   if (!sink_(t, sizeof t)) return ok_ = false;
   written_ += static_cast<int64_t>(sizeof t);
+  uint8_t o[kJournalOutcomeSize];
+  EncodeOutcome(JournalOutcome::kUnknown, FileFacts{}, o);
+  if (!sink_(o, sizeof o)) return ok_ = false;
+  written_ += static_cast<int64_t>(sizeof o);
   return true;
 }
 
+void EncodeOutcome(JournalOutcome outcome, const FileFacts& left, uint8_t* out) {
+  std::memset(out, 0, kJournalOutcomeSize);
+  SetU32(out, static_cast<uint32_t>(outcome));
+  SetU64(out + 8, static_cast<uint64_t>(left.size));
+  SetU64(out + 16, left.lastWrite);
+  SetU64(out + 24, left.changeTime);
+  Hash64 hash;
+  hash.Update(out, 32);
+  SetU64(out + 32, hash.Value());
+}
+
 int64_t RollBackJournalSize(const std::vector<int64_t>& rangeLengths) {
-  int64_t size = kJournalHeaderSize + kJournalTrailerSize;
+  int64_t size = kJournalHeaderSize + kJournalTrailerSize + kJournalOutcomeSize;
   for (const int64_t n : rangeLengths) size += static_cast<int64_t>(kRangeHead + kRangeTail) + n;
   return size;
 }
 
 int64_t RollForwardJournalSize(const std::string& copyName) {
   return static_cast<int64_t>(kJournalHeaderSize + kCopyHead + copyName.size() +
-                              kJournalTrailerSize);
+                              kJournalTrailerSize + kJournalOutcomeSize);
 }
 
 JournalDecode DecodeJournal(int64_t size, const JournalReader& read, Journal* out) {
-  if (size < static_cast<int64_t>(kJournalHeaderSize + kJournalTrailerSize))
+  if (size < static_cast<int64_t>(kJournalHeaderSize + kJournalTrailerSize + kJournalOutcomeSize))
     return JournalDecode::kTorn;
-  const int64_t body = size - static_cast<int64_t>(kJournalTrailerSize);
+  const int64_t body = size - static_cast<int64_t>(kJournalTrailerSize + kJournalOutcomeSize);
   uint8_t t[kJournalTrailerSize];
   if (!read(body, t, sizeof t)) return JournalDecode::kTorn;
   if (GetU64(t + 16) != kEndMagic || GetU64(t) != static_cast<uint64_t>(body))
+    return JournalDecode::kTorn;
+  // The outcome is rewritten in place after the journal is complete: a write of it that was
+  // cut short leaves the journal torn, never read as another outcome.
+  uint8_t o[kJournalOutcomeSize];
+  if (!read(body + static_cast<int64_t>(kJournalTrailerSize), o, sizeof o))
+    return JournalDecode::kTorn;
+  Hash64 outcomeHash;
+  outcomeHash.Update(o, 32);
+  if (outcomeHash.Value() != GetU64(o + 32) || GetU32(o + 4) != 0 ||
+      GetU32(o) > static_cast<uint32_t>(JournalOutcome::kDone))
     return JournalDecode::kTorn;
 
   // One pass: parse and hash together; the verdict on the hash comes first, so a
@@ -155,6 +181,12 @@ JournalDecode DecodeJournal(int64_t size, const JournalReader& read, Journal* ou
   j.file.lastWrite = GetU64(h + 40);
   j.newSize = static_cast<int64_t>(GetU64(h + 48));
   const uint64_t records = GetU64(h + 56);
+  j.file.changeTime = GetU64(h + 64);
+  j.outcome = static_cast<JournalOutcome>(GetU32(o));
+  j.left = j.file;
+  j.left.size = static_cast<int64_t>(GetU64(o + 8));
+  j.left.lastWrite = GetU64(o + 16);
+  j.left.changeTime = GetU64(o + 24);
   if (GetU64(h) != kMagic || GetU32(h + 8) != kVersion || GetU32(h + 20) != 0 ||
       j.file.size < 0 || j.newSize < 0)
     malformed = true;
@@ -244,16 +276,32 @@ RecoveryDecision DecideRecovery(JournalDecode decoded, const Journal& journal,
   if (facts.file.volumeSerial != journal.file.volumeSerial ||
       facts.file.fileIndex != journal.file.fileIndex)
     return d.why = Why::kOtherFile, d;
+  if (journal.outcome == JournalOutcome::kDone) {
+    d.action = RecoveryAction::kDiscard;
+    return d;
+  }
+  auto setAside = [&d](Why why) {
+    d.action = RecoveryAction::kSetAside;
+    d.why = why;
+    return d;
+  };
+  if (journal.outcome == JournalOutcome::kStopped && !facts.file.SameState(journal.left))
+    return setAside(Why::kChangedSince);
 
   if (journal.kind == JournalKind::kRollForward) {
     if (!facts.copyIntact) return d.why = Why::kCopyMissing, d;
+    // The rewrite extends a file that grows before it writes it, and cuts one that shrinks
+    // after: its length stays between the old and the new one.
+    if (facts.file.size < std::min(journal.file.size, journal.newSize) ||
+        facts.file.size > std::max(journal.file.size, journal.newSize))
+      return setAside(Why::kSizeDiffers);
     d.action = RecoveryAction::kRollForward;
     d.fileEndsNew = true;
     return d;
   }
   // The in-place save never changes the length: a file of another size was changed since.
-  if (facts.file.size != journal.file.size || facts.states.size() != journal.ranges.size())
-    return d.why = Why::kSizeDiffers, d;
+  if (facts.file.size != journal.file.size) return setAside(Why::kSizeDiffers);
+  if (facts.states.size() != journal.ranges.size()) return d.why = Why::kSizeDiffers, d;
   const bool allNew = std::all_of(facts.states.begin(), facts.states.end(),
                                   [](RangeState s) { return s == RangeState::kNew; });
   const bool allOld = std::all_of(facts.states.begin(), facts.states.end(),

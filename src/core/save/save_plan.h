@@ -21,6 +21,7 @@ namespace orvel {
 struct SaveSpan {
   int64_t sourceOffset = -1;
   int64_t length = 0;
+  bool operator==(const SaveSpan&) const = default;
 };
 
 struct SaveRange {
