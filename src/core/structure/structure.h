@@ -94,6 +94,8 @@ struct LeafEncoding {
   bool bigEndian = false;  // integers and floats
   std::string encoding;    // strings: the encoding as the description names it
   bool terminated = false;  // strz / terminator: the size includes the terminator
+  uint8_t terminator = 0;   // strings with terminated set: the terminator byte
+  int padByte = -1;         // strings: pad-right's byte, -1 when the description gives none
   std::string enumName;    // set when the integer has an enum
   bool processed = false;  // the bytes went through process: not editable in place
 };
