@@ -4,29 +4,6 @@
 
 namespace orvel::ksy {
 
-int64_t GroupStep(int64_t count) {
-  int64_t step = 1;
-  while (count > step * kPageSize && step <= INT64_MAX / kPageSize) step *= kPageSize;
-  return step;
-}
-
-std::vector<ElementRun> GroupsTo(int64_t count, int64_t i) {
-  std::vector<ElementRun> chain;
-  ElementRun run{0, count};
-  while (true) {
-    const int64_t step = GroupStep(run.count);
-    if (step == 1) break;
-    const int64_t first = run.first + (i - run.first) / step * step;
-    run = ElementRun{first, std::min(step, run.first + run.count - first)};
-    chain.push_back(run);
-  }
-  return chain;
-}
-
-std::string GroupLabel(const ElementRun& run) {
-  return "[" + std::to_string(run.first) + ".." + std::to_string(run.first + run.count - 1) + "]";
-}
-
 bool StructureSession::Load(const std::string& path, DescriptionFiles& files,
                             const std::string& folder, LoadError* error) {
   std::shared_ptr<const Description> loaded = LoadDescription(path, files, folder, error);
