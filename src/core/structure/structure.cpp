@@ -6,7 +6,7 @@
 #include <zlib.h>
 
 #include "core/structure/evaluator.h"
-#include "core/structure/text_decoding.h"
+#include "core/structure/encodings.h"
 
 namespace orvel::ksy {
 
@@ -1213,7 +1213,7 @@ class TreeBuilder {
         d->encoding.terminated = hasTerm;
         if (!haveRaw) return failAt("a string needs size, size-eos or terminator", false);
         std::string text;
-        if (!DecodeBytes(raw, encoding, &text, &err)) return failAt(err, true);
+        if (!DecodeText(encoding, raw, &text, &err)) return failAt(err, true);
         return Leaf(n, o, a, ctx, Value::String(std::move(text)));
       }
       case TypeRef::Kind::kBytes: {
