@@ -7,6 +7,7 @@
 #include "core/structure_pane/field_colours.h"
 #include "core/structure_pane/leaf_edit.h"
 #include "core/structure_pane/structure_session.h"
+#include "structure_fixtures.h"
 
 namespace orvel::ksy {
 namespace {
@@ -141,6 +142,62 @@ TEST(ElementGroups, NoItemHasMoreThanAPageOfChildren) {
   EXPECT_EQ(GroupsTo(1234567, 1234566),
             (std::vector<ElementRun>{{1000000, 234567}, {1234000, 567}}));
   EXPECT_EQ(GroupLabel({1000, 1000}), "[1000..1999]");
+}
+
+}  // namespace
+}  // namespace orvel::ksy
+
+namespace orvel::ksy {
+namespace {
+
+TEST(StructureSession, TheUserPlaceSurvivesAnEditWhereItsPathsStillExist) {
+  fixtures::MemoryFiles files;
+  files.texts["/d/png.ksy"] = fixtures::kPngKsy;
+  ByteStore store;
+  const std::string png = fixtures::PngFile(16, 9);
+  ASSERT_TRUE(store.ResetToBytes(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+  StructureSession session;
+  LoadError error;
+  ASSERT_TRUE(session.Load("/d/png.ksy", files, "", &error)) << error.Text();
+  session.Evaluate(store);
+  const Tree& tree = *session.tree();
+  const Node* width = tree.Find("ihdr.width");
+  ASSERT_NE(width, nullptr);
+  EXPECT_EQ(width->offset(), 16);
+  EXPECT_EQ(NodeValueText(*width), "16 (0x10)");
+  EXPECT_EQ(LeafEditText(*tree.Find("ihdr.color_type")), "truecolor");
+  EXPECT_EQ(NodeValueText(*tree.Find("ihdr.color_type")), "truecolor (2)");
+  EXPECT_EQ(NodeValueText(*tree.Find("chunks")), "[2]");
+  EXPECT_EQ(NodeValueText(*tree.Find("chunks[0].type")), "\"IDAT\"");
+  int64_t truecolor = 0;
+  EXPECT_TRUE(EnumLabelValue(*session.description(), width->parent()->Child(3)->encoding().enumName,
+                             "indexed", &truecolor));
+  EXPECT_EQ(truecolor, 3);
+  EXPECT_EQ(tree.Find("chunks[0].type")->encoding().kind, LeafEncoding::Kind::kString);
+
+  // The shades: one walk for repeated paints of the same range; width and height alternate.
+  const uint8_t* cells = session.shades.Cells(tree, store.Generation(), 16, 24);
+  EXPECT_NE(cells[0], 0);
+  EXPECT_EQ(cells[0], cells[3]);
+  EXPECT_NE(cells[3], cells[4]);
+  session.shades.Cells(tree, store.Generation(), 16, 24);
+  EXPECT_EQ(session.shades.walks(), 1);
+
+  session.SetExpanded("", true);
+  session.SetExpanded("chunks", true);
+  session.SetExpanded("chunks[1]", true);
+  session.selected = "chunks[1].type";
+  // The file loses its IEND: chunks[1] is gone, its parent stays expanded and takes the
+  // selection.
+  ASSERT_TRUE(store.Erase(int64_t(png.size()) - 12, 12));
+  EXPECT_TRUE(session.Stale(store));
+  session.Evaluate(store);
+  EXPECT_FALSE(session.Stale(store));
+  std::vector<std::string> paths;
+  for (const Node* n : session.ExpandedNodes()) paths.push_back(session.tree()->Path(*n));
+  EXPECT_EQ(paths, (std::vector<std::string>{"", "chunks"}));
+  ASSERT_NE(session.SelectedNode(), nullptr);
+  EXPECT_EQ(session.tree()->Path(*session.SelectedNode()), "chunks");
 }
 
 }  // namespace

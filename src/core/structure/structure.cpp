@@ -1211,6 +1211,8 @@ class TreeBuilder {
         d->encoding.kind = LeafEncoding::Kind::kString;
         d->encoding.encoding = encoding;
         d->encoding.terminated = hasTerm;
+        if (hasTerm) d->encoding.terminator = static_cast<uint8_t>(a.terminator);
+        d->encoding.padByte = a.padRight;
         if (!haveRaw) return failAt("a string needs size, size-eos or terminator", false);
         std::string text;
         if (!DecodeText(encoding, raw, &text, &err)) return failAt(err, true);

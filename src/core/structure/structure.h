@@ -78,6 +78,11 @@ std::shared_ptr<const Description> ParseDescription(std::string_view text,
 std::string DescriptionId(const Description& d);
 std::vector<std::string> DescriptionExtensions(const Description& d);
 
+// The number of an enum's label, the enum named as LeafEncoding::enumName does
+// ("png::color_type"); false when there is no such enum or label.
+bool EnumLabelValue(const Description& d, const std::string& enumName, const std::string& label,
+                    int64_t* value);
+
 // The bounds of one evaluation. Reaching one makes an error node that names it.
 struct Bounds {
   int maxDepth = 128;                  // nesting of user types and of instance evaluations
