@@ -144,6 +144,7 @@ class Tree {
   Tree& operator=(const Tree&) = delete;
 
   const Node* Root() const;
+  const Bounds& bounds() const;
   // The innermost node whose bytes hold offset (evaluating only along the way), or nullptr.
   const Node* NodeAt(int64_t offset) const;
   // "chunks[3].body.width" for a node, and the node of a path (nullptr when it is gone).
