@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "app/comparison.h"
 #include "core/editor/grid_state.h"
 #include "core/shell/recent_files.h"
+#include "core/structure_pane/structure_session.h"
 #include "dialogs/grid_dialogs.h"
 #include "dialogs/search_dialogs.h"
 #include "files/document.h"
@@ -18,6 +20,10 @@
 namespace orvel {
 
 class GridWindow;
+
+// Where an export of the structure stands: it pumps the window's messages while it runs, so
+// commands that would take its tree away wait, and a close is taken once it has stopped.
+enum class StructureExportState { kIdle, kRunning, kStopped, kStoppedForClose };
 
 struct App {
   HINSTANCE instance = nullptr;  // every resource, class and dialog comes from it
@@ -46,6 +52,11 @@ struct App {
   Document document;        // the file behind the grid's buffer
   SearchDialogs searchDialogs;  // Find, Replace and Go to, and the last search
   Comparison comparison;        // File > Compare with: the second grid and the count
+  // The document's structure: its description, tree and the user's place in the pane.
+  ksy::StructureSession structure;
+  std::vector<std::string> recentDescriptions;  // newest first (key "RecentDescriptions")
+  std::vector<std::string> applyCandidates;     // Tools > Structure > Apply, as last shown
+  StructureExportState structureExport = StructureExportState::kIdle;
 
   // The one grid of the program (through the grid frame); nullptr before it exists.
   GridWindow* grid() const;

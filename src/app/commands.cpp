@@ -287,6 +287,7 @@ LRESULT HandleMainCommand(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
     OpenRecentFile(app, id - IDM_RECENT_FIRST);
     return 0;
   }
+  if (RunStructureCommand(app, window, id)) return 0;
   for (const ShellCommand& c : kShellCommands) {
     if (c.id == id) {
       c.run(app, window, wParam, lParam);

@@ -13,6 +13,7 @@
 #include "files/temp_spill_file.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/structure_pane.h"
 #include "grid/user_message.h"
 #include "grid/window_dpi.h"
 #include "resources/resource.h"
@@ -82,8 +83,12 @@ LRESULT OnCreate(App& app, HWND window) {
       ShiftCoveredRanges(app.document.covered, grid->grid.BaseAddress(), change);
   });
   ReadShellSettings(app, window);
+  ReadRecentDescriptions(app);
+  // The structure pane of the document's grid (the grid works without it).
+  if (StructurePane* pane = CreateStructurePane(*g)) pane->SetSession(&app.structure);
   ReissueViewState(window, *g);
   OpenStartupFile(app, *g);
+  ApplyStartupDescription(app);
   // The status bar shows the caret before the window is first painted, with or without a
   // file (a load has written it already; a start without one has not).
   g->grid.WriteCaretStatus();
@@ -94,6 +99,11 @@ LRESULT OnCreate(App& app, HWND window) {
 // Closing offers to save a modified buffer first; Cancel, or a save that did not succeed,
 // keeps the program open.
 LRESULT OnClose(App& app, HWND window) {
+  if (app.structureExport != StructureExportState::kIdle) {
+    // The export runs inside this window's messages: it stops first, then closes.
+    app.structureExport = StructureExportState::kStoppedForClose;
+    return 0;
+  }
   if (GridWindow* g = app.grid()) {
     if (AskSaveChanges(*g, app.document, app.fileDialogs, app.gridFrame, true) ==
         SaveAnswer::kCancel)
@@ -101,6 +111,7 @@ LRESULT OnClose(App& app, HWND window) {
   }
   WriteShellSettings(app, window);
   WriteRecentFiles(app.recent);
+  WriteRecentDescriptions(app);
   // The grids go with the window; neither may paint from the other's bytes meanwhile.
   app.comparison.Close(app);
   DestroyWindow(window);
@@ -190,6 +201,7 @@ LRESULT OnInitMenu(App& app, HWND window) {
   RebuildRecentMenu(app.recent, window);
   UpdateUndoMenu(app, window);
   app.comparison.UpdateMenu(GetMenu(window));
+  UpdateStructureMenu(app, window);
   return 0;
 }
 

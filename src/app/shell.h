@@ -80,6 +80,18 @@ void WriteShellSettings(App& app, HWND window);
 std::string ReadDescriptionsFolder();
 void WriteDescriptionsFolder(const std::string& folder);
 
+// The structure pane's commands (Tools > Structure, View > Structure): true when id is one of
+// them. ApplyDescription loads a description and shows the pane with its tree; a description
+// that does not load shows its file, line and column and changes nothing.
+bool RunStructureCommand(App& app, HWND window, UINT id);
+void UpdateStructureMenu(App& app, HWND window);
+bool ApplyDescription(App& app, const std::string& path);
+// The -ksy: description of the start-up file, once it is open.
+void ApplyStartupDescription(App& app);
+// Key "RecentDescriptions" of section "Structure".
+void ReadRecentDescriptions(App& app);
+void WriteRecentDescriptions(const App& app);
+
 // Structures from the command line.
 // The -ksy: description of the start-up file, handed over once: it is empty afterwards.
 std::string TakeStartupDescription(App& app);

@@ -10,7 +10,9 @@
 #include "core/editor/cell_text.h"
 #include "core/analysis/compare.h"
 #include "core/int32.h"
+#include "core/structure_pane/field_colours.h"
 #include "grid/grid_window.h"
+#include "grid/structure_pane.h"
 
 namespace orvel {
 
@@ -47,6 +49,17 @@ class Band {
     for (int32_t i = 0; i < h; ++i, to += toStride, from += fromStride)
       for (int32_t j = 0; j < w; ++j) to[j] = from[j];
   }
+  // The same with every pixel of the background key replaced by fill: a cell on a field's
+  // colour, its grid lines and glyph as they are.
+  void CopyTinted(int32_t x, int32_t y, int32_t w, int32_t h, int32_t ax, int32_t ay, uint32_t key,
+                  uint32_t fill) {
+    if (!Cut(x, y, w, h, ax, ay)) return;
+    uint32_t* to = surface_.Row(y) + x;
+    const uint32_t* from = atlas_.Row(ay) + ax;
+    const size_t toStride = size_t(surface_.width()), fromStride = size_t(atlas_.width());
+    for (int32_t i = 0; i < h; ++i, to += toStride, from += fromStride)
+      for (int32_t j = 0; j < w; ++j) to[j] = from[j] == key ? fill : from[j];
+  }
   void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
     int32_t ax = 0, ay = 0;
     if (!Cut(x, y, w, h, ax, ay)) return;
@@ -81,9 +94,40 @@ class Band {
   const int32_t right_;
 };
 
+// A COLORREF (0x00BBGGRR) as a band pixel (0x00RRGGBB).
+uint32_t PixelOf(COLORREF c) {
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// The structure's field colours over the cells being painted: the shade of each cell from
+// `from` on (nullptr: none), and the pixels that replace the normal backgrounds, numeric and
+// ASCII, in each shade.
+struct FieldTint {
+  const uint8_t* shades = nullptr;
+  int64_t from = 0;
+  int64_t to = 0;
+  uint32_t key[2] = {};                               // normal numeric, normal ASCII background
+  uint32_t fill[2][ksy::kFieldShadeCount + 1] = {};  // [key][shade]
+
+  FieldTint(GridWindow& g, int64_t first, int64_t end) : from(first), to(end) {
+    shades = StructureShades(g, first, end);
+    if (!shades) return;
+    const GridState& s = g.state();
+    const COLORREF backs[2] = {s.backNormal, s.asciiBackNormal};
+    for (int k = 0; k < 2; ++k) {
+      key[k] = PixelOf(backs[k]);
+      for (int shade = 0; shade <= ksy::kFieldShadeCount; ++shade)
+        fill[k][shade] = PixelOf(ksy::ShadeColour(uint8_t(shade), backs[k]));
+    }
+  }
+  uint8_t At(int64_t cell) const {
+    return shades && cell >= from && cell < to ? shades[cell - from] : 0;
+  }
+};
+
 // The cells of one row in both panes and the gap between them; y is the row's top in the
 // band. Only the row's bytes are read. Returns how many of the row's cells hold a byte.
-int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y) {
+int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y, const FieldTint& tint) {
   const GridState& s = g.state();
   const int64_t firstCell = row * s.columns;
   uint8_t bytes[kMaxColumns];
@@ -119,13 +163,30 @@ int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y) {
       k = kChar;
     }
     const int length = FormatCellText(k, b, text);
-    band.Copy(x, y, cellW + lw, rh + lw, s.atlasCellX[mode], ys);
+    // A field's colour shows on cells in their normal state only: the selection and the
+    // differences keep their own strips.
+    const uint8_t shade = numericStrip == 0 ? tint.At(cell) : 0;
+    if (shade == 0) {
+      band.Copy(x, y, cellW + lw, rh + lw, s.atlasCellX[mode], ys);
+      for (int j = 0; j < length; ++j) {
+        const int v = static_cast<uint8_t>(text[j]);
+        band.Copy(x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, AtlasGlyphX(s, v), ys + lw);
+      }
+      const int v = IsPrintable(b) ? b : '.';
+      band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, v), ya);
+      continue;
+    }
+    // The glyphs in the numeric pane come from the ASCII strip when it shows characters.
+    const int keyOfText = ys == ya ? 0 : 1;
+    band.CopyTinted(x, y, cellW + lw, rh + lw, s.atlasCellX[mode], ys, tint.key[keyOfText],
+                    tint.fill[keyOfText][shade]);
     for (int j = 0; j < length; ++j) {
       const int v = static_cast<uint8_t>(text[j]);
-      band.Copy(x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, AtlasGlyphX(s, v), ys + lw);
+      band.CopyTinted(x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, AtlasGlyphX(s, v),
+                      ys + lw, tint.key[keyOfText], tint.fill[keyOfText][shade]);
     }
     const int v = IsPrintable(b) ? b : '.';
-    band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, v), ya);
+    band.CopyTinted(xA, y, cw + lw, rh, AtlasGlyphX(s, v), ya, tint.key[0], tint.fill[0][shade]);
   }
   band.Fill(s.addressWidth + s.columns * cellW + lw, y, s.paneGap - lw, rh + lw, kWhitePixel);  // gap
   return int32_t(held);
@@ -213,6 +274,12 @@ void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));  // blanks are white
   SetBkMode(dc, TRANSPARENT);
   Band band(surface, g.atlasPixels, right);
+  // The shades of every row in the window, whatever part of it this paint updates, so that
+  // partial repaints (a typed cell, a caret row) find them cached.
+  RECT client{};
+  GetClientRect(g.window, &client);
+  const int64_t windowRows = client.bottom / rh + 2;
+  const FieldTint tint(g, s.firstRow * s.columns, (s.firstRow + windowRows) * s.columns);
   for (int32_t first = firstScreenRow; first < endScreenRow; first += bandRows) {
     const int32_t n = std::min(bandRows, endScreenRow - first);
     const int32_t top = first * rh;
@@ -220,7 +287,7 @@ void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
     int32_t held[kMaxBandRows];
     bool bookmarked[kMaxBandRows];
     for (int32_t i = 0; i < n; ++i) {
-      held[i] = ComposeRowCells(g, band, s.firstRow + first + i, i * rh);
+      held[i] = ComposeRowCells(g, band, s.firstRow + first + i, i * rh, tint);
       bookmarked[i] = ComposeRowAddress(g, band, s.firstRow + first + i, i * rh, top);
     }
     for (int32_t i = 0; i < n;) {  // rows with as many bytes as each other in one go

@@ -153,3 +153,20 @@
 #define IDM_CLOSE_COMPARISON   32854   // Edit > "Close comparison"
 #define IDD_COMPARE_OFFSET     230
 #define IDC_COMPARE_OFFSET     2400
+
+// ---- Structure pane (commands 32920-32939, controls 310-319) -----------------------------
+#define IDM_STRUCTURE_OPEN       32920   // Tools > Structure > "Open description..."
+#define IDM_STRUCTURE_CLOSE      32921   // Tools > Structure > "Close description"
+#define IDM_STRUCTURE_VIEW       32922   // View > "Structure", checked while shown
+#define IDM_STRUCTURE_COPY_VALUE 32923   // Tools > Structure > "Copy value"
+#define IDM_STRUCTURE_COPY_PATH  32924   // Tools > Structure > "Copy path"
+#define IDM_STRUCTURE_EXPORT     32925   // Tools > Structure > "Export as JSON..."
+#define IDM_STRUCTURE_RECENT_NULL 32926  // placeholder of "Recent descriptions"
+#define IDM_STRUCTURE_APPLY_NULL 32927   // placeholder of "Apply"
+#define IDM_STRUCTURE_RECENT_FIRST 32928 // recent descriptions 32928 + i, i < 6
+#define IDM_STRUCTURE_RECENT_LAST 32933
+#define IDM_STRUCTURE_APPLY_FIRST 32934  // descriptions for the document's extension 32934 + i
+#define IDM_STRUCTURE_APPLY_LAST 32939
+#define IDC_STRUCTURE_TREE       310
+#define IDC_STRUCTURE_HEADER     311
+#define IDC_STRUCTURE_EDIT       312

@@ -2,8 +2,10 @@
 // shades, and the paging of long arrays into groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "core/structure_pane/description_catalog.h"
 #include "core/structure_pane/field_colours.h"
 #include "core/structure_pane/leaf_edit.h"
 #include "core/structure_pane/structure_session.h"
@@ -198,6 +200,34 @@ TEST(StructureSession, TheUserPlaceSurvivesAnEditWhereItsPathsStillExist) {
   EXPECT_EQ(paths, (std::vector<std::string>{"", "chunks"}));
   ASSERT_NE(session.SelectedNode(), nullptr);
   EXPECT_EQ(session.tree()->Path(*session.SelectedNode()), "chunks");
+}
+
+}  // namespace
+}  // namespace orvel::ksy
+
+namespace orvel::ksy {
+namespace {
+
+TEST(DescriptionCatalog, ExtensionsAndTheRecentList) {
+  EXPECT_EQ(FileExtensionsOf("meta:\n  id: png\n  file-extension: PNG\n"),
+            (std::vector<std::string>{"png"}));
+  EXPECT_EQ(FileExtensionsOf("meta:\n  id: x\n  file-extension: [jpg, .jpeg]\n"),
+            (std::vector<std::string>{"jpg", "jpeg"}));
+  EXPECT_TRUE(FileExtensionsOf("meta:\n  id: x\n").empty());
+  EXPECT_TRUE(FileExtensionsOf("meta: [unclosed").empty());
+  EXPECT_EQ(ExtensionOf("C:\\a.b\\Image.PNG"), "png");
+  EXPECT_EQ(ExtensionOf("C:\\a.b\\noext"), "");
+  EXPECT_EQ(ExtensionOf(".hidden"), "");
+
+  std::vector<std::string> list;
+  for (int i = 0; i < 8; ++i) AddRecentDescription(list, "d" + std::to_string(i) + ".ksy");
+  EXPECT_EQ(list.size(), kRecentDescriptions);
+  EXPECT_EQ(list.front(), "d7.ksy");
+  AddRecentDescription(list, "D4.KSY");  // the same file again goes to the top, once
+  EXPECT_EQ(list.front(), "D4.KSY");
+  EXPECT_EQ(std::count_if(list.begin(), list.end(), [](auto& p) { return p == "d4.ksy"; }), 0);
+  EXPECT_EQ(SplitRecentDescriptions(JoinRecentDescriptions(list)), list);
+  EXPECT_EQ(SplitRecentDescriptions("a||b|"), (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace

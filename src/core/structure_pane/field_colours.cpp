@@ -7,16 +7,17 @@ namespace orvel::ksy {
 
 namespace {
 
-// Soft hues, two tones each (0x00BBGGRR): the depth picks the hue, the sibling index's parity
-// the tone, so neighbours at the same depth differ and nesting shows as a change of hue.
+// Soft hues (0x00BBGGRR), and the error's red last. A leaf's hue comes from its depth and
+// its index's parity, so neighbours at the same depth always differ and a level down starts
+// on another pair.
 constexpr uint32_t kShades[kFieldShadeCount] = {
-    0x0099CCFF, 0x0066AAFF,  // orange
-    0x00FFCC99, 0x00FFAA66,  // blue
-    0x0099EE99, 0x0066DD66,  // green
-    0x00FF99DD, 0x00EE77CC,  // violet
-    0x0099FFFF, 0x0055EEEE,  // yellow
-    0x00EEEE88, 0x00DDDD55,  // teal
-    0x008080FF,              // error: red
+    0x0066AAFF,  // orange
+    0x00FFAA55,  // blue
+    0x0066DD66,  // green
+    0x00EE77CC,  // violet
+    0x0044EEEE,  // yellow
+    0x00DDDD44,  // teal
+    0x006060FF,  // error: red
 };
 // How much of the hue is mixed into the background, of 256.
 constexpr uint32_t kMix = 128;
@@ -25,8 +26,7 @@ constexpr uint32_t kMix = 128;
 
 uint8_t FieldShade(int depth, int64_t index, bool error) {
   if (error) return kErrorShade;
-  const int hue = std::max(depth, 0) % kFieldHues;
-  return uint8_t(1 + 2 * hue + (index & 1));
+  return uint8_t(1 + (2 * std::max(depth, 0) + (index & 1)) % kFieldHues);
 }
 
 uint32_t ShadeColour(uint8_t shade, uint32_t background) {

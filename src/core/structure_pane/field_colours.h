@@ -12,10 +12,9 @@ namespace orvel::ksy {
 
 class Tree;
 
-// Index into the palette: 0 is no field; 1..kFieldShadeCount are the field shades; the last
-// one is an error's.
+// Index into the palette: 0 is no field; 1..kFieldHues are the field shades, then an error's.
 constexpr int kFieldHues = 6;
-constexpr int kFieldShadeCount = 2 * kFieldHues + 1;
+constexpr int kFieldShadeCount = kFieldHues + 1;
 constexpr uint8_t kErrorShade = uint8_t(kFieldShadeCount);
 
 // The shade of a leaf at depth, index-th among its siblings.

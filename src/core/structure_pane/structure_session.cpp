@@ -36,8 +36,15 @@ void StructureSession::Evaluate(const ByteStore& store) {
 }
 
 void StructureSession::SetExpanded(const std::string& path, bool on) {
-  if (on) expanded.insert(path);
-  else expanded.erase(path);
+  if (on) {
+    expanded.insert(path);
+    return;
+  }
+  for (auto it = expanded.lower_bound(path); it != expanded.end() && it->compare(0, path.size(), path) == 0;) {
+    const bool below = it->size() == path.size() || path.empty() || (*it)[path.size()] == '.' ||
+                       (*it)[path.size()] == '[';
+    it = below ? expanded.erase(it) : std::next(it);
+  }
 }
 
 std::vector<const Node*> StructureSession::ExpandedNodes() const {

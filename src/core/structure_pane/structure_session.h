@@ -11,23 +11,11 @@
 #include <vector>
 
 #include "core/store/byte_store.h"
+#include "core/structure/store_reader.h"
 #include "core/structure/structure.h"
 #include "core/structure_pane/field_colours.h"
 
 namespace orvel::ksy {
-
-// A tree's bytes from a document's store.
-class StoreReader final : public ByteReader {
- public:
-  explicit StoreReader(const ByteStore& store) : store_(store) {}
-  int64_t Length() const override { return store_.Length(); }
-  bool Read(int64_t offset, uint8_t* out, size_t n) const override {
-    return store_.Read(offset, out, n);
-  }
-
- private:
-  const ByteStore& store_;
-};
 
 // Arrays longer than kPageSize show their elements in groups ("[0..999]"), groups of groups
 // for longer ones, so that no tree item has more than kPageSize children.
@@ -57,6 +45,7 @@ class StructureSession {
   bool Applied() const { return description_ != nullptr; }
   const std::string& path() const { return path_; }
   const Description* description() const { return description_.get(); }
+  std::shared_ptr<const Description> shared() const { return description_; }
 
   // A new tree over the store's bytes as they are now (cheap: nothing is evaluated until
   // asked). The place stays as it was, for the pane to restore.
@@ -71,6 +60,7 @@ class StructureSession {
   // The user's place, by path ("" is the root).
   std::set<std::string> expanded;
   std::string selected;
+  // Collapsing a node forgets the nodes below it too, so that they do not open it again.
   void SetExpanded(const std::string& path, bool on);
   // The expanded paths that exist in the current tree, parents before children, and the
   // selected node when it still exists (else its nearest ancestor that does).
