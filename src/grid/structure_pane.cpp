@@ -150,6 +150,7 @@ void StructurePane::Clear() {
   SendMessageA(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   selectingFromGrid_ = was;
   items_.clear();
+  SetWindowTextA(window_, "");
 }
 
 void StructurePane::SetSession(ksy::StructureSession* session) {
@@ -180,6 +181,7 @@ void StructurePane::Rebuild() {
   const Node* sel = session_->SelectedNode();
   HTREEITEM selItem = sel ? ItemOf(*sel) : root;
   TreeView_SelectItem(tree_, selItem);
+  OnSelChanged(selItem);  // the caption, also when the item was selected before
   SendMessageA(tree_, WM_SETREDRAW, TRUE, 0);
   if (selItem) TreeView_EnsureVisible(tree_, selItem);
   selectingFromGrid_ = false;
@@ -205,12 +207,21 @@ bool StructurePane::SelectNode(const Node& node, bool selectBytes) {
 
 void StructurePane::OnSelChanged(HTREEITEM item) {
   const Node* node = NodeOf(item);
+  // The pane's caption names the selected node and its value (screen readers and tests read
+  // it), whoever selected it.
+  const std::string path = node && session_ && session_->tree() ? session_->tree()->Path(*node) : "";
+  SetWindowTextA(window_, node ? ((path.empty() ? node->name() : path) + ": " +
+                                  ksy::NodeValueText(*node)).c_str()
+                               : "");
   if (!session_ || !node || !session_->tree()) return;
   if (selectingFromGrid_) return;
-  session_->selected = session_->tree()->Path(*node);
+  session_->selected = path;
   GridWindow* g = grid();
   if (!g || node->offset() < 0) return;
   const int64_t last = node->offset() + std::max<int64_t>(node->size(), 1) - 1;
+  // The caret goes to the node's first byte: the grid's change it tells is not followed
+  // to the innermost node there.
+  followedCaret_ = node->offset();
   g->grid.SelectRange(node->offset(), last);
   followedCaret_ = g->state().caret;
 }

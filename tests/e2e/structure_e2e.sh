@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The structure pane driven with the real keyboard and mouse: a PNG opened, its description
+# chosen through Tools > Structure > Open description..., the tree walked and opened with the
+# arrow keys, the IHDR width typed over and saved; then a broken description shows its file,
+# line and column, and the document and its tree stay as they were.
+: "${ORVEL_BUILD:?ORVEL_BUILD must name the Windows build tree}"
+export E2E_PREFIX="${E2E_PREFIX:-$ORVEL_BUILD/structure-e2e-prefix}"
+source "$(dirname "$0")/e2e_lib.sh"
+
+rm -f "$settings_file"
+# The description of the native tests, and a PNG of 16 x 9 for it.
+sed -n '/kPngKsy\[\] = R"(/,/^)";/p' "$ORVEL_SOURCE/tests/core/structure_fixtures.h" |
+  sed '1s/.*R"(//; $d' >"$e2e_work/png.ksy"
+grep -q "id: png" "$e2e_work/png.ksy" || fail "the PNG description was not extracted"
+printf 'meta:\n  id: broken\nseq:\n  - id: a\n    type: [u4\n' >"$e2e_work/bad.ksy"
+png=(137 80 78 71 13 10 26 10  0 0 0 13 73 72 68 82  0 0 0 16 0 0 0 9  8 2 0 0 0 18 52 86 120
+     0 0 0 0 73 69 78 68 174 66 96 130)
+bytes_file "$e2e_work/image.png" "${png[@]}"
+file="$(winpath "$e2e_work/image.png")"
+
+# open_description PATH: Tools > Structure > Open description..., PATH typed into the dialog.
+open_description() {
+  # The Tools menu (no mnemonic): from File two to the right; its fourth item is Structure,
+  # whose popup opens on its first item, Open description...
+  xdotool key alt+f
+  wait_for_menu
+  keys Right Right Down Down Down Right Return
+  wait_for_dialog "Open description"
+  type_into_dialog "Open description" "$open_dialog_name_field" "$1"
+  keys Return
+}
+
+start_orvel "$file"
+wait_for_text title "Orvel - $file" "the file is loaded"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+wait_for_text structure hidden "the pane is hidden at a first start"
+
+open_description "$(winpath "$e2e_work/png.ksy")"
+wait_for_text structure "magic: 89 50 4E 47 0D 0A 1A 0A" \
+  "the description shows its tree, at the node under the caret"
+
+read -r -a tree <<<"$(probe child "$(resource_id IDC_STRUCTURE_TREE)")"
+[ "${#tree[@]}" -eq 4 ] || fail "the tree control is not there"
+xdotool mousemove $(( tree[0] + 26 )) $(( tree[1] + 9 )) click 1  # on the root's name
+wait_for_text focus SysTreeView32 "a click gives the tree the keyboard"
+wait_for_text structure "png: " "the click selects the root"
+keys Down Down Down Down
+wait_for_text structure "ihdr: " "the arrow keys walk the fields"
+wait_for_text status "Cell adress:     10 sel: 10-1C" "the node's bytes are selected in the grid"
+keys Right Down
+wait_for_text structure "ihdr.width: 16 (0x10)" "Right opens the IHDR, Down goes to its width"
+keys Return
+wait_for_text focus Edit "Enter opens the width's value for editing"
+xdotool type --delay 60 "513"
+keys Return
+wait_for_text structure "ihdr.width: 513 (0x201)" "the typed width is written and evaluated again"
+
+menu_item f 3  # Save
+expected=("${png[@]}")
+expected[18]=2 expected[19]=1
+bytes_file "$e2e_work/expected.bin" "${expected[@]}"
+for _ in $(seq 40); do cmp -s "$e2e_work/image.png" "$e2e_work/expected.bin" && break; sleep 0.1; done
+cmp -s "$e2e_work/image.png" "$e2e_work/expected.bin" ||
+  fail "saved bytes: $(od -An -tx1 "$e2e_work/image.png" | tr -s ' \n' ' ')"
+echo "ok: the width was saved big-endian"
+
+# The menus answer from the tree too.
+open_description "$(winpath "$e2e_work/bad.ksy")"
+wait_for_dialog "Structure"
+message="$(probe dialogtext Structure 65535)"
+case "$message" in
+  *bad.ksy:5:*) echo "ok: the broken description's message names its file and line: $message" ;;
+  *) fail "the message for a broken description: '$message'" ;;
+esac
+keys Return
+wait_for_no_dialog "Structure"
+expect_eq "$(probe structure)" "ihdr.width: 513 (0x201)" "the tree applied before stays"
+cmp -s "$e2e_work/image.png" "$e2e_work/expected.bin" || fail "the file changed"
+expect_eq "$(probe title)" "Orvel - $file" "the document is untouched"
