@@ -57,6 +57,12 @@ class GridWindow final : public GridHost {
   // it, and the band of rows that painting composes from them before one copy to the DC.
   PixelSurface atlasPixels;
   PixelSurface paintBand;
+  uint32_t atlasVersion = 0;  // counts the copies into atlasPixels
+  // The normal numeric and ASCII strips of the atlas again in each structure field colour
+  // (paint.cpp), made when a description's colours are first painted and again when the
+  // atlas or the grid's colours change (tintKey).
+  PixelSurface tintAtlas;
+  uint64_t tintKey = 0;
   HANDLE clipboardBlock = nullptr;  // last block published; belongs to the clipboard
   // Told after every call through which the grid shows a change: a caret placed, an area
   // invalidated, the scroll bar set or the content scrolled. A view that follows the caret

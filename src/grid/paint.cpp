@@ -41,24 +41,18 @@ class Band {
 
   // The w x h block of the atlas at (ax, ay) to (x, y).
   void Copy(int32_t x, int32_t y, int32_t w, int32_t h, int32_t ax, int32_t ay) {
+    CopyFrom(atlas_, x, y, w, h, ax, ay);
+  }
+  // The same from another picture laid out like the atlas (the tinted strips).
+  void CopyFrom(const PixelSurface& source, int32_t x, int32_t y, int32_t w, int32_t h, int32_t ax,
+                int32_t ay) {
     if (!Cut(x, y, w, h, ax, ay)) return;
     uint32_t* to = surface_.Row(y) + x;
-    const uint32_t* from = atlas_.Row(ay) + ax;
-    const size_t toStride = size_t(surface_.width()), fromStride = size_t(atlas_.width());
+    const uint32_t* from = source.Row(ay) + ax;
+    const size_t toStride = size_t(surface_.width()), fromStride = size_t(source.width());
     // Blocks are a few pixels wide: a plain loop beats a library call for each line.
     for (int32_t i = 0; i < h; ++i, to += toStride, from += fromStride)
       for (int32_t j = 0; j < w; ++j) to[j] = from[j];
-  }
-  // The same with every pixel of the background key replaced by fill: a cell on a field's
-  // colour, its grid lines and glyph as they are.
-  void CopyTinted(int32_t x, int32_t y, int32_t w, int32_t h, int32_t ax, int32_t ay, uint32_t key,
-                  uint32_t fill) {
-    if (!Cut(x, y, w, h, ax, ay)) return;
-    uint32_t* to = surface_.Row(y) + x;
-    const uint32_t* from = atlas_.Row(ay) + ax;
-    const size_t toStride = size_t(surface_.width()), fromStride = size_t(atlas_.width());
-    for (int32_t i = 0; i < h; ++i, to += toStride, from += fromStride)
-      for (int32_t j = 0; j < w; ++j) to[j] = from[j] == key ? fill : from[j];
   }
   void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
     int32_t ax = 0, ay = 0;
@@ -100,29 +94,71 @@ uint32_t PixelOf(COLORREF c) {
 }
 
 // The structure's field colours over the cells being painted: the shade of each cell from
-// `from` on (nullptr: none), and the pixels that replace the normal backgrounds, numeric and
-// ASCII, in each shade.
-struct FieldTint {
-  const uint8_t* shades = nullptr;
-  int64_t from = 0;
-  int64_t to = 0;
-  uint32_t key[2] = {};                               // normal numeric, normal ASCII background
-  uint32_t fill[2][ksy::kFieldShadeCount + 1] = {};  // [key][shade]
-
-  FieldTint(GridWindow& g, int64_t first, int64_t end) : from(first), to(end) {
-    shades = StructureShades(g, first, end);
-    if (!shades) return;
+// `from` on (nullptr: none), and the tinted strips to copy such cells from.
+//
+// The tinted picture holds, for each shade, the atlas's normal numeric strip and its normal
+// ASCII strip (each rowHeight + lineWidth high), with every pixel of the strip's background
+// in the shade's colour over that background: a field's cell costs the same copies as any.
+class FieldTint {
+ public:
+  FieldTint(GridWindow& g, int64_t first, int64_t end) : from_(first), to_(end) {
+    shades_ = StructureShades(g, first, end);
+    if (!shades_) return;
     const GridState& s = g.state();
-    const COLORREF backs[2] = {s.backNormal, s.asciiBackNormal};
-    for (int k = 0; k < 2; ++k) {
-      key[k] = PixelOf(backs[k]);
-      for (int shade = 0; shade <= ksy::kFieldShadeCount; ++shade)
-        fill[k][shade] = PixelOf(ksy::ShadeColour(uint8_t(shade), backs[k]));
+    stripHeight_ = s.rowHeight + s.lineWidth;
+    numericTop_ = s.atlasNumericTop;
+    asciiTop_ = s.atlasNumericTop + 2 * s.rowHeight;
+    const uint64_t key = (uint64_t{g.atlasVersion} << 48) ^ (uint64_t{s.backNormal} << 24) ^
+                         s.asciiBackNormal ^ (uint64_t{1} << 63);
+    if (g.tintKey != key || !g.tintAtlas.valid()) {
+      g.tintKey = 0;
+      if (!Make(g, s)) {
+        shades_ = nullptr;  // no memory for it: the cells keep their own colours
+        return;
+      }
+      g.tintKey = key;
     }
+    tinted_ = &g.tintAtlas;
   }
   uint8_t At(int64_t cell) const {
-    return shades && cell >= from && cell < to ? shades[cell - from] : 0;
+    return shades_ && cell >= from_ && cell < to_ ? shades_[cell - from_] : 0;
   }
+  const PixelSurface& tinted() const { return *tinted_; }
+  // The row in the tinted picture of atlas row ay (of the numeric or the ASCII strip).
+  int32_t Row(uint8_t shade, int32_t ay) const {
+    const bool ascii = ay >= asciiTop_ && ay < asciiTop_ + stripHeight_;
+    const int32_t band = (shade - 1) * 2 + (ascii ? 1 : 0);
+    return band * stripHeight_ + ay - (ascii ? asciiTop_ : numericTop_);
+  }
+
+ private:
+  bool Make(GridWindow& g, const GridState& s) {
+    const PixelSurface& atlas = g.atlasPixels;
+    if (!g.tintAtlas.Make(atlas.width(), 2 * ksy::kFieldShadeCount * stripHeight_)) return false;
+    GdiFlush();
+    const COLORREF backs[2] = {s.backNormal, s.asciiBackNormal};
+    const int32_t tops[2] = {numericTop_, asciiTop_};
+    for (int shade = 1; shade <= ksy::kFieldShadeCount; ++shade) {
+      for (int k = 0; k < 2; ++k) {
+        const uint32_t key = PixelOf(backs[k]);
+        const uint32_t fill = PixelOf(ksy::ShadeColour(uint8_t(shade), backs[k]));
+        for (int32_t y = 0; y < stripHeight_; ++y) {
+          const uint32_t* from = atlas.Row(tops[k] + y);
+          uint32_t* to = g.tintAtlas.Row(((shade - 1) * 2 + k) * stripHeight_ + y);
+          for (int32_t x = 0; x < atlas.width(); ++x) to[x] = from[x] == key ? fill : from[x];
+        }
+      }
+    }
+    return true;
+  }
+
+  const uint8_t* shades_ = nullptr;
+  int64_t from_ = 0;
+  int64_t to_ = 0;
+  const PixelSurface* tinted_ = nullptr;
+  int32_t stripHeight_ = 0;
+  int32_t numericTop_ = 0;
+  int32_t asciiTop_ = 0;
 };
 
 // The cells of one row in both panes and the gap between them; y is the row's top in the
@@ -176,17 +212,16 @@ int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y, const
       band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, v), ya);
       continue;
     }
-    // The glyphs in the numeric pane come from the ASCII strip when it shows characters.
-    const int keyOfText = ys == ya ? 0 : 1;
-    band.CopyTinted(x, y, cellW + lw, rh + lw, s.atlasCellX[mode], ys, tint.key[keyOfText],
-                    tint.fill[keyOfText][shade]);
+    // The same copies from the strips in the field's colour.
+    const PixelSurface& tinted = tint.tinted();
+    band.CopyFrom(tinted, x, y, cellW + lw, rh + lw, s.atlasCellX[mode], tint.Row(shade, ys));
     for (int j = 0; j < length; ++j) {
       const int v = static_cast<uint8_t>(text[j]);
-      band.CopyTinted(x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, AtlasGlyphX(s, v),
-                      ys + lw, tint.key[keyOfText], tint.fill[keyOfText][shade]);
+      band.CopyFrom(tinted, x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw,
+                    AtlasGlyphX(s, v), tint.Row(shade, ys) + lw);
     }
     const int v = IsPrintable(b) ? b : '.';
-    band.CopyTinted(xA, y, cw + lw, rh, AtlasGlyphX(s, v), ya, tint.key[0], tint.fill[0][shade]);
+    band.CopyFrom(tinted, xA, y, cw + lw, rh, AtlasGlyphX(s, v), tint.Row(shade, ya));
   }
   band.Fill(s.addressWidth + s.columns * cellW + lw, y, s.paneGap - lw, rh + lw, kWhitePixel);  // gap
   return int32_t(held);

@@ -66,8 +66,8 @@ const Node* StructurePane::SelectedNode() const {
   return NodeOf(TreeView_GetSelection(tree_));
 }
 
-HTREEITEM StructurePane::Insert(HTREEITEM parent, Item item) {
-  items_.push_back(item);
+HTREEITEM StructurePane::Insert(HTREEITEM parent, Item* parentData, Item item) {
+  items_.push_back(std::move(item));
   TVINSERTSTRUCTA ins{};
   ins.hParent = parent;
   ins.hInsertAfter = TVI_LAST;
@@ -75,8 +75,13 @@ HTREEITEM StructurePane::Insert(HTREEITEM parent, Item item) {
   ins.item.pszText = LPSTR_TEXTCALLBACKA;
   ins.item.cChildren = I_CHILDRENCALLBACK;
   ins.item.lParam = reinterpret_cast<LPARAM>(&items_.back());
-  return reinterpret_cast<HTREEITEM>(
+  const auto made = reinterpret_cast<HTREEITEM>(
       SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+  if (made && parentData) {
+    parentData->childItems.push_back(made);
+    parentData->childData.push_back(&items_.back());
+  }
+  return made;
 }
 
 // The children of an item, made the first time it is expanded: an object's fields, an array's
@@ -89,7 +94,7 @@ void StructurePane::Fill(HTREEITEM item) {
   if (!data->group && node->kind() == Node::Kind::kObject) {
     const int64_t n = node->ChildCount();
     for (int64_t i = 0; i < n; ++i)
-      if (const Node* child = node->Child(i)) Insert(item, Item{child});
+      if (const Node* child = node->Child(i)) Insert(item, data, Item{child});
     return;
   }
   const int64_t first = data->group ? data->first : 0;
@@ -98,25 +103,43 @@ void StructurePane::Fill(HTREEITEM item) {
   SendMessageA(tree_, WM_SETREDRAW, FALSE, 0);
   for (int64_t i = first; i < first + count; i += step) {
     if (step > 1) {
-      Insert(item, Item{node, i, std::min(step, first + count - i), true});
+      Insert(item, data, Item{node, i, std::min(step, first + count - i), true});
     } else if (const Node* element = node->Child(i)) {
-      Insert(item, Item{element});
+      Insert(item, data, Item{element});
     }
   }
   SendMessageA(tree_, WM_SETREDRAW, TRUE, 0);
 }
 
+// The child of parent that is node, or (groupFirst >= 0) the group holding that element: an
+// element or a group straight by its index, a field by a look through the fields.
 HTREEITEM StructurePane::ChildFor(HTREEITEM parent, const Node* node, int64_t groupFirst) {
   Fill(parent);
-  for (HTREEITEM c = TreeView_GetChild(tree_, parent); c; c = TreeView_GetNextSibling(tree_, c)) {
-    const Item* data = ItemData(c);
-    if (!data) continue;
-    if (groupFirst < 0 ? !data->group && data->node == node
-                       : data->group && data->first <= groupFirst &&
-                             groupFirst < data->first + data->count)
-      return c;
+  const Item* data = ItemData(parent);
+  if (!data) return nullptr;
+  auto matches = [&](const Item* c) {
+    return groupFirst < 0 ? !c->group && c->node == node
+                          : c->group && c->first <= groupFirst && groupFirst < c->first + c->count;
+  };
+  const bool elements = data->group || data->node->kind() == Node::Kind::kArray;
+  if (elements) {
+    const int64_t first = data->group ? data->first : 0;
+    const int64_t count = data->group ? data->count : data->node->ChildCount();
+    const int64_t step = ksy::GroupStep(count);
+    const int64_t wanted = groupFirst >= 0 ? groupFirst : node->index();
+    const int64_t i = step > 1 ? (wanted - first) / step : wanted - first;
+    if (i >= 0 && size_t(i) < data->childData.size() && matches(data->childData[size_t(i)]))
+      return data->childItems[size_t(i)];
   }
+  for (size_t i = 0; i < data->childData.size(); ++i)
+    if (matches(data->childData[i])) return data->childItems[i];
   return nullptr;
+}
+
+// Opens an item unless it is open: the tree control's expand of an open item is not free.
+static void ExpandOnce(HWND tree, HTREEITEM item) {
+  if (!(TreeView_GetItemState(tree, item, TVIS_EXPANDED) & TVIS_EXPANDED))
+    TreeView_Expand(tree, item, TVE_EXPAND);
 }
 
 HTREEITEM StructurePane::ItemOf(const Node& node) {
@@ -129,13 +152,13 @@ HTREEITEM StructurePane::ItemOf(const Node& node) {
   for (size_t k = 1; k < chain.size() && item; ++k) {
     const Node* parent = chain[k - 1];
     const Node* child = chain[k];
-    TreeView_Expand(tree_, item, TVE_EXPAND);
+    ExpandOnce(tree_, item);
     Fill(item);
     if (parent->kind() == Node::Kind::kArray) {
       for (const ksy::ElementRun& run : ksy::GroupsTo(parent->ChildCount(), child->index())) {
         item = ChildFor(item, parent, run.first);
         if (!item) return nullptr;
-        TreeView_Expand(tree_, item, TVE_EXPAND);
+        ExpandOnce(tree_, item);
       }
     }
     item = ChildFor(item, child, -1);
@@ -174,10 +197,10 @@ void StructurePane::Rebuild() {
   if (!tree || !tree->Root()) return;
   selectingFromGrid_ = true;
   SendMessageA(tree_, WM_SETREDRAW, FALSE, 0);
-  HTREEITEM root = Insert(TVI_ROOT, Item{tree->Root()});
+  HTREEITEM root = Insert(TVI_ROOT, nullptr, Item{tree->Root()});
   if (session_->expanded.empty()) session_->expanded.insert("");
   for (const Node* n : session_->ExpandedNodes())
-    if (HTREEITEM item = ItemOf(*n)) TreeView_Expand(tree_, item, TVE_EXPAND);
+    if (HTREEITEM item = ItemOf(*n)) ExpandOnce(tree_, item);
   const Node* sel = session_->SelectedNode();
   HTREEITEM selItem = sel ? ItemOf(*sel) : root;
   TreeView_SelectItem(tree_, selItem);

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "core/editor/dpi.h"
 #include "core/structure_pane/structure_session.h"
@@ -92,9 +93,12 @@ class StructurePane {
     int64_t count = 0;
     bool group = false;
     bool filled = false;  // its children have been inserted
+    // The children inserted, in order: an element or group is found by its index.
+    std::vector<HTREEITEM> childItems;
+    std::vector<const Item*> childData;
   };
   Item* ItemData(HTREEITEM item) const;
-  HTREEITEM Insert(HTREEITEM parent, Item item);
+  HTREEITEM Insert(HTREEITEM parent, Item* parentData, Item item);
   void Fill(HTREEITEM item);
   HTREEITEM ChildFor(HTREEITEM parent, const ksy::Node* node, int64_t groupFirst);
   void Clear();

@@ -134,15 +134,16 @@ TEST(FieldColours, NeighboursAlternateDepthsDifferAndTheBackgroundShowsThrough) 
 
 TEST(ElementGroups, NoItemHasMoreThanAPageOfChildren) {
   EXPECT_EQ(GroupStep(0), 1);
-  EXPECT_EQ(GroupStep(1000), 1);
-  EXPECT_EQ(GroupStep(1001), 1000);
-  EXPECT_EQ(GroupStep(1000000), 1000);
-  EXPECT_EQ(GroupStep(1000001), 1000000);
-  EXPECT_EQ(GroupStep(int64_t{1} << 62), int64_t{1000000000000000000});
+  EXPECT_EQ(GroupStep(100), 1);
+  EXPECT_EQ(GroupStep(101), 100);
+  EXPECT_EQ(GroupStep(10000), 100);
+  EXPECT_EQ(GroupStep(10001), 10000);
+  EXPECT_EQ(GroupStep(1000000), 10000);
+  EXPECT_EQ(GroupStep(int64_t{1} << 62), int64_t{1000000000000000000});  // no overflow
   EXPECT_TRUE(GroupsTo(10, 5).empty());
-  EXPECT_EQ(GroupsTo(2500, 2499), (std::vector<ElementRun>{{2000, 500}}));
+  EXPECT_EQ(GroupsTo(2500, 2499), (std::vector<ElementRun>{{2400, 100}}));
   EXPECT_EQ(GroupsTo(1234567, 1234566),
-            (std::vector<ElementRun>{{1000000, 234567}, {1234000, 567}}));
+            (std::vector<ElementRun>{{1000000, 234567}, {1230000, 4567}, {1234500, 67}}));
   EXPECT_EQ(GroupLabel({1000, 1000}), "[1000..1999]");
 }
 

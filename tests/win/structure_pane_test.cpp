@@ -235,13 +235,15 @@ TEST_F(StructurePaneTest, AMillionElementsComeInGroupsAndTheCaretFindsTheLast) {
   int groups = 0;
   for (HTREEITEM c = TreeView_GetChild(tree(), items); c; c = TreeView_GetNextSibling(tree(), c))
     ++groups;
-  EXPECT_EQ(groups, 1000);
-  EXPECT_EQ(Label(TreeView_GetChild(tree(), items)), "[0..999]");
+  EXPECT_EQ(groups, 100);
+  EXPECT_EQ(Label(TreeView_GetChild(tree(), items)), "[0..9999]");
   grid().MoveCaret(999999);
   PumpMessages();
   EXPECT_EQ(SelectedPath(), "items[999999]");
   EXPECT_EQ(Label(TreeView_GetSelection(tree())), "[999999]");
-  EXPECT_EQ(Label(TreeView_GetParent(tree(), TreeView_GetSelection(tree()))), "[999000..999999]");
+  HTREEITEM group = TreeView_GetParent(tree(), TreeView_GetSelection(tree()));
+  EXPECT_EQ(Label(group), "[999900..999999]");
+  EXPECT_EQ(Label(TreeView_GetParent(tree(), group)), "[990000..999999]");
 }
 
 TEST_F(StructurePaneTest, TheExpandedNodesAndTheSelectionSurviveAnEditOfTheBytes) {

@@ -17,9 +17,10 @@
 
 namespace orvel::ksy {
 
-// Arrays longer than kPageSize show their elements in groups ("[0..999]"), groups of groups
-// for longer ones, so that no tree item has more than kPageSize children.
-constexpr int64_t kPageSize = 1000;
+// Arrays longer than kPageSize show their elements in groups ("[0..99]"), groups of groups
+// for longer ones, so that no tree item has more than kPageSize children: a million elements
+// are three levels of a hundred, and the tree control holds a few hundred items.
+constexpr int64_t kPageSize = 100;
 // The elements one child group of a run of count elements holds: 1 when the elements are
 // shown themselves (count <= kPageSize), else the smallest power of kPageSize that leaves at
 // most kPageSize groups.
