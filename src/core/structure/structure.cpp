@@ -451,7 +451,7 @@ class TreeBuilder {
         for (unsigned char b : buf) res = res << 8 | b;
         u128 newBits = res;
         int newLeft = ((-bitsNeeded) % 8 + 8) % 8;
-        res = res >> newLeft | static_cast<u128>(c.bits) << (bitsNeeded - newLeft);
+        res = res >> newLeft | static_cast<u128>(c.bits) << bitsNeeded;
         c.bitsLeft = newLeft;
         c.bits = static_cast<uint64_t>(newBits & ((u128{1} << newLeft) - 1));
       } else {
@@ -1254,7 +1254,8 @@ class TreeBuilder {
           // A substream: read when asked for.
           const Stream* sub;
           if (haveRaw) {
-            sub = NewStream(io->fileStart + start, static_cast<int64_t>(raw.size()),
+            int64_t length = static_cast<int64_t>(raw.size());
+            sub = NewStream(io->fileStart + start, length,
                             std::make_shared<const std::string>(std::move(raw)), 0);
           } else {
             sub = NewStream(io->fileStart + start, consumed, io->data, io->dataStart + start);
