@@ -771,6 +771,10 @@ class TreeBuilder {
       arr->elementSize = a.fixedElementSize;
       int64_t remaining = io->size - c.pos;
       if (a.repeat == Attr::Repeat::kEos) {
+        if (a.fixedElementSize == 0 && remaining > 0) {
+          *known = false;
+          return Fail(n, "the elements read no bytes, so the repeat would never end");
+        }
         arr->count = a.fixedElementSize == 0 ? 0 : (remaining + a.fixedElementSize - 1) / a.fixedElementSize;
         if (arr->count > bounds_.maxRepeat) {
           *known = false;
