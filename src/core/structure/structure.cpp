@@ -1027,6 +1027,12 @@ class TreeBuilder {
   // One element (or the single value) of a field at c.
   Node* ReadOne(ObjState* o, const Attr& a, const Stream* io, Cursor& c, int64_t index,
                 const Node* parent, bool* known) {
+    if (static_cast<int64_t>(nodes_.size()) >= bounds_.maxNodes) {
+      *known = false;
+      return ErrorNode(parent, a.id, index, c.pos, io, 0,
+                       "the tree passes the bound of " + std::to_string(bounds_.maxNodes) +
+                           " evaluated nodes (maxNodes)");
+    }
     Context ctx{o, nullptr, index};
     std::string err;
     const TypeRef* type = nullptr;
