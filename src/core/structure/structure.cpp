@@ -563,14 +563,14 @@ class TreeBuilder {
     for (size_t i = 0; i < o->type->seq.size(); ++i) {
       const Attr& a = o->type->seq[i];
       if (guard.exceeded()) {
-        o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0, DepthError());
+        o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0, DepthError(), DeclaredType(o, a));
         o->fieldDone[i] = 1;
         lost = DepthError();
         break;
       }
       if (!lost.empty()) {
         o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0,
-                                 "the position is not known: " + lost);
+                                 "the position is not known: " + lost, DeclaredType(o, a));
         o->fieldDone[i] = 1;
         continue;
       }
@@ -813,6 +813,11 @@ class TreeBuilder {
     return n;
   }
 
+  // The type of a field as the export names it, before anything is read.
+  std::string DeclaredType(ObjState* o, const Attr& a) {
+    if (a.value) return "";
+    return StaticTypeText(o, a) + (a.repeat == Attr::Repeat::kNone ? "" : "[]");
+  }
   std::string StaticTypeText(ObjState* o, const Attr& a) {
     if (a.hasSwitch) {
       // The type that the first element would take is not known before reading: use the
