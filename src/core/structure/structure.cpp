@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <zlib.h>
 
 #include "core/structure/evaluator.h"
@@ -330,6 +331,9 @@ class TreeBuilder {
  private:
   friend class Tree;
 
+  // Names and types repeat across nodes: each text is held once.
+  const std::string* Intern(const std::string& text) { return &*strings_.insert(text).first; }
+
   Node* NewNode(const Node* parent, const std::string& name, int64_t index, const std::string& type) {
     nodes_.emplace_back(new Node());
     Node* n = nodes_.back().get();
@@ -338,9 +342,9 @@ class TreeBuilder {
     n->data_ = d;
     d->tb = this;
     d->parent = parent;
-    d->name = name;
+    d->name = Intern(name);
     d->index = index;
-    d->type = type;
+    d->type = Intern(type);
     d->depth = parent ? parent->data_->depth + 1 : 0;
     return n;
   }
@@ -542,10 +546,11 @@ class TreeBuilder {
         break;
       }
     }
-    o->encoding = "UTF-8";
+    static const std::string kUtf8 = "UTF-8";
+    o->encoding = &kUtf8;
     for (const TypeSpec* t = o->type; t; t = t->parent) {
       if (!t->encoding.empty()) {
-        o->encoding = t->encoding;
+        o->encoding = &t->encoding;
         break;
       }
     }
@@ -667,10 +672,10 @@ class TreeBuilder {
     d->value = v;
     switch (v.kind) {
       case Value::Kind::kEnum: {
-        d->type = "int";
+        d->type = Intern("int");
         if (const EnumSpec* e = EnumByFullName(v.enumName)) {
           auto it = e->labels.find(v.i);
-          if (it != e->labels.end()) d->enumLabel = it->second;
+          if (it != e->labels.end()) d->enumLabel = &it->second;
         }
         break;
       }
@@ -1018,8 +1023,8 @@ class TreeBuilder {
       int64_t number = v.i;
       v = Value::Enum(number, e->fullName);
       auto it = e->labels.find(number);
-      if (it != e->labels.end()) d->enumLabel = it->second;
-      d->encoding.enumName = e->fullName;
+      if (it != e->labels.end()) d->enumLabel = &it->second;
+      d->enc.enumName = &e->fullName;
     }
     std::string err;
     if (!CheckValid(a, ctx, v, &err)) return Fail(n, err);
@@ -1085,8 +1090,8 @@ class TreeBuilder {
       uint64_t bits = 0;
       if (!ReadBits(io, c, type->width, o->bitLe, &bits, &err)) return failAt(err, false);
       d->size = c.pos - start;
-      d->encoding.kind = LeafEncoding::Kind::kBits;
-      d->encoding.width = type->width;
+      d->enc.kind = LeafEncoding::Kind::kBits;
+      d->enc.width = static_cast<uint8_t>(type->width);
       Value v = type->width == 1 && a.enumPath.empty() ? Value::Bool(bits != 0)
                                                         : Value::Int(static_cast<int64_t>(bits), true);
       return Leaf(n, o, a, ctx, v);
@@ -1157,11 +1162,11 @@ class TreeBuilder {
     }
     if (haveRaw && a.process != Attr::Process::kNone) {
       if (!Process(a, ctx, &raw, &err)) return failAt(err, true);
-      d->encoding.processed = true;
+      d->enc.processed = true;
     }
 
     if (a.hasContents) {
-      d->encoding.kind = LeafEncoding::Kind::kBytes;
+      d->enc.kind = LeafEncoding::Kind::kBytes;
       if (raw != a.contents) {
         return failAt("the contents " + ValueText(Value::Bytes(raw)) + " are not the expected " +
                           ValueText(Value::Bytes(a.contents)),
@@ -1196,10 +1201,10 @@ class TreeBuilder {
           uint8_t b = static_cast<uint8_t>(buf[be ? i : w - 1 - i]);
           u = u << 8 | b;
         }
-        d->encoding.width = w;
-        d->encoding.bigEndian = be;
+        d->enc.width = static_cast<uint8_t>(w);
+        d->enc.bigEndian = be;
         if (type->kind == TypeRef::Kind::kFloat) {
-          d->encoding.kind = LeafEncoding::Kind::kFloat;
+          d->enc.kind = LeafEncoding::Kind::kFloat;
           double f;
           if (w == 4) {
             uint32_t u32 = static_cast<uint32_t>(u);
@@ -1212,28 +1217,28 @@ class TreeBuilder {
           return Leaf(n, o, a, ctx, Value::Float(f));
         }
         if (type->kind == TypeRef::Kind::kSigned) {
-          d->encoding.kind = LeafEncoding::Kind::kSigned;
+          d->enc.kind = LeafEncoding::Kind::kSigned;
           int shift = 64 - 8 * w;
           int64_t s = shift ? static_cast<int64_t>(u << shift) >> shift : static_cast<int64_t>(u);
           return Leaf(n, o, a, ctx, Value::Int(s));
         }
-        d->encoding.kind = LeafEncoding::Kind::kUnsigned;
+        d->enc.kind = LeafEncoding::Kind::kUnsigned;
         return Leaf(n, o, a, ctx, Value::Int(static_cast<int64_t>(u), true));
       }
       case TypeRef::Kind::kStr:
       case TypeRef::Kind::kStrz: {
-        std::string encoding = a.encoding.empty() ? o->encoding : a.encoding;
-        d->encoding.kind = LeafEncoding::Kind::kString;
-        d->encoding.encoding = encoding;
-        d->encoding.terminated = hasTerm;
+        const std::string& encoding = a.encoding.empty() ? *o->encoding : a.encoding;
+        d->enc.kind = LeafEncoding::Kind::kString;
+        d->enc.encoding = Intern(encoding);
+        d->enc.terminated = hasTerm;
         if (!haveRaw) return failAt("a string needs size, size-eos or terminator", false);
         std::string text;
         if (!DecodeText(encoding, raw, &text, &err)) return failAt(err, true);
         return Leaf(n, o, a, ctx, Value::String(std::move(text)));
       }
       case TypeRef::Kind::kBytes: {
-        d->encoding.kind = LeafEncoding::Kind::kBytes;
-        d->encoding.terminated = hasTerm;
+        d->enc.kind = LeafEncoding::Kind::kBytes;
+        d->enc.terminated = hasTerm;
         if (!sized) return failAt("bytes need size, size-eos or terminator", false);
         if (haveRaw) return Leaf(n, o, a, ctx, Value::Bytes(std::move(raw)));
         if (static_cast<uint64_t>(size) > bounds_.maxBytesValue) {
@@ -1304,6 +1309,7 @@ class TreeBuilder {
   std::deque<Node::Data> datas_;
   std::vector<std::unique_ptr<Node>> nodes_;
   std::unordered_map<std::string, const EnumSpec*> enumIndex_;
+  std::unordered_set<std::string> strings_;
   Node* root_ = nullptr;
   ObjState* rootObj_ = nullptr;
   int activeDepth_ = 0;
@@ -1430,17 +1436,34 @@ bool TreeBuilder::Eval(const Expr& e, const Context& ctx, Value* out, std::strin
 
 // ---- Node ----
 Node::Kind Node::kind() const { return data_->kind; }
-const std::string& Node::name() const { return data_->name; }
+const std::string& Node::name() const { return *data_->name; }
 int64_t Node::index() const { return data_->index; }
 int64_t Node::offset() const { return data_->valueInstance ? -1 : data_->offset; }
 int64_t Node::size() const { return data_->valueInstance ? -1 : data_->tb->Size(this); }
 int Node::depth() const { return data_->depth; }
 const Node* Node::parent() const { return data_->parent; }
-const std::string& Node::type() const { return data_->type; }
+const std::string& Node::type() const { return *data_->type; }
 const Value& Node::value() const { return data_->tb->ValueOf(this); }
-const std::string& Node::enumLabel() const { return data_->enumLabel; }
+const std::string& Node::enumLabel() const {
+  static const std::string none;
+  return data_->enumLabel ? *data_->enumLabel : none;
+}
 const std::string& Node::error() const { return data_->error; }
-const LeafEncoding& Node::encoding() const { return data_->encoding; }
+const LeafEncoding& Node::encoding() const {
+  Data* d = data_;
+  if (!d->encodingFull) {
+    d->encodingFull = std::make_unique<LeafEncoding>();
+    LeafEncoding& e = *d->encodingFull;
+    e.kind = d->enc.kind;
+    e.width = d->enc.width;
+    e.bigEndian = d->enc.bigEndian;
+    e.terminated = d->enc.terminated;
+    e.processed = d->enc.processed;
+    if (d->enc.encoding) e.encoding = *d->enc.encoding;
+    if (d->enc.enumName) e.enumName = *d->enc.enumName;
+  }
+  return *d->encodingFull;
+}
 int64_t Node::ChildCount() const { return data_->tb->ChildCount(this); }
 const Node* Node::Child(int64_t i) const { return data_->tb->Child(this, i); }
 
