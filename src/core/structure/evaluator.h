@@ -40,6 +40,7 @@ struct ObjState {
   const Stream* io = nullptr;
   int64_t start = 0;  // relative to io
   Cursor cur;         // where reading continues; after the seq, its end
+  Cursor* live = nullptr;  // another cursor reading io just now (see LiveCursor)
   std::vector<Value> params;
   int depth = 0;
   int endian = 0;  // 1 le, 2 be, 0 undecided (endianError says why)

@@ -158,10 +158,15 @@ class TreeBuilder {
     }
     Cursor c = a->next;
     bool known = true;
-    Node* e = ReadOne(a->owner, attr, a->io, c, index, a->node, &known);
+    Node* e;
+    {
+      LiveCursor live(a->owner, a->io, &c);
+      e = ReadOne(a->owner, attr, a->io, c, index, a->node, &known);
+    }
     a->elements.push_back(e);
     bool progressed = c.pos != a->next.pos || c.bitsLeft != a->next.bitsLeft;
     a->next = c;
+    LiveCursor live(a->owner, a->io, &a->next);
     if (!known) {
       a->done = true;
       return;
@@ -189,6 +194,20 @@ class TreeBuilder {
       a->done = true;
     }
   }
+
+  // While a cursor other than the object's own reads its stream (array elements, an
+  // instance at its pos), _io.pos and _io.eof of the object follow that cursor.
+  struct LiveCursor {
+    ObjState* o;
+    Cursor* saved;
+    bool set;
+    LiveCursor(ObjState* obj, const Stream* io, Cursor* c) : o(obj), saved(obj->live), set(io == obj->io) {
+      if (set) o->live = c;
+    }
+    ~LiveCursor() {
+      if (set) o->live = saved;
+    }
+  };
 
   // ---- expressions ----
   struct Context {
@@ -289,9 +308,10 @@ class TreeBuilder {
     return false;
   }
   bool StreamMember(ObjState* o, std::string_view name, Value* out, std::string* error) {
-    if (name == "pos") *out = Value::Int(o->cur.pos);
+    const Cursor& c = o->live ? *o->live : o->cur;
+    if (name == "pos") *out = Value::Int(c.pos);
     else if (name == "size") *out = Value::Int(o->io->size);
-    else if (name == "eof") *out = Value::Bool(o->cur.pos >= o->io->size && o->cur.bitsLeft == 0);
+    else if (name == "eof") *out = Value::Bool(c.pos >= o->io->size && c.bitsLeft == 0);
     else {
       *error = "a stream has pos, size and eof, not " + std::string(name);
       return false;
@@ -641,6 +661,7 @@ class TreeBuilder {
       }
     }
     bool known = true;
+    LiveCursor live(o, io, &c);
     return Field(o, a, io, c, parent, &known);
   }
 
