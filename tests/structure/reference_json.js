@@ -155,6 +155,25 @@ function enumLabel(enumSpec, value) {
   return undefined;
 }
 
+// The scope of the type whose generated class is className (value instances name no type).
+function findTypeByClass(className) {
+  let found = null;
+  function visit(chain, depth) {
+    const spec = chain[chain.length - 1];
+    for (const name of Object.keys(spec.types || {})) {
+      if (found || depth > kMaxDepth) return;
+      const next = chain.concat([spec.types[name]]);
+      if (upperCamel(name) === className) found = { name, chain: next };
+      else visit(next, depth + 1);
+    }
+  }
+  for (const id of Object.keys(descriptions)) {
+    if (!found && upperCamel(id) === className) found = { name: id, chain: [descriptions[id]] };
+    if (!found) visit([descriptions[id]], 0);
+  }
+  return found;
+}
+
 // meta/endian of the innermost type that sets it ("le", "be", or a switch decided per object).
 function defaultEndian(scope, obj) {
   for (let i = scope.length - 1; i >= 0; --i) {
@@ -259,8 +278,12 @@ function makeNode(name, value, attr, scope, pos, base, depth, isValueInstance, o
   let written = attr.type;
   if (written !== null && typeof written === "object") written = switchCase(written, value);
   if (value !== null && typeof value === "object" && !(value instanceof Uint8Array) && value._io) {
-    const bare = String(written || "").replace(/\(.*\)$/, "");
-    const chain = resolveType(scope, bare);
+    let bare = String(written || "").replace(/\(.*\)$/, "");
+    let chain = bare ? resolveType(scope, bare) : null;
+    if (!bare) {
+      const found = findTypeByClass(value.constructor.name);
+      if (found) ({ name: bare, chain } = found);
+    }
     node.type = bare;
     if (!chain) {
       node.error = "type " + bare + " not found in the description";
