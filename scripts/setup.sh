@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils fonts-liberation
-  googletest libbenchmark-dev zlib1g-dev
+  googletest libbenchmark-dev zlib1g-dev libz-mingw-w64-dev
   xdotool imagemagick x11-apps srecord
 )
 

@@ -1,0 +1,100 @@
+// The evaluator behind Tree and Node: streams, objects and arrays in evaluation, evaluated on
+// demand. Internal to core/structure (structure.cpp, tree.cpp).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/structure/description_model.h"
+#include "core/structure/structure.h"
+
+namespace orvel::ksy {
+
+// A stream: the whole file, a window of it (a field with a size), or bytes held in memory
+// (after process). Positions inside are relative; fileStart maps them into the file.
+struct Stream {
+  int64_t fileStart = 0;
+  int64_t size = 0;
+  std::shared_ptr<const std::string> data;  // processed bytes; null: the file's bytes
+  int64_t dataStart = 0;                    // where position 0 is in data
+};
+
+// A reading position with the bit reader's state.
+struct Cursor {
+  int64_t pos = 0;
+  int bitsLeft = 0;
+  uint64_t bits = 0;
+};
+
+struct ArrState;
+class TreeBuilder;
+
+// One user-type object.
+struct ObjState {
+  const TypeSpec* type = nullptr;
+  ObjState* parent = nullptr;
+  Node* node = nullptr;
+  const Stream* io = nullptr;
+  int64_t start = 0;  // relative to io
+  Cursor cur;         // where reading continues; after the seq, its end
+  std::vector<Value> params;
+  int depth = 0;
+  int endian = 0;  // 1 le, 2 be, 0 undecided (endianError says why)
+  std::string endianError;
+  bool bitLe = false;
+  std::string encoding;
+  enum class Seq : uint8_t { kNotStarted, kInProgress, kDone } seq = Seq::kNotStarted;
+  bool sized = false;       // a substream given by the caller: the node's size is known
+  std::vector<Node*> fields;        // per seq attr; nullptr: absent or not read yet
+  std::vector<uint8_t> fieldDone;
+  std::vector<Node*> instances;     // per instance attr
+  std::vector<uint8_t> instanceState;  // 0 not evaluated, 1 in evaluation, 2 done
+  std::string lost;  // set when the object's end is unknown (a field failed), with why
+  bool listed = false;
+  std::vector<Node*> children;
+};
+
+// One array of a repeat.
+struct ArrState {
+  const Attr* attr = nullptr;
+  ObjState* owner = nullptr;
+  Node* node = nullptr;
+  const Stream* io = nullptr;
+  Cursor start;
+  Cursor next;  // sequential arrays: where the next element starts
+  int64_t count = -1;     // known count (direct arrays, or after the last element)
+  int64_t elementSize = -1;  // >= 0: element i is at start + i * elementSize
+  bool done = false;
+  std::vector<Node*> elements;                // sequential
+  std::unordered_map<int64_t, Node*> direct;  // direct
+};
+
+}  // namespace orvel::ksy
+
+// Node's data, defined here so that the evaluator can fill it.
+struct orvel::ksy::Node::Data {
+  TreeBuilder* tb = nullptr;
+  Node::Kind kind = Node::Kind::kValue;
+  std::string name;
+  int64_t index = -1;
+  int64_t offset = -1;
+  int64_t size = -1;
+  int depth = 0;
+  const Node* parent = nullptr;
+  std::string type;
+  Value value;
+  std::string enumLabel;
+  std::string error;
+  LeafEncoding encoding;
+  ObjState* obj = nullptr;
+  ArrState* arr = nullptr;
+  bool valueInstance = false;
+  // A bytes leaf read when its value is first asked for.
+  const Stream* lazyIo = nullptr;
+  int64_t lazyPos = 0;
+  bool lazyPending = false;
+  std::vector<Node*> items;  // a value instance's array of computed values
+};
