@@ -282,10 +282,11 @@ function hex(bytes) {
   return s;
 }
 
-// Where an object's stream starts in the file: exact for a stream over the file's buffer,
+// Where an object's stream starts in the file: exact for a stream over the file's buffer
+// (read through _buffer: the runtime's buffer getter trims, so copies, a sub-stream's buffer),
 // else (processed bytes) the start of the field that holds the object.
 function streamBase(obj, fallback) {
-  return obj && obj._io && obj._io.buffer === rootBuffer ? obj._io.byteOffset : fallback;
+  return obj && obj._io && obj._io._buffer === rootBuffer ? obj._io.byteOffset : fallback;
 }
 
 function position(entry, base) {
@@ -353,7 +354,7 @@ function makeNode(name, value, attr, scope, pos, base, depth, isValueInstance, o
       node.error = "type " + bare + " not found in the description";
       return node;
     }
-    node.fields = walkObject(value, chain, { offset: streamBase(value, pos ? pos.offset : base.offset), inFile: value._io.buffer === rootBuffer }, depth + 1);
+    node.fields = walkObject(value, chain, { offset: streamBase(value, pos ? pos.offset : base.offset), inFile: value._io._buffer === rootBuffer }, depth + 1);
     return node;
   }
   if (isValueInstance && !written) node.type = valueTypeName(value);
@@ -386,7 +387,7 @@ function attrNode(id, obj, attr, scope, base, depth, debugKey, isInstance) {
     // The stream of another object: placed where that object's stream stands.
     const target = followPath(String(attr.io).replace(/\._io$/, ""), obj);
     if (target && target._io) {
-      base = objectBase.get(target) || { offset: streamBase(target, base.offset), inFile: target._io.buffer === rootBuffer };
+      base = objectBase.get(target) || { offset: streamBase(target, base.offset), inFile: target._io._buffer === rootBuffer };
     }
   }
   const pos = isValueInstance ? null : position(entry, base);
