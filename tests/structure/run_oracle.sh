@@ -8,7 +8,7 @@
 # (written by make_fixtures.py) and both JSON trees of every pair. FILTER, a description's
 # name, limits the run to it. Prints one line per pair, with the first differences of those
 # that differ, and exits 1 when any differs; 77 (skipped) when Node.js, the npm packages or
-# KSY_JSON are missing.
+# KSY_JSON are missing (1 for missing packages when CI is true).
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 ksy_json="$1"
@@ -16,7 +16,9 @@ work="$2"
 filter="${3:-}"
 
 if ! command -v node >/dev/null || [ ! -d "$here/node_modules/kaitai-struct-compiler" ]; then
-  echo "structure oracle: skipped, the npm packages are missing (run scripts/setup.sh)"
+  echo "structure oracle: the npm packages are missing (run scripts/setup.sh)"
+  # CI must not pass the comparison unjudged.
+  [ "${CI:-}" = "true" ] && exit 1
   exit 77
 fi
 if [ ! -x "$ksy_json" ]; then
