@@ -638,6 +638,11 @@ class TreeBuilder {
     if (a.value) {
       Value v;
       if (!Eval(*a.value, ctx, &v, &err)) return ValueError(parent, a, err);
+      if (!a.enumPath.empty() && v.kind == Value::Kind::kInt) {
+        const EnumSpec* e = ResolveEnum(o->type, a.enumPath);
+        if (!e) return ValueError(parent, a, "unknown enum " + a.enumPath.back());
+        v = Value::Enum(v.i, e->fullName);
+      }
       return ValueNode(parent, a, a.id, -1, v);
     }
     const Stream* io = o->io;
@@ -713,10 +718,27 @@ class TreeBuilder {
           d->error = "an array of the tree (shown at its own place)";
         }
         break;
-      case Value::Kind::kObject:
+      case Value::Kind::kObject: {
+        // Another object of the tree, shown here with its own children; one that encloses
+        // this instance would show itself without end.
+        ObjState* target = const_cast<ObjState*>(static_cast<const ObjState*>(v.handle));
+        bool encloses = false;
+        for (const Node* p = parent; p && target; p = p->data_->parent) {
+          if (p->data_->obj == target) encloses = true;
+        }
+        if (!target || encloses) {
+          d->kind = Node::Kind::kError;
+          d->error = "refers to an enclosing object";
+        } else {
+          d->kind = Node::Kind::kObject;
+          d->obj = target;
+          d->type = Intern(target->type->name);
+        }
+        break;
+      }
       case Value::Kind::kStream:
         d->kind = Node::Kind::kError;
-        d->error = "an object of the tree (shown at its own place)";
+        d->error = "a stream";
         break;
       case Value::Kind::kNone:
         d->kind = Node::Kind::kError;
@@ -766,6 +788,13 @@ class TreeBuilder {
     if (a.repeat == Attr::Repeat::kNone) return ReadOne(o, a, io, c, -1, parent, known);
 
     std::string elemType = StaticTypeText(o, a);
+    if (a.hasSwitch) {
+      // The case the first element takes (switch-on rarely depends on the element).
+      const TypeRef* chosen = nullptr;
+      bool none = false;
+      std::string ignored;
+      if (ChooseType(a, Context{o, nullptr, 0}, &chosen, &none, &ignored) && !none) elemType = TypeText(o, *chosen);
+    }
     Node* n = NewNode(parent, a.id, -1, elemType + "[]");
     arrs_.emplace_back();
     ArrState* arr = &arrs_.back();
