@@ -167,6 +167,16 @@ types:
       - {id: y, type: u1}
 )",
      "02 05 06 09", {{"body", "{2}"}, {"body.y", "6"}, {"tail", "09"}}},
+    {"a switch-on that fails, with a size", R"(
+seq:
+  - id: body
+    size: 2
+    type:
+      switch-on: nothing
+      cases: {1: u1}
+  - {id: next, type: u1}
+)",
+     "01 02 03", {{"body", "!switch-on: unknown name 'nothing' in t"}, {"next", "3"}}},
     {"switch-on over an enum", R"(
 seq:
   - {id: tag, type: u1, enum: t}

@@ -1097,28 +1097,14 @@ class TreeBuilder {
     std::string err;
     const TypeRef* type = nullptr;
     bool none = false;
-    if (!ChooseType(a, ctx, &type, &none, &err)) {
-      *known = !!a.size;
-      if (a.size) {
-        int64_t n = 0;
-        Value sz;
-        std::string serr;
-        if (Eval(*a.size, ctx, &sz, &serr) && sz.kind == Value::Kind::kInt && sz.i >= 0 &&
-            sz.i <= io->size - c.pos) {
-          n = sz.i;
-          Node* e = ErrorNode(parent, a.id, index, c.pos, io, n, err);
-          c.pos += n;
-          return e;
-        }
-        *known = false;
-      }
-      return ErrorNode(parent, a.id, index, c.pos, io, 0, err);
-    }
     static const TypeRef kBytes = [] {
       TypeRef t;
       t.text = t.textLe = t.textBe = "bytes";
       return t;
     }();
+    // A switch-on that cannot be evaluated fails the field once its extent is known.
+    std::string switchError;
+    if (!ChooseType(a, ctx, &type, &none, &switchError)) type = &kBytes;
     if (none) {
       if (!a.size && !a.sizeEos) return nullptr;  // nothing is read
       type = &kBytes;
@@ -1193,6 +1179,7 @@ class TreeBuilder {
     }
 
     bool sized = consumed >= 0;
+    if (!switchError.empty()) return failAt(switchError, sized);
     bool needBytes = !userType || a.process != Attr::Process::kNone;
     if (sized && !haveRaw && (needBytes && (type->kind != TypeRef::Kind::kBytes || a.process != Attr::Process::kNone ||
                                             a.padRight >= 0 || hasTerm || a.hasContents || a.valid.any() ||
