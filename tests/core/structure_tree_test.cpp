@@ -137,7 +137,13 @@ TEST(StructureTree, ExportsTheExactJsonShape) {
             "{\"name\": \"first_len\", \"type\": \"int\", \"value\": 1}]}\n");
 }
 
-TEST(StructureTree, ExportOfAnUnreadableRootIsOneError) {
+TEST(StructureTree, ExportWithoutADescriptionIsOneError) {
+  MemoryReader reader(Hex("01 02"));
+  Tree tree(nullptr, reader);
+  EXPECT_EQ(ExportText(tree), "{\"error\": \"no description\"}\n");
+}
+
+TEST(StructureTree, AnUndecidedEndianFailsTheFieldsThatNeedIt) {
   auto d = Load("meta:\n  id: t\n  endian:\n    switch-on: _io.size\n    cases: {5: le}\nseq:\n  - {id: a, type: u2}\n");
   ASSERT_TRUE(d);
   MemoryReader reader(Hex("01 02"));

@@ -50,7 +50,11 @@ class TreeBuilder {
  public:
   TreeBuilder(std::shared_ptr<const Description> d, const ByteReader& r, Bounds b)
       : description_(std::move(d)), reader_(r), bounds_(b) {
-    rootStream_.size = reader_.Length();
+    rootStream_.size = std::max<int64_t>(0, reader_.Length());
+    if (!description_ || description_->files.empty()) {
+      root_ = ErrorNode(nullptr, "", -1, 0, &rootStream_, 0, "no description");
+      return;
+    }
     const TypeSpec* top = &description_->main()->top;
     root_ = NewNode(nullptr, top->name, -1, top->name);
     rootObj_ = NewObj(top, nullptr, &rootStream_, Cursor{}, root_, 0);
