@@ -30,6 +30,8 @@ TEST(StructureLoad, ErrorsNameFileLineAndColumn) {
       {"meta:\n  id: t\nseq:\n  - id: a\n    type: b65\n", "test.ksy:5:11: bit fields are b1 to b64"},
       {"meta:\n  id: t\n  imports:\n    - missing\n", "test.ksy:4:7: import missing: cannot read missing.ksy"},
       {"seq: []\n", "test.ksy:1:1: meta with an id is missing"},
+      {"meta:\n  id: t\nseq:\n  - id: a\n    type: u1\ninstances:\n  a:\n    value: 1\n",
+       "test.ksy:8:5: the id a is used twice in type t"},
       {"meta:\n  id: t\nseq:\n  - id: a\n    process: rot13\n", "test.ksy:5:14: process 'rot13' is not supported"},
   };
   for (const Row& r : rows) {
