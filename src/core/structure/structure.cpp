@@ -179,7 +179,9 @@ class TreeBuilder {
       Value elem = NodeValue(e);
       Value result;
       std::string err;
-      Context ctx{a->owner, &elem, index};
+      // As in the code the language's compiler generates, _index in repeat-until already
+      // counts the element just read.
+      Context ctx{a->owner, &elem, index + 1};
       if (!Eval(*attr.repeatUntil, ctx, &result, &err)) {
         a->elements.push_back(ErrorNode(a->node, attr.id, index + 1, a->next.pos, a->io, 0,
                                         "repeat-until: " + err));
