@@ -306,3 +306,46 @@ types:
 
 }  // namespace
 }  // namespace orvel::ksy
+
+namespace orvel::ksy {
+namespace {
+
+TEST(StructureTree, LeavesSayHowTheirBytesEncodeThem) {
+  auto d = Load(R"(meta: {id: t, endian: be}
+seq:
+  - {id: a, type: s2le}
+  - {id: b, type: u4, enum: e}
+  - {id: c, type: b3}
+  - {id: s, type: strz, encoding: UTF-16LE}
+  - {id: x, size: 1, process: xor(1)}
+  - {id: f, type: f8}
+enums:
+  e: {1: one}
+)");
+  ASSERT_TRUE(d);
+  MemoryReader reader(Hex("01 00  00 00 00 01  E0  41 00 00 00 02  00 00 00 00 00 00 00 00"));
+  Tree tree(d, reader);
+  struct Row {
+    const char* path;
+    LeafEncoding::Kind kind;
+    int width;
+    bool bigEndian;
+  } rows[] = {{"a", LeafEncoding::Kind::kSigned, 2, false}, {"b", LeafEncoding::Kind::kUnsigned, 4, true},
+              {"c", LeafEncoding::Kind::kBits, 3, false},   {"s", LeafEncoding::Kind::kString, 0, false},
+              {"x", LeafEncoding::Kind::kBytes, 0, false},  {"f", LeafEncoding::Kind::kFloat, 8, true}};
+  for (const Row& r : rows) {
+    const Node* n = tree.Find(r.path);
+    ASSERT_TRUE(n && n->kind() == Node::Kind::kValue) << r.path << " " << Show(n);
+    EXPECT_EQ(n->encoding().kind, r.kind) << r.path;
+    EXPECT_EQ(n->encoding().width, r.width) << r.path;
+    EXPECT_EQ(n->encoding().bigEndian, r.bigEndian) << r.path;
+  }
+  EXPECT_EQ(tree.Find("b")->encoding().enumName, "t::e");
+  EXPECT_EQ(tree.Find("s")->encoding().encoding, "UTF-16LE");
+  EXPECT_TRUE(tree.Find("s")->encoding().terminated);
+  EXPECT_TRUE(tree.Find("x")->encoding().processed);
+  EXPECT_FALSE(tree.Find("a")->encoding().processed);
+}
+
+}  // namespace
+}  // namespace orvel::ksy
