@@ -1186,10 +1186,13 @@ class TreeBuilder {
 
     bool sized = consumed >= 0;
     if (!switchError.empty()) return failAt(switchError, sized);
-    bool needBytes = !userType || a.process != Attr::Process::kNone;
-    if (sized && !haveRaw && (needBytes && (type->kind != TypeRef::Kind::kBytes || a.process != Attr::Process::kNone ||
-                                            a.padRight >= 0 || hasTerm || a.hasContents || a.valid.any() ||
-                                            !a.enumPath.empty()))) {
+    // The bytes are read now unless they can wait: a user type's substream reads the file
+    // itself, and plain bytes are read when their value is asked for.
+    bool processed = a.process != Attr::Process::kNone;
+    bool plainBytes = type->kind == TypeRef::Kind::kBytes && !processed && a.padRight < 0 && !hasTerm &&
+                      !a.hasContents && !a.valid.any() && a.enumPath.empty();
+    bool readNow = userType ? processed : !plainBytes;
+    if (sized && !haveRaw && readNow) {
       if (!ReadRaw(io, start, size, &raw, &err)) return failAt(err, true);
       haveRaw = true;
       if (a.padRight >= 0 && !hasTerm) {
