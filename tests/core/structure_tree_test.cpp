@@ -236,6 +236,18 @@ TEST(StructureBounds, ExportNodesAndBytesPerField) {
   EXPECT_NE(json.find("the export stops at the bound of 10 nodes (maxExportNodes)"), std::string::npos);
   EXPECT_LT(json.size(), 2000u);
 
+  // The tree's own bound of nodes stops the export too, and an array's elements past it are
+  // one error.
+  Bounds fewNodes;
+  fewNodes.maxNodes = 20;
+  Tree full(d, reader, fewNodes);
+  json = ExportText(full);
+  EXPECT_NE(json.find("evaluated nodes (maxNodes)"), std::string::npos) << json;
+  EXPECT_LT(json.size(), 3000u);
+  EXPECT_TRUE(full.full());
+  EXPECT_EQ(full.Find("a[900]"), full.Find("a[901]"));
+  EXPECT_EQ(Show(full.Find("a[900]")), "!the tree passes the bound of 20 evaluated nodes (maxNodes)");
+
   // A zlib field that inflates past the bound of bytes one field may hold.
   std::string zeros(1 << 20, '\0');
   uLongf packedSize = compressBound(zeros.size());

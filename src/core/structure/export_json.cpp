@@ -125,11 +125,18 @@ class Exporter {
         buf_ += array ? ", \"items\": [" : ", \"fields\": [";
         int64_t count = n.ChildCount();
         for (int64_t i = 0; i < count; ++i) {
+          std::string bound;
           if (nodes_ >= tree_.bounds().maxExportNodes) {
+            bound = "the export stops at the bound of " + std::to_string(tree_.bounds().maxExportNodes) +
+                    " nodes (maxExportNodes)";
+          } else if (tree_.full()) {
+            bound = "the export stops: the tree passes the bound of " + std::to_string(tree_.bounds().maxNodes) +
+                    " evaluated nodes (maxNodes)";
+          }
+          if (!bound.empty()) {
             if (i) buf_ += ", ";
             buf_ += "{\"name\": \"...\", \"type\": \"\", \"error\": ";
-            AppendString(&buf_, "the export stops at the bound of " +
-                                    std::to_string(tree_.bounds().maxExportNodes) + " nodes (maxExportNodes)");
+            AppendString(&buf_, bound);
             buf_ += "}";
             stopped_ = true;
             break;

@@ -62,6 +62,10 @@ class TreeBuilder {
   }
 
   const Bounds& bounds() const { return bounds_; }
+  bool full() const { return static_cast<int64_t>(nodes_.size()) >= bounds_.maxNodes; }
+  std::string FullError() const {
+    return "the tree passes the bound of " + std::to_string(bounds_.maxNodes) + " evaluated nodes (maxNodes)";
+  }
   Node* root() const { return root_; }
 
   // ---- node access (Node's accessors come here) ----
@@ -130,6 +134,11 @@ class TreeBuilder {
       if (i >= a->count) return nullptr;
       auto it = a->direct.find(i);
       if (it != a->direct.end()) return it->second;
+      if (full()) {
+        // One error node stands for every element the tree has no room for.
+        if (!a->overflow) a->overflow = ErrorNode(a->node, a->attr->id, i, a->start.pos, a->io, 0, FullError());
+        return a->overflow;
+      }
       Cursor c = a->start;
       c.pos += i * a->elementSize;
       bool known = true;
@@ -1093,11 +1102,9 @@ class TreeBuilder {
   // One element (or the single value) of a field at c.
   Node* ReadOne(ObjState* o, const Attr& a, const Stream* io, Cursor& c, int64_t index,
                 const Node* parent, bool* known) {
-    if (static_cast<int64_t>(nodes_.size()) >= bounds_.maxNodes) {
+    if (full()) {
       *known = false;
-      return ErrorNode(parent, a.id, index, c.pos, io, 0,
-                       "the tree passes the bound of " + std::to_string(bounds_.maxNodes) +
-                           " evaluated nodes (maxNodes)");
+      return ErrorNode(parent, a.id, index, c.pos, io, 0, FullError());
     }
     Context ctx{o, nullptr, index};
     std::string err;
@@ -1526,5 +1533,6 @@ Tree::~Tree() = default;
 
 const Node* Tree::Root() const { return impl_->tb->root(); }
 const Bounds& Tree::bounds() const { return impl_->tb->bounds(); }
+bool Tree::full() const { return impl_->tb->full(); }
 
 }  // namespace orvel::ksy
