@@ -288,6 +288,23 @@ types:
       - {id: x, type: u4}
 )",
      "00 00 01 00 00 00", {{"pos_after", "6"}, {"at_end", "true"}, {"hdr_size", "4"}, {"fixed", "4"}}},
+    {"casts", R"(
+seq:
+  - {id: a, type: u2}
+  - {id: h, type: hdr}
+instances:
+  same_number:
+    value: a.as<u1>
+  real:
+    value: a.as<f8> / 2
+  same:
+    value: h.as<hdr>.x
+types:
+  hdr:
+    seq:
+      - {id: x, type: u1}
+)",
+     "FF 01 07", {{"same_number", "511"}, {"real", "255.5"}, {"same", "7"}}},
     {"a failed field; later fields at known positions still read", R"(
 seq:
   - {id: a, size: 2, type: t}

@@ -334,6 +334,51 @@ class TreeBuilder {
     return true;
   }
 
+  // value.as<type>: a type-level cast, as in the reference's generated parsers: numbers keep
+  // their value (to f4/f8 they become floats, so that division is a float's), and a user type
+  // accepts an object as it is.
+  bool CastTo(ObjState* o, const Value& v, const std::vector<std::string>& path, Value* out,
+              std::string* error) {
+    if (path.size() == 1) {
+      std::string core = path[0];
+      if (core.size() > 2 && (core.ends_with("le") || core.ends_with("be"))) core.resize(core.size() - 2);
+      bool number = v.kind == Value::Kind::kInt || v.kind == Value::Kind::kEnum || v.kind == Value::Kind::kBool;
+      if (core.size() == 2 && (core[0] == 'u' || core[0] == 's') &&
+          (core[1] == '1' || core[1] == '2' || core[1] == '4' || core[1] == '8')) {
+        if (!number && v.kind != Value::Kind::kFloat) {
+          *error = "cannot cast a " + KindName(v) + " to " + path[0];
+          return false;
+        }
+        *out = v;
+        return true;
+      }
+      if (core == "f4" || core == "f8") {
+        if (v.kind == Value::Kind::kFloat) *out = v;
+        else if (number) *out = Value::Float(v.unsignedInt ? static_cast<double>(static_cast<uint64_t>(v.i))
+                                                           : static_cast<double>(v.i));
+        else {
+          *error = "cannot cast a " + KindName(v) + " to " + path[0];
+          return false;
+        }
+        return true;
+      }
+      if (core == "str" || core == "bytes" || core == "bool") {
+        *out = v;
+        return true;
+      }
+    }
+    if (!ResolveType(o->type, path)) {
+      *error = "unknown type " + path.back();
+      return false;
+    }
+    if (v.kind != Value::Kind::kObject) {
+      *error = "cannot cast a " + KindName(v) + " to type " + path.back();
+      return false;
+    }
+    *out = v;
+    return true;
+  }
+
   const TypeSpec* TypeOf(ObjState* o) const { return o->type; }
   const EnumSpec* FindEnum(const TypeSpec* from, const std::vector<std::string>& path) {
     return ResolveEnum(from, path);
@@ -1464,10 +1509,7 @@ class EvalScope : public Scope {
   }
   bool Cast(const Value& value, const std::vector<std::string>& typePath, Value* out,
             std::string* error) override {
-    (void)typePath;
-    (void)error;
-    *out = value;
-    return true;
+    return tb_->CastTo(ctx_.obj, value, typePath, out, error);
   }
 
  private:
