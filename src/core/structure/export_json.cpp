@@ -68,6 +68,14 @@ void AppendValue(std::string* out, const Value& v) {
   }
 }
 
+// "[i]", built in steps (GCC 12 warns falsely about "[" + std::string).
+std::string ElementName(int64_t i) {
+  std::string name = "[";
+  name += std::to_string(i);
+  name += ']';
+  return name;
+}
+
 class Exporter {
  public:
   Exporter(const Tree& tree, const std::function<bool(std::string_view)>& sink,
@@ -144,7 +152,7 @@ class Exporter {
           if (i) buf_ += ", ";
           const Node* c = n.Child(i);
           if (!c) break;
-          std::string childName = array ? "[" + std::to_string(i) + "]" : c->name();
+          std::string childName = array ? ElementName(i) : c->name();
           if (!Write(*c, childName)) return false;
           if (stopped_) break;
         }

@@ -103,7 +103,9 @@ std::string Tree::Path(const Node& node) const {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const Node* n = *it;
     if (n->index() >= 0) {
-      path += "[" + std::to_string(n->index()) + "]";
+      path += '[';
+      path += std::to_string(n->index());
+      path += ']';
     } else {
       if (!path.empty()) path += ".";
       path += n->name();
