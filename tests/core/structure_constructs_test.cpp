@@ -252,13 +252,16 @@ seq:
   - {id: r, size: 1, process: rol(1)}
   - {id: l, size: 1, process: ror(1)}
   - {id: z, size: 10, process: zlib, type: z}
+  - {id: custom, size: 1, process: my_cipher(3)}
+  - {id: after, type: u1}
 types:
   z:
     seq:
       - {id: text, type: str, size-eos: true, encoding: ASCII}
 )x",
-     "00 0F  01 02 01  81  03  78 9C CB C8 04 00 01 3B 00 D2",
-     {{"x1", "FFF0"}, {"x2", "000000"}, {"r", "03"}, {"l", "81"}, {"z.text", "\"hi\""}}},
+     "00 0F  01 02 01  81  03  78 9C CB C8 04 00 01 3B 00 D2  AA 07",
+     {{"x1", "FFF0"}, {"x2", "000000"}, {"r", "03"}, {"l", "81"}, {"z.text", "\"hi\""},
+      {"custom", "!process my_cipher is not supported (xor, rol, ror and zlib are)"}, {"after", "7"}}},
     {"valid", R"(
 seq:
   - {id: a, type: u1, valid: 1}

@@ -32,7 +32,6 @@ TEST(StructureLoad, ErrorsNameFileLineAndColumn) {
       {"seq: []\n", "test.ksy:1:1: meta with an id is missing"},
       {"meta:\n  id: t\nseq:\n  - id: a\n    type: u1\ninstances:\n  a:\n    value: 1\n",
        "test.ksy:8:5: the id a is used twice in type t"},
-      {"meta:\n  id: t\nseq:\n  - id: a\n    process: rot13\n", "test.ksy:5:14: process 'rot13' is not supported"},
   };
   for (const Row& r : rows) {
     LoadError error;

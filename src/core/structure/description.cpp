@@ -440,7 +440,12 @@ class Loader {
     else if (name == "rol") a->process = Attr::Process::kRol;
     else if (name == "ror") a->process = Attr::Process::kRor;
     else if (name == "zlib") a->process = Attr::Process::kZlib;
-    else return Fail(&n, "process '" + name + "' is not supported (xor, rol, ror and zlib are)");
+    else {
+      // A custom process (code the description's users supply): the field says so when read.
+      a->process = Attr::Process::kCustom;
+      a->processName = name;
+      return true;
+    }
     bool needsArg = a->process != Attr::Process::kZlib;
     if (needsArg != (args.size() == 1)) {
       return Fail(&n, needsArg ? "process " + name + " takes one argument"

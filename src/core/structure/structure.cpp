@@ -987,7 +987,7 @@ class TreeBuilder {
 
   bool Process(const Attr& a, const Context& ctx, std::string* bytes, std::string* error) {
     Value arg;
-    if (a.processArg && !Eval(*a.processArg, ctx, &arg, error)) {
+    if (a.process != Attr::Process::kCustom && a.processArg && !Eval(*a.processArg, ctx, &arg, error)) {
       *error = "process: " + *error;
       return false;
     }
@@ -1021,6 +1021,9 @@ class TreeBuilder {
         return true;
       }
       case Attr::Process::kZlib: return Inflate(bytes, error);
+      case Attr::Process::kCustom:
+        *error = "process " + a.processName + " is not supported (xor, rol, ror and zlib are)";
+        return false;
       default: return true;
     }
   }
