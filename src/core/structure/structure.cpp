@@ -80,7 +80,13 @@ class TreeBuilder {
       d->lazyPending = false;
       std::string bytes;
       std::string err;
-      if (ReadRaw(d->lazyIo, d->lazyPos, d->size, &bytes, &err)) d->value = Value::Bytes(std::move(bytes));
+      if (ReadRaw(d->lazyIo, d->lazyPos, d->size, &bytes, &err)) {
+        d->value = Value::Bytes(std::move(bytes));
+      } else {
+        // The reader failed on bytes inside the file: the leaf becomes the error it is.
+        d->kind = Node::Kind::kError;
+        d->error = err;
+      }
     }
     return d->value;
   }
