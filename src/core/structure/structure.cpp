@@ -155,7 +155,7 @@ class TreeBuilder {
     while (static_cast<int64_t>(a->elements.size()) <= i && !a->done) NextElement(a);
     return i < static_cast<int64_t>(a->elements.size()) ? a->elements[i] : nullptr;
   }
-  // Sequential arrays: the elements evaluated so far (for searches by offset).
+  // Reads the next element of a sequential array, or marks the array done where it ends.
   void NextElement(ArrState* a) {
     const Attr& attr = *a->attr;
     int64_t index = static_cast<int64_t>(a->elements.size());
@@ -257,16 +257,19 @@ class TreeBuilder {
       *error = "field " + o->type->seq[i].id + " is not read yet";
       return false;
     }
-    Node* n = o->fields[i];
+    return Result(o->fields[i], "field " + o->type->seq[i].id, out, error);
+  }
+  // The value of a node for an expression: none for an absent one, false for an error.
+  bool Result(const Node* n, const std::string& what, Value* out, std::string* error) {
     if (!n) {
       *out = Value{};
       return true;
     }
+    *out = NodeValue(n);  // a waiting leaf is read here, and may fail
     if (n->data_->kind == Node::Kind::kError) {
-      *error = "field " + o->type->seq[i].id + " failed: " + n->data_->error;
+      *error = what + " failed: " + n->data_->error;
       return false;
     }
-    *out = NodeValue(n);
     return true;
   }
   bool InstanceValue(ObjState* o, size_t i, Value* out, std::string* error) {
@@ -274,17 +277,7 @@ class TreeBuilder {
       *error = "instance " + o->type->instances[i].id + " depends on itself";
       return false;
     }
-    Node* n = Instance(o, i);
-    if (!n) {
-      *out = Value{};
-      return true;
-    }
-    if (n->data_->kind == Node::Kind::kError) {
-      *error = "instance " + o->type->instances[i].id + " failed: " + n->data_->error;
-      return false;
-    }
-    *out = NodeValue(n);
-    return true;
+    return Result(Instance(o, i), "instance " + o->type->instances[i].id, out, error);
   }
   bool Name(ObjState* o, std::string_view name, Value* out, std::string* error) {
     const TypeSpec* t = o->type;
@@ -1491,12 +1484,7 @@ class EvalScope : public Scope {
       *error = "index " + std::to_string(index) + " is outside the array";
       return false;
     }
-    if (e->kind() == Node::Kind::kError) {
-      *error = "element [" + std::to_string(index) + "] failed: " + e->error();
-      return false;
-    }
-    *out = tb_->NodeValue(e);
-    return true;
+    return tb_->Result(e, "element [" + std::to_string(index) + "]", out, error);
   }
   bool EnumLabel(const std::vector<std::string>& enumPath, std::string_view label, Value* out,
                  std::string* error) override {
