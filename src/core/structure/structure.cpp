@@ -44,6 +44,19 @@ std::string ValueText(const Value& v) {
   }
 }
 
+// The width in bytes of a built-in number type ("u4", "s2be", "f8le"), with its letter
+// (u, s or f) in *letter; 0 for any other name.
+int NumberTypeWidth(const std::string& name, char* letter) {
+  std::string core = name;
+  if (core.size() > 2 && (core.ends_with("le") || core.ends_with("be"))) core.resize(core.size() - 2);
+  if (core.size() != 2) return 0;
+  int w = core[1] - '0';
+  bool ok = (core[0] == 'u' || core[0] == 's') ? (w == 1 || w == 2 || w == 4 || w == 8)
+                                               : core[0] == 'f' && (w == 4 || w == 8);
+  *letter = core[0];
+  return ok ? w : 0;
+}
+
 }  // namespace
 
 class TreeBuilder {
@@ -339,11 +352,11 @@ class TreeBuilder {
   bool CastTo(ObjState* o, const Value& v, const std::vector<std::string>& path, Value* out,
               std::string* error) {
     if (path.size() == 1) {
-      std::string core = path[0];
-      if (core.size() > 2 && (core.ends_with("le") || core.ends_with("be"))) core.resize(core.size() - 2);
+      const std::string& core = path[0];
       bool number = v.kind == Value::Kind::kInt || v.kind == Value::Kind::kEnum || v.kind == Value::Kind::kBool;
-      if (core.size() == 2 && (core[0] == 'u' || core[0] == 's') &&
-          (core[1] == '1' || core[1] == '2' || core[1] == '4' || core[1] == '8')) {
+      char letter = 0;
+      int width = NumberTypeWidth(core, &letter);
+      if (width && letter != 'f') {
         if (!number && v.kind != Value::Kind::kFloat) {
           *error = "cannot cast a " + KindName(v) + " to " + path[0];
           return false;
@@ -351,7 +364,7 @@ class TreeBuilder {
         *out = v;
         return true;
       }
-      if (core == "f4" || core == "f8") {
+      if (width) {
         if (v.kind == Value::Kind::kFloat) *out = v;
         else if (number) *out = Value::Float(v.unsignedInt ? static_cast<double>(static_cast<uint64_t>(v.i))
                                                            : static_cast<double>(v.i));
@@ -384,15 +397,10 @@ class TreeBuilder {
   }
   bool SizeOf(const TypeSpec* from, const std::vector<std::string>& path, int64_t* out,
               std::string* error) {
-    if (path.size() == 1) {
-      const std::string& n = path[0];
-      std::string core = n;
-      if (core.size() > 2 && (core.ends_with("le") || core.ends_with("be"))) core.resize(core.size() - 2);
-      if (core.size() == 2 && (core[0] == 'u' || core[0] == 's' || core[0] == 'f') && core[1] >= '1' &&
-          core[1] <= '8') {
-        *out = core[1] - '0';
-        return true;
-      }
+    char letter = 0;
+    if (path.size() == 1 && NumberTypeWidth(path[0], &letter)) {
+      *out = NumberTypeWidth(path[0], &letter);
+      return true;
     }
     const TypeSpec* t = ResolveType(from, path);
     if (!t) {
