@@ -529,43 +529,45 @@ class TreeBuilder {
     return true;
   }
 
+  // Reads an n-bit field as the language's runtimes do: big-endian bits from the most
+  // significant bit of each byte on, little-endian from the least; the bits left over in a
+  // byte stay in the cursor for the next bit field. Fields over 32 bits are read in two
+  // parts, so that every step fits in 64 bits.
   bool ReadBits(const Stream* io, Cursor& c, int n, bool le, uint64_t* out, std::string* error) {
-    using u128 = unsigned __int128;
-    int bitsNeeded = n - c.bitsLeft;
-    if (bitsNeeded > 0) {
-      int bytesNeeded = (bitsNeeded - 1) / 8 + 1;
-      std::string buf;
-      if (!ReadRaw(io, c.pos, bytesNeeded, &buf, error)) return false;
-      c.pos += bytesNeeded;
-      u128 res = 0;
-      if (!le) {
-        for (unsigned char b : buf) res = res << 8 | b;
-        u128 newBits = res;
-        int newLeft = ((-bitsNeeded) % 8 + 8) % 8;
-        res = res >> newLeft | static_cast<u128>(c.bits) << bitsNeeded;
-        c.bitsLeft = newLeft;
-        c.bits = static_cast<uint64_t>(newBits & ((u128{1} << newLeft) - 1));
-      } else {
-        for (int i = 0; i < bytesNeeded; ++i) res |= static_cast<u128>(static_cast<uint8_t>(buf[i])) << (i * 8);
-        u128 newBits = res >> bitsNeeded;
-        res = res << c.bitsLeft | c.bits;
-        c.bits = static_cast<uint64_t>(newBits);
-        c.bitsLeft = ((-bitsNeeded) % 8 + 8) % 8;
+    if (n > 32) {
+      uint64_t first = 0, second = 0;
+      int firstBits = le ? 32 : n - 32;
+      if (!ReadBits(io, c, firstBits, le, &first, error) || !ReadBits(io, c, n - firstBits, le, &second, error)) {
+        return false;
       }
-      *out = static_cast<uint64_t>(res & ((u128{1} << n) - 1));
+      *out = le ? (first | second << 32) : (first << 32 | second);
       return true;
     }
-    if (!le) {
-      uint64_t res = c.bits >> (-bitsNeeded);
-      c.bitsLeft = -bitsNeeded;
-      c.bits &= (c.bitsLeft >= 64 ? ~uint64_t{0} : (uint64_t{1} << c.bitsLeft) - 1);
-      *out = res & (n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1);
-    } else {
-      uint64_t res = c.bits;
-      c.bits = n >= 64 ? 0 : c.bits >> n;
-      c.bitsLeft = -bitsNeeded;
-      *out = res & (n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1);
+    uint64_t mask = (uint64_t{1} << n) - 1;
+    int bitsNeeded = n - c.bitsLeft;
+    if (bitsNeeded <= 0) {
+      int left = -bitsNeeded;
+      *out = (le ? c.bits : c.bits >> left) & mask;
+      c.bits = le ? c.bits >> n : c.bits & ((uint64_t{1} << left) - 1);
+      c.bitsLeft = left;
+      return true;
     }
+    int bytesNeeded = (bitsNeeded - 1) / 8 + 1;
+    std::string buf;
+    if (!ReadRaw(io, c.pos, bytesNeeded, &buf, error)) return false;
+    c.pos += bytesNeeded;
+    uint64_t fresh = 0;
+    int newLeft = bytesNeeded * 8 - bitsNeeded;
+    if (!le) {
+      for (unsigned char b : buf) fresh = fresh << 8 | b;
+      *out = ((c.bits << bitsNeeded) | (fresh >> newLeft)) & mask;
+      c.bits = fresh & ((uint64_t{1} << newLeft) - 1);
+    } else {
+      for (int i = 0; i < bytesNeeded; ++i) fresh |= uint64_t{static_cast<uint8_t>(buf[i])} << (i * 8);
+      *out = ((fresh << c.bitsLeft) | c.bits) & mask;
+      c.bits = fresh >> bitsNeeded;
+    }
+    c.bitsLeft = newLeft;
     return true;
   }
 
