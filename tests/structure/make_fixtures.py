@@ -60,6 +60,8 @@ def make_png():
     put("png", "truecolor.png", png(4, 3, 2, rgb, extra))
     palette = png_chunk(b"PLTE", bytes([255, 0, 0, 0, 255, 0, 0, 0, 255]))
     put("png", "indexed.png", png(3, 2, 3, [bytes([0, 1, 2]), bytes([2, 1, 0])], palette))
+    data = convert(["-size", "4x2", "gradient:white-black", "-strip", "-define", "png:include-chunk=gAMA"], "m.png")
+    if data: put("png", "imagemagick.png", data)
 
 
 # ---- ZIP -------------------------------------------------------------------------------------
