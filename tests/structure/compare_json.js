@@ -127,8 +127,21 @@ function differ(path, what, mine, theirs) {
   differences.push((path || "(root)") + ": " + what + ": orvel " + show(mine) + ", reference " + show(theirs));
 }
 
+// The keys of a node, in the export's order.
+const kKeyOrder = ["name", "offset", "size", "type", "value", "enum", "fields", "items", "error"];
+function keyOrderOk(node) {
+  let last = -1;
+  for (const key of Object.keys(node)) {
+    const at = kKeyOrder.indexOf(key);
+    if (at <= last) return false;
+    last = at;
+  }
+  return true;
+}
+
 function compare(mine, theirs, path) {
   if (differences.length > 1000) return;
+  if (!keyOrderOk(mine)) differ(path, "keys (name, offset, size, type, then value/enum/fields/items/error)", Object.keys(mine).join(","), Object.keys(theirs).join(","));
   if (mine.name !== theirs.name) differ(path, "name", mine.name, theirs.name);
   const mk = kind(mine);
   const tk = kind(theirs);
