@@ -110,6 +110,16 @@ seq:
 )",
      "02 0A 0B 05 00 01 00 02 00", {{"e", "[2]"}, {"e[1]", "11"}, {"u", "[2]"}, {"u[1]", "0"},
                                     {"rest", "[2]"}, {"rest[1]", "2"}}},
+    {"_io follows the elements of a repeat", R"(
+seq:
+  - {id: a, type: u1, repeat: until, repeat-until: _io.eof}
+  - {id: b, type: u1, repeat: expr, repeat-expr: 2, if: _io.pos == 0}
+instances:
+  at:
+    pos: 1
+    size: _io.size - _io.pos
+)",
+     "01 02 03", {{"a", "[3]"}, {"b", "absent"}, {"at", "0203"}}},
     {"a repeat eos of variable elements", R"(
 seq:
   - {id: items, type: item, repeat: eos}
