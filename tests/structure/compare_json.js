@@ -122,6 +122,12 @@ function stoppedReading(node) {
   return Array.isArray(children) && children.some(stoppedReading);
 }
 
+function holdsError(node) {
+  if ("error" in node) return true;
+  const children = node.fields || node.items;
+  return Array.isArray(children) && children.some(holdsError);
+}
+
 const differences = [];
 function differ(path, what, mine, theirs) {
   differences.push((path || "(root)") + ": " + what + ": orvel " + show(mine) + ", reference " + show(theirs));
@@ -146,6 +152,9 @@ function compare(mine, theirs, path) {
   const mk = kind(mine);
   const tk = kind(theirs);
   if (mk === "error" && tk === "error") return;
+  // An instance that throws is one error in the reference; Orvel keeps what could be read
+  // of it, with the error where it happened.
+  if (tk === "error" && theirs.offset === undefined && holdsError(mine)) return;
   if (mk !== tk) {
     differ(path, "kind", mk + (mk === "error" ? " " + mine.error : ""), tk + (tk === "error" ? " " + theirs.error : ""));
     return;
@@ -167,11 +176,12 @@ function compare(mine, theirs, path) {
   const a = mine[mk];
   const b = theirs[mk];
   const childPath = (node) => (mk === "items" ? path + node.name : (path ? path + "." : "") + node.name);
-  const stop = b.findIndex(stoppedReading);
+  const stop = b.findIndex((node) => stoppedReading(node) || kind(node) === "error");
   if (stop >= 0 && mk === "fields") {
-    // The reference stops reading a type's seq at an error; Orvel goes on with the fields
-    // that do not depend on it. Compare up to the error, then the reference's remaining
-    // nodes (its instances) with Orvel's nodes of the same name.
+    // The reference stops reading a type's seq at an error, and what it gives after an error
+    // may rest on a half-read value; Orvel goes on with the fields that do not depend on it.
+    // Compare up to the error, then the reference's remaining nodes with Orvel's nodes of the
+    // same name.
     for (let i = 0; i <= stop && i < a.length; ++i) compare(a[i], b[i], childPath(b[i]));
     for (const node of b.slice(stop + 1)) {
       const match = a.slice(stop + 1).find((x) => x.name === node.name);

@@ -60,6 +60,16 @@ def imports(order):
     return out
 
 
+def scopes():
+    out = bytes([0xA5, 0x4F, 0x42])              # b4; a nested type starts on the next byte
+    out += bytes([2, 7, 3])                      # outer: item (kind, inner.v), color
+    out += bytes([1, 9])                         # outer::item at the top
+    out += bytes([3])                            # code: outer::color
+    out += "h\u00e9".encode("utf-16-le") + b"\x00\x00" + bytes([0x5A])
+    out += struct.pack(">h", -2) + struct.pack(">Q", 1 << 53)
+    return out
+
+
 def make_constructs(put):
     put("constructs_numbers", "values.bin", numbers())
     put("constructs_numbers", "invalid_range.bin", numbers(ranged=11))
@@ -67,3 +77,4 @@ def make_constructs(put):
     put("constructs_expr", "values.bin", expressions())
     put("constructs_imports", "little.bin", imports(b"II"))
     put("constructs_imports", "big.bin", imports(b"MM"))
+    put("constructs_scopes", "values.bin", scopes())

@@ -220,8 +220,20 @@ def make_gpt():
     put("gpt", "two_partitions.img", bytes(disk))
 
 
+def make_truncated():
+    """Files cut short: the field that runs past the end is an error, the ones before it stay."""
+    for desc, name, keep in (("png", "truecolor.png", 60), ("zip", "two_files.zip", 300),
+                             ("gif", "tiny.gif", 30), ("elf", "hello.o", 600),
+                             ("wav", "stereo16.wav", 30), ("pe", "hello64.exe", 300)):
+        path = os.path.join(OUT, desc, name)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                put(desc, "truncated_" + name, f.read()[:keep])
+
+
 def main():
-    for make in (make_png, make_zip, make_elf, make_pe, make_gif, make_bmp, make_wav, make_gpt):
+    for make in (make_png, make_zip, make_elf, make_pe, make_gif, make_bmp, make_wav, make_gpt,
+                 make_truncated):
         make()
     from constructs_fixtures import make_constructs
     make_constructs(put)
