@@ -177,11 +177,12 @@ function compare(mine, theirs, path) {
   const b = theirs[mk];
   const childPath = (node) => (mk === "items" ? path + node.name : (path ? path + "." : "") + node.name);
   const stop = b.findIndex((node) => stoppedReading(node) || kind(node) === "error");
-  if (stop >= 0 && mk === "fields") {
+  if (stop >= 0) {
     // The reference stops reading a type's seq at an error, and what it gives after an error
     // may rest on a half-read value; Orvel goes on with the fields that do not depend on it.
     // Compare up to the error, then the reference's remaining nodes with Orvel's nodes of the
-    // same name.
+    // same name. (In an array the reference stops at the element that failed; Orvel, knowing
+    // the count, may show the elements after it.)
     for (let i = 0; i <= stop && i < a.length; ++i) compare(a[i], b[i], childPath(b[i]));
     for (const node of b.slice(stop + 1)) {
       const match = a.slice(stop + 1).find((x) => x.name === node.name);

@@ -216,7 +216,8 @@ def make_truncated():
     """Files cut short: the field that runs past the end is an error, the ones before it stay."""
     for desc, name, keep in (("png", "truecolor.png", 60), ("zip", "two_files.zip", 300),
                              ("gif", "tiny.gif", 30), ("elf", "hello.o", 600),
-                             ("wav", "stereo16.wav", 30), ("pe", "hello64.exe", 300)):
+                             ("wav", "stereo16.wav", 30), ("pe", "hello64.exe", 300),
+                             ("constructs_bytes", "values.bin", 112)):
         path = os.path.join(OUT, desc, name)
         if os.path.exists(path):
             with open(path, "rb") as f:
@@ -224,11 +225,10 @@ def make_truncated():
 
 
 def main():
-    for make in (make_png, make_zip, make_elf, make_pe, make_gif, make_bmp, make_wav, make_gpt,
-                 make_truncated):
-        make()
     from constructs_fixtures import make_constructs
-    make_constructs(put)
+    for make in (make_png, make_zip, make_elf, make_pe, make_gif, make_bmp, make_wav, make_gpt,
+                 lambda: make_constructs(put), make_truncated):
+        make()
 
 
 if __name__ == "__main__":

@@ -403,8 +403,12 @@ function attrNode(id, obj, attr, scope, base, depth, debugKey, isInstance) {
       return makeNode("[" + i + "]", v, attr, scope, ep, base, depth, isValueInstance, obj);
     });
     node.type = (items.length ? items[0].type : typeName(typeof attr.type === "string" ? attr.type : undefined, scope, obj)) + "[]";
+    // The element that could not be read has a start and no end, and no value in the array.
+    const failed = elements[value.length];
+    if (!isValueInstance && failed && failed.start !== undefined && failed.end === undefined) {
+      items.push({ name: "[" + value.length + "]", offset: position(failed, base).offset, error: "could not be read" });
+    }
     node.items = items;
-    if (entry && entry.end === undefined && pos) node.error = "could not be read to its end";
     return node;
   }
   return makeNode(id, value, attr, scope, pos, base, depth, isValueInstance, obj);
