@@ -106,9 +106,10 @@ seq:
   - {id: n, type: u1}
   - {id: e, type: u1, repeat: expr, repeat-expr: n}
   - {id: u, type: u1, repeat: until, repeat-until: _ == 0 or _index == 9}
+  - {id: v, type: u1, repeat: until, repeat-until: _index == 2}
   - {id: rest, type: u2, repeat: eos}
 )",
-     "02 0A 0B 05 00 01 00 02 00", {{"e", "[2]"}, {"e[1]", "11"}, {"u", "[2]"}, {"u[1]", "0"},
+     "02 0A 0B 05 00 07 08 01 00 02 00", {{"e", "[2]"}, {"e[1]", "11"}, {"u", "[2]"}, {"u[1]", "0"}, {"v", "[2]"},
                                     {"rest", "[2]"}, {"rest[1]", "2"}}},
     {"_io follows the elements of a repeat", R"(
 seq:
@@ -167,6 +168,16 @@ types:
       - {id: y, type: u1}
 )",
      "02 05 06 09", {{"body", "{2}"}, {"body.y", "6"}, {"tail", "09"}}},
+    {"a switch-on that fails, with a size", R"(
+seq:
+  - id: body
+    size: 2
+    type:
+      switch-on: nothing
+      cases: {1: u1}
+  - {id: next, type: u1}
+)",
+     "01 02 03", {{"body", "!switch-on: unknown name 'nothing' in t"}, {"next", "3"}}},
     {"switch-on over an enum", R"(
 seq:
   - {id: tag, type: u1, enum: t}
@@ -241,13 +252,16 @@ seq:
   - {id: r, size: 1, process: rol(1)}
   - {id: l, size: 1, process: ror(1)}
   - {id: z, size: 10, process: zlib, type: z}
+  - {id: custom, size: 1, process: my_cipher(3)}
+  - {id: after, type: u1}
 types:
   z:
     seq:
       - {id: text, type: str, size-eos: true, encoding: ASCII}
 )x",
-     "00 0F  01 02 01  81  03  78 9C CB C8 04 00 01 3B 00 D2",
-     {{"x1", "FFF0"}, {"x2", "000000"}, {"r", "03"}, {"l", "81"}, {"z.text", "\"hi\""}}},
+     "00 0F  01 02 01  81  03  78 9C CB C8 04 00 01 3B 00 D2  AA 07",
+     {{"x1", "FFF0"}, {"x2", "000000"}, {"r", "03"}, {"l", "81"}, {"z.text", "\"hi\""},
+      {"custom", "!process my_cipher is not supported (xor, rol, ror and zlib are)"}, {"after", "7"}}},
     {"valid", R"(
 seq:
   - {id: a, type: u1, valid: 1}
@@ -277,6 +291,23 @@ types:
       - {id: x, type: u4}
 )",
      "00 00 01 00 00 00", {{"pos_after", "6"}, {"at_end", "true"}, {"hdr_size", "4"}, {"fixed", "4"}}},
+    {"casts", R"(
+seq:
+  - {id: a, type: u2}
+  - {id: h, type: hdr}
+instances:
+  same_number:
+    value: a.as<u1>
+  real:
+    value: a.as<f8> / 2
+  same:
+    value: h.as<hdr>.x
+types:
+  hdr:
+    seq:
+      - {id: x, type: u1}
+)",
+     "FF 01 07", {{"same_number", "511"}, {"real", "255.5"}, {"same", "7"}}},
     {"a failed field; later fields at known positions still read", R"(
 seq:
   - {id: a, size: 2, type: t}

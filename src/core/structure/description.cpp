@@ -440,7 +440,12 @@ class Loader {
     else if (name == "rol") a->process = Attr::Process::kRol;
     else if (name == "ror") a->process = Attr::Process::kRor;
     else if (name == "zlib") a->process = Attr::Process::kZlib;
-    else return Fail(&n, "process '" + name + "' is not supported (xor, rol, ror and zlib are)");
+    else {
+      // A custom process (code the description's users supply): the field says so when read.
+      a->process = Attr::Process::kCustom;
+      a->processName = name;
+      return true;
+    }
     bool needsArg = a->process != Attr::Process::kZlib;
     if (needsArg != (args.size() == 1)) {
       return Fail(&n, needsArg ? "process " + name + " takes one argument"
@@ -658,6 +663,17 @@ class Loader {
         }
       } else if (!IsDocKey(key) && key != "to-string") {
         return Fail(&value, "unknown key '" + key + "' in type " + t->name);
+      }
+    }
+    // Fields, instances and parameters share one namespace.
+    std::set<std::string> ids;
+    for (const Param& p : t->params) ids.insert(p.id);
+    for (const auto* list : {&t->seq, &t->instances}) {
+      for (const Attr& a : *list) {
+        if (!ids.insert(a.id).second) {
+          if (error_) *error_ = LoadError{file_->path, a.line, a.column, "the id " + a.id + " is used twice in type " + t->name};
+          return false;
+        }
       }
     }
     return true;

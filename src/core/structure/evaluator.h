@@ -71,6 +71,7 @@ struct ArrState {
   bool done = false;
   std::vector<Node*> elements;                // sequential
   std::unordered_map<int64_t, Node*> direct;  // direct
+  Node* overflow = nullptr;  // the element shown once the tree is full
 };
 
 }  // namespace orvel::ksy

@@ -50,7 +50,11 @@ class TreeBuilder {
  public:
   TreeBuilder(std::shared_ptr<const Description> d, const ByteReader& r, Bounds b)
       : description_(std::move(d)), reader_(r), bounds_(b) {
-    rootStream_.size = reader_.Length();
+    rootStream_.size = std::max<int64_t>(0, reader_.Length());
+    if (!description_ || description_->files.empty()) {
+      root_ = ErrorNode(nullptr, "", -1, 0, &rootStream_, 0, "no description");
+      return;
+    }
     const TypeSpec* top = &description_->main()->top;
     root_ = NewNode(nullptr, top->name, -1, top->name);
     rootObj_ = NewObj(top, nullptr, &rootStream_, Cursor{}, root_, 0);
@@ -58,6 +62,10 @@ class TreeBuilder {
   }
 
   const Bounds& bounds() const { return bounds_; }
+  bool full() const { return static_cast<int64_t>(nodes_.size()) >= bounds_.maxNodes; }
+  std::string FullError() const {
+    return "the tree passes the bound of " + std::to_string(bounds_.maxNodes) + " evaluated nodes (maxNodes)";
+  }
   Node* root() const { return root_; }
 
   // ---- node access (Node's accessors come here) ----
@@ -126,6 +134,11 @@ class TreeBuilder {
       if (i >= a->count) return nullptr;
       auto it = a->direct.find(i);
       if (it != a->direct.end()) return it->second;
+      if (full()) {
+        // One error node stands for every element the tree has no room for.
+        if (!a->overflow) a->overflow = ErrorNode(a->node, a->attr->id, i, a->start.pos, a->io, 0, FullError());
+        return a->overflow;
+      }
       Cursor c = a->start;
       c.pos += i * a->elementSize;
       bool known = true;
@@ -175,7 +188,9 @@ class TreeBuilder {
       Value elem = NodeValue(e);
       Value result;
       std::string err;
-      Context ctx{a->owner, &elem, index};
+      // As in the code the language's compiler generates, _index in repeat-until already
+      // counts the element just read.
+      Context ctx{a->owner, &elem, index + 1};
       if (!Eval(*attr.repeatUntil, ctx, &result, &err)) {
         a->elements.push_back(ErrorNode(a->node, attr.id, index + 1, a->next.pos, a->io, 0,
                                         "repeat-until: " + err));
@@ -316,6 +331,51 @@ class TreeBuilder {
       *error = "a stream has pos, size and eof, not " + std::string(name);
       return false;
     }
+    return true;
+  }
+
+  // value.as<type>: a type-level cast, as in the reference's generated parsers: numbers keep
+  // their value (to f4/f8 they become floats, so that division is a float's), and a user type
+  // accepts an object as it is.
+  bool CastTo(ObjState* o, const Value& v, const std::vector<std::string>& path, Value* out,
+              std::string* error) {
+    if (path.size() == 1) {
+      std::string core = path[0];
+      if (core.size() > 2 && (core.ends_with("le") || core.ends_with("be"))) core.resize(core.size() - 2);
+      bool number = v.kind == Value::Kind::kInt || v.kind == Value::Kind::kEnum || v.kind == Value::Kind::kBool;
+      if (core.size() == 2 && (core[0] == 'u' || core[0] == 's') &&
+          (core[1] == '1' || core[1] == '2' || core[1] == '4' || core[1] == '8')) {
+        if (!number && v.kind != Value::Kind::kFloat) {
+          *error = "cannot cast a " + KindName(v) + " to " + path[0];
+          return false;
+        }
+        *out = v;
+        return true;
+      }
+      if (core == "f4" || core == "f8") {
+        if (v.kind == Value::Kind::kFloat) *out = v;
+        else if (number) *out = Value::Float(v.unsignedInt ? static_cast<double>(static_cast<uint64_t>(v.i))
+                                                           : static_cast<double>(v.i));
+        else {
+          *error = "cannot cast a " + KindName(v) + " to " + path[0];
+          return false;
+        }
+        return true;
+      }
+      if (core == "str" || core == "bytes" || core == "bool") {
+        *out = v;
+        return true;
+      }
+    }
+    if (!ResolveType(o->type, path)) {
+      *error = "unknown type " + path.back();
+      return false;
+    }
+    if (v.kind != Value::Kind::kObject) {
+      *error = "cannot cast a " + KindName(v) + " to type " + path.back();
+      return false;
+    }
+    *out = v;
     return true;
   }
 
@@ -927,7 +987,7 @@ class TreeBuilder {
 
   bool Process(const Attr& a, const Context& ctx, std::string* bytes, std::string* error) {
     Value arg;
-    if (a.processArg && !Eval(*a.processArg, ctx, &arg, error)) {
+    if (a.process != Attr::Process::kCustom && a.processArg && !Eval(*a.processArg, ctx, &arg, error)) {
       *error = "process: " + *error;
       return false;
     }
@@ -961,6 +1021,9 @@ class TreeBuilder {
         return true;
       }
       case Attr::Process::kZlib: return Inflate(bytes, error);
+      case Attr::Process::kCustom:
+        *error = "process " + a.processName + " is not supported (xor, rol, ror and zlib are)";
+        return false;
       default: return true;
     }
   }
@@ -1087,38 +1150,22 @@ class TreeBuilder {
   // One element (or the single value) of a field at c.
   Node* ReadOne(ObjState* o, const Attr& a, const Stream* io, Cursor& c, int64_t index,
                 const Node* parent, bool* known) {
-    if (static_cast<int64_t>(nodes_.size()) >= bounds_.maxNodes) {
+    if (full()) {
       *known = false;
-      return ErrorNode(parent, a.id, index, c.pos, io, 0,
-                       "the tree passes the bound of " + std::to_string(bounds_.maxNodes) +
-                           " evaluated nodes (maxNodes)");
+      return ErrorNode(parent, a.id, index, c.pos, io, 0, FullError());
     }
     Context ctx{o, nullptr, index};
     std::string err;
     const TypeRef* type = nullptr;
     bool none = false;
-    if (!ChooseType(a, ctx, &type, &none, &err)) {
-      *known = !!a.size;
-      if (a.size) {
-        int64_t n = 0;
-        Value sz;
-        std::string serr;
-        if (Eval(*a.size, ctx, &sz, &serr) && sz.kind == Value::Kind::kInt && sz.i >= 0 &&
-            sz.i <= io->size - c.pos) {
-          n = sz.i;
-          Node* e = ErrorNode(parent, a.id, index, c.pos, io, n, err);
-          c.pos += n;
-          return e;
-        }
-        *known = false;
-      }
-      return ErrorNode(parent, a.id, index, c.pos, io, 0, err);
-    }
     static const TypeRef kBytes = [] {
       TypeRef t;
       t.text = t.textLe = t.textBe = "bytes";
       return t;
     }();
+    // A switch-on that cannot be evaluated fails the field once its extent is known.
+    std::string switchError;
+    if (!ChooseType(a, ctx, &type, &none, &switchError)) type = &kBytes;
     if (none) {
       if (!a.size && !a.sizeEos) return nullptr;  // nothing is read
       type = &kBytes;
@@ -1193,10 +1240,14 @@ class TreeBuilder {
     }
 
     bool sized = consumed >= 0;
-    bool needBytes = !userType || a.process != Attr::Process::kNone;
-    if (sized && !haveRaw && (needBytes && (type->kind != TypeRef::Kind::kBytes || a.process != Attr::Process::kNone ||
-                                            a.padRight >= 0 || hasTerm || a.hasContents || a.valid.any() ||
-                                            !a.enumPath.empty()))) {
+    if (!switchError.empty()) return failAt(switchError, sized);
+    // The bytes are read now unless they can wait: a user type's substream reads the file
+    // itself, and plain bytes are read when their value is asked for.
+    bool processed = a.process != Attr::Process::kNone;
+    bool plainBytes = type->kind == TypeRef::Kind::kBytes && !processed && a.padRight < 0 && !hasTerm &&
+                      !a.hasContents && !a.valid.any() && a.enumPath.empty();
+    bool readNow = userType ? processed : !plainBytes;
+    if (sized && !haveRaw && readNow) {
       if (!ReadRaw(io, start, size, &raw, &err)) return failAt(err, true);
       haveRaw = true;
       if (a.padRight >= 0 && !hasTerm) {
@@ -1461,10 +1512,7 @@ class EvalScope : public Scope {
   }
   bool Cast(const Value& value, const std::vector<std::string>& typePath, Value* out,
             std::string* error) override {
-    (void)typePath;
-    (void)error;
-    *out = value;
-    return true;
+    return tb_->CastTo(ctx_.obj, value, typePath, out, error);
   }
 
  private:
@@ -1530,5 +1578,6 @@ Tree::~Tree() = default;
 
 const Node* Tree::Root() const { return impl_->tb->root(); }
 const Bounds& Tree::bounds() const { return impl_->tb->bounds(); }
+bool Tree::full() const { return impl_->tb->full(); }
 
 }  // namespace orvel::ksy

@@ -146,6 +146,9 @@ class Tree {
 
   const Node* Root() const;
   const Bounds& bounds() const;
+  // True once the tree holds Bounds::maxNodes nodes: what is evaluated after that is an error
+  // node naming the bound, and the export stops.
+  bool full() const;
   // The innermost node whose bytes hold offset (evaluating only along the way), or nullptr.
   const Node* NodeAt(int64_t offset) const;
   // "chunks[3].body.width" for a node, and the node of a path (nullptr when it is gone).
