@@ -1,0 +1,185 @@
+#!/usr/bin/env node
+// Compares Orvel's JSON tree with the reference's, node by node in order: names, offsets,
+// sizes, types, values, enum labels and the shape (fields, items, error). Prints the first
+// differences with their path and exits 1 when there is any.
+//
+//   node compare_json.js ORVEL.json REFERENCE.json
+//
+// Integers are compared exactly (the JSON is read here with integers kept as BigInt); f4
+// values are compared after rounding both to single precision. Error nodes match any error
+// node: the texts of the two tools differ. A value instance has no bytes, so its type (which
+// the reference can only guess from the value) is not compared.
+"use strict";
+
+const fs = require("fs");
+
+const kShown = 20;
+
+// A JSON reader that keeps integers exact.
+function parseJson(text, file) {
+  let i = 0;
+  const fail = (what) => {
+    throw new Error(file + ": " + what + " at offset " + i);
+  };
+  const space = () => {
+    while (i < text.length && " \t\r\n".includes(text[i])) ++i;
+  };
+  function value() {
+    space();
+    const c = text[i];
+    if (c === "{") {
+      ++i;
+      const obj = {};
+      space();
+      if (text[i] === "}") { ++i; return obj; }
+      for (;;) {
+        space();
+        if (text[i] !== '"') fail("expected a key");
+        const key = string();
+        space();
+        if (text[i++] !== ":") fail("expected ':'");
+        obj[key] = value();
+        space();
+        if (text[i] === ",") { ++i; continue; }
+        if (text[i] === "}") { ++i; return obj; }
+        fail("expected ',' or '}'");
+      }
+    }
+    if (c === "[") {
+      ++i;
+      const arr = [];
+      space();
+      if (text[i] === "]") { ++i; return arr; }
+      for (;;) {
+        arr.push(value());
+        space();
+        if (text[i] === ",") { ++i; continue; }
+        if (text[i] === "]") { ++i; return arr; }
+        fail("expected ',' or ']'");
+      }
+    }
+    if (c === '"') return string();
+    for (const [word, v] of [["true", true], ["false", false], ["null", null]]) {
+      if (text.startsWith(word, i)) { i += word.length; return v; }
+    }
+    const m = /^-?(0|[1-9]\d*)(\.\d+)?([eE][+-]?\d+)?/.exec(text.slice(i, i + 64));
+    if (!m) fail("unexpected character");
+    i += m[0].length;
+    return m[2] || m[3] ? Number(m[0]) : BigInt(m[0]);
+  }
+  function string() {
+    const start = i;
+    ++i;
+    while (i < text.length && text[i] !== '"') i += text[i] === "\\" ? 2 : 1;
+    if (i >= text.length) fail("unterminated string");
+    ++i;
+    return JSON.parse(text.slice(start, i));
+  }
+  const v = value();
+  space();
+  if (i !== text.length) fail("text after the JSON");
+  return v;
+}
+
+function load(file) {
+  return parseJson(fs.readFileSync(file, "utf8"), file);
+}
+
+function kind(node) {
+  for (const k of ["fields", "items", "error", "value"]) if (k in node) return k;
+  return "nothing";
+}
+
+function show(v) {
+  if (v === undefined) return "(none)";
+  if (typeof v === "bigint") return v.toString();
+  return JSON.stringify(v);
+}
+
+function sameValue(a, b, type) {
+  const float = /^f[48]/.test(type || "");
+  const asNumber = (v) => (typeof v === "bigint" ? Number(v) : v);
+  if (typeof a === "bigint" && typeof b === "bigint") return a === b;
+  if ((typeof a === "number" || typeof a === "bigint") && (typeof b === "number" || typeof b === "bigint")) {
+    if (!float && (typeof a === "bigint" || typeof b === "bigint")) {
+      const ia = typeof a === "bigint" ? a : Number.isInteger(a) ? BigInt(a) : null;
+      const ib = typeof b === "bigint" ? b : Number.isInteger(b) ? BigInt(b) : null;
+      if (ia !== null && ib !== null) return ia === ib;
+    }
+    const x = asNumber(a);
+    const y = asNumber(b);
+    if (/^f4/.test(type || "")) return Math.fround(x) === Math.fround(y);
+    return x === y;
+  }
+  return a === b;
+}
+
+const differences = [];
+function differ(path, what, mine, theirs) {
+  differences.push((path || "(root)") + ": " + what + ": orvel " + show(mine) + ", reference " + show(theirs));
+}
+
+function compare(mine, theirs, path) {
+  if (differences.length > 1000) return;
+  if (mine.name !== theirs.name) differ(path, "name", mine.name, theirs.name);
+  const mk = kind(mine);
+  const tk = kind(theirs);
+  if (mk === "error" && tk === "error") return;
+  if (mk !== tk) {
+    differ(path, "kind", mk + (mk === "error" ? " " + mine.error : ""), tk + (tk === "error" ? " " + theirs.error : ""));
+    return;
+  }
+  const valueInstance = theirs.offset === undefined && mk !== "error";
+  for (const key of ["offset", "size"]) {
+    if (!sameValue(mine[key], theirs[key])) differ(path, key, mine[key], theirs[key]);
+  }
+  if (!valueInstance && mine.type !== theirs.type) differ(path, "type", mine.type, theirs.type);
+  if (mk === "value") {
+    if (!sameValue(mine.value, theirs.value, theirs.type)) differ(path, "value", mine.value, theirs.value);
+    if (mine.enum !== theirs.enum) differ(path, "enum", mine.enum, theirs.enum);
+    return;
+  }
+  const a = mine[mk];
+  const b = theirs[mk];
+  const n = Math.min(a.length, b.length);
+  for (let i = 0; i < n; ++i) {
+    const childPath = mk === "items" ? path + b[i].name : (path ? path + "." : "") + b[i].name;
+    compare(a[i], b[i], childPath);
+  }
+  if (a.length !== b.length) {
+    const extra = a.length > b.length ? "orvel has " + a.slice(n).map((x) => x.name).slice(0, 5).join(", ")
+                                      : "orvel lacks " + b.slice(n).map((x) => x.name).slice(0, 5).join(", ");
+    differ(path, mk + " count (" + extra + ")", a.length, b.length);
+  }
+}
+
+function main() {
+  const args = process.argv.slice(2);
+  if (args.length !== 2) {
+    process.stderr.write("usage: compare_json.js ORVEL.json REFERENCE.json\n");
+    return 2;
+  }
+  let mine;
+  let theirs;
+  try {
+    mine = load(args[0]);
+    theirs = load(args[1]);
+  } catch (e) {
+    process.stderr.write("compare_json: " + e.message + "\n");
+    return 2;
+  }
+  if ("error" in theirs && !("fields" in theirs)) {
+    process.stderr.write("compare_json: the reference failed: " + theirs.error + "\n");
+    return 2;
+  }
+  compare(mine, theirs, "");
+  if (differences.length === 0) {
+    console.log("same: " + args[0] + " and " + args[1]);
+    return 0;
+  }
+  console.log(differences.length + " difference(s) between " + args[0] + " and " + args[1] + ":");
+  for (const d of differences.slice(0, kShown)) console.log("  " + d);
+  return 1;
+}
+
+process.exit(main());
