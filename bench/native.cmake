@@ -13,3 +13,9 @@ if(TARGET core_checksums_bench)
   find_package(ZLIB REQUIRED)
   target_link_libraries(core_checksums_bench PRIVATE ZLIB::ZLIB)
 endif()
+
+# The structure benchmark reads its description and runs the reference parser's script from
+# the source tree.
+if(TARGET core_structure_bench)
+  target_compile_definitions(core_structure_bench PRIVATE ORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
