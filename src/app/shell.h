@@ -85,7 +85,8 @@ void WriteDescriptionsFolder(const std::string& folder);
 std::string TakeStartupDescription(App& app);
 // The -json: mode (-ksy:DESC -json:OUT FILE): writes the structure tree of FILE to OUT without
 // a window and returns the process's exit code: 0 when the tree was written, else 1 with
-// {"error": "..."} in OUT (2 when not even that could be written).
+// {"error": "..."} in OUT (2 when not even that could be written, and when OUT names the file
+// or the description, which are then left as they are).
 int RunStructureExport(const char* commandLine);
 
 }  // namespace orvel

@@ -97,10 +97,20 @@ bool ExportTree(const CommandLineOptions& options, std::string* error) {
   return ok;
 }
 
+// True when OUT names the file being read or the description: writing it would destroy the
+// very bytes the export is about, so nothing is written at all.
+bool OutputIsAnInput(const CommandLineOptions& options) {
+  FileIdentity out, in;
+  if (!IdentityAt(options.jsonOutput, out)) return false;  // a new file
+  return (IdentityAt(options.file, in) && in == out) ||
+         (IdentityAt(options.description, in) && in == out);
+}
+
 }  // namespace
 
 int RunStructureExport(const char* commandLine) {
   const CommandLineOptions options = ParseCommandLine(commandLine ? commandLine : "");
+  if (OutputIsAnInput(options)) return 2;
   std::string error;
   try {
     if (ExportTree(options, &error)) return 0;

@@ -87,3 +87,10 @@ timeout 60 wine "$ORVEL_BUILD/Orvel.exe" "-json:$(winpath "$e2e_work/nodesc.json
 expect_eq "$rc" 1 "-json: without -ksy: ends with 1"
 grep -q -- "-ksy:" "$e2e_work/nodesc.json" || fail "the error does not say what is missing"
 echo "ok: -json: without a description says so"
+
+# OUT naming the file read (or the description) leaves it alone: nothing is written.
+cp "$e2e_work/data.bin" "$e2e_work/keep.bin"
+rc="$(export_json "$e2e_work/my descriptions/tiny.ksy" "$e2e_work/keep.bin" "$e2e_work/keep.bin")"
+expect_eq "$rc" 2 "OUT naming the file read ends with 2"
+cmp -s "$e2e_work/data.bin" "$e2e_work/keep.bin" || fail "the file read was overwritten"
+echo "ok: the file read is left as it was"
