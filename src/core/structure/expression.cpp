@@ -138,24 +138,6 @@ std::vector<std::string_view> CodePoints(std::string_view s) {
   return points;
 }
 
-void AppendUtf8(uint32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Lexer
 
@@ -526,6 +508,19 @@ class Parser {
     return Expect(">");
   }
 
+  // Expressions separated by commas (a trailing one allowed) up to and including close, after
+  // the opening bracket.
+  bool Items(const char* close, int depth, std::vector<ExprPtr>* items) {
+    while (!IsPunct(close)) {
+      ExprPtr item = Ternary(depth + 1);
+      if (!item) return false;
+      items->push_back(item);
+      if (!IsPunct(",")) break;
+      Advance();
+    }
+    return Expect(close);
+  }
+
   ExprPtr Postfix(int depth) {
     ExprPtr e = Primary(depth);
     while (e) {
@@ -554,16 +549,7 @@ class Parser {
         if (IsPunct("(")) {
           call = true;
           Advance();
-          if (!IsPunct(")")) {
-            while (true) {
-              ExprPtr a = Ternary(depth + 1);
-              if (!a) return nullptr;
-              args.push_back(a);
-              if (!IsPunct(",")) break;
-              Advance();
-            }
-          }
-          if (!Expect(")")) return nullptr;
+          if (!Items(")", depth, &args)) return nullptr;
         }
         ExprPtr member = Make(Op::kMember, std::move(args), at);
         if (!member) return nullptr;
@@ -608,17 +594,7 @@ class Parser {
         if (IsPunct("[")) {
           Advance();
           std::vector<ExprPtr> items;
-          if (!IsPunct("]")) {
-            while (true) {
-              ExprPtr item = Ternary(depth + 1);
-              if (!item) return nullptr;
-              items.push_back(item);
-              if (!IsPunct(",")) break;
-              Advance();
-              if (IsPunct("]")) break;  // a trailing comma
-            }
-          }
-          if (!Expect("]")) return nullptr;
+          if (!Items("]", depth, &items)) return nullptr;
           return Make(Op::kList, std::move(items), at);
         }
         return Fail(tok_, "unexpected '" + tok_.text + "'");
