@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench_timer.h"
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/structure/store_reader.h"
 #include "core/structure/structure.h"
 

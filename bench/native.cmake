@@ -8,12 +8,6 @@ foreach(source ${ORVEL_NATIVE_BENCHES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
 endforeach()
 
-# The checksum benchmark measures CRC-32 against zlib's crc32 of the same bytes.
-if(TARGET core_checksums_bench)
-  find_package(ZLIB REQUIRED)
-  target_link_libraries(core_checksums_bench PRIVATE ZLIB::ZLIB)
-endif()
-
 # The structure benchmark reads its description and runs the reference parser's script from
 # the source tree.
 if(TARGET core_structure_bench)

@@ -8,7 +8,7 @@
 
 #include "app/shell.h"
 #include "core/shell/command_line.h"
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/structure/export_command.h"
 #include "core/structure/store_reader.h"
 #include "files/description_files.h"
