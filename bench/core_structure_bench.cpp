@@ -6,6 +6,7 @@
 // - the first 100 nodes of that description (what the structure pane shows first) over a
 //   64 GiB sparse file against over a 4 KiB file, both read through the document's store;
 // - the memory of a process holding the 64 GiB file's first screen against the 4 KiB file's.
+// - for scale, the evaluation alone and the peak memory of one export.
 // The engine side reads through the document's ByteStore (StoreReader), as the program does.
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -128,29 +129,46 @@ int64_t ResidentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
-// In a child process (so that neither measure sees the other's memory): the resident memory
-// while the first screen of the file is held.
-int64_t FirstScreenMemory(const std::shared_ptr<const ksy::Description>& description,
-                          const std::string& path) {
+// The peak resident memory of this process so far, in bytes.
+int64_t PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+  return -1;
+}
+
+// What work leaves as a measure of memory, measured in a child process so that no measure
+// sees another's memory.
+template <typename Work>
+int64_t InChild(Work&& work) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
+    const int64_t bytes = work();
+    if (write(pipeFds[1], &bytes, sizeof bytes) != sizeof bytes) _exit(1);
+    _exit(0);
+  }
+  int64_t bytes = -1;
+  if (read(pipeFds[0], &bytes, sizeof bytes) != sizeof bytes) bytes = -1;
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+  waitpid(child, nullptr, 0);
+  return bytes;
+}
+
+// The resident memory while the first screen of the file is held.
+int64_t FirstScreenMemory(const std::shared_ptr<const ksy::Description>& description,
+                          const std::string& path) {
+  return InChild([&] {
     ByteStore store;
     store.ResetToSource(std::make_unique<PreadFile>(path));
     ksy::StoreReader reader(store);
     ksy::Tree tree(description, reader);
     FirstNodes(tree.Root(), 100);
-    const int64_t resident = ResidentBytes();
-    if (write(pipeFds[1], &resident, sizeof resident) != sizeof resident) _exit(1);
-    _exit(0);
-  }
-  int64_t resident = -1;
-  if (read(pipeFds[0], &resident, sizeof resident) != sizeof resident) resident = -1;
-  close(pipeFds[0]);
-  close(pipeFds[1]);
-  waitpid(child, nullptr, 0);
-  return resident;
+    return ResidentBytes();
+  });
 }
 
 std::string TempPath(const char* name) {
@@ -220,6 +238,14 @@ int main() {
     store.ResetToBlock(std::move(block), bytes.size());
   }
   std::vector<uint8_t>().swap(bytes);
+  // The peak memory of one export (the store's 100 MB included), before the timed ones.
+  const int64_t before = ResidentBytes();
+  const int64_t exportPeak = InChild([&] {
+    ksy::StoreReader reader(store);
+    ksy::Tree tree(description, reader);
+    ksy::ExportJson(tree, [](std::string_view) { return true; });
+    return PeakResidentBytes();
+  });
   size_t jsonBytes = 0;
   bool exported = false;
   const double engine = BestSeconds(3, [&] {
@@ -246,6 +272,8 @@ int main() {
               engine, jsonBytes, exported ? "" : " (EXPORT FAILED)");
   std::printf("of which evaluation alone (every node visited, no JSON): %.3f s, %lld nodes\n",
               walk, static_cast<long long>(visited));
+  std::printf("peak memory of the export: %.0f MiB (%.0f MiB before it)\n",
+              exportPeak / 1048576.0, before / 1048576.0);
   if (reference > 0) {
     std::printf("reference parser on Node.js, parse and walk: %.3f s\n", reference);
     std::printf("ratio export / reference parser: %.2f (target at most 0.5)\n", engine / reference);
