@@ -5,7 +5,7 @@
 //   record (bench/structure/reference_records.js); both from memory;
 // - the first 100 nodes of that description (what the structure pane shows first) over a
 //   64 GiB sparse file against over a 4 KiB file, both read through the document's store;
-// - the memory of a process holding the 64 GiB file's first screen against the 4 KiB file's.
+// - the memory of a process holding the 64 GiB file's first screen against the 4 KiB file's;
 // - for scale, the evaluation alone and the peak memory of one export.
 // The engine side reads through the document's ByteStore (StoreReader), as the program does.
 #include <fcntl.h>
