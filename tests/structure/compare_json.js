@@ -8,7 +8,8 @@
 // Integers are compared exactly (the JSON is read here with integers kept as BigInt); f4
 // values are compared after rounding both to single precision. Error nodes match any error
 // node: the texts of the two tools differ. A value instance has no bytes, so its type (which
-// the reference can only guess from the value) is not compared.
+// the reference can only guess from the value) is not compared, nor are the offset and size of a
+// bit field (the reference records the stream's byte position around the read, not the bits).
 "use strict";
 
 const fs = require("fs");
@@ -114,13 +115,33 @@ function sameValue(a, b, type) {
   return a === b;
 }
 
+// An error node, or an object whose seq the reference stopped reading at an error inside.
+function stoppedReading(node) {
+  if ("error" in node && !("fields" in node) && !("items" in node)) return node.offset !== undefined;
+  const children = node.fields || node.items;
+  return Array.isArray(children) && children.some(stoppedReading);
+}
+
 const differences = [];
 function differ(path, what, mine, theirs) {
   differences.push((path || "(root)") + ": " + what + ": orvel " + show(mine) + ", reference " + show(theirs));
 }
 
+// The keys of a node, in the export's order.
+const kKeyOrder = ["name", "offset", "size", "type", "value", "enum", "fields", "items", "error"];
+function keyOrderOk(node) {
+  let last = -1;
+  for (const key of Object.keys(node)) {
+    const at = kKeyOrder.indexOf(key);
+    if (at <= last) return false;
+    last = at;
+  }
+  return true;
+}
+
 function compare(mine, theirs, path) {
   if (differences.length > 1000) return;
+  if (!keyOrderOk(mine)) differ(path, "keys (name, offset, size, type, then value/enum/fields/items/error)", Object.keys(mine).join(","), Object.keys(theirs).join(","));
   if (mine.name !== theirs.name) differ(path, "name", mine.name, theirs.name);
   const mk = kind(mine);
   const tk = kind(theirs);
@@ -130,7 +151,11 @@ function compare(mine, theirs, path) {
     return;
   }
   const valueInstance = theirs.offset === undefined && mk !== "error";
-  for (const key of ["offset", "size"]) {
+  const stopped = stoppedReading(theirs);
+  // The reference keeps byte positions only: those of a bit field inside a byte say nothing.
+  const bitField = /^b\d+(le|be)?$/.test(theirs.type || "");
+  // An object whose reading stopped at an error has no end in the reference.
+  for (const key of bitField ? [] : stopped ? ["offset"] : ["offset", "size"]) {
     if (!sameValue(mine[key], theirs[key])) differ(path, key, mine[key], theirs[key]);
   }
   if (!valueInstance && mine.type !== theirs.type) differ(path, "type", mine.type, theirs.type);
@@ -141,11 +166,22 @@ function compare(mine, theirs, path) {
   }
   const a = mine[mk];
   const b = theirs[mk];
-  const n = Math.min(a.length, b.length);
-  for (let i = 0; i < n; ++i) {
-    const childPath = mk === "items" ? path + b[i].name : (path ? path + "." : "") + b[i].name;
-    compare(a[i], b[i], childPath);
+  const childPath = (node) => (mk === "items" ? path + node.name : (path ? path + "." : "") + node.name);
+  const stop = b.findIndex(stoppedReading);
+  if (stop >= 0 && mk === "fields") {
+    // The reference stops reading a type's seq at an error; Orvel goes on with the fields
+    // that do not depend on it. Compare up to the error, then the reference's remaining
+    // nodes (its instances) with Orvel's nodes of the same name.
+    for (let i = 0; i <= stop && i < a.length; ++i) compare(a[i], b[i], childPath(b[i]));
+    for (const node of b.slice(stop + 1)) {
+      const match = a.slice(stop + 1).find((x) => x.name === node.name);
+      if (match) compare(match, node, childPath(node));
+      else differ(childPath(node), "missing", undefined, kind(node));
+    }
+    return;
   }
+  const n = Math.min(a.length, b.length);
+  for (let i = 0; i < n; ++i) compare(a[i], b[i], childPath(b[i]));
   if (a.length !== b.length) {
     const extra = a.length > b.length ? "orvel has " + a.slice(n).map((x) => x.name).slice(0, 5).join(", ")
                                       : "orvel lacks " + b.slice(n).map((x) => x.name).slice(0, 5).join(", ");

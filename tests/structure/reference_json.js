@@ -20,6 +20,25 @@ const yaml = require("js-yaml");
 const compiler = require("kaitai-struct-compiler");
 const KaitaiStream = require("kaitai-struct/KaitaiStream");
 
+// The runtime's readBytesTerm moves one byte too far when the terminator is included (it
+// advances past the included terminator, then again to consume it). Read as the other
+// runtimes do: the terminator is read, kept when included, and left in the stream when not
+// consumed.
+const readBytesTerm = KaitaiStream.prototype.readBytesTerm;
+KaitaiStream.prototype.readBytesTerm = function (terminator, include, consume, eosError) {
+  const start = this.pos;
+  const bytes = readBytesTerm.call(this, terminator, false, false, eosError);
+  if (this.pos >= this.size) return bytes;  // no terminator before the end
+  if (include) {
+    this.pos = start;
+    const withTerminator = this.mapUint8Array(bytes.length + 1);
+    if (!consume) this.pos -= 1;
+    return withTerminator;
+  }
+  if (consume) this.pos += 1;
+  return bytes;
+};
+
 const kMaxDepth = 64;
 const kMaxNodes = 500000;
 
@@ -155,6 +174,25 @@ function enumLabel(enumSpec, value) {
   return undefined;
 }
 
+// The scope of the type whose generated class is className (value instances name no type).
+function findTypeByClass(className) {
+  let found = null;
+  function visit(chain, depth) {
+    const spec = chain[chain.length - 1];
+    for (const name of Object.keys(spec.types || {})) {
+      if (found || depth > kMaxDepth) return;
+      const next = chain.concat([spec.types[name]]);
+      if (upperCamel(name) === className) found = { name, chain: next };
+      else visit(next, depth + 1);
+    }
+  }
+  for (const id of Object.keys(descriptions)) {
+    if (!found && upperCamel(id) === className) found = { name: id, chain: [descriptions[id]] };
+    if (!found) visit([descriptions[id]], 0);
+  }
+  return found;
+}
+
 // meta/endian of the innermost type that sets it ("le", "be", or a switch decided per object).
 function defaultEndian(scope, obj) {
   for (let i = scope.length - 1; i >= 0; --i) {
@@ -176,6 +214,46 @@ function typeName(written, scope, obj) {
 
 const kPrimitive = /^([us][1248](le|be)?|f[48](le|be)?|b\d+(le|be)?|strz?|bytes)$/;
 
+// Follows a simple path (a.b, _parent.x, _root.y[2]) from obj; undefined when it is more.
+function followPath(expr, obj) {
+  let at = obj;
+  for (const token of String(expr).trim().split(".")) {
+    const m = /^([a-z_][a-z0-9_]*)(?:\[(\d+)\])?$/.exec(token);
+    if (!m || at === null || at === undefined) return undefined;
+    if (m[1] === "_root") at = at._root;
+    else if (m[1] === "_parent") at = at._parent;
+    else if (m[1] === "_io") at = at._io;
+    else at = at[lowerCamel(m[1])];
+    if (m[2] !== undefined) at = at ? at[Number(m[2])] : undefined;
+  }
+  return at;
+}
+
+// The case a switch chose, by evaluating a switch-on that is a simple path.
+function switchByValue(typeSpec, owner, scope) {
+  const on = followPath(typeSpec["switch-on"], owner);
+  if (on === undefined) return undefined;
+  let fallback;
+  for (const [key, type] of Object.entries(typeSpec.cases || {})) {
+    if (key === "_") { fallback = String(type); continue; }
+    let match = false;
+    if (key === "true" || key === "false") match = on === (key === "true");
+    else if (/^".*"$|^'.*'$/.test(key)) match = on === key.slice(1, -1);
+    else if (key.includes("::")) {
+      const cut = key.lastIndexOf("::");
+      const e = resolveEnum(scope, key.slice(0, cut));
+      if (e) for (const [n, v] of Object.entries(e)) {
+        const label = typeof v === "object" && v !== null ? v.id : v;
+        if (String(label) === key.slice(cut + 2)) match = BigInt(n) === BigInt(on);
+      }
+    } else {
+      try { match = BigInt(key) === BigInt(on); } catch (e) { match = false; }
+    }
+    if (match) return String(type);
+  }
+  return fallback;
+}
+
 // The type a switch chose, recognised from the value it produced.
 function switchCase(typeSpec, value) {
   const cases = Object.values(typeSpec.cases || {}).map(String);
@@ -195,6 +273,7 @@ function switchCase(typeSpec, value) {
 // ---- Walking the objects ------------------------------------------------------------------
 
 let rootBuffer = null;
+const objectBase = new WeakMap();  // object -> where its stream stands in the file
 let nodeCount = 0;
 
 function hex(bytes) {
@@ -203,10 +282,11 @@ function hex(bytes) {
   return s;
 }
 
-// Where an object's stream starts in the file: exact for a stream over the file's buffer,
+// Where an object's stream starts in the file: exact for a stream over the file's buffer
+// (read through _buffer: the runtime's buffer getter trims, so copies, a sub-stream's buffer),
 // else (processed bytes) the start of the field that holds the object.
 function streamBase(obj, fallback) {
-  return obj && obj._io && obj._io.buffer === rootBuffer ? obj._io.byteOffset : fallback;
+  return obj && obj._io && obj._io._buffer === rootBuffer ? obj._io.byteOffset : fallback;
 }
 
 function position(entry, base) {
@@ -257,16 +337,24 @@ function makeNode(name, value, attr, scope, pos, base, depth, isValueInstance, o
     if (pos.size !== undefined) node.size = pos.size;
   }
   let written = attr.type;
-  if (written !== null && typeof written === "object") written = switchCase(written, value);
+  if (written !== null && typeof written === "object") {
+    let chosen;
+    try { chosen = switchByValue(written, owner, scope); } catch (e) { chosen = undefined; }
+    written = chosen !== undefined ? chosen : switchCase(written, value);
+  }
   if (value !== null && typeof value === "object" && !(value instanceof Uint8Array) && value._io) {
-    const bare = String(written || "").replace(/\(.*\)$/, "");
-    const chain = resolveType(scope, bare);
+    let bare = String(written || "").replace(/\(.*\)$/, "");
+    let chain = bare ? resolveType(scope, bare) : null;
+    if (!bare) {
+      const found = findTypeByClass(value.constructor.name);
+      if (found) ({ name: bare, chain } = found);
+    }
     node.type = bare;
     if (!chain) {
       node.error = "type " + bare + " not found in the description";
       return node;
     }
-    node.fields = walkObject(value, chain, { offset: streamBase(value, pos ? pos.offset : base.offset), inFile: value._io.buffer === rootBuffer }, depth + 1);
+    node.fields = walkObject(value, chain, { offset: streamBase(value, pos ? pos.offset : base.offset), inFile: value._io._buffer === rootBuffer }, depth + 1);
     return node;
   }
   if (isValueInstance && !written) node.type = valueTypeName(value);
@@ -283,6 +371,10 @@ function attrNode(id, obj, attr, scope, base, depth, debugKey, isInstance) {
     return { name: id, error: String(e && e.message ? e.message : e) };
   }
   const entry = obj._debug ? obj._debug[debugKey] : undefined;
+  if (entry && entry.validationError) {
+    const pos = position(entry, base);
+    return { name: id, offset: pos.offset, size: pos.size, error: String(entry.validationError.message) };
+  }
   if (value === undefined) {
     if (entry && entry.start !== undefined && entry.end === undefined) {
       const pos = position(entry, base);
@@ -291,6 +383,13 @@ function attrNode(id, obj, attr, scope, base, depth, debugKey, isInstance) {
     return null;  // if: false
   }
   const isValueInstance = isInstance && attr.value !== undefined;
+  if (isInstance && attr.io) {
+    // The stream of another object: placed where that object's stream stands.
+    const target = followPath(String(attr.io).replace(/\._io$/, ""), obj);
+    if (target && target._io) {
+      base = objectBase.get(target) || { offset: streamBase(target, base.offset), inFile: target._io._buffer === rootBuffer };
+    }
+  }
   const pos = isValueInstance ? null : position(entry, base);
   if (attr.repeat && Array.isArray(value)) {
     const elements = entry && entry.arr ? entry.arr : [];
@@ -313,6 +412,7 @@ function attrNode(id, obj, attr, scope, base, depth, debugKey, isInstance) {
 
 function walkObject(obj, scope, base, depth) {
   const spec = scope[scope.length - 1];
+  objectBase.set(obj, base);
   if (depth > kMaxDepth) return [{ name: "", error: "depth bound reached" }];
   const fields = [];
   let failed = false;

@@ -110,6 +110,16 @@ bool SplitCall(const std::string& text, std::string* name, std::vector<std::stri
   return depth == 0 && quote == 0;
 }
 
+bool IsIdentifier(const std::string& id) {
+  if (id.rfind("_unnamed", 0) == 0 && id.size() > 8) {
+    return std::all_of(id.begin() + 8, id.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+  if (id.empty() || !(id[0] >= 'a' && id[0] <= 'z')) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
 bool IsDocKey(const std::string& key) {
   return key == "doc" || key == "doc-ref" || (!key.empty() && key[0] == '-');
 }
@@ -536,8 +546,8 @@ class Loader {
                                 (a->id.empty() ? id : a->id));
       }
     }
-    if (!isInstance && a->id.empty()) {
-      // The language allows a seq field without id; it is shown by its position.
+    if (!IsIdentifier(a->id)) {
+      return Fail(&n, "'" + a->id + "' is not a valid id (lower case letters, digits and _)");
     }
     if (!hasType) {
       a->type.kind = TypeRef::Kind::kBytes;
@@ -608,7 +618,9 @@ class Loader {
         if (!value.IsSequence()) return Fail(&value, "seq is a list of fields");
         for (const auto& item : value.items) {
           t->seq.emplace_back();
-          if (!ParseAttr("", item, false, &t->seq.back())) return false;
+          // A seq field without an id gets the name the language gives it.
+          std::string unnamed = "_unnamed" + std::to_string(t->seq.size() - 1);
+          if (!ParseAttr(unnamed, item, false, &t->seq.back())) return false;
         }
       } else if (key == "instances") {
         if (!value.IsMapping()) return Fail(&value, "instances is a mapping");

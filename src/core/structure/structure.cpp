@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <zlib.h>
 
 #include "core/structure/evaluator.h"
@@ -157,10 +158,15 @@ class TreeBuilder {
     }
     Cursor c = a->next;
     bool known = true;
-    Node* e = ReadOne(a->owner, attr, a->io, c, index, a->node, &known);
+    Node* e;
+    {
+      LiveCursor live(a->owner, a->io, &c);
+      e = ReadOne(a->owner, attr, a->io, c, index, a->node, &known);
+    }
     a->elements.push_back(e);
     bool progressed = c.pos != a->next.pos || c.bitsLeft != a->next.bitsLeft;
     a->next = c;
+    LiveCursor live(a->owner, a->io, &a->next);
     if (!known) {
       a->done = true;
       return;
@@ -188,6 +194,20 @@ class TreeBuilder {
       a->done = true;
     }
   }
+
+  // While a cursor other than the object's own reads its stream (array elements, an
+  // instance at its pos), _io.pos and _io.eof of the object follow that cursor.
+  struct LiveCursor {
+    ObjState* o;
+    Cursor* saved;
+    bool set;
+    LiveCursor(ObjState* obj, const Stream* io, Cursor* c) : o(obj), saved(obj->live), set(io == obj->io) {
+      if (set) o->live = c;
+    }
+    ~LiveCursor() {
+      if (set) o->live = saved;
+    }
+  };
 
   // ---- expressions ----
   struct Context {
@@ -288,9 +308,10 @@ class TreeBuilder {
     return false;
   }
   bool StreamMember(ObjState* o, std::string_view name, Value* out, std::string* error) {
-    if (name == "pos") *out = Value::Int(o->cur.pos);
+    const Cursor& c = o->live ? *o->live : o->cur;
+    if (name == "pos") *out = Value::Int(c.pos);
     else if (name == "size") *out = Value::Int(o->io->size);
-    else if (name == "eof") *out = Value::Bool(o->cur.pos >= o->io->size && o->cur.bitsLeft == 0);
+    else if (name == "eof") *out = Value::Bool(c.pos >= o->io->size && c.bitsLeft == 0);
     else {
       *error = "a stream has pos, size and eof, not " + std::string(name);
       return false;
@@ -330,6 +351,9 @@ class TreeBuilder {
  private:
   friend class Tree;
 
+  // Names and types repeat across nodes: each text is held once.
+  const std::string* Intern(const std::string& text) { return &*strings_.insert(text).first; }
+
   Node* NewNode(const Node* parent, const std::string& name, int64_t index, const std::string& type) {
     nodes_.emplace_back(new Node());
     Node* n = nodes_.back().get();
@@ -338,9 +362,9 @@ class TreeBuilder {
     n->data_ = d;
     d->tb = this;
     d->parent = parent;
-    d->name = name;
+    d->name = Intern(name);
     d->index = index;
-    d->type = type;
+    d->type = Intern(type);
     d->depth = parent ? parent->data_->depth + 1 : 0;
     return n;
   }
@@ -451,7 +475,7 @@ class TreeBuilder {
         for (unsigned char b : buf) res = res << 8 | b;
         u128 newBits = res;
         int newLeft = ((-bitsNeeded) % 8 + 8) % 8;
-        res = res >> newLeft | static_cast<u128>(c.bits) << (bitsNeeded - newLeft);
+        res = res >> newLeft | static_cast<u128>(c.bits) << bitsNeeded;
         c.bitsLeft = newLeft;
         c.bits = static_cast<uint64_t>(newBits & ((u128{1} << newLeft) - 1));
       } else {
@@ -542,10 +566,11 @@ class TreeBuilder {
         break;
       }
     }
-    o->encoding = "UTF-8";
+    static const std::string kUtf8 = "UTF-8";
+    o->encoding = &kUtf8;
     for (const TypeSpec* t = o->type; t; t = t->parent) {
       if (!t->encoding.empty()) {
-        o->encoding = t->encoding;
+        o->encoding = &t->encoding;
         break;
       }
     }
@@ -563,14 +588,14 @@ class TreeBuilder {
     for (size_t i = 0; i < o->type->seq.size(); ++i) {
       const Attr& a = o->type->seq[i];
       if (guard.exceeded()) {
-        o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0, DepthError());
+        o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0, DepthError(), DeclaredType(o, a));
         o->fieldDone[i] = 1;
         lost = DepthError();
         break;
       }
       if (!lost.empty()) {
         o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0,
-                                 "the position is not known: " + lost);
+                                 "the position is not known: " + lost, DeclaredType(o, a));
         o->fieldDone[i] = 1;
         continue;
       }
@@ -613,6 +638,11 @@ class TreeBuilder {
     if (a.value) {
       Value v;
       if (!Eval(*a.value, ctx, &v, &err)) return ValueError(parent, a, err);
+      if (!a.enumPath.empty() && v.kind == Value::Kind::kInt) {
+        const EnumSpec* e = ResolveEnum(o->type, a.enumPath);
+        if (!e) return ValueError(parent, a, "unknown enum " + a.enumPath.back());
+        v = Value::Enum(v.i, e->fullName);
+      }
       return ValueNode(parent, a, a.id, -1, v);
     }
     const Stream* io = o->io;
@@ -636,6 +666,7 @@ class TreeBuilder {
       }
     }
     bool known = true;
+    LiveCursor live(o, io, &c);
     return Field(o, a, io, c, parent, &known);
   }
 
@@ -667,10 +698,10 @@ class TreeBuilder {
     d->value = v;
     switch (v.kind) {
       case Value::Kind::kEnum: {
-        d->type = "int";
+        d->type = Intern("int");
         if (const EnumSpec* e = EnumByFullName(v.enumName)) {
           auto it = e->labels.find(v.i);
-          if (it != e->labels.end()) d->enumLabel = it->second;
+          if (it != e->labels.end()) d->enumLabel = &it->second;
         }
         break;
       }
@@ -687,10 +718,27 @@ class TreeBuilder {
           d->error = "an array of the tree (shown at its own place)";
         }
         break;
-      case Value::Kind::kObject:
+      case Value::Kind::kObject: {
+        // Another object of the tree, shown here with its own children; one that encloses
+        // this instance would show itself without end.
+        ObjState* target = const_cast<ObjState*>(static_cast<const ObjState*>(v.handle));
+        bool encloses = false;
+        for (const Node* p = parent; p && target; p = p->data_->parent) {
+          if (p->data_->obj == target) encloses = true;
+        }
+        if (!target || encloses) {
+          d->kind = Node::Kind::kError;
+          d->error = "refers to an enclosing object";
+        } else {
+          d->kind = Node::Kind::kObject;
+          d->obj = target;
+          d->type = Intern(target->type->name);
+        }
+        break;
+      }
       case Value::Kind::kStream:
         d->kind = Node::Kind::kError;
-        d->error = "an object of the tree (shown at its own place)";
+        d->error = "a stream";
         break;
       case Value::Kind::kNone:
         d->kind = Node::Kind::kError;
@@ -740,6 +788,13 @@ class TreeBuilder {
     if (a.repeat == Attr::Repeat::kNone) return ReadOne(o, a, io, c, -1, parent, known);
 
     std::string elemType = StaticTypeText(o, a);
+    if (a.hasSwitch) {
+      // The case the first element takes (switch-on rarely depends on the element).
+      const TypeRef* chosen = nullptr;
+      bool none = false;
+      std::string ignored;
+      if (ChooseType(a, Context{o, nullptr, 0}, &chosen, &none, &ignored) && !none) elemType = TypeText(o, *chosen);
+    }
     Node* n = NewNode(parent, a.id, -1, elemType + "[]");
     arrs_.emplace_back();
     ArrState* arr = &arrs_.back();
@@ -771,6 +826,10 @@ class TreeBuilder {
       arr->elementSize = a.fixedElementSize;
       int64_t remaining = io->size - c.pos;
       if (a.repeat == Attr::Repeat::kEos) {
+        if (a.fixedElementSize == 0 && remaining > 0) {
+          *known = false;
+          return Fail(n, "the elements read no bytes, so the repeat would never end");
+        }
         arr->count = a.fixedElementSize == 0 ? 0 : (remaining + a.fixedElementSize - 1) / a.fixedElementSize;
         if (arr->count > bounds_.maxRepeat) {
           *known = false;
@@ -809,6 +868,11 @@ class TreeBuilder {
     return n;
   }
 
+  // The type of a field as the export names it, before anything is read.
+  std::string DeclaredType(ObjState* o, const Attr& a) {
+    if (a.value) return "";
+    return StaticTypeText(o, a) + (a.repeat == Attr::Repeat::kNone ? "" : "[]");
+  }
   std::string StaticTypeText(ObjState* o, const Attr& a) {
     if (a.hasSwitch) {
       // The type that the first element would take is not known before reading: use the
@@ -1009,8 +1073,8 @@ class TreeBuilder {
       int64_t number = v.i;
       v = Value::Enum(number, e->fullName);
       auto it = e->labels.find(number);
-      if (it != e->labels.end()) d->enumLabel = it->second;
-      d->encoding.enumName = e->fullName;
+      if (it != e->labels.end()) d->enumLabel = &it->second;
+      d->enc.enumName = &e->fullName;
     }
     std::string err;
     if (!CheckValid(a, ctx, v, &err)) return Fail(n, err);
@@ -1023,6 +1087,12 @@ class TreeBuilder {
   // One element (or the single value) of a field at c.
   Node* ReadOne(ObjState* o, const Attr& a, const Stream* io, Cursor& c, int64_t index,
                 const Node* parent, bool* known) {
+    if (static_cast<int64_t>(nodes_.size()) >= bounds_.maxNodes) {
+      *known = false;
+      return ErrorNode(parent, a.id, index, c.pos, io, 0,
+                       "the tree passes the bound of " + std::to_string(bounds_.maxNodes) +
+                           " evaluated nodes (maxNodes)");
+    }
     Context ctx{o, nullptr, index};
     std::string err;
     const TypeRef* type = nullptr;
@@ -1070,8 +1140,8 @@ class TreeBuilder {
       uint64_t bits = 0;
       if (!ReadBits(io, c, type->width, o->bitLe, &bits, &err)) return failAt(err, false);
       d->size = c.pos - start;
-      d->encoding.kind = LeafEncoding::Kind::kBits;
-      d->encoding.width = type->width;
+      d->enc.kind = LeafEncoding::Kind::kBits;
+      d->enc.width = static_cast<uint8_t>(type->width);
       Value v = type->width == 1 && a.enumPath.empty() ? Value::Bool(bits != 0)
                                                         : Value::Int(static_cast<int64_t>(bits), true);
       return Leaf(n, o, a, ctx, v);
@@ -1142,11 +1212,11 @@ class TreeBuilder {
     }
     if (haveRaw && a.process != Attr::Process::kNone) {
       if (!Process(a, ctx, &raw, &err)) return failAt(err, true);
-      d->encoding.processed = true;
+      d->enc.processed = true;
     }
 
     if (a.hasContents) {
-      d->encoding.kind = LeafEncoding::Kind::kBytes;
+      d->enc.kind = LeafEncoding::Kind::kBytes;
       if (raw != a.contents) {
         return failAt("the contents " + ValueText(Value::Bytes(raw)) + " are not the expected " +
                           ValueText(Value::Bytes(a.contents)),
@@ -1181,10 +1251,10 @@ class TreeBuilder {
           uint8_t b = static_cast<uint8_t>(buf[be ? i : w - 1 - i]);
           u = u << 8 | b;
         }
-        d->encoding.width = w;
-        d->encoding.bigEndian = be;
+        d->enc.width = static_cast<uint8_t>(w);
+        d->enc.bigEndian = be;
         if (type->kind == TypeRef::Kind::kFloat) {
-          d->encoding.kind = LeafEncoding::Kind::kFloat;
+          d->enc.kind = LeafEncoding::Kind::kFloat;
           double f;
           if (w == 4) {
             uint32_t u32 = static_cast<uint32_t>(u);
@@ -1197,28 +1267,28 @@ class TreeBuilder {
           return Leaf(n, o, a, ctx, Value::Float(f));
         }
         if (type->kind == TypeRef::Kind::kSigned) {
-          d->encoding.kind = LeafEncoding::Kind::kSigned;
+          d->enc.kind = LeafEncoding::Kind::kSigned;
           int shift = 64 - 8 * w;
           int64_t s = shift ? static_cast<int64_t>(u << shift) >> shift : static_cast<int64_t>(u);
           return Leaf(n, o, a, ctx, Value::Int(s));
         }
-        d->encoding.kind = LeafEncoding::Kind::kUnsigned;
+        d->enc.kind = LeafEncoding::Kind::kUnsigned;
         return Leaf(n, o, a, ctx, Value::Int(static_cast<int64_t>(u), true));
       }
       case TypeRef::Kind::kStr:
       case TypeRef::Kind::kStrz: {
-        std::string encoding = a.encoding.empty() ? o->encoding : a.encoding;
-        d->encoding.kind = LeafEncoding::Kind::kString;
-        d->encoding.encoding = encoding;
-        d->encoding.terminated = hasTerm;
+        const std::string& encoding = a.encoding.empty() ? *o->encoding : a.encoding;
+        d->enc.kind = LeafEncoding::Kind::kString;
+        d->enc.encoding = Intern(encoding);
+        d->enc.terminated = hasTerm;
         if (!haveRaw) return failAt("a string needs size, size-eos or terminator", false);
         std::string text;
         if (!DecodeText(encoding, raw, &text, &err)) return failAt(err, true);
         return Leaf(n, o, a, ctx, Value::String(std::move(text)));
       }
       case TypeRef::Kind::kBytes: {
-        d->encoding.kind = LeafEncoding::Kind::kBytes;
-        d->encoding.terminated = hasTerm;
+        d->enc.kind = LeafEncoding::Kind::kBytes;
+        d->enc.terminated = hasTerm;
         if (!sized) return failAt("bytes need size, size-eos or terminator", false);
         if (haveRaw) return Leaf(n, o, a, ctx, Value::Bytes(std::move(raw)));
         if (static_cast<uint64_t>(size) > bounds_.maxBytesValue) {
@@ -1254,7 +1324,8 @@ class TreeBuilder {
           // A substream: read when asked for.
           const Stream* sub;
           if (haveRaw) {
-            sub = NewStream(io->fileStart + start, static_cast<int64_t>(raw.size()),
+            int64_t length = static_cast<int64_t>(raw.size());
+            sub = NewStream(io->fileStart + start, length,
                             std::make_shared<const std::string>(std::move(raw)), 0);
           } else {
             sub = NewStream(io->fileStart + start, consumed, io->data, io->dataStart + start);
@@ -1288,6 +1359,7 @@ class TreeBuilder {
   std::deque<Node::Data> datas_;
   std::vector<std::unique_ptr<Node>> nodes_;
   std::unordered_map<std::string, const EnumSpec*> enumIndex_;
+  std::unordered_set<std::string> strings_;
   Node* root_ = nullptr;
   ObjState* rootObj_ = nullptr;
   int activeDepth_ = 0;
@@ -1414,17 +1486,34 @@ bool TreeBuilder::Eval(const Expr& e, const Context& ctx, Value* out, std::strin
 
 // ---- Node ----
 Node::Kind Node::kind() const { return data_->kind; }
-const std::string& Node::name() const { return data_->name; }
+const std::string& Node::name() const { return *data_->name; }
 int64_t Node::index() const { return data_->index; }
 int64_t Node::offset() const { return data_->valueInstance ? -1 : data_->offset; }
 int64_t Node::size() const { return data_->valueInstance ? -1 : data_->tb->Size(this); }
 int Node::depth() const { return data_->depth; }
 const Node* Node::parent() const { return data_->parent; }
-const std::string& Node::type() const { return data_->type; }
+const std::string& Node::type() const { return *data_->type; }
 const Value& Node::value() const { return data_->tb->ValueOf(this); }
-const std::string& Node::enumLabel() const { return data_->enumLabel; }
+const std::string& Node::enumLabel() const {
+  static const std::string none;
+  return data_->enumLabel ? *data_->enumLabel : none;
+}
 const std::string& Node::error() const { return data_->error; }
-const LeafEncoding& Node::encoding() const { return data_->encoding; }
+const LeafEncoding& Node::encoding() const {
+  Data* d = data_;
+  if (!d->encodingFull) {
+    d->encodingFull = std::make_unique<LeafEncoding>();
+    LeafEncoding& e = *d->encodingFull;
+    e.kind = d->enc.kind;
+    e.width = d->enc.width;
+    e.bigEndian = d->enc.bigEndian;
+    e.terminated = d->enc.terminated;
+    e.processed = d->enc.processed;
+    if (d->enc.encoding) e.encoding = *d->enc.encoding;
+    if (d->enc.enumName) e.enumName = *d->enc.enumName;
+  }
+  return *d->encodingFull;
+}
 int64_t Node::ChildCount() const { return data_->tb->ChildCount(this); }
 const Node* Node::Child(int64_t i) const { return data_->tb->Child(this, i); }
 

@@ -512,6 +512,7 @@ class Parser {
     std::vector<std::string_view> lines;  // empty lines are empty views
     size_t next = p_ < s_.size() ? p_ + 1 : s_.size();
     size_t resume = p_;
+    size_t lastTextEnd = 0;
     while (next < s_.size()) {
       const size_t start = next;
       size_t end = s_.find('\n', start);
@@ -532,6 +533,7 @@ class Parser {
           if (AtDocumentMarker()) break;
         }
         lines.push_back(std::string_view(s_).substr(start + indent, end - start - indent));
+        lastTextEnd = end;
       }
       resume = end;
       next = end + 1;
@@ -567,7 +569,8 @@ class Parser {
         empties = 0;
       }
     }
-    if (chomp != '-' && last > 0) text.push_back('\n');
+    // The last line's break is kept (clip, keep) when there is one: not at the end of the text.
+    if (chomp != '-' && last > 0 && lastTextEnd < s_.size()) text.push_back('\n');
     if (chomp == '+') text.append(lines.size() - last, '\n');
     out->kind = Node::Kind::kScalar;
     out->text = std::move(text);
