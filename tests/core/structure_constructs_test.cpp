@@ -106,9 +106,10 @@ seq:
   - {id: n, type: u1}
   - {id: e, type: u1, repeat: expr, repeat-expr: n}
   - {id: u, type: u1, repeat: until, repeat-until: _ == 0 or _index == 9}
+  - {id: v, type: u1, repeat: until, repeat-until: _index == 2}
   - {id: rest, type: u2, repeat: eos}
 )",
-     "02 0A 0B 05 00 01 00 02 00", {{"e", "[2]"}, {"e[1]", "11"}, {"u", "[2]"}, {"u[1]", "0"},
+     "02 0A 0B 05 00 07 08 01 00 02 00", {{"e", "[2]"}, {"e[1]", "11"}, {"u", "[2]"}, {"u[1]", "0"}, {"v", "[2]"},
                                     {"rest", "[2]"}, {"rest[1]", "2"}}},
     {"_io follows the elements of a repeat", R"(
 seq:
@@ -167,6 +168,16 @@ types:
       - {id: y, type: u1}
 )",
      "02 05 06 09", {{"body", "{2}"}, {"body.y", "6"}, {"tail", "09"}}},
+    {"a switch-on that fails, with a size", R"(
+seq:
+  - id: body
+    size: 2
+    type:
+      switch-on: nothing
+      cases: {1: u1}
+  - {id: next, type: u1}
+)",
+     "01 02 03", {{"body", "!switch-on: unknown name 'nothing' in t"}, {"next", "3"}}},
     {"switch-on over an enum", R"(
 seq:
   - {id: tag, type: u1, enum: t}

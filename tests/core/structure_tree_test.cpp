@@ -30,6 +30,8 @@ TEST(StructureLoad, ErrorsNameFileLineAndColumn) {
       {"meta:\n  id: t\nseq:\n  - id: a\n    type: b65\n", "test.ksy:5:11: bit fields are b1 to b64"},
       {"meta:\n  id: t\n  imports:\n    - missing\n", "test.ksy:4:7: import missing: cannot read missing.ksy"},
       {"seq: []\n", "test.ksy:1:1: meta with an id is missing"},
+      {"meta:\n  id: t\nseq:\n  - id: a\n    type: u1\ninstances:\n  a:\n    value: 1\n",
+       "test.ksy:8:5: the id a is used twice in type t"},
       {"meta:\n  id: t\nseq:\n  - id: a\n    process: rot13\n", "test.ksy:5:14: process 'rot13' is not supported"},
   };
   for (const Row& r : rows) {
@@ -137,7 +139,13 @@ TEST(StructureTree, ExportsTheExactJsonShape) {
             "{\"name\": \"first_len\", \"type\": \"int\", \"value\": 1}]}\n");
 }
 
-TEST(StructureTree, ExportOfAnUnreadableRootIsOneError) {
+TEST(StructureTree, ExportWithoutADescriptionIsOneError) {
+  MemoryReader reader(Hex("01 02"));
+  Tree tree(nullptr, reader);
+  EXPECT_EQ(ExportText(tree), "{\"error\": \"no description\"}\n");
+}
+
+TEST(StructureTree, AnUndecidedEndianFailsTheFieldsThatNeedIt) {
   auto d = Load("meta:\n  id: t\n  endian:\n    switch-on: _io.size\n    cases: {5: le}\nseq:\n  - {id: a, type: u2}\n");
   ASSERT_TRUE(d);
   MemoryReader reader(Hex("01 02"));
@@ -294,6 +302,49 @@ types:
   EXPECT_EQ(Show(vtree.Find("records[100].len")), "0");
   EXPECT_EQ(vtree.NodeAt(40)->parent()->index(), 10);
   EXPECT_LT(zeros.bytesRead, 4096);
+}
+
+}  // namespace
+}  // namespace orvel::ksy
+
+namespace orvel::ksy {
+namespace {
+
+TEST(StructureTree, LeavesSayHowTheirBytesEncodeThem) {
+  auto d = Load(R"(meta: {id: t, endian: be}
+seq:
+  - {id: a, type: s2le}
+  - {id: b, type: u4, enum: e}
+  - {id: c, type: b3}
+  - {id: s, type: strz, encoding: UTF-16LE}
+  - {id: x, size: 1, process: xor(1)}
+  - {id: f, type: f8}
+enums:
+  e: {1: one}
+)");
+  ASSERT_TRUE(d);
+  MemoryReader reader(Hex("01 00  00 00 00 01  E0  41 00 00 00 02  00 00 00 00 00 00 00 00"));
+  Tree tree(d, reader);
+  struct Row {
+    const char* path;
+    LeafEncoding::Kind kind;
+    int width;
+    bool bigEndian;
+  } rows[] = {{"a", LeafEncoding::Kind::kSigned, 2, false}, {"b", LeafEncoding::Kind::kUnsigned, 4, true},
+              {"c", LeafEncoding::Kind::kBits, 3, false},   {"s", LeafEncoding::Kind::kString, 0, false},
+              {"x", LeafEncoding::Kind::kBytes, 0, false},  {"f", LeafEncoding::Kind::kFloat, 8, true}};
+  for (const Row& r : rows) {
+    const Node* n = tree.Find(r.path);
+    ASSERT_TRUE(n && n->kind() == Node::Kind::kValue) << r.path << " " << Show(n);
+    EXPECT_EQ(n->encoding().kind, r.kind) << r.path;
+    EXPECT_EQ(n->encoding().width, r.width) << r.path;
+    EXPECT_EQ(n->encoding().bigEndian, r.bigEndian) << r.path;
+  }
+  EXPECT_EQ(tree.Find("b")->encoding().enumName, "t::e");
+  EXPECT_EQ(tree.Find("s")->encoding().encoding, "UTF-16LE");
+  EXPECT_TRUE(tree.Find("s")->encoding().terminated);
+  EXPECT_TRUE(tree.Find("x")->encoding().processed);
+  EXPECT_FALSE(tree.Find("a")->encoding().processed);
 }
 
 }  // namespace

@@ -660,6 +660,17 @@ class Loader {
         return Fail(&value, "unknown key '" + key + "' in type " + t->name);
       }
     }
+    // Fields, instances and parameters share one namespace.
+    std::set<std::string> ids;
+    for (const Param& p : t->params) ids.insert(p.id);
+    for (const auto* list : {&t->seq, &t->instances}) {
+      for (const Attr& a : *list) {
+        if (!ids.insert(a.id).second) {
+          if (error_) *error_ = LoadError{file_->path, a.line, a.column, "the id " + a.id + " is used twice in type " + t->name};
+          return false;
+        }
+      }
+    }
     return true;
   }
 

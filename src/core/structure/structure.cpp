@@ -50,7 +50,11 @@ class TreeBuilder {
  public:
   TreeBuilder(std::shared_ptr<const Description> d, const ByteReader& r, Bounds b)
       : description_(std::move(d)), reader_(r), bounds_(b) {
-    rootStream_.size = reader_.Length();
+    rootStream_.size = std::max<int64_t>(0, reader_.Length());
+    if (!description_ || description_->files.empty()) {
+      root_ = ErrorNode(nullptr, "", -1, 0, &rootStream_, 0, "no description");
+      return;
+    }
     const TypeSpec* top = &description_->main()->top;
     root_ = NewNode(nullptr, top->name, -1, top->name);
     rootObj_ = NewObj(top, nullptr, &rootStream_, Cursor{}, root_, 0);
@@ -175,7 +179,9 @@ class TreeBuilder {
       Value elem = NodeValue(e);
       Value result;
       std::string err;
-      Context ctx{a->owner, &elem, index};
+      // As in the code the language's compiler generates, _index in repeat-until already
+      // counts the element just read.
+      Context ctx{a->owner, &elem, index + 1};
       if (!Eval(*attr.repeatUntil, ctx, &result, &err)) {
         a->elements.push_back(ErrorNode(a->node, attr.id, index + 1, a->next.pos, a->io, 0,
                                         "repeat-until: " + err));
@@ -1097,28 +1103,14 @@ class TreeBuilder {
     std::string err;
     const TypeRef* type = nullptr;
     bool none = false;
-    if (!ChooseType(a, ctx, &type, &none, &err)) {
-      *known = !!a.size;
-      if (a.size) {
-        int64_t n = 0;
-        Value sz;
-        std::string serr;
-        if (Eval(*a.size, ctx, &sz, &serr) && sz.kind == Value::Kind::kInt && sz.i >= 0 &&
-            sz.i <= io->size - c.pos) {
-          n = sz.i;
-          Node* e = ErrorNode(parent, a.id, index, c.pos, io, n, err);
-          c.pos += n;
-          return e;
-        }
-        *known = false;
-      }
-      return ErrorNode(parent, a.id, index, c.pos, io, 0, err);
-    }
     static const TypeRef kBytes = [] {
       TypeRef t;
       t.text = t.textLe = t.textBe = "bytes";
       return t;
     }();
+    // A switch-on that cannot be evaluated fails the field once its extent is known.
+    std::string switchError;
+    if (!ChooseType(a, ctx, &type, &none, &switchError)) type = &kBytes;
     if (none) {
       if (!a.size && !a.sizeEos) return nullptr;  // nothing is read
       type = &kBytes;
@@ -1193,10 +1185,14 @@ class TreeBuilder {
     }
 
     bool sized = consumed >= 0;
-    bool needBytes = !userType || a.process != Attr::Process::kNone;
-    if (sized && !haveRaw && (needBytes && (type->kind != TypeRef::Kind::kBytes || a.process != Attr::Process::kNone ||
-                                            a.padRight >= 0 || hasTerm || a.hasContents || a.valid.any() ||
-                                            !a.enumPath.empty()))) {
+    if (!switchError.empty()) return failAt(switchError, sized);
+    // The bytes are read now unless they can wait: a user type's substream reads the file
+    // itself, and plain bytes are read when their value is asked for.
+    bool processed = a.process != Attr::Process::kNone;
+    bool plainBytes = type->kind == TypeRef::Kind::kBytes && !processed && a.padRight < 0 && !hasTerm &&
+                      !a.hasContents && !a.valid.any() && a.enumPath.empty();
+    bool readNow = userType ? processed : !plainBytes;
+    if (sized && !haveRaw && readNow) {
       if (!ReadRaw(io, start, size, &raw, &err)) return failAt(err, true);
       haveRaw = true;
       if (a.padRight >= 0 && !hasTerm) {
