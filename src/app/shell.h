@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "app/app.h"
+#include "core/shell/command_line.h"
 #include "grid/settings_file.h"
 
 namespace orvel {
@@ -79,6 +80,8 @@ void WriteShellSettings(App& app, HWND window);
 // its run and is not stored).
 std::string ReadDescriptionsFolder();
 void WriteDescriptionsFolder(const std::string& folder);
+// The folder a run uses: the command line's -ksy-path:, else the key.
+std::string DescriptionsFolderFor(const CommandLineOptions& options);
 
 // Structures from the command line.
 // The -ksy: description of the start-up file, handed over once: it is empty afterwards.

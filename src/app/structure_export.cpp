@@ -3,6 +3,7 @@
 // never holds half a tree: it holds the whole tree, or {"error": "..."}.
 #include <windows.h>
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -62,8 +63,7 @@ bool ExportTree(const CommandLineOptions& options, std::string* error) {
     *error = "no file to read";
     return false;
   }
-  SourceOpen status = SourceOpen::kOk;
-  std::unique_ptr<FileSource> source = FileSource::Open(options.file, &status);
+  std::unique_ptr<FileSource> source = FileSource::Open(options.file);
   if (!source) {
     *error = options.file + ": the file cannot be opened";
     return false;
@@ -81,9 +81,7 @@ bool ExportTree(const CommandLineOptions& options, std::string* error) {
   }
   PlatformDescriptionFiles files;
   ksy::StoreReader reader(store);
-  const std::string folder = options.descriptionsFolder.empty() ? ReadDescriptionsFolder()
-                                                                : options.descriptionsFolder;
-  bool ok = ksy::ExportStructure(options.description, folder, files, reader,
+  bool ok = ksy::ExportStructure(options.description, DescriptionsFolderFor(options), files, reader,
                                  [&out](std::string_view piece) { return out.Write(piece); },
                                  error) &&
             out.Flush();
