@@ -349,8 +349,7 @@ TEST(Encodings, DecodeToUtf8) {
   std::string out, error;
   EXPECT_FALSE(DecodeText("SJIS", "abc", &out, &error));
   EXPECT_NE(error.find("SJIS"), std::string::npos);
-  EXPECT_TRUE(IsKnownEncoding("utf_16_le"));
-  EXPECT_FALSE(IsKnownEncoding("klingon"));
+  EXPECT_TRUE(DecodeText("utf_16_le", "", &out, &error));  // names match without - and _
 }
 
 }  // namespace

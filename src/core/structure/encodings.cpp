@@ -200,8 +200,6 @@ Encoding Find(std::string_view name) {
 
 }  // namespace
 
-bool IsKnownEncoding(std::string_view encoding) { return Find(encoding) != Encoding::kUnknown; }
-
 bool DecodeText(std::string_view encoding, std::string_view bytes, std::string* utf8,
                 std::string* error) {
   static const CodePage cp437(kCp437), cp1251(kCp1251), cp1252(kCp1252);

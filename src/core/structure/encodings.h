@@ -19,7 +19,4 @@ bool DecodeText(std::string_view encoding, std::string_view bytes, std::string* 
 // Appends the UTF-8 form of a code point (U+0000 to U+10FFFF) to out.
 void AppendUtf8(uint32_t codePoint, std::string* out);
 
-// True when DecodeText knows the encoding (for checking a description before reading data).
-bool IsKnownEncoding(std::string_view encoding);
-
 }  // namespace orvel::ksy
