@@ -107,6 +107,7 @@ TEST(Yaml, ReadsTheYamlOfDescriptions) {
       {"literal with leading empty line and explicit indent", "a: |2\n\n    x\n", "{a=\"\\n  x\\n\"}"},
       {"empty literal", "a: |\nb: 1", "{a=\"\",b=1}"},
       {"literal in a sequence", "- |\n  x\n- y", "[\"x\\n\",y]"},
+      {"literal ending the text without a break", "a: |\n  x", "{a=\"x\"}"},
       {"anchor and alias", "a: &v {x: 1}\nb: *v\nc: &s text\nd: *s", "{a={x=1},b={x=1},c=text,d=text}"},
       {"anchor on its own line", "a: &m\n  x: 1\nb: *m", "{a={x=1},b={x=1}}"},
       {"tags are skipped", "a: !!str 12", "{a=12}"},

@@ -122,17 +122,39 @@ function stoppedReading(node) {
   return Array.isArray(children) && children.some(stoppedReading);
 }
 
+function holdsError(node) {
+  if ("error" in node) return true;
+  const children = node.fields || node.items;
+  return Array.isArray(children) && children.some(holdsError);
+}
+
 const differences = [];
 function differ(path, what, mine, theirs) {
   differences.push((path || "(root)") + ": " + what + ": orvel " + show(mine) + ", reference " + show(theirs));
 }
 
+// The keys of a node, in the export's order.
+const kKeyOrder = ["name", "offset", "size", "type", "value", "enum", "fields", "items", "error"];
+function keyOrderOk(node) {
+  let last = -1;
+  for (const key of Object.keys(node)) {
+    const at = kKeyOrder.indexOf(key);
+    if (at <= last) return false;
+    last = at;
+  }
+  return true;
+}
+
 function compare(mine, theirs, path) {
   if (differences.length > 1000) return;
+  if (!keyOrderOk(mine)) differ(path, "keys (name, offset, size, type, then value/enum/fields/items/error)", Object.keys(mine).join(","), Object.keys(theirs).join(","));
   if (mine.name !== theirs.name) differ(path, "name", mine.name, theirs.name);
   const mk = kind(mine);
   const tk = kind(theirs);
   if (mk === "error" && tk === "error") return;
+  // An instance that throws is one error in the reference; Orvel keeps what could be read
+  // of it, with the error where it happened.
+  if (tk === "error" && theirs.offset === undefined && holdsError(mine)) return;
   if (mk !== tk) {
     differ(path, "kind", mk + (mk === "error" ? " " + mine.error : ""), tk + (tk === "error" ? " " + theirs.error : ""));
     return;
@@ -154,11 +176,13 @@ function compare(mine, theirs, path) {
   const a = mine[mk];
   const b = theirs[mk];
   const childPath = (node) => (mk === "items" ? path + node.name : (path ? path + "." : "") + node.name);
-  const stop = b.findIndex(stoppedReading);
-  if (stop >= 0 && mk === "fields") {
-    // The reference stops reading a type's seq at an error; Orvel goes on with the fields
-    // that do not depend on it. Compare up to the error, then the reference's remaining
-    // nodes (its instances) with Orvel's nodes of the same name.
+  const stop = b.findIndex((node) => stoppedReading(node) || kind(node) === "error");
+  if (stop >= 0) {
+    // The reference stops reading a type's seq at an error, and what it gives after an error
+    // may rest on a half-read value; Orvel goes on with the fields that do not depend on it.
+    // Compare up to the error, then the reference's remaining nodes with Orvel's nodes of the
+    // same name. (In an array the reference stops at the element that failed; Orvel, knowing
+    // the count, may show the elements after it.)
     for (let i = 0; i <= stop && i < a.length; ++i) compare(a[i], b[i], childPath(b[i]));
     for (const node of b.slice(stop + 1)) {
       const match = a.slice(stop + 1).find((x) => x.name === node.name);

@@ -25,6 +25,9 @@ def numbers(ranged=5):
 def text_bytes():
     out = b"KSY" + b"\x01\x02ab" + b"ABCDE" + "h\u00e9llo".encode("utf-8")
     out += "hi\u044f".encode("utf-16-le") + "hi\u044f".encode("utf-16-be") + "\u00e9\u00b1\u00ff".encode("latin-1")
+    # Single-byte code pages in their upper halves. Node's TextDecoder reads windows-1252 as
+    # Latin-1 (0x80 to 0x9F become control characters), so its bytes stay above 0x9F here.
+    out += bytes([0xE9, 0xF1, 0x41]) + bytes([0xC0, 0xC1, 0xC2]) + bytes([0xA4, 0x41])
     out += b"zero\x00" + b"incl;" + b"keep,"
     out += b"pad     " + b"ab\x00cdefg" + b"abcd"
     out += bytes([3, 0x10, 0x20, 0x30])
@@ -57,6 +60,16 @@ def imports(order):
     return out
 
 
+def scopes():
+    out = bytes([0xA5, 0x4F, 0x42])              # b4; a nested type starts on the next byte
+    out += bytes([2, 7, 3])                      # outer: item (kind, inner.v), color
+    out += bytes([1, 9])                         # outer::item at the top
+    out += bytes([3])                            # code: outer::color
+    out += "h\u00e9".encode("utf-16-le") + b"\x00\x00" + bytes([0x5A])
+    out += struct.pack(">h", -2) + struct.pack(">Q", 1 << 53)
+    return out
+
+
 def make_constructs(put):
     put("constructs_numbers", "values.bin", numbers())
     put("constructs_numbers", "invalid_range.bin", numbers(ranged=11))
@@ -64,3 +77,4 @@ def make_constructs(put):
     put("constructs_expr", "values.bin", expressions())
     put("constructs_imports", "little.bin", imports(b"II"))
     put("constructs_imports", "big.bin", imports(b"MM"))
+    put("constructs_scopes", "values.bin", scopes())

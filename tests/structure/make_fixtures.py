@@ -33,12 +33,25 @@ def note(text):
     print("make_fixtures: " + text, file=sys.stderr)
 
 
-def run(args, cwd):
+def tool_output(tool, args, output, source=None):
+    """Runs tool with args in a scratch folder (holding hello.c when source is given) and
+    returns the bytes of the file it wrote there, or None when the tool is missing or fails."""
+    path = shutil.which(tool)
+    if not path:
+        return None
+    work = tempfile.mkdtemp()
     try:
-        subprocess.run(args, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return True
+        if source is not None:
+            with open(os.path.join(work, "hello.c"), "w") as f:
+                f.write(source)
+        subprocess.run([path] + args, cwd=work, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        with open(os.path.join(work, output), "rb") as f:
+            return f.read()
     except (OSError, subprocess.CalledProcessError):
-        return False
+        return None
+    finally:
+        shutil.rmtree(work)
 
 
 # ---- PNG -------------------------------------------------------------------------------------
@@ -60,6 +73,8 @@ def make_png():
     put("png", "truecolor.png", png(4, 3, 2, rgb, extra))
     palette = png_chunk(b"PLTE", bytes([255, 0, 0, 0, 255, 0, 0, 0, 255]))
     put("png", "indexed.png", png(3, 2, 3, [bytes([0, 1, 2]), bytes([2, 1, 0])], palette))
+    data = convert(["-size", "4x2", "gradient:white-black", "-strip", "-define", "png:include-chunk=gAMA"], "m.png")
+    if data: put("png", "imagemagick.png", data)
 
 
 # ---- ZIP -------------------------------------------------------------------------------------
@@ -80,18 +95,7 @@ def make_zip():
 # ---- ELF and PE (real compilers) ---------------------------------------------------------------
 
 def compile_with(compiler, args, output):
-    if not shutil.which(compiler):
-        return None
-    work = tempfile.mkdtemp()
-    try:
-        with open(os.path.join(work, "hello.c"), "w") as f:
-            f.write(HELLO_C)
-        if not run([compiler] + args + ["hello.c", "-o", output], work):
-            return None
-        with open(os.path.join(work, output), "rb") as f:
-            return f.read()
-    finally:
-        shutil.rmtree(work)
+    return tool_output(compiler, args + ["hello.c", "-o", output], output, HELLO_C)
 
 
 def make_elf():
@@ -111,27 +115,17 @@ def make_elf():
 
 
 def make_pe():
-    data = compile_with("x86_64-w64-mingw32-gcc", ["-Os", "-s"], "hello.exe")
+    data = compile_with("x86_64-w64-mingw32-gcc", ["-Os", "-s", "-Wl,--no-insert-timestamp"], "hello.exe")
     if data: put("pe", "hello64.exe", data)
     else: note("MinGW gcc missing: no PE32+ executable")
-    data = compile_with("i686-w64-mingw32-gcc", ["-Os", "-s"], "hello.exe")
+    data = compile_with("i686-w64-mingw32-gcc", ["-Os", "-s", "-Wl,--no-insert-timestamp"], "hello.exe")
     if data: put("pe", "hello32.exe", data)
 
 
 # ---- GIF and BMP (ImageMagick, else written here) --------------------------------------------
 
 def convert(args, name):
-    tool = shutil.which("convert")
-    if not tool:
-        return None
-    work = tempfile.mkdtemp()
-    try:
-        if not run([tool] + args + [name], work):
-            return None
-        with open(os.path.join(work, name), "rb") as f:
-            return f.read()
-    finally:
-        shutil.rmtree(work)
+    return tool_output("convert", args + [name], name)
 
 
 def make_gif():
@@ -218,11 +212,23 @@ def make_gpt():
     put("gpt", "two_partitions.img", bytes(disk))
 
 
+def make_truncated():
+    """Files cut short: the field that runs past the end is an error, the ones before it stay."""
+    for desc, name, keep in (("png", "truecolor.png", 60), ("zip", "two_files.zip", 300),
+                             ("gif", "tiny.gif", 30), ("elf", "hello.o", 600),
+                             ("wav", "stereo16.wav", 30), ("pe", "hello64.exe", 300),
+                             ("constructs_bytes", "values.bin", 112)):
+        path = os.path.join(OUT, desc, name)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                put(desc, "truncated_" + name, f.read()[:keep])
+
+
 def main():
-    for make in (make_png, make_zip, make_elf, make_pe, make_gif, make_bmp, make_wav, make_gpt):
-        make()
     from constructs_fixtures import make_constructs
-    make_constructs(put)
+    for make in (make_png, make_zip, make_elf, make_pe, make_gif, make_bmp, make_wav, make_gpt,
+                 lambda: make_constructs(put), make_truncated):
+        make()
 
 
 if __name__ == "__main__":

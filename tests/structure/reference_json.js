@@ -312,11 +312,21 @@ function leaf(node, type, value, attr, scope, pos) {
   else if (typeof value === "number" && /^f[48]/.test(type)) node.value = value;
   else if (typeof value === "number" || typeof value === "bigint") node.value = exactInteger(type, value, pos);
   else node.value = value;
-  if (attr.enum && (typeof value === "number" || typeof value === "bigint")) {
-    const label = enumLabel(resolveEnum(scope, attr.enum), value);
+  const enumName = attr.enum || enumOfSibling(attr, scope);
+  if (enumName && (typeof value === "number" || typeof value === "bigint")) {
+    const label = enumLabel(resolveEnum(scope, enumName), value);
     if (label !== undefined) node.enum = label;
   }
   return node;
+}
+
+// A value instance that names a field of its own type ("value: kind") keeps that field's enum.
+function enumOfSibling(attr, scope) {
+  if (typeof attr.value !== "string" || !/^[a-z][a-z0-9_]*$/.test(attr.value.trim())) return undefined;
+  const spec = scope[scope.length - 1];
+  const id = attr.value.trim();
+  const field = (spec.seq || []).find((a) => a.id === id) || (spec.instances || {})[id];
+  return field && field !== attr ? field.enum || enumOfSibling(field, scope) : undefined;
 }
 
 function valueTypeName(value) {
@@ -355,6 +365,13 @@ function makeNode(name, value, attr, scope, pos, base, depth, isValueInstance, o
       return node;
     }
     node.fields = walkObject(value, chain, { offset: streamBase(value, pos ? pos.offset : base.offset), inFile: value._io._buffer === rootBuffer }, depth + 1);
+    return node;
+  }
+  if (Array.isArray(value)) {
+    // A value instance that is an array (of an array of the tree, or a literal).
+    const items = value.map((v, i) => makeNode("[" + i + "]", v, attr, scope, null, base, depth, true, owner));
+    node.type = (items.length ? items[0].type : "") + "[]";
+    node.items = items;
     return node;
   }
   if (isValueInstance && !written) node.type = valueTypeName(value);
@@ -403,8 +420,12 @@ function attrNode(id, obj, attr, scope, base, depth, debugKey, isInstance) {
       return makeNode("[" + i + "]", v, attr, scope, ep, base, depth, isValueInstance, obj);
     });
     node.type = (items.length ? items[0].type : typeName(typeof attr.type === "string" ? attr.type : undefined, scope, obj)) + "[]";
+    // The element that could not be read has a start and no end, and no value in the array.
+    const failed = elements[value.length];
+    if (!isValueInstance && failed && failed.start !== undefined && failed.end === undefined) {
+      items.push({ name: "[" + value.length + "]", offset: position(failed, base).offset, error: "could not be read" });
+    }
     node.items = items;
-    if (entry && entry.end === undefined && pos) node.error = "could not be read to its end";
     return node;
   }
   return makeNode(id, value, attr, scope, pos, base, depth, isValueInstance, obj);

@@ -56,7 +56,12 @@ for desc in "$here"/descriptions/*.ksy; do
       echo "match  $pair"
     else
       echo "DIFFER $pair"
-      printf '%s\n' "$report" | sed -n '2,9p'
+      # The first differences (after the count line), or the comparator's complaint.
+      if printf '%s\n' "$report" | head -1 | grep -q 'difference(s)'; then
+        printf '%s\n' "$report" | sed -n '2,9p'
+      else
+        printf '  %s\n' "$report" | head -5
+      fi
       differ=$((differ + 1))
     fi
   done

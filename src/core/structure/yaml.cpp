@@ -8,6 +8,8 @@
 #include <map>
 #include <unordered_set>
 
+#include "core/structure/encodings.h"
+
 namespace orvel::yaml {
 
 Node::Node() = default;
@@ -36,24 +38,6 @@ bool IsFlowIndicator(int c) {
   return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
 }
 bool IsSequenceDash(int c, int next) { return c == '-' && IsBlankOrBreak(next); }
-
-void AppendUtf8(std::string* out, uint32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 int HexDigit(int c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -466,10 +450,10 @@ class Parser {
       case 'r': text->push_back('\r'); return true;
       case 'e': text->push_back('\x1B'); return true;
       case ' ': case '"': case '/': case '\\': text->push_back(static_cast<char>(e)); return true;
-      case 'N': AppendUtf8(text, 0x85); return true;
-      case '_': AppendUtf8(text, 0xA0); return true;
-      case 'L': AppendUtf8(text, 0x2028); return true;
-      case 'P': AppendUtf8(text, 0x2029); return true;
+      case 'N': ksy::AppendUtf8(0x85, text); return true;
+      case '_': ksy::AppendUtf8(0xA0, text); return true;
+      case 'L': ksy::AppendUtf8(0x2028, text); return true;
+      case 'P': ksy::AppendUtf8(0x2029, text); return true;
       case 'x': digits = 2; break;
       case 'u': digits = 4; break;
       case 'U': digits = 8; break;
@@ -483,7 +467,7 @@ class Parser {
       ++p_;
     }
     if (code > 0x10FFFF) return Fail(at, "escape sequence beyond Unicode");
-    AppendUtf8(text, code);
+    ksy::AppendUtf8(code, text);
     return true;
   }
 
@@ -512,6 +496,7 @@ class Parser {
     std::vector<std::string_view> lines;  // empty lines are empty views
     size_t next = p_ < s_.size() ? p_ + 1 : s_.size();
     size_t resume = p_;
+    size_t lastTextEnd = 0;
     while (next < s_.size()) {
       const size_t start = next;
       size_t end = s_.find('\n', start);
@@ -532,6 +517,7 @@ class Parser {
           if (AtDocumentMarker()) break;
         }
         lines.push_back(std::string_view(s_).substr(start + indent, end - start - indent));
+        lastTextEnd = end;
       }
       resume = end;
       next = end + 1;
@@ -567,7 +553,8 @@ class Parser {
         empties = 0;
       }
     }
-    if (chomp != '-' && last > 0) text.push_back('\n');
+    // The last line's break is kept (clip, keep) when there is one: not at the end of the text.
+    if (chomp != '-' && last > 0 && lastTextEnd < s_.size()) text.push_back('\n');
     if (chomp == '+') text.append(lines.size() - last, '\n');
     out->kind = Node::Kind::kScalar;
     out->text = std::move(text);

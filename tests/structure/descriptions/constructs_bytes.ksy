@@ -28,6 +28,18 @@ seq:
     type: str
     size: 3
     encoding: ISO-8859-1
+  - id: cp1252
+    type: str
+    size: 3
+    encoding: windows-1252
+  - id: cp1251
+    type: str
+    size: 3
+    encoding: windows-1251
+  - id: latin9
+    type: str
+    size: 2
+    encoding: ISO-8859-15
   - id: zstr
     type: strz
   - id: term_included

@@ -80,6 +80,10 @@ instances:
     value: 3
     enum: kind
   cast_int: {value: (c + 1).as<u4>}
+  enum_copy: {value: k}
+  children_copy: {value: children}
+  first_child: {value: 'children[0]'}
+  list_literal: {value: '[1, 2, 3]'}
   child_sum: {value: 'children[0].doubled + children[1].doubled'}
   io_size: {value: _io.size}
   io_eof: {value: _io.eof}

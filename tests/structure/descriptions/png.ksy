@@ -3,8 +3,18 @@
 meta:
   id: png
   title: Portable Network Graphics
+  application: image viewers
   file-extension: png
+  xref:
+    mime: image/png
+    rfc: 2083
+  license: CC0-1.0
+  ks-version: 0.9
   endian: be
+doc: |
+  The keys that only document (doc, doc-ref, xref, -webide-representation, -orig-id) are
+  read and left alone by an evaluator.
+doc-ref: https://www.w3.org/TR/png-3/
 seq:
   - id: signature
     contents: [0x89, PNG, 0x0d, 0x0a, 0x1a, 0x0a]
@@ -34,8 +44,12 @@ types:
       - id: crc
         type: u4
   ihdr:
+    -webide-representation: '{width:dec}x{height:dec}'
+    doc: The image header, always the first chunk.
     seq:
       - id: width
+        -orig-id: Width
+        doc: Width in pixels; zero is not allowed.
         type: u4
         valid:
           min: 1
