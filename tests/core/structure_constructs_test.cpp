@@ -113,6 +113,14 @@ seq:
      "61 62 63  C3 A9 00  78 2C  79 2C  6F 20 20 20  41 00 42 00  7A 7A",
      {{"a", "\"abc\""}, {"b", "\"\xC3\xA9\""}, {"c", "\"x,\""}, {"d", "\"y\""}, {"e", "44"},
       {"f", "\"o\""}, {"g", "\"AB\""}, {"h", "\"zz\""}}},
+    {"strz in UTF-16 ends at two zero bytes on a unit boundary", R"(
+seq:
+  - {id: a, type: strz, encoding: UTF-16LE}
+  - {id: b, type: strz, size: 6, encoding: UTF-16BE}
+  - {id: c, type: u1}
+)",
+     "00 01 41 00 00 00  00 42 00 00 43 00  07",
+     {{"a", "\"\xC4\x80" "A\""}, {"b", "\"B\""}, {"c", "7"}}},
     {"a missing terminator", R"(
 seq:
   - {id: a, type: strz, encoding: UTF-8}
@@ -193,8 +201,15 @@ seq:
       switch-on: nothing
       cases: {1: u1}
   - {id: next, type: u1}
+  - id: arr
+    repeat: expr
+    repeat-expr: 2
+    type:
+      switch-on: _index
+      cases: {0: u1}
 )",
-     "01 02 03", {{"body", "!switch-on: unknown name 'nothing' in t"}, {"next", "3"}}},
+     "01 02 03 04", {{"body", "!switch-on: unknown name 'nothing' in t"}, {"next", "3"}, {"arr[0]", "4"},
+                     {"arr[1]", "!no case of switch-on matches, and no size is given"}}},
     {"switch-on over an enum", R"(
 seq:
   - {id: tag, type: u1, enum: t}

@@ -1228,7 +1228,12 @@ class TreeBuilder {
     std::string switchError;
     if (!ChooseType(a, ctx, &type, &none, &switchError)) type = &kBytes;
     if (none) {
-      if (!a.size && !a.sizeEos) return nullptr;  // nothing is read
+      if (!a.size && !a.sizeEos) {
+        // Nothing is read: a field is left out; an element of an array must say why.
+        if (index < 0) return nullptr;
+        *known = false;
+        return ErrorNode(parent, a.id, index, c.pos, io, 0, "no case of switch-on matches, and no size is given");
+      }
       type = &kBytes;
     }
     std::string typeText = TypeText(o, *type);
