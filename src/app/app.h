@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "app/comparison.h"
 #include "core/editor/grid_state.h"
 #include "core/shell/recent_files.h"
@@ -30,6 +32,12 @@ struct App {
   char className[100] = {};      // string 109
   char commandLineFile[kPathSize] = {};  // the command line's file name; empty when none
   bool commandLineFileTooLong = false;   // it named a file too long to keep: refused at start
+  // The structure description the command line applies to its file (-ksy:); the structure
+  // pane takes it once the start-up file is open (TakeStartupDescription). Empty: none.
+  std::string startupDescription;
+  // Where absolute imports of descriptions are looked up: -ksy-path: for this run, else the
+  // settings key (ReadDescriptionsFolder). Empty: the folders above each description.
+  std::string descriptionsFolder;
   WINDOWPLACEMENT placement = {};        // read at start-up, written at close
   HACCEL accelerators = nullptr;         // table 109, for the message loop
   RecentFiles recent;

@@ -55,6 +55,23 @@ seq:
   - {id: c, type: b4}
 )",
      "B5 0C", {{"a", "5"}, {"b", "22"}, {"c", "12"}}},
+    {"a b64 across bytes, big-endian", R"(
+seq:
+  - {id: a, type: b3}
+  - {id: b, type: b64}
+  - {id: c, type: b5}
+  - {id: d, type: u1}
+)",
+     "A5 01 23 45 67 89 AB CD EF 5A", {{"a", "5"}, {"b", "2884865809305132655"}, {"c", "15"}, {"d", "90"}}},
+    {"a b64 across bytes, little-endian", R"(
+meta: {id: t, bit-endian: le}
+seq:
+  - {id: a, type: b3}
+  - {id: b, type: b64}
+  - {id: c, type: b5}
+  - {id: d, type: u1}
+)",
+     "A5 01 23 45 67 89 AB CD EF 5A", {{"a", "5"}, {"b", "17993412323924271156"}, {"c", "29"}, {"d", "90"}}},
     {"switch-on endian", R"(
 seq:
   - {id: mark, type: u1}

@@ -152,6 +152,29 @@ TEST(StructureTree, AnUndecidedEndianFailsTheFieldsThatNeedIt) {
   EXPECT_EQ(Show(tree.Find("a")), "!endian switch-on: no case matches 2");
 }
 
+// A reader whose bytes past a point cannot be read (a file that shrank or failed).
+class FailingReader : public ByteReader {
+ public:
+  int64_t Length() const override { return 16; }
+  bool Read(int64_t offset, uint8_t* out, size_t n) const override {
+    if (offset + static_cast<int64_t>(n) > 8) return false;
+    std::memset(out, 1, n);
+    return true;
+  }
+};
+
+TEST(StructureTree, AReadFailureIsAnErrorNode) {
+  auto d = Load("meta: {id: t}\nseq:\n  - {id: a, type: u1}\n  - {id: b, size: 4}\n  - {id: c, size: 8}\n  - {id: d, type: u2le}\n");
+  ASSERT_TRUE(d);
+  FailingReader reader;
+  Tree tree(d, reader);
+  std::string json = ExportText(tree);
+  EXPECT_NE(json.find("\"name\": \"b\", \"offset\": 1, \"size\": 4, \"type\": \"bytes\", \"value\": \"01010101\""),
+            std::string::npos) << json;
+  EXPECT_EQ(Show(tree.Find("c")), "!cannot read 8 bytes at 0x5");
+  EXPECT_EQ(Show(tree.Find("d")), "!cannot read 2 bytes at 0xD");
+}
+
 TEST(StructureTree, PathsFindAndNodeAt) {
   auto d = Load(kChunks);
   ASSERT_TRUE(d);

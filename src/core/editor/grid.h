@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/editor/byte_ops.h"
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/store/change_log.h"
 #include "core/editor/dpi.h"
 #include "core/editor/grid_host.h"

@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/colour.h"
+
 namespace orvel {
 
 // How the numeric pane shows and takes a cell.
 enum ViewMode : uint8_t { kHex = 0, kDec = 1, kBin = 2, kChar = 3 };
 constexpr int kViewModeCount = 4;
-
-using Colour = uint32_t;  // 0x00BBGGRR, as a Windows COLORREF
 
 constexpr size_t kPathSize = 260;           // fixed path buffers, NUL included
 constexpr int32_t kFreshBufferLength = 32768;

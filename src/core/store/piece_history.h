@@ -53,7 +53,7 @@
 
 namespace orvel {
 
-// The piece-level calls the history makes on a store (see PieceStore for their meaning).
+// The piece-level calls the history makes on a store (see ByteStore for their meaning).
 class PieceTarget {
  public:
   using TransformOp = std::function<void(uint8_t* bytes, size_t n, int64_t at)>;

@@ -122,23 +122,17 @@ const char kCp1251[] =
     "\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї°±Ііґµ¶·ё№є»јЅѕї"
     "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя";
 
-// The text of code page entry b (0x80..0xFF) in one of the tables above.
-std::string_view TableEntry(const char* table, uint8_t b) {
-  std::string_view t(table);
-  size_t at = 0;
-  for (int k = 0x80; k < b; ++k) {
-    const auto c = static_cast<uint8_t>(t[at]);
-    at += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  }
-  const auto c = static_cast<uint8_t>(t[at]);
-  return t.substr(at, c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4);
-}
-
 // One table per code page, split once into its 128 entries.
 struct CodePage {
   std::string entries[128];
-  explicit CodePage(const char* table) {
-    for (int b = 0x80; b <= 0xFF; ++b) entries[b - 0x80] = std::string(TableEntry(table, static_cast<uint8_t>(b)));
+  explicit CodePage(std::string_view table) {
+    size_t at = 0;
+    for (std::string& entry : entries) {
+      const auto lead = static_cast<uint8_t>(table[at]);
+      const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      entry = std::string(table.substr(at, n));
+      at += n;
+    }
   }
 };
 
@@ -205,8 +199,6 @@ Encoding Find(std::string_view name) {
 }
 
 }  // namespace
-
-bool IsKnownEncoding(std::string_view encoding) { return Find(encoding) != Encoding::kUnknown; }
 
 bool DecodeText(std::string_view encoding, std::string_view bytes, std::string* utf8,
                 std::string* error) {

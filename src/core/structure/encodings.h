@@ -16,10 +16,7 @@ namespace orvel::ksy {
 bool DecodeText(std::string_view encoding, std::string_view bytes, std::string* utf8,
                 std::string* error);
 
-// Appends the UTF-8 form of the code point cp (at most U+10FFFF) to out.
-void AppendUtf8(uint32_t cp, std::string* out);
-
-// True when DecodeText knows the encoding (for checking a description before reading data).
-bool IsKnownEncoding(std::string_view encoding);
+// Appends the UTF-8 form of a code point (U+0000 to U+10FFFF) to out.
+void AppendUtf8(uint32_t codePoint, std::string* out);
 
 }  // namespace orvel::ksy

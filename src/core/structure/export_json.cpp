@@ -114,6 +114,7 @@ class Exporter {
     }
     buf_ += ", \"type\": ";
     AppendString(&buf_, n.type());
+    if (n.kind() == Node::Kind::kValue) n.value();  // reads a waiting leaf, which may then fail
     switch (n.kind()) {
       case Node::Kind::kValue:
         buf_ += ", \"value\": ";

@@ -44,6 +44,19 @@ std::string ValueText(const Value& v) {
   }
 }
 
+// The width in bytes of a built-in number type ("u4", "s2be", "f8le"), with its letter
+// (u, s or f) in *letter; 0 for any other name.
+int NumberTypeWidth(const std::string& name, char* letter) {
+  std::string core = name;
+  if (core.size() > 2 && (core.ends_with("le") || core.ends_with("be"))) core.resize(core.size() - 2);
+  if (core.size() != 2) return 0;
+  int w = core[1] - '0';
+  bool ok = (core[0] == 'u' || core[0] == 's') ? (w == 1 || w == 2 || w == 4 || w == 8)
+                                               : core[0] == 'f' && (w == 4 || w == 8);
+  *letter = core[0];
+  return ok ? w : 0;
+}
+
 }  // namespace
 
 class TreeBuilder {
@@ -80,7 +93,13 @@ class TreeBuilder {
       d->lazyPending = false;
       std::string bytes;
       std::string err;
-      if (ReadRaw(d->lazyIo, d->lazyPos, d->size, &bytes, &err)) d->value = Value::Bytes(std::move(bytes));
+      if (ReadRaw(d->lazyIo, d->lazyPos, d->size, &bytes, &err)) {
+        d->value = Value::Bytes(std::move(bytes));
+      } else {
+        // The reader failed on bytes inside the file: the leaf becomes the error it is.
+        d->kind = Node::Kind::kError;
+        d->error = err;
+      }
     }
     return d->value;
   }
@@ -149,7 +168,7 @@ class TreeBuilder {
     while (static_cast<int64_t>(a->elements.size()) <= i && !a->done) NextElement(a);
     return i < static_cast<int64_t>(a->elements.size()) ? a->elements[i] : nullptr;
   }
-  // Sequential arrays: the elements evaluated so far (for searches by offset).
+  // Reads the next element of a sequential array, or marks the array done where it ends.
   void NextElement(ArrState* a) {
     const Attr& attr = *a->attr;
     int64_t index = static_cast<int64_t>(a->elements.size());
@@ -251,16 +270,19 @@ class TreeBuilder {
       *error = "field " + o->type->seq[i].id + " is not read yet";
       return false;
     }
-    Node* n = o->fields[i];
+    return Result(o->fields[i], "field " + o->type->seq[i].id, out, error);
+  }
+  // The value of a node for an expression: none for an absent one, false for an error.
+  bool Result(const Node* n, const std::string& what, Value* out, std::string* error) {
     if (!n) {
       *out = Value{};
       return true;
     }
+    *out = NodeValue(n);  // a waiting leaf is read here, and may fail
     if (n->data_->kind == Node::Kind::kError) {
-      *error = "field " + o->type->seq[i].id + " failed: " + n->data_->error;
+      *error = what + " failed: " + n->data_->error;
       return false;
     }
-    *out = NodeValue(n);
     return true;
   }
   bool InstanceValue(ObjState* o, size_t i, Value* out, std::string* error) {
@@ -268,17 +290,7 @@ class TreeBuilder {
       *error = "instance " + o->type->instances[i].id + " depends on itself";
       return false;
     }
-    Node* n = Instance(o, i);
-    if (!n) {
-      *out = Value{};
-      return true;
-    }
-    if (n->data_->kind == Node::Kind::kError) {
-      *error = "instance " + o->type->instances[i].id + " failed: " + n->data_->error;
-      return false;
-    }
-    *out = NodeValue(n);
-    return true;
+    return Result(Instance(o, i), "instance " + o->type->instances[i].id, out, error);
   }
   bool Name(ObjState* o, std::string_view name, Value* out, std::string* error) {
     const TypeSpec* t = o->type;
@@ -340,11 +352,11 @@ class TreeBuilder {
   bool CastTo(ObjState* o, const Value& v, const std::vector<std::string>& path, Value* out,
               std::string* error) {
     if (path.size() == 1) {
-      std::string core = path[0];
-      if (core.size() > 2 && (core.ends_with("le") || core.ends_with("be"))) core.resize(core.size() - 2);
+      const std::string& core = path[0];
       bool number = v.kind == Value::Kind::kInt || v.kind == Value::Kind::kEnum || v.kind == Value::Kind::kBool;
-      if (core.size() == 2 && (core[0] == 'u' || core[0] == 's') &&
-          (core[1] == '1' || core[1] == '2' || core[1] == '4' || core[1] == '8')) {
+      char letter = 0;
+      int width = NumberTypeWidth(core, &letter);
+      if (width && letter != 'f') {
         if (!number && v.kind != Value::Kind::kFloat) {
           *error = "cannot cast a " + KindName(v) + " to " + path[0];
           return false;
@@ -352,7 +364,7 @@ class TreeBuilder {
         *out = v;
         return true;
       }
-      if (core == "f4" || core == "f8") {
+      if (width) {
         if (v.kind == Value::Kind::kFloat) *out = v;
         else if (number) *out = Value::Float(v.unsignedInt ? static_cast<double>(static_cast<uint64_t>(v.i))
                                                            : static_cast<double>(v.i));
@@ -385,15 +397,10 @@ class TreeBuilder {
   }
   bool SizeOf(const TypeSpec* from, const std::vector<std::string>& path, int64_t* out,
               std::string* error) {
-    if (path.size() == 1) {
-      const std::string& n = path[0];
-      std::string core = n;
-      if (core.size() > 2 && (core.ends_with("le") || core.ends_with("be"))) core.resize(core.size() - 2);
-      if (core.size() == 2 && (core[0] == 'u' || core[0] == 's' || core[0] == 'f') && core[1] >= '1' &&
-          core[1] <= '8') {
-        *out = core[1] - '0';
-        return true;
-      }
+    char letter = 0;
+    if (path.size() == 1 && NumberTypeWidth(path[0], &letter)) {
+      *out = NumberTypeWidth(path[0], &letter);
+      return true;
     }
     const TypeSpec* t = ResolveType(from, path);
     if (!t) {
@@ -522,43 +529,45 @@ class TreeBuilder {
     return true;
   }
 
+  // Reads an n-bit field as the language's runtimes do: big-endian bits from the most
+  // significant bit of each byte on, little-endian from the least; the bits left over in a
+  // byte stay in the cursor for the next bit field. Fields over 32 bits are read in two
+  // parts, so that every step fits in 64 bits.
   bool ReadBits(const Stream* io, Cursor& c, int n, bool le, uint64_t* out, std::string* error) {
-    using u128 = unsigned __int128;
-    int bitsNeeded = n - c.bitsLeft;
-    if (bitsNeeded > 0) {
-      int bytesNeeded = (bitsNeeded - 1) / 8 + 1;
-      std::string buf;
-      if (!ReadRaw(io, c.pos, bytesNeeded, &buf, error)) return false;
-      c.pos += bytesNeeded;
-      u128 res = 0;
-      if (!le) {
-        for (unsigned char b : buf) res = res << 8 | b;
-        u128 newBits = res;
-        int newLeft = ((-bitsNeeded) % 8 + 8) % 8;
-        res = res >> newLeft | static_cast<u128>(c.bits) << bitsNeeded;
-        c.bitsLeft = newLeft;
-        c.bits = static_cast<uint64_t>(newBits & ((u128{1} << newLeft) - 1));
-      } else {
-        for (int i = 0; i < bytesNeeded; ++i) res |= static_cast<u128>(static_cast<uint8_t>(buf[i])) << (i * 8);
-        u128 newBits = res >> bitsNeeded;
-        res = res << c.bitsLeft | c.bits;
-        c.bits = static_cast<uint64_t>(newBits);
-        c.bitsLeft = ((-bitsNeeded) % 8 + 8) % 8;
+    if (n > 32) {
+      uint64_t first = 0, second = 0;
+      int firstBits = le ? 32 : n - 32;
+      if (!ReadBits(io, c, firstBits, le, &first, error) || !ReadBits(io, c, n - firstBits, le, &second, error)) {
+        return false;
       }
-      *out = static_cast<uint64_t>(res & ((u128{1} << n) - 1));
+      *out = le ? (first | second << 32) : (first << 32 | second);
       return true;
     }
-    if (!le) {
-      uint64_t res = c.bits >> (-bitsNeeded);
-      c.bitsLeft = -bitsNeeded;
-      c.bits &= (c.bitsLeft >= 64 ? ~uint64_t{0} : (uint64_t{1} << c.bitsLeft) - 1);
-      *out = res & (n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1);
-    } else {
-      uint64_t res = c.bits;
-      c.bits = n >= 64 ? 0 : c.bits >> n;
-      c.bitsLeft = -bitsNeeded;
-      *out = res & (n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1);
+    uint64_t mask = (uint64_t{1} << n) - 1;
+    int bitsNeeded = n - c.bitsLeft;
+    if (bitsNeeded <= 0) {
+      int left = -bitsNeeded;
+      *out = (le ? c.bits : c.bits >> left) & mask;
+      c.bits = le ? c.bits >> n : c.bits & ((uint64_t{1} << left) - 1);
+      c.bitsLeft = left;
+      return true;
     }
+    int bytesNeeded = (bitsNeeded - 1) / 8 + 1;
+    std::string buf;
+    if (!ReadRaw(io, c.pos, bytesNeeded, &buf, error)) return false;
+    c.pos += bytesNeeded;
+    uint64_t fresh = 0;
+    int newLeft = bytesNeeded * 8 - bitsNeeded;
+    if (!le) {
+      for (unsigned char b : buf) fresh = fresh << 8 | b;
+      *out = ((c.bits << bitsNeeded) | (fresh >> newLeft)) & mask;
+      c.bits = fresh & ((uint64_t{1} << newLeft) - 1);
+    } else {
+      for (int i = 0; i < bytesNeeded; ++i) fresh |= uint64_t{static_cast<uint8_t>(buf[i])} << (i * 8);
+      *out = ((fresh << c.bitsLeft) | c.bits) & mask;
+      c.bits = fresh >> bitsNeeded;
+    }
+    c.bitsLeft = newLeft;
     return true;
   }
 
@@ -1485,12 +1494,7 @@ class EvalScope : public Scope {
       *error = "index " + std::to_string(index) + " is outside the array";
       return false;
     }
-    if (e->kind() == Node::Kind::kError) {
-      *error = "element [" + std::to_string(index) + "] failed: " + e->error();
-      return false;
-    }
-    *out = tb_->NodeValue(e);
-    return true;
+    return tb_->Result(e, "element [" + std::to_string(index) + "]", out, error);
   }
   bool EnumLabel(const std::vector<std::string>& enumPath, std::string_view label, Value* out,
                  std::string* error) override {
