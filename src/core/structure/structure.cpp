@@ -1,7 +1,10 @@
 // The evaluator of structure descriptions: objects, arrays and leaves read from a ByteReader on
 // demand, with errors as nodes and every recursion bounded.
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 #include <zlib.h>
@@ -496,9 +499,10 @@ class TreeBuilder {
     }
     return true;
   }
-  // Finds the terminator from pos; the length up to it (not counting it), or the rest when
-  // it is absent (*found false).
-  bool Scan(const Stream* io, int64_t pos, int terminator, int64_t* length, bool* found,
+  // Finds the terminator from pos: a byte, or for unit > 1 (strz in UTF-16 or UTF-32) that
+  // many zero bytes at a multiple of unit from pos. The length up to it (not counting it), or
+  // the rest when it is absent (*found false).
+  bool Scan(const Stream* io, int64_t pos, int terminator, int unit, int64_t* length, bool* found,
             std::string* error) {
     *found = false;
     int64_t limit = std::min<int64_t>(io->size - pos, static_cast<int64_t>(bounds_.maxBytesValue) + 1);
@@ -512,9 +516,9 @@ class TreeBuilder {
         *error = "cannot read at " + Hex(io->fileStart + pos + done);
         return false;
       }
-      const void* hit = std::memchr(buf, terminator, chunk);
-      if (hit) {
-        *length = done + (static_cast<const uint8_t*>(hit) - buf);
+      size_t at = FindTerminator(buf, chunk, terminator, unit);
+      if (at != SIZE_MAX) {
+        *length = done + static_cast<int64_t>(at);
         *found = true;
         return true;
       }
@@ -527,6 +531,28 @@ class TreeBuilder {
     }
     *length = done;
     return true;
+  }
+  // The offset of the terminator in p[0, n) (units counted from p), or SIZE_MAX.
+  static size_t FindTerminator(const uint8_t* p, size_t n, int terminator, int unit) {
+    if (unit == 1) {
+      const void* hit = std::memchr(p, terminator, n);
+      return hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - p) : SIZE_MAX;
+    }
+    for (size_t i = 0; i + unit <= n; i += unit) {
+      bool zero = true;
+      for (int k = 0; k < unit; ++k) zero = zero && p[i + k] == 0;
+      if (zero) return i;
+    }
+    return SIZE_MAX;
+  }
+  // The width of a strz's terminator: two zero bytes in UTF-16, four in UTF-32, else one.
+  static int TerminatorUnit(const Attr& a, const TypeRef& type, const std::string& encoding) {
+    if (type.kind != TypeRef::Kind::kStrz || a.terminator != 0) return 1;
+    std::string e;
+    for (char ch : encoding) {
+      if (ch != '-' && ch != '_') e += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    return e.rfind("UTF16", 0) == 0 ? 2 : e.rfind("UTF32", 0) == 0 ? 4 : 1;
   }
 
   // Reads an n-bit field as the language's runtimes do: big-endian bits from the most
@@ -783,19 +809,38 @@ class TreeBuilder {
             }
           }
         } else if (v.handle) {
-          d->kind = Node::Kind::kError;
-          d->error = "an array of the tree (shown at its own place)";
+          // An array of the tree, shown here with its own elements, unless it encloses this
+          // instance.
+          ArrState* target = const_cast<ArrState*>(static_cast<const ArrState*>(v.handle));
+          if (Encloses(parent, target->node)) {
+            d->kind = Node::Kind::kError;
+            d->error = "refers to an enclosing array";
+          } else {
+            // Its elements appear through nodes of their own without positions (a value has
+            // no bytes), each showing the element's value or children.
+            d->type = target->node->data_->type;
+            int64_t count = ArrayCount(target);
+            for (int64_t i = 0; i < count && !full(); ++i) {
+              const Node::Data* e = Element(target, i)->data_;
+              Node* proxy = NewNode(n, name, i, *e->type);
+              Node::Data* p = proxy->data_;
+              p->valueInstance = true;
+              p->obj = e->obj;
+              p->arr = e->arr;
+              p->value = ValueOf(Element(target, i));
+              p->kind = e->kind;  // reading a waiting leaf may have made it an error
+              p->enumLabel = e->enumLabel;
+              p->error = e->error;
+              d->items.push_back(proxy);
+            }
+          }
         }
         break;
       case Value::Kind::kObject: {
         // Another object of the tree, shown here with its own children; one that encloses
         // this instance would show itself without end.
         ObjState* target = const_cast<ObjState*>(static_cast<const ObjState*>(v.handle));
-        bool encloses = false;
-        for (const Node* p = parent; p && target; p = p->data_->parent) {
-          if (p->data_->obj == target) encloses = true;
-        }
-        if (!target || encloses) {
+        if (!target || Encloses(parent, target->node)) {
           d->kind = Node::Kind::kError;
           d->error = "refers to an enclosing object";
         } else {
@@ -817,6 +862,13 @@ class TreeBuilder {
         break;
     }
     return n;
+  }
+  // True when node is n or one of n's ancestors.
+  static bool Encloses(const Node* n, const Node* node) {
+    for (; n; n = n->data_->parent) {
+      if (n == node) return true;
+    }
+    return false;
   }
   const EnumSpec* EnumByFullName(const std::string& fullName) {
     auto it = enumIndex_.find(fullName);
@@ -1224,21 +1276,23 @@ class TreeBuilder {
     }
 
     bool userType = type->kind == TypeRef::Kind::kUser;
+    const std::string& encoding = a.encoding.empty() ? *o->encoding : a.encoding;
+    int unit = TerminatorUnit(a, *type, encoding);
     std::string raw;
     bool haveRaw = false;
     int64_t consumed = -1;  // bytes taken from the stream
     if (size < 0 && hasTerm) {
       int64_t length = 0;
       bool found = false;
-      if (!Scan(io, start, a.terminator, &length, &found, &err)) return failAt(err, false);
+      if (!Scan(io, start, a.terminator, unit, &length, &found, &err)) return failAt(err, false);
       if (!found && a.eosError) {
         return failAt("the terminator " + std::to_string(a.terminator) + " is not found before the end of the stream",
                       false);
       }
-      int64_t valueLength = length + (found && a.include ? 1 : 0);
+      int64_t valueLength = length + (found && a.include ? unit : 0);
       if (!ReadRaw(io, start, valueLength, &raw, &err)) return failAt(err, false);
       haveRaw = true;
-      consumed = length + (found && a.consume ? 1 : 0);
+      consumed = length + (found && a.consume ? unit : 0);
     } else if (size >= 0) {
       consumed = size;
     }
@@ -1263,8 +1317,8 @@ class TreeBuilder {
         while (!raw.empty() && static_cast<uint8_t>(raw.back()) == a.padRight) raw.pop_back();
       }
       if (hasTerm) {
-        size_t at = raw.find(static_cast<char>(a.terminator));
-        if (at != std::string::npos) raw.resize(at + (a.include ? 1 : 0));
+        size_t at = FindTerminator(reinterpret_cast<const uint8_t*>(raw.data()), raw.size(), a.terminator, unit);
+        if (at != SIZE_MAX) raw.resize(at + (a.include ? unit : 0));
         else if (a.padRight >= 0) {
           while (!raw.empty() && static_cast<uint8_t>(raw.back()) == a.padRight) raw.pop_back();
         }
@@ -1337,7 +1391,6 @@ class TreeBuilder {
       }
       case TypeRef::Kind::kStr:
       case TypeRef::Kind::kStrz: {
-        const std::string& encoding = a.encoding.empty() ? *o->encoding : a.encoding;
         d->enc.kind = LeafEncoding::Kind::kString;
         d->enc.encoding = Intern(encoding);
         d->enc.terminated = hasTerm;
