@@ -2,7 +2,9 @@
 // - evaluating and exporting as JSON a 100 MB file of 1,000,000 records of 100 bytes (a
 //   repeat: eos of a user type), against the reference Kaitai Struct compiler's generated
 //   JavaScript parser on Node.js parsing the same bytes and walking every field of every
-//   record (bench/structure/reference_records.js); both from memory;
+//   record (bench/structure/reference_records.js); both from memory; and, like for like,
+//   against the reference in debug mode (which knows each field's position) writing the same
+//   JSON tree;
 // - the first 100 nodes of that description (what the structure pane shows first) over a
 //   64 GiB sparse file against over a 4 KiB file, both read through the document's store;
 // - the memory of a process holding the 64 GiB file's first screen against the 4 KiB file's;
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -104,13 +107,15 @@ std::vector<uint8_t> RecordBytes() {
 
 // The first count nodes in the order the pane shows them: the root, then each object's and
 // array's children, depth first.
-int64_t FirstNodes(const ksy::Node* node, int64_t count) {
+// Error nodes met on the way are added to *errors.
+int64_t FirstNodes(const ksy::Node* node, int64_t count, int64_t* errors = nullptr) {
   int64_t seen = 1;
+  if (errors && node->kind() == ksy::Node::Kind::kError) ++*errors;
   if (node->kind() != ksy::Node::Kind::kObject && node->kind() != ksy::Node::Kind::kArray)
     return seen;
   const int64_t children = node->ChildCount();
   for (int64_t i = 0; i < children && seen < count; ++i)
-    seen += FirstNodes(node->Child(i), count - seen);
+    seen += FirstNodes(node->Child(i), count - seen, errors);
   return seen;
 }
 
@@ -184,10 +189,11 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-// The reference's best seconds over the file, or a negative number when it cannot run.
-double ReferenceSeconds(const std::string& data) {
+// The reference's best seconds over the file, parsing and walking, or with export parsing in
+// debug mode and writing the same JSON tree; a negative number when it cannot run.
+double ReferenceSeconds(const std::string& data, bool exporting) {
   const std::string command = "node '" + kSource + "/bench/structure/reference_records.js' '" +
-                              kDescription + "' '" + data + "' 3";
+                              kDescription + "' '" + data + "' 3" + (exporting ? " export" : "");
   std::FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;
   char line[256] = {};
@@ -238,11 +244,15 @@ int main() {
     store.ResetToBlock(std::move(block), bytes.size());
   }
   std::vector<uint8_t>().swap(bytes);
+  // The whole tree is evaluated: the bound of evaluated nodes is raised above the 7,000,002
+  // nodes of the file (what the default bounds leave out is counted below).
+  ksy::Bounds whole;
+  whole.maxNodes = std::max<int64_t>(whole.maxNodes, int64_t{1} << 24);
   // The peak memory of one export (the store's 100 MB included), before the timed ones.
   const int64_t before = ResidentBytes();
   const int64_t exportPeak = InChild([&] {
     ksy::StoreReader reader(store);
-    ksy::Tree tree(description, reader);
+    ksy::Tree tree(description, reader, whole);
     ksy::ExportJson(tree, [](std::string_view) { return true; });
     return PeakResidentBytes();
   });
@@ -250,7 +260,7 @@ int main() {
   bool exported = false;
   const double engine = BestSeconds(3, [&] {
     ksy::StoreReader reader(store);
-    ksy::Tree tree(description, reader);
+    ksy::Tree tree(description, reader, whole);
     jsonBytes = 0;
     exported = ksy::ExportJson(tree, [&](std::string_view piece) {
       jsonBytes += piece.size();
@@ -258,25 +268,41 @@ int main() {
     });
   });
   // The evaluation alone, every node visited without writing JSON, to tell the two apart.
-  int64_t visited = 0;
+  int64_t visited = 0, errors = 0;
   const double walk = BestSeconds(1, [&] {
     ksy::StoreReader reader(store);
-    ksy::Tree tree(description, reader);
-    visited = FirstNodes(tree.Root(), INT64_MAX);
+    ksy::Tree tree(description, reader, whole);
+    visited = FirstNodes(tree.Root(), INT64_MAX, &errors);
   });
+  // With the default bounds, as the program's export runs.
+  int64_t defaultErrors = 0;
+  {
+    ksy::StoreReader reader(store);
+    ksy::Tree tree(description, reader);
+    FirstNodes(tree.Root(), INT64_MAX, &defaultErrors);
+  }
   store.Clear();
-  const double reference = ReferenceSeconds(dataPath);
+  const double reference = ReferenceSeconds(dataPath, false);
+  const double referenceExport = reference > 0 ? ReferenceSeconds(dataPath, true) : -1;
   std::remove(dataPath.c_str());
   std::printf("export of %lld records (%lld MB): %.3f s, %zu bytes of JSON%s\n",
               static_cast<long long>(kRecords), static_cast<long long>(kRecords * kRecordSize / 1000000),
               engine, jsonBytes, exported ? "" : " (EXPORT FAILED)");
-  std::printf("of which evaluation alone (every node visited, no JSON): %.3f s, %lld nodes\n",
-              walk, static_cast<long long>(visited));
+  std::printf("of which evaluation alone (every node visited, no JSON): %.3f s, %lld nodes, "
+              "%lld of them errors\n",
+              walk, static_cast<long long>(visited), static_cast<long long>(errors));
+  std::printf("with the default bounds (maxNodes %lld): %lld error nodes%s\n",
+              static_cast<long long>(ksy::Bounds{}.maxNodes), static_cast<long long>(defaultErrors),
+              defaultErrors ? " (THE DEFAULT EXPORT IS INCOMPLETE)" : "");
   std::printf("peak memory of the export: %.0f MiB (%.0f MiB before it)\n",
               exportPeak / 1048576.0, before / 1048576.0);
   if (reference > 0) {
     std::printf("reference parser on Node.js, parse and walk: %.3f s\n", reference);
     std::printf("ratio export / reference parser: %.2f (target at most 0.5)\n", engine / reference);
+    if (referenceExport > 0) {
+      std::printf("reference parser in debug mode writing the same JSON: %.3f s\n", referenceExport);
+      std::printf("ratio export / reference export (like for like): %.2f\n", engine / referenceExport);
+    }
   } else {
     std::printf("reference parser on Node.js: not run (node or tests/structure/node_modules "
                 "missing: scripts/setup.sh installs them)\n");

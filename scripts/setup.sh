@@ -44,5 +44,8 @@ command -v node >/dev/null && command -v npm >/dev/null || install_missing nodej
 oracle="$(cd "$(dirname "$0")/../tests/structure" && pwd)"
 if [ ! -d "$oracle/node_modules/kaitai-struct-compiler" ] || [ ! -d "$oracle/node_modules/js-yaml" ]; then
   echo "setup: installing the structure oracle's npm packages"
-  (cd "$oracle" && npm ci --no-audit --no-fund --silent)
+  # Without them only the structure_oracle test cannot run (and says so), so the rest of the
+  # setup goes on.
+  (cd "$oracle" && npm ci --no-audit --no-fund --silent) ||
+    echo "setup: npm ci failed in $oracle: the structure oracle cannot run" >&2
 fi

@@ -39,6 +39,27 @@ KaitaiStream.prototype.readBytesTerm = function (terminator, include, consume, e
   return bytes;
 };
 
+// The runtime reads bit fields of at most 32 bits (JavaScript's bit operations are 32-bit).
+// Wider ones (b33 to b64) are read here in two parts: in big-endian bit order the high part
+// comes first, in little-endian the low part. A value past 2^53 is a BigInt, kept exact.
+for (const order of ["Be", "Le"]) {
+  const read = KaitaiStream.prototype["readBitsInt" + order];
+  KaitaiStream.prototype["readBitsInt" + order] = function (n) {
+    if (n <= 32) return read.call(this, n);
+    let high;
+    let low;
+    if (order === "Be") {
+      high = read.call(this, n - 32);
+      low = read.call(this, 32);
+    } else {
+      low = read.call(this, 32);
+      high = read.call(this, n - 32);
+    }
+    const value = (BigInt(high) << 32n) | BigInt(low);
+    return value <= BigInt(Number.MAX_SAFE_INTEGER) ? Number(value) : value;
+  };
+}
+
 const kMaxDepth = 64;
 const kMaxNodes = 500000;
 

@@ -66,5 +66,17 @@ for desc in "$here"/descriptions/*.ksy; do
     fi
   done
 done
+# The comparator itself: a tree matches itself, and one changed value is a difference.
+sample="$(find "$work/json" -name '*.reference.json' | sort | head -1)"
+if [ -n "$sample" ]; then
+  node -e 'const fs = require("fs"); const t = fs.readFileSync(process.argv[1], "utf8");
+    fs.writeFileSync(process.argv[2], t.replace(/"value": (\d+)/, (m, n) => "\"value\": " + (Number(n) + 1)));' \
+    "$sample" "$work/changed.json"
+  if ! node "$here/compare_json.js" "$sample" "$sample" >/dev/null ||
+     node "$here/compare_json.js" "$work/changed.json" "$sample" >/dev/null; then
+    echo "structure oracle: the comparator does not tell a changed tree from its original"
+    differ=$((differ + 1))
+  fi
+fi
 echo "structure oracle: $((pairs - differ)) of $pairs pairs match"
 [ "$differ" -eq 0 ]

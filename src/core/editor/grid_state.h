@@ -41,8 +41,9 @@ struct GridState {
   int64_t prevCaret = 0;
   int64_t selAnchor = 0;
 
-  // Typed editing: the byte before the edit (sign-extended; low byte counts) and the digit
-  // the next keystroke replaces (0 = most significant).
+  // Typed editing: the byte before the edit (sign-extended; low byte counts; kept by the
+  // Grid's TypedCell, typed_cell.h) and the digit the next keystroke replaces (0 = most
+  // significant).
   int32_t savedByte = 0;
   int32_t digitIndex = 0;
   int32_t digitsPerCell[kViewModeCount] = {2, 3, 8, 1};  // kDigitsPerCell
@@ -75,7 +76,7 @@ struct GridState {
   int32_t lineWidth = 1;
   int32_t paneGap = 5;
 
-  int32_t editPending = 0;
+  int32_t editPending = 0;  // a typed edit is pending (TypedCell, typed_cell.h)
   uint8_t viewMode = kHex;  // Invariant: 0..3
   // Caret moves extend the selection from the anchor: kShiftDown while Shift is held at the
   // last key event, 1 during a mouse drag, 0 otherwise.

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "core/structure/encodings.h"
 
@@ -602,16 +602,53 @@ class Parser {
     return ParsePlain(parent, false, out);
   }
 
+  // The keys of one mapping being read, each marked when it came from a merge.
+  using MappingKeys = std::unordered_map<std::string, bool>;
+
+  // Adds an entry to a mapping. A key given twice is an error. A plain "<<" merges the entries
+  // of a mapping, or of a sequence of mappings, that the mapping does not set itself (YAML's
+  // merge key, as js-yaml reads it): they stand where "<<" stands, the first source wins, and
+  // a later key of the same name replaces the merged value.
+  bool AddEntry(Node* mapping, MappingKeys* keys, size_t keyAt, std::string key, bool quoted, Node value) {
+    if (!quoted && key == "<<") {
+      std::vector<Node*> sources;
+      if (value.IsMapping()) sources.push_back(&value);
+      for (Node& item : value.items) sources.push_back(&item);
+      if (sources.empty() || !std::all_of(sources.begin(), sources.end(), [](Node* n) { return n->IsMapping(); })) {
+        return Fail(keyAt, "'<<' merges mappings only");
+      }
+      for (Node* source : sources) {
+        for (auto& [k, v] : source->entries) {
+          if (keys->emplace(k, true).second) mapping->entries.emplace_back(k, std::move(v));
+        }
+      }
+      return true;
+    }
+    const auto found = keys->find(key);
+    if (found == keys->end()) {
+      keys->emplace(key, false);
+      mapping->entries.emplace_back(std::move(key), std::move(value));
+      return true;
+    }
+    if (!found->second) return Fail(keyAt, "duplicate key \"" + key + "\"");
+    found->second = false;
+    for (auto& entry : mapping->entries) {
+      if (entry.first == key) entry.second = std::move(value);
+    }
+    return true;
+  }
+
   bool ParseBlockMapping(int indent, int depth, Node* out) {
     if (depth > kMaxDepth) return TooDeep();
     out->kind = Node::Kind::kMapping;
     SetPosition(out, p_);
-    std::unordered_set<std::string> seen;
+    MappingKeys keys;
     for (;;) {
       const size_t keyAt = p_;
       std::string key;
       const int c = Peek();
-      if (c == '"' || c == '\'') {
+      const bool quoted = c == '"' || c == '\'';
+      if (quoted) {
         Node quoted;
         if (!ParseQuoted(&quoted)) return false;
         key = std::move(quoted.text);
@@ -626,10 +663,10 @@ class Parser {
         key = ScanPlainLine(false, &stop);
         if (stop != Stop::kColon) return Fail(keyAt, "expected a key followed by ':'");
       }
-      if (!seen.insert(key).second) return Fail(keyAt, "duplicate key \"" + key + "\"");
       ++p_;  // the ':'
-      out->entries.emplace_back(std::move(key), Node{});
-      if (!ParseValue(indent, depth + 1, &out->entries.back().second)) return false;
+      Node value;
+      if (!ParseValue(indent, depth + 1, &value)) return false;
+      if (!AddEntry(out, &keys, keyAt, std::move(key), quoted, std::move(value))) return false;
       if (!SkipToContent()) return !failed_;
       if (AtDocumentMarker()) return true;
       const int column = Indent(p_);
@@ -753,7 +790,7 @@ class Parser {
     const size_t at = p_;
     ++p_;
     out->kind = Node::Kind::kMapping;
-    std::unordered_set<std::string> seen;
+    MappingKeys keys;
     for (;;) {
       if (!SkipToContent()) return UnterminatedFlow(at, '{');
       if (Peek() == '}') {
@@ -765,7 +802,6 @@ class Parser {
       Node key;
       if (!ParseFlowNode(depth + 1, &key)) return false;
       if (key.IsSequence() || key.IsMapping()) return Fail(keyAt, "mapping keys must be scalars");
-      if (!seen.insert(key.text).second) return Fail(keyAt, "duplicate key \"" + key.text + "\"");
       if (!SkipToContent()) return UnterminatedFlow(at, '{');
       Node value;
       SetPosition(&value, p_);
@@ -778,7 +814,7 @@ class Parser {
           if (!SkipToContent()) return UnterminatedFlow(at, '{');
         }
       }
-      out->entries.emplace_back(std::move(key.text), std::move(value));
+      if (!AddEntry(out, &keys, keyAt, std::move(key.text), key.quoted, std::move(value))) return false;
       if (Peek() == ',') {
         ++p_;
       } else if (Peek() == '}') {

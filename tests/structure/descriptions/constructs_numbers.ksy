@@ -52,6 +52,9 @@ types:
       - {id: four, type: b4}
       - {id: wide, type: b32}
       - {id: three_bytes, type: b24}
+      - {id: wide64, type: b64}
+      - {id: odd, type: b3}
+      - {id: wide45, type: b45}
       - {id: after, type: u1}
   bits_le:
     meta:
@@ -61,6 +64,7 @@ types:
       - {id: three, type: b3}
       - {id: nine, type: b9}
       - {id: three_more, type: b3}
+      - {id: wide40, type: b40}
       - {id: after, type: u1}
   checked:
     seq:
