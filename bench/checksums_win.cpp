@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench_timer.h"
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/analysis/checksums.h"
 #include "dialogs/cng_digest.h"
 

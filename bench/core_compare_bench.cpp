@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_timer.h"
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/analysis/compare.h"
 
 namespace orvel::bench {

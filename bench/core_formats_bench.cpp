@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench_timer.h"
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/formats/intel_hex.h"
 #include "core/formats/srecord.h"
 

@@ -34,7 +34,7 @@ void FillAndUndo(PieceHistory& history, const char* where) {
 
 void TypingAndFill() {
   constexpr int kBytes = 100000;
-  PieceStore store;
+  ByteStore store;
   store.ResetToSource(std::make_unique<ComputedFile>(64 * kGiB));
   PieceHistory history(store);
   history.Clear(true);
@@ -94,7 +94,7 @@ void ReplaceAllOfAMillion() {
 
   size_t found = 0;
   const double find = BestSeconds(3, [&] { found = CountWithMemmem(bytes, pattern, sizeof pattern); });
-  PieceStore store;
+  ByteStore store;
   store.ResetToSource(std::make_unique<MemoryFile>(bytes.data(), int64_t(bytes.size())));
   PieceHistory history(store);
   history.Clear(true);

@@ -33,7 +33,7 @@ struct Undo {
 };
 
 // Fill over 16 GiB and its undo by the removed pieces, best of five each.
-void FillAndUndo(PieceStore& store, const char* where) {
+void FillAndUndo(ByteStore& store, const char* where) {
   const int64_t offset = kGiB + 12345, length = 16 * kGiB;
   PieceList removed;
   double fill = 1e300, back = 1e300;
@@ -51,7 +51,7 @@ void FillAndUndo(PieceStore& store, const char* where) {
 
 void TypingAndFill() {
   constexpr int kBytes = 100000;
-  PieceStore store;
+  ByteStore store;
   store.ResetToSource(std::make_unique<ComputedFile>(64 * kGiB));
   FillAndUndo(store, "in a freshly opened 64 GiB file");
 
@@ -101,7 +101,7 @@ void Transforms() {
     BufferOp code;
   } ops[] = {{"Xor", kXor}, {"byte swap", kSwapBytes}, {"nibble swap", kSwapNibbles}};
   for (const Op& op : ops) {
-    PieceStore store;
+    ByteStore store;
     const auto transform = [&] {
       store.Transform(1, int64_t(kSize) - 1, [&](uint8_t* p, size_t n, int64_t) {
         ApplyByteOp(p, n, 0x5A, op.code);
@@ -126,7 +126,7 @@ void Transforms() {
 
 // Exact search span by span, carrying the last (needle - 1) bytes across each span edge;
 // the offset of the first match, or -1.
-int64_t FindInSpans(const PieceStore& store, const uint8_t* needle, size_t m) {
+int64_t FindInSpans(const ByteStore& store, const uint8_t* needle, size_t m) {
   std::vector<uint8_t> carry;  // the last m - 1 bytes before the span
   std::vector<uint8_t> edge;
   int64_t at = 0, found = -1;
@@ -153,7 +153,7 @@ int64_t FindInSpans(const PieceStore& store, const uint8_t* needle, size_t m) {
   return found;
 }
 
-uint32_t CrcOfSpans(const PieceStore& store) {
+uint32_t CrcOfSpans(const ByteStore& store) {
   Crc32 crc;
   store.ForEachSpan(0, store.Length(), [&](const uint8_t* p, size_t n) {
     crc.Update(p, n);
@@ -167,9 +167,9 @@ uint32_t CrcOfSpans(const PieceStore& store) {
 // exact search of the same bytes, memmem over the flat buffer against span by span.
 void CrcAndSearch() {
   const std::vector<uint8_t> bytes = RandomBytes(size_t(kGiB));
-  PieceStore inMemory;
+  ByteStore inMemory;
   inMemory.ResetToBytes(bytes.data(), bytes.size());
-  PieceStore fromFile;
+  ByteStore fromFile;
   fromFile.ResetToSource(std::make_unique<MemoryFile>(bytes.data(), kGiB));
   uint32_t flatValue = 0, storeValue = 0, fileValue = 0;
   double flat = 1e300, store = 1e300, file = 1e300;

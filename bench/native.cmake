@@ -8,8 +8,8 @@ foreach(source ${ORVEL_NATIVE_BENCHES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
 endforeach()
 
-# The checksum benchmark measures CRC-32 against zlib's crc32 of the same bytes.
-if(TARGET core_checksums_bench)
-  find_package(ZLIB REQUIRED)
-  target_link_libraries(core_checksums_bench PRIVATE ZLIB::ZLIB)
+# The structure benchmark reads its description and runs the reference parser's script from
+# the source tree.
+if(TARGET core_structure_bench)
+  target_compile_definitions(core_structure_bench PRIVATE ORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

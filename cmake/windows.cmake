@@ -7,8 +7,9 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=
 
 if(CMAKE_CROSSCOMPILING)
   # ctest runs the Windows test executables under Wine, in a prefix of this build tree whose
-  # windows Wine manages itself (fast to destroy under Xvfb). The program itself and the
-  # end-to-end tests use the ordinary prefix build/win/wineprefix.
+  # windows Wine manages itself (fast to destroy under Xvfb). The program itself
+  # (scripts/run.sh) uses the ordinary prefix build/win/wineprefix, which no test touches: the
+  # end-to-end tests run in prefixes of their own (tests/e2e/e2e_lib.sh).
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --unmanaged
       ${CMAKE_BINARY_DIR}/wineprefix-tests)
 endif()

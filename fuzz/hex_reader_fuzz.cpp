@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/formats/firmware_image.h"
 #include "core/formats/intel_hex.h"
 #include "core/formats/srecord.h"

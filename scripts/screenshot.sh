@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the pictures of docs/: the main window with a sample file, a selection and bookmarks
-# (docs/main-window.png), one picture of each dialog (docs/dialog-*.png), the main window
+# (docs/main-window.png), one picture of each dialog (docs/dialog-*.png, Statistics and
+# Strings among them), the main window
 # with the data inspector shown (docs/inspector.png), the window split by a comparison with
 # another file (docs/compare.png), and the same window on screens at 100%, 150% and 200%
 # (docs/scale-100.png, scale-150.png, scale-200.png), and the main window in insert mode with
@@ -101,6 +102,15 @@ shoot dialog-find "Find"
 keys Escape
 wait_for_no_dialog "Find"
 dialog dialog-checksums "Checksums" command "$(resource_id IDM_CHECKSUMS)"
+dialog dialog-statistics "Statistics" command "$(resource_id IDM_STATISTICS)"
+# Strings of the sample with the defaults (4 characters, ASCII).
+probe command "$(resource_id IDM_STRINGS)"
+wait_for_dialog "Strings"
+probe press Strings "$(resource_id IDC_STR_SCAN)"
+sleep 1
+shoot dialog-strings "Strings"
+keys Escape
+wait_for_no_dialog "Strings"
 keys alt+F4
 wait_exit
 

@@ -182,6 +182,12 @@ constexpr ShellCommand kShellCommands[] = {
     {IDM_GOTO_PREVIOUS, ForwardToGrid},
     {IDM_PASTE, ForwardToGrid},
     {IDM_COPY, ForwardToGrid},
+    {IDM_COPY_AS_C, ForwardToGrid},
+    {IDM_COPY_AS_PYTHON, ForwardToGrid},
+    {IDM_COPY_AS_BASE64, ForwardToGrid},
+    {IDM_COPY_AS_HEX_DUMP, ForwardToGrid},
+    {IDM_PASTE_FROM_BASE64, ForwardToGrid},
+    {IDM_PASTE_FROM_HEX_DUMP, ForwardToGrid},
     {IDM_CUT, ForwardToGrid},
     {IDM_INSERT_MODE, ForwardToGrid},
     {IDM_DELETE, ForwardToGrid},
@@ -219,6 +225,18 @@ void ShowChecksums(App& app, GridWindow& g, HWND window) {
   FocusGridFrame(app);
 }
 
+// Tools > Statistics...: the byte values of the same range.
+void ShowStatistics(App& app, GridWindow& g, HWND window) {
+  app.gridDialogs.RunStatistics(window, g);
+  FocusGridFrame(app);
+}
+
+// Tools > Strings...: runs of text, listed as they are found.
+void ShowStrings(App& app, GridWindow& g, HWND window) {
+  app.gridDialogs.RunStrings(window, g);
+  FocusGridFrame(app);
+}
+
 // Edit > Insert bytes...: the dialog's count of bytes of its value go in at the caret. What
 // cannot be made (memory, or a change the user declined to make without undo) changes nothing.
 void InsertBytes(App& app, GridWindow& g, HWND window) {
@@ -252,6 +270,8 @@ constexpr MainGridCommand kMainGridCommands[] = {
     {IDM_GOTO, GoTo},
     {IDM_INSPECTOR, ToggleInspector},
     {IDM_CHECKSUMS, ShowChecksums},
+    {IDM_STATISTICS, ShowStatistics},
+    {IDM_STRINGS, ShowStrings},
     {IDM_COMPARE_WITH, CompareWith},
     {IDM_NEXT_DIFFERENCE, NextDifference},
     {IDM_PREVIOUS_DIFFERENCE, PreviousDifference},

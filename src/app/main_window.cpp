@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/shell.h"
+#include "files/safe_write.h"
 #include "files/files.h"
 #include "files/temp_spill_file.h"
 #include "grid/grid_window.h"
@@ -69,6 +70,14 @@ LRESULT OnCreate(App& app, HWND window) {
   if (app.statusBar && app.barFont)
     SendMessageA(app.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(app.barFont), TRUE);
   SetStatusParts(app.statusBar, client.right, 0);
+  // The Strings dialog's Export goes through the Save dialog and the program's safe write.
+  app.gridDialogs.exportText = [&app](HWND owner, const std::string& text) {
+    const std::optional<std::string> path = app.fileDialogs.ChooseSaveFile(owner);
+    if (!path) return;
+    const SaveResult result = SaveToFile(
+        path->c_str(), BlockContent(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    if (result.status != SaveStatus::kOk) ReportSaveFailure(result);
+  };
   app.gridFrame = CreateGridFrame(app.instance, window, client.left, client.top, client.right,
                                   client.bottom, &app.gridDialogs);
   // A main window without its grid is of no use: its creation fails, and the program ends

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "app/app.h"
+#include "core/shell/command_line.h"
 #include "grid/settings_file.h"
 
 namespace orvel {
@@ -79,6 +80,8 @@ void WriteShellSettings(App& app, HWND window);
 // its run and is not stored).
 std::string ReadDescriptionsFolder();
 void WriteDescriptionsFolder(const std::string& folder);
+// The folder a run uses: the command line's -ksy-path:, else the key.
+std::string DescriptionsFolderFor(const CommandLineOptions& options);
 
 // The structure pane's commands (Tools > Structure, View > Structure): true when id is one of
 // them. ApplyDescription loads a description and shows the pane with its tree; a description
@@ -97,7 +100,8 @@ void WriteRecentDescriptions(const App& app);
 std::string TakeStartupDescription(App& app);
 // The -json: mode (-ksy:DESC -json:OUT FILE): writes the structure tree of FILE to OUT without
 // a window and returns the process's exit code: 0 when the tree was written, else 1 with
-// {"error": "..."} in OUT (2 when not even that could be written).
+// {"error": "..."} in OUT (2 when not even that could be written, and when OUT names the file
+// or the description, which are then left as they are).
 int RunStructureExport(const char* commandLine);
 
 }  // namespace orvel

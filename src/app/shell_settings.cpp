@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "core/shell/command_line.h"
 #include "core/shell/placement.h"
 #include "files/files.h"
 
@@ -98,6 +99,10 @@ std::string ReadDescriptionsFolder() {
   GetPrivateProfileStringA(kStructureSection, kStructurePathKey, "", folder, sizeof folder,
                            kSettingsFile);
   return folder;
+}
+
+std::string DescriptionsFolderFor(const CommandLineOptions& options) {
+  return options.descriptionsFolder.empty() ? ReadDescriptionsFolder() : options.descriptionsFolder;
 }
 
 void WriteDescriptionsFolder(const std::string& folder) {

@@ -45,8 +45,7 @@ HWND RunStartup(App& app, HINSTANCE instance, const char* commandLine, bool show
   ConvertLegacySettingsFile();  // before the main window's creation reads it
   const CommandLineOptions options = ParseCommandLine(commandLine ? commandLine : "");
   app.startupDescription = options.description;
-  app.descriptionsFolder =
-      options.descriptionsFolder.empty() ? ReadDescriptionsFolder() : options.descriptionsFolder;
+  app.descriptionsFolder = DescriptionsFolderFor(options);
   HWND window = CreateMainWindow(app, instance);
   if (!window) {
     if (splash) DestroyWindow(splash);

@@ -3,12 +3,13 @@
 // never holds half a tree: it holds the whole tree, or {"error": "..."}.
 #include <windows.h>
 
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "app/shell.h"
 #include "core/shell/command_line.h"
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/structure/export_command.h"
 #include "core/structure/store_reader.h"
 #include "files/description_files.h"
@@ -62,8 +63,7 @@ bool ExportTree(const CommandLineOptions& options, std::string* error) {
     *error = "no file to read";
     return false;
   }
-  SourceOpen status = SourceOpen::kOk;
-  std::unique_ptr<FileSource> source = FileSource::Open(options.file, &status);
+  std::unique_ptr<FileSource> source = FileSource::Open(options.file);
   if (!source) {
     *error = options.file + ": the file cannot be opened";
     return false;
@@ -81,9 +81,7 @@ bool ExportTree(const CommandLineOptions& options, std::string* error) {
   }
   PlatformDescriptionFiles files;
   ksy::StoreReader reader(store);
-  const std::string folder = options.descriptionsFolder.empty() ? ReadDescriptionsFolder()
-                                                                : options.descriptionsFolder;
-  bool ok = ksy::ExportStructure(options.description, folder, files, reader,
+  bool ok = ksy::ExportStructure(options.description, DescriptionsFolderFor(options), files, reader,
                                  [&out](std::string_view piece) { return out.Write(piece); },
                                  error) &&
             out.Flush();
@@ -97,10 +95,20 @@ bool ExportTree(const CommandLineOptions& options, std::string* error) {
   return ok;
 }
 
+// True when OUT names the file being read or the description: writing it would destroy the
+// very bytes the export is about, so nothing is written at all.
+bool OutputIsAnInput(const CommandLineOptions& options) {
+  FileIdentity out, in;
+  if (!IdentityAt(options.jsonOutput, out)) return false;  // a new file
+  return (IdentityAt(options.file, in) && in == out) ||
+         (IdentityAt(options.description, in) && in == out);
+}
+
 }  // namespace
 
 int RunStructureExport(const char* commandLine) {
   const CommandLineOptions options = ParseCommandLine(commandLine ? commandLine : "");
+  if (OutputIsAnInput(options)) return 2;
   std::string error;
   try {
     if (ExportTree(options, &error)) return 0;

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <string>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +34,14 @@ class GridDialogs final : public GridOwner {
   // Tools > Checksums... (dialog 220) over g, owned by owner; registers the progress bar
   // class first. Its result: the id of the button that closed it.
   INT_PTR RunChecksums(HWND owner, GridWindow& g);
+  // Tools > Statistics... (dialog 320) over the same range as the checksums, with the same
+  // steps for a long range.
+  INT_PTR RunStatistics(HWND owner, GridWindow& g);
+  // Tools > Strings... (dialog 321): runs of text in the file or the selection, listed as the
+  // scan goes; a click on one selects it in the grid. "Export..." hands the list's text to
+  // exportText (the shell's Save dialog and safe write), when set.
+  INT_PTR RunStrings(HWND owner, GridWindow& g);
+  std::function<void(HWND owner, const std::string& text)> exportText;
   // Edit > Insert bytes... (dialog 231) for g, owned by owner: true on OK with fields that
   // can be taken, which *request then holds; false on Cancel.
   bool RunInsertBytes(HWND owner, GridWindow& g, InsertRequest* request);

@@ -2,6 +2,8 @@
 // checked against the file's stamp at the open.
 #include "files/file_source.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 bool FileStamp::SameContentAs(const FileStamp& o) const {
@@ -60,9 +62,53 @@ std::unique_ptr<FileSource> FileSource::Open(const std::string& path, SourceOpen
 FileSource::FileSource(std::string path, FileHandle file, const FileStamp& stamp)
     : path_(std::move(path)), file_(std::move(file)), opened_(stamp) {}
 
+FileSource::~FileSource() { DropView(); }
+
 bool FileSource::Fail() {
   failed_ = true;
+  DropView();
   return false;
+}
+
+void FileSource::DropView() {
+  if (view_) UnmapViewOfFile(view_);
+  if (mapping_) CloseHandle(mapping_);
+  view_ = nullptr;
+  mapping_ = nullptr;
+  viewStart_ = viewLength_ = 0;
+}
+
+const uint8_t* FileSource::ViewAt(int64_t offset, size_t n) {
+  if (failed_ || !file_.valid() || n == 0) return nullptr;
+  if (offset < 0 || offset > opened_.size || n > static_cast<uint64_t>(opened_.size - offset))
+    return nullptr;
+  const int64_t end = offset + static_cast<int64_t>(n);
+  if (!view_ || offset < viewStart_ || end > viewStart_ + viewLength_) {
+    if (view_) UnmapViewOfFile(view_);
+    view_ = nullptr;
+    if (!mapping_) {
+      mapping_ = CreateFileMappingA(file_.get(), nullptr, PAGE_READONLY, 0, 0, nullptr);
+      if (!mapping_) return nullptr;
+    }
+    // Views start at a multiple of the allocation granularity.
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const int64_t grain = std::max<int64_t>(system.dwAllocationGranularity, 1);
+    const int64_t start = offset - offset % grain;
+    const int64_t length = std::min(std::max(kViewWindow, end - start), opened_.size - start);
+    void* view = MapViewOfFile(mapping_, FILE_MAP_READ, static_cast<DWORD>(uint64_t(start) >> 32),
+                               static_cast<DWORD>(start), static_cast<SIZE_T>(length));
+    if (!view) return nullptr;
+    view_ = static_cast<const uint8_t*>(view);
+    viewStart_ = start;
+    viewLength_ = length;
+  }
+  // As after a read: the bytes are shown only while the file is as it was at the open.
+  if (!SizeAndTimeMatch(file_.get(), opened_)) {
+    Fail();
+    return nullptr;
+  }
+  return view_ + (offset - viewStart_);
 }
 
 bool FileSource::ReadAt(int64_t offset, uint8_t* out, size_t n) {
@@ -85,7 +131,10 @@ bool FileSource::Check() {
   return true;
 }
 
-void FileSource::Release() { file_.Close(); }
+void FileSource::Release() {
+  DropView();
+  file_.Close();
+}
 
 bool FileSource::Reacquire() {
   if (failed_) return false;
@@ -114,6 +163,10 @@ class DocumentFileSource : public ByteSource {
   bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
     const std::shared_ptr<FileSource> file = file_.lock();
     return file && file->ReadAt(offset, out, n);
+  }
+  const uint8_t* ViewAt(int64_t offset, size_t n) override {
+    const std::shared_ptr<FileSource> file = file_.lock();
+    return file ? file->ViewAt(offset, n) : nullptr;
   }
 
  private:

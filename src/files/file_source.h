@@ -55,6 +55,12 @@ class FileSource : public ByteSource {
   // The n bytes at offset, read at once from the file. False for a range outside the source
   // (the source stays good), and on a read error or a change of the file (it then fails).
   bool ReadAt(int64_t offset, uint8_t* out, size_t n) override;
+  // The n bytes at offset in a mapped view of the file (a window of kViewWindow bytes, mapped
+  // again when a request leaves it), after the same check of the file's stamp as a read.
+  // nullptr when the platform gives no view, and once the source failed or was let go.
+  const uint8_t* ViewAt(int64_t offset, size_t n) override;
+  static constexpr int64_t kViewWindow = int64_t{64} << 20;
+  ~FileSource() override;
 
   // False, and failed from now on, when the file changed since the open: its size or
   // last-write time through the handle, or the file that its name now stands for (replaced,
@@ -76,11 +82,18 @@ class FileSource : public ByteSource {
  private:
   FileSource(std::string path, FileHandle file, const FileStamp& stamp);
   bool Fail();
+  void DropView();
 
   std::string path_;
   FileHandle file_;
   FileStamp opened_;
   bool failed_ = false;
+  // The file's mapping and the one window of it mapped now (views keep the file mapped, so
+  // they go with the handle when the source fails or lets the file go).
+  HANDLE mapping_ = nullptr;
+  const uint8_t* view_ = nullptr;
+  int64_t viewStart_ = 0;
+  int64_t viewLength_ = 0;
 };
 
 // The store's source over the document's file: it reads through file while the document

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/save/hash64.h"
 #include "files/file_handle.h"
 #include "files/file_source.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/editor/clipboard_data.h"
@@ -41,6 +42,25 @@ size_t PastePrivate(Grid& grid) {
   if (!block.data()) return 0;
   const size_t n = PrivateBlockPasteCount(block.data(), block.size(), grid.PasteRoom());
   return grid.WriteAtSelection(block.data() + kPrivateBlockCountSize, n);
+}
+
+// The clipboard's text, up to its NUL; false when there is none.
+bool ClipboardText(std::string* out) {
+  HANDLE h = GetClipboardData(CF_TEXT);
+  if (!h) return false;
+  LockedBlock block(h);
+  if (!block.data()) return false;
+  const char* text = reinterpret_cast<const char*>(block.data());
+  out->assign(text, strnlen(text, block.size()));
+  return true;
+}
+
+// The message for a selection larger than the clipboard takes.
+void SayTooLargeToCopy() {
+  static_assert(kLargestCopy == 2139095040, "the message below names the limit");
+  ShowUserMessage("The selection is too large to copy: at most 2040 MB (2139095040 bytes) "
+                  "can be copied.",
+                  "Error", MB_OK);
 }
 
 // Writes the clipboard text at selStart, as hexadecimal bytes or as raw bytes as the user
@@ -101,11 +121,8 @@ bool CopySelection(GridWindow& g) {
   const GridState& s = g.state();
   if (g.grid.Length() == 0) return false;  // no cell, nothing to publish
   const size_t n = size_t(s.selEnd - s.selStart + 1);
-  static_assert(kLargestCopy == 2139095040, "the message below names the limit");
   if (n > kLargestCopy) {  // refused before the clipboard is touched: it keeps what it holds
-    ShowUserMessage("The selection is too large to copy: at most 2040 MB (2139095040 bytes) "
-                    "can be copied.",
-                    "Error", MB_OK);
+    SayTooLargeToCopy();
     return false;
   }
   if (!OpenClipboard(g.window)) return false;
@@ -144,6 +161,44 @@ void PasteClipboard(GridWindow& g) {
   if (gridClipboardFormat && IsClipboardFormatAvailable(gridClipboardFormat)) PastePrivate(g.grid);
   else PasteText(g.grid);
   CloseClipboard();
+  g.Invalidate(nullptr, false);
+}
+
+void CopySelectionAs(GridWindow& g, CopyFormat format) {
+  const GridState& s = g.state();
+  if (g.grid.Length() == 0) return;
+  const int64_t n = s.selEnd - s.selStart + 1;
+  // The text is larger than the bytes: the clipboard's limit is checked against its length,
+  // before any memory is taken, and the clipboard keeps what it holds.
+  if (CopyTextBound(uint64_t(n), format) > kLargestCopy) {
+    SayTooLargeToCopy();
+    return;
+  }
+  std::string text;
+  if (!FormatBytesAs(g.grid.bytes(), s.selStart, n, format, &text)) {
+    ShowUserMessage("The selection could not be read or there is not enough memory for its "
+                    "text.",
+                    "Error", MB_OK);
+    return;
+  }
+  if (PutTextOnClipboard(g.window, text) != ClipboardTextResult::kPlaced)
+    ShowUserMessage("The clipboard did not take the text.", "Error", MB_OK);
+}
+
+void PasteClipboardFrom(GridWindow& g, PasteFormat format) {
+  if (g.grid.Length() == 0 && !g.grid.InsertMode()) return;
+  if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(g.window)) return;
+  std::string text;
+  const bool got = ClipboardText(&text);
+  CloseClipboard();  // the message below must not hold the clipboard
+  if (!got) return;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ParsePastedText(text, format, g.grid.PasteRoom(), &bytes, &error)) {
+    ShowUserMessage(error.c_str(), "Paste", MB_OK);
+    return;
+  }
+  if (!bytes.empty()) g.grid.WriteAtSelection(bytes.data(), bytes.size());
   g.Invalidate(nullptr, false);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "core/text/copy_as.h"
 #include "core/editor/grid.h"
 #include "grid/pixel_surface.h"
 
@@ -195,5 +196,10 @@ bool CanPaste();
 bool CopySelection(GridWindow& g);
 void CutSelection(GridWindow& g);
 void PasteClipboard(GridWindow& g);
+// Edit > Copy as: the selection as text in a format other programs read (core/text/copy_as.h).
+void CopySelectionAs(GridWindow& g, CopyFormat format);
+// Edit > Paste from: the clipboard's text read as Base64 or a hex dump, written like a paste
+// (over the selection, or inserted in insert mode).
+void PasteClipboardFrom(GridWindow& g, PasteFormat format);
 
 }  // namespace orvel

@@ -152,6 +152,35 @@
 #define IDM_COPY_DIFFERENCES   32853   // Edit > "Copy differences"
 #define IDM_CLOSE_COMPARISON   32854   // Edit > "Close comparison"
 #define IDD_COMPARE_OFFSET     230
+// ---- Copy as, paste from -------------------------------------------------------------------
+#define IDM_COPY_AS_C          32940   // Edit > Copy as > "C array"
+#define IDM_COPY_AS_PYTHON     32941   // Edit > Copy as > "Python bytes"
+#define IDM_COPY_AS_BASE64     32942   // Edit > Copy as > "Base64"
+#define IDM_COPY_AS_HEX_DUMP   32943   // Edit > Copy as > "Hex dump (xxd)"
+#define IDM_PASTE_FROM_BASE64  32944   // Edit > Paste from > "Base64"
+#define IDM_PASTE_FROM_HEX_DUMP 32945  // Edit > Paste from > "Hex dump or hex"
+// ---- Statistics -----------------------------------------------------------------------------
+#define IDM_STATISTICS         32946   // Tools > "Statistics..."
+#define IDD_STATISTICS         320
+#define IDC_STAT_RANGE         3200
+#define IDC_STAT_PICTURE       3201    // the histogram, drawn by the dialog
+#define IDC_STAT_TEXT          3202    // entropy, most and least common, every count
+#define IDC_STAT_PROGRESS      3203
+#define IDC_STAT_CANCEL        3204
+#define IDC_STAT_COPY          3205
+// ---- Strings --------------------------------------------------------------------------------
+#define IDM_STRINGS            32947   // Tools > "Strings..."
+#define IDD_STRINGS            321
+#define IDC_STR_MIN            3210    // the least number of characters
+#define IDC_STR_ENCODING       3211    // ASCII, UTF-8, UTF-16LE
+#define IDC_STR_SELECTION      3212    // "Selection only"
+#define IDC_STR_SCAN           3213    // "Find"
+#define IDC_STR_LIST           3214    // offset, length, encoding, text
+#define IDC_STR_PROGRESS       3215
+#define IDC_STR_CANCEL         3216
+#define IDC_STR_STATUS         3217
+#define IDC_STR_COPY           3218
+#define IDC_STR_EXPORT         3219
 #define IDC_COMPARE_OFFSET     2400
 
 // ---- Structure pane (commands 32920-32939, controls 310-319) -----------------------------

@@ -1,8 +1,6 @@
 // Byte operations on the selection and the whole buffer, and buffer resizing.
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 #include "core/fake_host.h"
 
 namespace orvel::test {
@@ -10,14 +8,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A buffer holding 0x00, 0x01, ... so that every byte's origin is visible.
-struct OpsFixture : GridFixture {
-  explicit OpsFixture(int32_t length = 12) : GridFixture(length) {
-    Bytes bytes(static_cast<size_t>(length));
-    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
-    test::Poke(grid, 0, bytes);
-  }
-  Bytes Data() { return ContentOf(grid); }
+struct OpsFixture : CountingGridFixture {
+  explicit OpsFixture(int32_t length = 12) : CountingGridFixture(length) {}
   void Select(int32_t a, int32_t b) { s().selStart = a; s().selEnd = b; }
 };
 

@@ -1,6 +1,6 @@
 // The byte store: reads inside and outside the document, the span walk, the generation, and
 // every write against a plain vector.
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/needed_tool.h"
 #include "core/store_bytes.h"
 

@@ -13,6 +13,7 @@
 
 #include "core/analysis/compare.h"
 #include "core/fake_host.h"
+#include "core/fake_sources.h"
 #include "core/store_bytes.h"
 
 namespace orvel::test {
@@ -180,6 +181,15 @@ TEST(Compare, WalksCountsAndListsTheRunsCmpFinds) {
 
     EXPECT_EQ(WalkForward(sides), expected);
     EXPECT_EQ(WalkBackward(sides), expected);
+    // Both sides mapped files: compared where the bytes lie, with nothing read.
+    SourceLog mappedLog;
+    ByteStore mappedOurs, mappedTheirs;
+    ASSERT_TRUE(mappedOurs.ResetToSource(std::make_unique<MappedSource>(ours, &mappedLog)));
+    ASSERT_TRUE(mappedTheirs.ResetToSource(std::make_unique<MappedSource>(theirs, &mappedLog)));
+    const DiffSides mapped(mappedOurs, mappedTheirs, c.offset);
+    EXPECT_EQ(WalkForward(mapped), expected);
+    EXPECT_EQ(WalkBackward(mapped), expected);
+    EXPECT_EQ(mappedLog.reads, 0);
     // The other file as its grid shows it: the offset skipped in the source.
     ByteStore skipped;
     ASSERT_TRUE(skipped.ResetToSource(SkipSourceBytes(std::make_unique<MemorySource>(theirs), c.offset)));
@@ -210,6 +220,23 @@ TEST(Compare, WalksCountsAndListsTheRunsCmpFinds) {
     EXPECT_EQ(list.lines, std::min<uint64_t>(5, expected.size()));
     EXPECT_EQ(list.more, expected.size() > 5);
   }
+}
+
+// A block that is not one stretch of the mapped file (a typed byte in it) is read; the blocks
+// around it are still viewed, and the differences come out the same.
+TEST(Compare, MappedSidesFallBackToReadsWhereABlockIsNotOneStretch) {
+  const Bytes ours = RandomBytes(size_t(3 * kBlock), 7);
+  SourceLog log;
+  ByteStore a, b;
+  ASSERT_TRUE(a.ResetToSource(std::make_unique<MappedSource>(ours, &log)));
+  ASSERT_TRUE(b.ResetToSource(std::make_unique<MappedSource>(ours, &log)));
+  const uint8_t typed = uint8_t(ours[size_t(kBlock + 5)] ^ 0x5A);
+  ASSERT_TRUE(b.Replace(kBlock + 5, 1, &typed, 1));
+  const DiffSides sides(a, b);
+  EXPECT_EQ(WalkForward(sides), (std::vector<DiffRun>{{kBlock + 5, 1}}));
+  EXPECT_EQ(WalkBackward(sides), (std::vector<DiffRun>{{kBlock + 5, 1}}));
+  EXPECT_GT(log.views, 0);
+  EXPECT_GT(log.reads, 0);  // the edited block's file bytes
 }
 
 // The other file changed under the comparison: its reads fail from some offset on. The walks

@@ -160,7 +160,7 @@ TEST(Expression, FloatsAndMixedNumbers) {
       {"(-f).to_i", "-2"},
       {"1e300 * 1e300 > 0", "true"},
       {"(1e300 * 1e300).to_i", "error"},
-      {"-7.5 % 2", "0.5f"},
+      {"-7.5 % 2", "-1.5f"},  // floats: truncated, as the language's targets compute it
       {"2 == 2.0", "true"},
       {"f < 3", "true"},
   });
@@ -204,7 +204,10 @@ TEST(Expression, StringsAndBytes) {
       {"\"123\".to_i", "123"},
       {"\"-42\".to_i", "-42"},
       {"\"ff\".to_i(16)", "255"},
-      {"\"12x\".to_i", "error"},
+      {"\"12x\".to_i", "12"},  // the leading number, as the targets read it
+      {"\" +7 \".to_i", "7"},
+      {"\"x12\".to_i", "error"},
+      {"\"99999999999999999999\".to_i", "error"},
       {"\"\".to_i", "error"},
       {"\"18446744073709551615\".to_i", "18446744073709551615u"},
       {"a.to_s", "\"7\""},
@@ -346,8 +349,7 @@ TEST(Encodings, DecodeToUtf8) {
   std::string out, error;
   EXPECT_FALSE(DecodeText("SJIS", "abc", &out, &error));
   EXPECT_NE(error.find("SJIS"), std::string::npos);
-  EXPECT_TRUE(IsKnownEncoding("utf_16_le"));
-  EXPECT_FALSE(IsKnownEncoding("klingon"));
+  EXPECT_TRUE(DecodeText("utf_16_le", "", &out, &error));  // names match without - and _
 }
 
 }  // namespace

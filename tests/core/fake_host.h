@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,21 @@ struct GridFixture {
   GridState& s() { return grid.state(); }
   uint8_t At(int64_t offset) const { return grid.bytes().ByteAt(offset); }
   void Poke(int64_t offset, uint8_t byte) { test::Poke(grid, offset, byte); }
+};
+
+// The n bytes 0x00, 0x01, ... (wrapping after 0xFF).
+inline std::vector<uint8_t> CountingBytes(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+  return bytes;
+}
+
+// A grid whose buffer holds CountingBytes, so that every byte's origin shows.
+struct CountingGridFixture : GridFixture {
+  explicit CountingGridFixture(int32_t length) : GridFixture(length) {
+    test::Poke(grid, 0, CountingBytes(static_cast<size_t>(length)));
+  }
+  std::vector<uint8_t> Data() { return ContentOf(grid); }
 };
 
 }  // namespace orvel::test

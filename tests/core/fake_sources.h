@@ -24,6 +24,7 @@ inline uint8_t PatternByte(int64_t offset) {
 // Shared state of a fake source, kept by the test after the store took the source.
 struct SourceLog {
   int64_t reads = 0;        // ReadAt calls
+  int64_t views = 0;        // ViewAt calls
   int64_t failAfter = -1;   // calls that succeed before every later one fails (-1: never)
 };
 
@@ -54,6 +55,30 @@ class MemorySource : public ByteSource {
     if (offset < 0 || int64_t(n) > Length() - offset) return false;
     std::memcpy(out, bytes_.data() + offset, n);
     return true;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  SourceLog* log_;
+};
+
+// A source over memory that also shows its bytes in place, as a mapped file does: ReadAt
+// counts as in MemorySource, ViewAt counts in views.
+class MappedSource : public ByteSource {
+ public:
+  explicit MappedSource(std::vector<uint8_t> bytes, SourceLog* log = nullptr)
+      : bytes_(std::move(bytes)), log_(log) {}
+  int64_t Length() const override { return int64_t(bytes_.size()); }
+  bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
+    if (log_) ++log_->reads;
+    if (offset < 0 || int64_t(n) > Length() - offset) return false;
+    std::memcpy(out, bytes_.data() + offset, n);
+    return true;
+  }
+  const uint8_t* ViewAt(int64_t offset, size_t n) override {
+    if (log_) ++log_->views;
+    if (offset < 0 || int64_t(n) > Length() - offset) return nullptr;
+    return bytes_.data() + offset;
   }
 
  private:

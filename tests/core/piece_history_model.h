@@ -28,7 +28,7 @@ class HistoryModel {
   // The document starts as the bytes of a file (a memory source), with small store limits so
   // that the page cache evicts and the add store spills. minCap > 0 sets a small history cap.
   HistoryModel(const Bytes& start, size_t minCap)
-      : store(PieceStoreLimits{64 << 10, 32 << 10}, MemorySpillFactory(&spill)),
+      : store(ByteStoreLimits{64 << 10, 32 << 10}, MemorySpillFactory(&spill)),
         history(store),
         file(start) {
     store.ResetToSource(std::make_unique<MemorySource>(start, &source));
@@ -256,7 +256,7 @@ class HistoryModel {
 
   SourceLog source;
   SpillLog spill;
-  PieceStore store;
+  ByteStore store;
   PieceHistory history;
   Bytes file;
   std::map<int64_t, Bytes> states;

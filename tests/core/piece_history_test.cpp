@@ -152,7 +152,7 @@ TEST(PieceHistory, HugeChangesCostAFewBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SourceLog log;
-    PieceStore store;
+    ByteStore store;
     store.ResetToSource(std::make_unique<ComputedSource>(16 * kGiB, &log));
     PieceHistory history(store);
     history.Clear(true);

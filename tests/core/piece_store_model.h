@@ -22,7 +22,7 @@ class StoreModel {
   // The document starts as the bytes of a memory source (or of the add store, when
   // asSource is false), with small limits so that cache eviction and spilling happen.
   StoreModel(const Bytes& start, bool asSource, size_t cacheBytes, int64_t addMemoryBytes)
-      : store(PieceStoreLimits{cacheBytes, addMemoryBytes}, MemorySpillFactory(&spill)),
+      : store(ByteStoreLimits{cacheBytes, addMemoryBytes}, MemorySpillFactory(&spill)),
         model(start) {
     if (asSource) {
       store.ResetToSource(std::make_unique<MemorySource>(start, &source));
@@ -129,7 +129,7 @@ class StoreModel {
 
   SourceLog source;
   SpillLog spill;
-  PieceStore store;
+  ByteStore store;
   Bytes model;
   size_t startPieces = 0;
 

@@ -56,7 +56,7 @@ void RunDifferential(uint64_t seed, bool asSource) {
   ASSERT_EQ(m.UndoAll(), "") << "seed " << seed;
 }
 
-TEST(PieceStore, AgreesWithAVectorUnderRandomChangesUndoAndRedo) {
+TEST(ByteStore, AgreesWithAVectorUnderRandomChangesUndoAndRedo) {
   for (uint64_t seed = 1; seed <= 48; ++seed) {
     RunDifferential(seed, seed % 2 == 0);
     if (HasFatalFailure()) return;
@@ -65,7 +65,7 @@ TEST(PieceStore, AgreesWithAVectorUnderRandomChangesUndoAndRedo) {
 
 // A tree several levels deep (thousands of scattered one-byte writes), then changes over
 // long ranges of pieces, pieces copied by the thousand, undo and redo.
-TEST(PieceStore, LongRangesOfPiecesInADeepTree) {
+TEST(ByteStore, LongRangesOfPiecesInADeepTree) {
   for (uint64_t seed = 1; seed <= 4; ++seed) {
     std::mt19937_64 rng(seed);
     StoreModel m(RandomBytes(rng, 256 << 10), seed % 2 == 0, kPage, int64_t{1} << 30);
@@ -103,7 +103,7 @@ TEST(PieceStore, LongRangesOfPiecesInADeepTree) {
 // them node by node; later steps take nodes from there and free the rest a part at a time.
 // Each step here comes while many of those nodes are still set aside: erases whose edges cut
 // pieces, the splices that put the pieces back, an empty range, and the whole document.
-TEST(PieceStore, HugeRangesOfPiecesGoAndComeBackWhileTheirNodesAreSetAside) {
+TEST(ByteStore, HugeRangesOfPiecesGoAndComeBackWhileTheirNodesAreSetAside) {
   std::mt19937_64 rng(7);
   StoreModel m(RandomBytes(rng, 3 << 10), false, kPage, int64_t{1} << 30);
   PieceList runs;  // 120,000 pieces of three bytes, no two neighbours of one value
@@ -156,9 +156,9 @@ TEST(PieceStore, HugeRangesOfPiecesGoAndComeBackWhileTheirNodesAreSetAside) {
 }
 
 // Typing run after run: each byte continues the piece before it.
-TEST(PieceStore, TypingRunsAndNeighboursThatContinueMerge) {
+TEST(ByteStore, TypingRunsAndNeighboursThatContinueMerge) {
   SourceLog log;
-  PieceStore store;
+  ByteStore store;
   store.ResetToSource(std::make_unique<ComputedSource>(1 << 20, &log));
   for (int i = 0; i < 5000; ++i) {
     const uint8_t b = uint8_t(i);
@@ -187,9 +187,9 @@ TEST(PieceStore, TypingRunsAndNeighboursThatContinueMerge) {
 
 // Positions across 2^31 and 2^32 of a 64 GiB file: reads, a replace over each edge, an
 // insert and an erase there, and a fill of 16 GiB, all without reading more than a few pages.
-TEST(PieceStore, PositionsPastFourGiBInASixtyFourGiBFile) {
+TEST(ByteStore, PositionsPastFourGiBInASixtyFourGiBFile) {
   SourceLog log;
-  PieceStore store;
+  ByteStore store;
   ASSERT_TRUE(store.ResetToSource(std::make_unique<ComputedSource>(64 * kGiB, &log)));
   EXPECT_EQ(store.Length(), 64 * kGiB);
   const int64_t edges[] = {(int64_t{1} << 31) - 1, int64_t{1} << 31, (int64_t{1} << 32) - 1,
@@ -230,9 +230,9 @@ TEST(PieceStore, PositionsPastFourGiBInASixtyFourGiBFile) {
 }
 
 // Reading many pages keeps at most the bound; the oldest page goes first.
-TEST(PieceStore, PageCacheStaysWithinItsBound) {
+TEST(ByteStore, PageCacheStaysWithinItsBound) {
   SourceLog log;
-  PieceStore store(PieceStoreLimits{4 * kPage, int64_t{1} << 20});
+  ByteStore store(ByteStoreLimits{4 * kPage, int64_t{1} << 20});
   ASSERT_TRUE(store.ResetToSource(std::make_unique<ComputedSource>(kGiB, &log)));
   for (int64_t page = 0; page < 100; ++page) {
     ASSERT_EQ(store.ByteAt(page * 7 * int64_t(kPage) + 5), PatternByte(page * 7 * int64_t(kPage) + 5));
@@ -273,9 +273,9 @@ TEST(PieceStore, PageCacheStaysWithinItsBound) {
 
 // A file that cannot be read any more: the read fails with zeros, SourceFailed says so, and
 // pages read before are not served either; bytes that do not come from the file still are.
-TEST(PieceStore, AFailedSourceReadIsReportedAndNothingStaleIsServed) {
+TEST(ByteStore, AFailedSourceReadIsReportedAndNothingStaleIsServed) {
   SourceLog log;
-  PieceStore store;
+  ByteStore store;
   ASSERT_TRUE(store.ResetToSource(std::make_unique<ComputedSource>(4 * kGiB, &log)));
   ASSERT_EQ(store.ByteAt(10), PatternByte(10));
   ASSERT_TRUE(store.Fill(100, 10, 0x77));
@@ -322,7 +322,7 @@ TEST(PieceStore, AFailedSourceReadIsReportedAndNothingStaleIsServed) {
 // Past its memory bound the add store moves old chunks to the spill file and reads them back;
 // when spilling fails the bytes stay in memory, and a spill file that cannot be read fails
 // the read.
-TEST(PieceStore, AddStoreSpillsPastItsBound) {
+TEST(ByteStore, AddStoreSpillsPastItsBound) {
   struct Case {
     const char* name;
     bool failWrites;
@@ -332,7 +332,7 @@ TEST(PieceStore, AddStoreSpillsPastItsBound) {
     std::mt19937_64 rng(7);
     SpillLog spill;
     spill.failWrites = c.failWrites;
-    PieceStore store(PieceStoreLimits{2 * kPage, 256 << 10}, MemorySpillFactory(&spill));
+    ByteStore store(ByteStoreLimits{2 * kPage, 256 << 10}, MemorySpillFactory(&spill));
     ASSERT_TRUE(store.ResetToRun(4 << 20, 0));
     Bytes model(4 << 20, 0);
     for (int i = 0; i < 400; ++i) {  // 400 writes of up to 16 KiB at random places
@@ -360,10 +360,10 @@ TEST(PieceStore, AddStoreSpillsPastItsBound) {
 
 // Transform hands out even parts (pairs never split) even when the add store's free room is
 // odd, and a byte-pair swap over an odd start pairs bytes counted from the range's start.
-TEST(PieceStore, TransformPartsAreEvenAndFollowEachOther) {
+TEST(ByteStore, TransformPartsAreEvenAndFollowEachOther) {
   std::mt19937_64 rng(3);
   const Bytes start = RandomBytes(rng, 3 << 20);
-  PieceStore store;
+  ByteStore store;
   ASSERT_TRUE(store.ResetToBytes(start.data(), start.size()));
   const uint8_t one = 0x55;
   ASSERT_TRUE(store.Replace(1, 1, &one, 1));  // the add store's tail now has odd room
@@ -393,7 +393,7 @@ TEST(PieceStore, TransformPartsAreEvenAndFollowEachOther) {
 // A content's largest add chunks outlive it in a pool of bounded size, for the next large
 // transform, and so does the chunk of a transform that failed half way. Neither changes
 // what the store reads, and the store's memory does not grow for the reuse.
-TEST(PieceStore, LargeChunksLetGoAreWrittenAgainByTheNextTransform) {
+TEST(ByteStore, LargeChunksLetGoAreWrittenAgainByTheNextTransform) {
   constexpr size_t kChunk = size_t{64} << 20;  // the add store's largest chunk
   const size_t n = kChunk + 4096;
   Bytes start(n);
@@ -401,7 +401,7 @@ TEST(PieceStore, LargeChunksLetGoAreWrittenAgainByTheNextTransform) {
   const auto xorAll = [](uint8_t* p, size_t k, int64_t) { ApplyByteOp(p, k, 0x5A, kXor); };
   Bytes model = start;
   for (uint8_t& b : model) b ^= 0x5A;
-  PieceStore store;
+  ByteStore store;
   ASSERT_TRUE(store.ResetToBytes(start.data(), n));
   ASSERT_TRUE(store.Transform(0, int64_t(n), xorAll));
   ASSERT_TRUE(store.ResetToBytes(start.data(), n));  // two full chunks go to the pool
@@ -421,8 +421,8 @@ TEST(PieceStore, LargeChunksLetGoAreWrittenAgainByTheNextTransform) {
   EXPECT_TRUE(all == model);
 }
 
-TEST(PieceStore, SpliceRefusesForeignPiecesAndRangesOutside) {
-  PieceStore store;
+TEST(ByteStore, SpliceRefusesForeignPiecesAndRangesOutside) {
+  ByteStore store;
   const uint8_t bytes[] = {1, 2, 3, 4};
   ASSERT_TRUE(store.ResetToBytes(bytes, 4));
   const PieceList bad[] = {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/analysis/search.h"
+#include "core/fake_sources.h"
 #include "core/search_reference.h"
 #include "core/store_bytes.h"
 
@@ -159,21 +160,30 @@ TEST(Search, StoreScansFindMatchesAcrossBlockEdges) {
     const std::vector<int64_t> places = {0,         block - int64_t(m) + 1, block - 1, block + 7,
                                          2 * block - 1, n - int64_t(m)};
     for (int64_t at : places) std::copy(pattern.begin(), pattern.end(), buffer.begin() + at);
-    const auto store = StoreOf(buffer);
+    const auto memory = StoreOf(buffer);
+    // The same bytes as a mapped file, scanned in place, with one typed byte in the second
+    // block so that the scan also meets a block it must read.
+    SourceLog log;
+    ByteStore mapped;
+    ASSERT_TRUE(mapped.ResetToSource(std::make_unique<MappedSource>(buffer, &log)));
+    ASSERT_TRUE(mapped.Replace(block + 3, 1, &buffer[size_t(block + 3)], 1));
     const std::span<const uint8_t> d(buffer);
     const SearchPattern p = Exact(pattern);
-    for (size_t chunk : {kSearchChunkBytes, size_t{1000}, size_t{3} << 20 | 1}) {
-      const SearchOptions o{chunk, {}};
-      EXPECT_EQ(ListMatches(*store, p, o).offsets, ListMatches(d, p, o).offsets) << m << " " << chunk;
-      EXPECT_EQ(CountMatches(*store, p, o).count, CountMatches(d, p, o).count);
-      for (int64_t at : places) {
-        for (int64_t start : {at - 1, at, at + 1}) {
-          for (SearchDirection dir : {SearchDirection::kForward, SearchDirection::kBackward})
-            ASSERT_TRUE(SameHit(FindWrapped(*store, p, start, dir, o), FindWrapped(d, p, start, dir, o)))
-                << m << " " << chunk << " " << start << " " << int(dir);
+    for (const ByteStore* store : {memory.get(), &mapped}) {
+      for (size_t chunk : {kSearchChunkBytes, size_t{1000}, size_t{3} << 20 | 1}) {
+        const SearchOptions o{chunk, {}};
+        EXPECT_EQ(ListMatches(*store, p, o).offsets, ListMatches(d, p, o).offsets) << m << " " << chunk;
+        EXPECT_EQ(CountMatches(*store, p, o).count, CountMatches(d, p, o).count);
+        for (int64_t at : places) {
+          for (int64_t start : {at - 1, at, at + 1}) {
+            for (SearchDirection dir : {SearchDirection::kForward, SearchDirection::kBackward})
+              ASSERT_TRUE(SameHit(FindWrapped(*store, p, start, dir, o), FindWrapped(d, p, start, dir, o)))
+                  << m << " " << chunk << " " << start << " " << int(dir);
+          }
         }
       }
     }
+    EXPECT_GT(log.views, 0);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/analysis/checksums.h"
 #include "core/editor/clipboard_data.h"
 #include "core/fake_sources.h"

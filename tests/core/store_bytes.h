@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/editor/grid.h"
 
 namespace orvel::test {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,14 +19,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A small buffer holding 0x00, 0x01, ... so that every byte's origin shows.
-struct UndoFixture : GridFixture {
-  explicit UndoFixture(int32_t length = 40) : GridFixture(length) {
-    Bytes bytes(static_cast<size_t>(length));
-    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
-    test::Poke(grid, 0, bytes);
-  }
-  Bytes Data() { return ContentOf(grid); }
+struct UndoFixture : CountingGridFixture {
+  explicit UndoFixture(int32_t length = 40) : CountingGridFixture(length) {}
   void Type(const std::string& chars) {
     for (char c : chars) grid.OnChar(static_cast<uint8_t>(c));
   }
@@ -138,9 +131,7 @@ TEST(Undo, ReplaceBytesChecksItsRangeAndRepaintsIt) {
   EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), (Bytes{0, 0, 1, 2, 3, 5}));
   f.grid.Undo();
   f.grid.Undo();
-  Bytes original(40);
-  std::iota(original.begin(), original.end(), uint8_t{0});
-  EXPECT_EQ(f.Data(), original);
+  EXPECT_EQ(f.Data(), CountingBytes(40));
 }
 
 // A scattered write (Replace all) is one step. Writes apart from each other are kept as
@@ -210,9 +201,7 @@ TEST(Undo, ScatteredWriteChecksItsOffsetsAndAsksWhenTooLarge) {
   EXPECT_TRUE(f.grid.ReplaceAt({3}, bytes, nullptr, 0));
   EXPECT_FALSE(f.grid.CanUndo());
   EXPECT_EQ(f.s().modified, 0);
-  Bytes original(40);
-  std::iota(original.begin(), original.end(), uint8_t{0});
-  EXPECT_EQ(f.Data(), original);
+  EXPECT_EQ(f.Data(), CountingBytes(40));
 
   // Bytes taken from a span of the store itself are the ones there before the first write.
   bool replaced = false;
@@ -224,7 +213,7 @@ TEST(Undo, ScatteredWriteChecksItsOffsetsAndAsksWhenTooLarge) {
   const Bytes data = f.Data();
   EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), (Bytes{0, 2, 3, 2, 3, 5}));
   ASSERT_TRUE(f.grid.Undo());
-  EXPECT_EQ(f.Data(), original);
+  EXPECT_EQ(f.Data(), CountingBytes(40));
 
   // Under a cap that holds the step in neither shape, the user is asked first.
   for (bool yes : {false, true}) {

@@ -107,9 +107,14 @@ TEST(Yaml, ReadsTheYamlOfDescriptions) {
       {"literal with leading empty line and explicit indent", "a: |2\n\n    x\n", "{a=\"\\n  x\\n\"}"},
       {"empty literal", "a: |\nb: 1", "{a=\"\",b=1}"},
       {"literal in a sequence", "- |\n  x\n- y", "[\"x\\n\",y]"},
+      {"literal ending the text without a break", "a: |\n  x", "{a=\"x\"}"},
       {"anchor and alias", "a: &v {x: 1}\nb: *v\nc: &s text\nd: *s", "{a={x=1},b={x=1},c=text,d=text}"},
       {"anchor on its own line", "a: &m\n  x: 1\nb: *m", "{a={x=1},b={x=1}}"},
       {"tags are skipped", "a: !!str 12", "{a=12}"},
+      {"merge key", "base: &b {size: 4, type: u1}\nf:\n  id: x\n  <<: *b\n  type: u2\n",
+       "{base={size=4,type=u1},f={id=x,size=4,type=u2}}"},
+      {"merge of a sequence, the first wins", "a: {<<: [{x: 1}, {x: 2, y: 3}]}", "{a={x=1,y=3}}"},
+      {"a quoted << is a key", "a: {'<<': 1}", "{a={<<=1}}"},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDump(c.text), c.tree) << c.what;
 }
@@ -160,6 +165,7 @@ TEST(Yaml, ErrorsNameTheirLineAndColumn) {
       {"a: 1\n---\nb: 2", "error 2:1 only one document is read from a file"},
       {"a: |x\n  y", "error 1:5 unexpected text after a block scalar's indicator"},
       {"? a\n: b", "error 1:1 complex mapping keys (?) are not supported"},
+      {"a: {<<: 1}", "error 1:5 '<<' merges mappings only"},
       {"a: [b, , c]", "error 1:8 expected a value before ','"},
       {"a: x\n  b: y", "error 2:4 mapping values are not allowed here (a key inside a multi-line scalar)"},
   };

@@ -11,7 +11,7 @@ foreach(script ${ORVEL_E2E_SCRIPTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME ${name} COMMAND bash ${script})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${ORVEL_E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE
+    ENVIRONMENT "${ORVEL_E2E_ENV}" TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77
     FIXTURES_REQUIRED run_prefix_untouched)
 endforeach()
 

@@ -163,3 +163,30 @@ bytes_file() {
   for b in "$@"; do out+="$(printf '\\x%02x' "$b")"; done
   printf "$out" >"$path"
 }
+
+# open_counting_file NAME COUNT: a first start (no settings file) on the file NAME of the work
+# folder, which holds the bytes 0, 1, ... COUNT - 1; sets data to those bytes and file to the
+# file's Windows path, and waits until the grid has the keyboard focus.
+open_counting_file() {
+  local i
+  rm -f "$settings_file"
+  data=()
+  for i in $(seq 0 $(( $2 - 1 ))); do data+=("$i"); done
+  bytes_file "$e2e_work/$1" "${data[@]}"
+  file="$(winpath "$e2e_work/$1")"
+  start_orvel "$file"
+  wait_for_text title "Orvel - $file" "the file is open"
+  wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+}
+
+# skip_test REASON: ends a test that cannot run on this machine. A developer's run shows it as
+# skipped (exit code 77, ctest's SKIP_RETURN_CODE); a CI run (CI=true) fails it, so that a
+# test that never ran cannot pass there.
+skip_test() {
+  if [ "${CI:-}" == true ]; then
+    echo "FAIL: $(basename "$0" .sh) could not run (CI=true): $*" >&2
+    exit 1
+  fi
+  echo "SKIPPED: $(basename "$0" .sh): $*" >&2
+  exit 77
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A save onto a full disk: a small volume of its own (an 8 MiB tmpfs, mounted here; the test
-# is skipped where this machine does not let it mount one) holds a 3 MiB file and a filler.
+# is skipped where this machine does not let it mount one, and fails there on CI) holds a 3 MiB file and a filler.
 # With no room for the journal, a one-byte change in place is refused; with room for the
 # journal but not for the copy, a byte inserted at the start (a rewrite) is refused too.
 # Each time the real program says "Can not save file." with the system's reason, the file
@@ -10,10 +10,8 @@ source "$(dirname "$0")/e2e_lib.sh"
 
 volume="$e2e_work/volume"
 mkdir -p "$volume"
-if ! mount -t tmpfs -o size=8m tmpfs "$volume" 2>/dev/null; then
-  echo "full_disk_e2e: skipped: this machine cannot mount a small volume here"
-  exit 0
-fi
+mount -t tmpfs -o size=8m tmpfs "$volume" 2>/dev/null ||
+  skip_test "this machine cannot mount a small volume here"
 trap 'e2e_cleanup_volume' EXIT
 e2e_cleanup_volume() {
   if [ -n "$e2e_pid" ]; then kill "$e2e_pid" 2>/dev/null || true; e2e_pid=""; fi

@@ -7,14 +7,7 @@
 export E2E_PREFIX="${E2E_PREFIX:-$ORVEL_BUILD/wineprefix-insert-e2e}"  # never the Run prefix
 source "$(dirname "$0")/e2e_lib.sh"
 
-rm -f "$settings_file"
-data=()
-for i in $(seq 0 15); do data+=("$i"); done
-bytes_file "$e2e_work/insert.bin" "${data[@]}"
-file="$(winpath "$e2e_work/insert.bin")"
-start_orvel "$file"
-wait_for_text title "Orvel - $file" "the file is open"
-wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+open_counting_file insert.bin 16
 
 # Hex bytes as the grid's clipboard probe prints them.
 hex() { local b out=""; for b in "$@"; do out+="$(printf '%02X' "$b")"; done; echo "$out"; }

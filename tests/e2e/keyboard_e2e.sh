@@ -4,13 +4,7 @@
 # Ctrl+A, and the bookmark and digit moves with F9 and Ctrl.
 source "$(dirname "$0")/e2e_lib.sh"
 
-rm -f "$settings_file"
-bytes_file "$e2e_work/k.bin" $(seq 0 63)
-file="$(winpath "$e2e_work/k.bin")"
-
-start_orvel "$file"
-wait_for_text title "Orvel - $file" "title names the command-line file"
-wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+open_counting_file k.bin 64
 
 keys 4 b                      # two hex digits finish cell 0 and advance
 wait_for_text status "Cell adress:      1 sel: 1-1" "typed cell advances the caret"

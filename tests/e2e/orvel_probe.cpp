@@ -13,6 +13,8 @@
 //   orvel_probe command ID   posts WM_COMMAND ID to the main window (as a menu choice would)
 //   orvel_probe gridcommand ID  posts WM_COMMAND ID to the grid window (as its context menu would)
 //   orvel_probe clipboard    the text (CF_TEXT) on the clipboard
+//   orvel_probe dialogchild TITLE ID  the screen rectangle of control ID in that window:
+//                            x y width height
 //   orvel_probe child ID     the screen rectangle of the main window's descendant with control
 //                            ID: x y width height
 //   orvel_probe inspector    whether the data inspector pane is shown (prints 1 or 0)
@@ -119,7 +121,7 @@ void PrintText(HWND w) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: orvel_probe title|status|grid|focus|menu|window [TITLE]|dialog TITLE|dialogtext TITLE ID|"
-                    "command ID|gridcommand ID|press TITLE ID|clipboard|child ID|inspector|inspectorrow N|gridcount\n");
+                    "command ID|gridcommand ID|press TITLE ID|clipboard|dialogchild TITLE ID|child ID|inspector|inspectorrow N|gridcount\n");
     return 2;
   }
   if (strcmp(argv[1], "dialog") == 0) {
@@ -148,6 +150,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (strcmp(argv[1], "clipboard") == 0) return PrintClipboard();
+  if (strcmp(argv[1], "dialogchild") == 0 && argc > 3) {
+    HWND dialog = FindWindowA(nullptr, argv[2]);
+    return PrintRect(dialog ? FindDescendant(dialog, nullptr, atoi(argv[3])) : nullptr);
+  }
   if (strcmp(argv[1], "dialogtext") == 0 && argc > 3) {
     HWND dialog = FindWindowA(nullptr, argv[2]);
     HWND control = dialog ? FindDescendant(dialog, nullptr, atoi(argv[3])) : nullptr;

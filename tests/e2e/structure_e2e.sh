@@ -20,11 +20,11 @@ file="$(winpath "$e2e_work/image.png")"
 
 # open_description PATH: Tools > Structure > Open description..., PATH typed into the dialog.
 open_description() {
-  # The Tools menu (no mnemonic): from File two to the right; its fourth item is Structure,
+  # The Tools menu (no mnemonic): from File two to the right; its sixth item is Structure,
   # whose popup opens on its first item, Open description...
   xdotool key alt+f
   wait_for_menu
-  keys Right Right Down Down Down Right Return
+  keys Right Right Down Down Down Down Down Right Return
   wait_for_dialog "Open description"
   type_into_dialog "Open description" "$open_dialog_name_field" "$1"
   keys Return

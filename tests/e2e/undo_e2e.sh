@@ -7,14 +7,7 @@
 export E2E_PREFIX="${E2E_PREFIX:-$ORVEL_BUILD/wineprefix-undo-e2e}"  # never the Run prefix
 source "$(dirname "$0")/e2e_lib.sh"
 
-rm -f "$settings_file"
-data=()
-for i in $(seq 0 31); do data+=("$i"); done
-bytes_file "$e2e_work/undo.bin" "${data[@]}"
-file="$(winpath "$e2e_work/undo.bin")"
-start_orvel "$file"
-wait_for_text title "Orvel - $file" "the file is open"
-wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+open_counting_file undo.bin 32
 
 # Type two cells at 0 and 1.
 xdotool type --delay 60 4142

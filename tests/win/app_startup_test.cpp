@@ -236,6 +236,27 @@ TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
   }
 }
 
+// The structure options leave the file to open as before; the description waits for the
+// structure pane, which takes it once; the descriptions folder comes from -ksy-path: for the
+// run, else from the settings file, and -ksy-path: is not stored.
+TEST_F(AppStartup, StructureOptionsAreKeptForThePane) {
+  const std::string plain = TempFile("plain.bin", "0123");
+  DeleteSettingsFile();
+  WriteDescriptionsFolder("C:\\stored descriptions");
+  Start(("C:\\Orvel.exe -ksy:\"C:\\my ksy\\png.ksy\" -ksy-path:D:\\ksy " + plain).c_str());
+  EXPECT_EQ(Grid().state().fileName, plain);
+  EXPECT_EQ(GridBytes(), "0123");
+  EXPECT_EQ(TheApp().descriptionsFolder, "D:\\ksy");
+  EXPECT_EQ(TakeStartupDescription(TheApp()), "C:\\my ksy\\png.ksy");
+  EXPECT_EQ(TakeStartupDescription(TheApp()), "");
+  Close();
+  EXPECT_EQ(ReadDescriptionsFolder(), "C:\\stored descriptions");
+  Start(("C:\\Orvel.exe " + plain).c_str());
+  EXPECT_EQ(TheApp().descriptionsFolder, "C:\\stored descriptions");
+  EXPECT_EQ(TakeStartupDescription(TheApp()), "");
+  Close();
+}
+
 // An unterminated quote hides the file name: the stored file opens as without one.
 TEST_F(AppStartup, StoredFileOpensWhenTheCommandLineNamesNone) {
   const std::string stored = TempFile("stored.bin", "xyz");

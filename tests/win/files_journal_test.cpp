@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "files/file_source.h"
 #include "files/journaled_save.h"
 #include "files_dialogs_support.h"

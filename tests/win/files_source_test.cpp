@@ -244,7 +244,7 @@ TEST_F(FileSourceTest, SpillFileIsPrivateAndGoesWithItsOwner) {
 TEST_F(FileSourceTest, StoreSpillsIntoAPrivateFileThatGoesWithIt) {
   std::vector<uint8_t> expected;
   {
-    PieceStore store(PieceStoreLimits{size_t{1} << 20, int64_t{1} << 20},
+    ByteStore store(ByteStoreLimits{size_t{1} << 20, int64_t{1} << 20},
                      TempSpillFiles(folder.path()));
     for (int i = 0; i < 32; ++i) {
       const std::vector<uint8_t> part = Pattern(256u << 10, static_cast<uint8_t>(i * 7));

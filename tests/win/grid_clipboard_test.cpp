@@ -191,7 +191,8 @@ TEST_F(GridClipboardTest, CopyAboveTheLimitIsRefused) {
   grid().SelectAll();
   Command(IDM_CUT);
   SendMessageA(window(), WM_COPY, 0, 0);
-  ASSERT_EQ(recorder.shown().size(), 2u);
+  Command(IDM_COPY_AS_BASE64);  // its text is longer still
+  ASSERT_EQ(recorder.shown().size(), 3u);
   for (const ShownMessage& m : recorder.shown()) {
     EXPECT_EQ(m.text, "The selection is too large to copy: at most 2040 MB (2139095040 bytes) "
                       "can be copied.");
@@ -268,6 +269,58 @@ TEST_F(GridClipboardTest, ASecondCopyReplacesTheFirst) {
   // Another owner empties the clipboard: the grid only forgets its block.
   EmptyTheClipboard(parent);
   EXPECT_EQ(g->clipboardBlock, nullptr);
+}
+
+}  // namespace orvel::test
+
+namespace orvel::test {
+
+// Edit > Copy as puts text on the clipboard; Edit > Paste from reads it back through the
+// paste's path, over the selection or inserted in insert mode.
+TEST_F(GridClipboardTest, CopyAsAndPasteFromGoThroughTheClipboardText) {
+  std::vector<uint8_t> sixteen(16);
+  for (int i = 0; i < 16; ++i) sixteen[size_t(i)] = uint8_t(0x30 + i);
+  Poke(0, sixteen);
+  grid().SelectRange(0, 15);
+  Command(IDM_COPY_AS_C);
+  EXPECT_EQ(ClipboardText(parent),
+            "unsigned char data[16] = {\n"
+            "  0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x3b,\n"
+            "  0x3c, 0x3d, 0x3e, 0x3f\n};\n");
+  grid().SelectRange(1, 3);
+  Command(IDM_COPY_AS_HEX_DUMP);
+  EXPECT_EQ(ClipboardText(parent), "00000001: 3132 33                                  123\n");
+  Command(IDM_COPY_AS_BASE64);
+  EXPECT_EQ(ClipboardText(parent), "MTIz");
+
+  // Overwrite: the bytes go over the buffer from the selection's start, as one undo step.
+  PutText(parent, "3q2+7w==");  // DE AD BE EF
+  grid().SelectRange(4, 4);
+  Command(IDM_PASTE_FROM_BASE64);
+  EXPECT_EQ(Bytes(3, 6), (std::vector<uint8_t>{0x33, 0xDE, 0xAD, 0xBE, 0xEF, 0x38}));
+  Command(IDM_UNDO);
+  EXPECT_EQ(Bytes(0, 16), sixteen);
+  // Insert mode: the bytes go in at the caret and the buffer grows.
+  const int64_t before = grid().Length();
+  grid().SetInsertMode(true);
+  PutText(parent, "00000000: aabb  ..\n");
+  grid().SelectRange(2, 2);
+  Command(IDM_PASTE_FROM_HEX_DUMP);
+  EXPECT_EQ(grid().Length(), before + 2);
+  EXPECT_EQ(Bytes(1, 4), (std::vector<uint8_t>{0x31, 0xAA, 0xBB, 0x32}));
+  grid().SetInsertMode(false);
+}
+
+TEST_F(GridClipboardTest, PasteFromTextOfAnotherFormatSaysSoAndChangesNothing) {
+  MessageRecorder recorder;
+  Poke(0, std::vector<uint8_t>(8, 0x11));
+  s().modified = 0;
+  PutText(parent, "not base64!");
+  Command(IDM_PASTE_FROM_BASE64);
+  ASSERT_EQ(recorder.shown().size(), 1u);
+  EXPECT_EQ(recorder.shown()[0].text, "The clipboard text is not Base64.");
+  EXPECT_EQ(Bytes(0, 8), std::vector<uint8_t>(8, 0x11));
+  EXPECT_EQ(s().modified, 0);
 }
 
 }  // namespace orvel::test

@@ -1,7 +1,10 @@
-// Checksums of a byte range. The CRCs are table-driven, sixteen bytes per step ("slicing by
-// 16": one table per byte position, so the sixteen lookups of a step do not wait on each
-// other), and fall back to one byte per step for the tail.
+// Checksums of a byte range. CRC-32 and Adler-32 are zlib's, whose kernels (a braided CRC,
+// an unrolled Adler) outrun a table of our own. The two CRC-16s are table-driven here,
+// sixteen bytes per step ("slicing by 16": one table per byte position, so the sixteen lookups
+// of a step do not wait on each other), and fall back to one byte per step for the tail.
 #include "core/analysis/checksums.h"
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -10,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 
 namespace orvel {
 
@@ -49,7 +52,6 @@ constexpr SliceTables Forward16Tables(uint16_t poly) {
   return t;
 }
 
-constexpr SliceTables kCrc32Tables = ReflectedTables(0xEDB88320u);
 constexpr SliceTables kModbusTables = ReflectedTables(0xA001u);
 constexpr SliceTables kCcittTables = Forward16Tables(0x1021u);
 
@@ -95,6 +97,9 @@ uint16_t Forward16Update(const SliceTables& t, uint16_t crc16, const uint8_t* p,
   return static_cast<uint16_t>(crc);
 }
 
+// zlib takes lengths as a 32-bit uInt: longer pieces go in steps.
+constexpr size_t kZlibStep = size_t{1} << 30;
+
 std::string Hex(uint64_t value, int digits) {
   char text[24];
   std::snprintf(text, sizeof text, "%0*" PRIX64, digits, value);
@@ -104,7 +109,13 @@ std::string Hex(uint64_t value, int digits) {
 }  // namespace
 
 void Crc32::Update(const uint8_t* data, size_t n) {
-  state_ = ReflectedUpdate(kCrc32Tables, state_, data, n);
+  // zlib's crc32 takes and gives the finished value: the register with its final xor.
+  uLong crc = ~state_;
+  for (size_t step; n > 0; data += step, n -= step) {
+    step = std::min(n, kZlibStep);
+    crc = crc32(crc, data, static_cast<uInt>(step));
+  }
+  state_ = ~static_cast<uint32_t>(crc);
 }
 
 void Crc16CcittFalse::Update(const uint8_t* data, size_t n) {
@@ -116,32 +127,13 @@ void Crc16Modbus::Update(const uint8_t* data, size_t n) {
 }
 
 void Adler32::Update(const uint8_t* data, size_t n) {
-  constexpr uint32_t kBase = 65521;
-  // The most bytes whose sums cannot overflow 32 bits before the modulo (zlib's NMAX).
-  constexpr size_t kMaxRun = 5552;
-  uint32_t a = a_, b = b_;
-  while (n > 0) {
-    size_t run = std::min(n, kMaxRun);
-    n -= run;
-    for (; run >= 8; run -= 8, data += 8) {
-      a += data[0]; b += a;
-      a += data[1]; b += a;
-      a += data[2]; b += a;
-      a += data[3]; b += a;
-      a += data[4]; b += a;
-      a += data[5]; b += a;
-      a += data[6]; b += a;
-      a += data[7]; b += a;
-    }
-    for (; run > 0; --run) {
-      a += *data++;
-      b += a;
-    }
-    a %= kBase;
-    b %= kBase;
+  uLong adler = Value();
+  for (size_t step; n > 0; data += step, n -= step) {
+    step = std::min(n, kZlibStep);
+    adler = adler32(adler, data, static_cast<uInt>(step));
   }
-  a_ = a;
-  b_ = b;
+  a_ = static_cast<uint32_t>(adler & 0xFFFF);
+  b_ = static_cast<uint32_t>(adler >> 16);
 }
 
 void ByteSum::Update(const uint8_t* data, size_t n) {

@@ -112,25 +112,41 @@ int64_t DiffSides::TheirsLength() const {
 int64_t DiffSides::Common() const { return std::min(OursLength(), TheirsLength()); }
 int64_t DiffSides::Extent() const { return std::max(OursLength(), TheirsLength()); }
 
-bool DiffSides::ReadBoth(int64_t p, size_t n) const {
+// A file's side of a block where it lies mapped in memory (the system's cache pages, no copy),
+// else read whole into its buffer.
+bool DiffSides::ViewOrReadBoth(int64_t p, size_t n, const uint8_t** a, const uint8_t** b) const {
+  *a = ours_->View(p, n);
+  *b = theirs_->View(p + offset_, n);
+  if (*a && *b) return true;
   if (a_.empty()) {
     a_.resize(kCompareBlockBytes);
     b_.resize(kCompareBlockBytes);
   }
-  return ours_->Read(p, a_.data(), n) && theirs_->Read(p + offset_, b_.data(), n);
+  if (!*a) {
+    if (!ours_->Read(p, a_.data(), n)) return false;
+    *a = a_.data();
+  }
+  if (!*b) {
+    if (!theirs_->Read(p + offset_, b_.data(), n)) return false;
+    *b = b_.data();
+  }
+  return true;
 }
 
 // Block by block: where both sides hold the block in memory, their spans are compared where
-// they lie; where either reads a file, both blocks are read whole (a file's stretch in one
-// read), since pairing a file's spans page by page would cost a read per page.
+// they lie; where either reads a file, each side is one block: a view of the file where the
+// platform maps it, else the block read whole (a file's stretch in one read), since pairing a
+// file's spans page by page would cost a read per page.
 template <typename Visit>
 DiffSides::Walk DiffSides::WalkPaired(int64_t from, int64_t to, Visit&& visit) const {
   const int64_t block = int64_t(kCompareBlockBytes);
   while (from < to) {
     const int64_t n = std::min(to - from, block - from % block);
     if (ours_->ReadsFileIn(from, n) || theirs_->ReadsFileIn(from + offset_, n)) {
-      if (!ReadBoth(from, size_t(n))) return Walk::kFailed;
-      if (!visit(a_.data(), b_.data(), size_t(n), from)) return Walk::kStopped;
+      const uint8_t* a = nullptr;
+      const uint8_t* b = nullptr;
+      if (!ViewOrReadBoth(from, size_t(n), &a, &b)) return Walk::kFailed;
+      if (!visit(a, b, size_t(n), from)) return Walk::kStopped;
     } else {
       bool stopped = false;
       int64_t at = from;
@@ -193,11 +209,13 @@ int64_t DiffSides::FindBackward(int64_t from, int64_t to, bool differ, bool* fai
   for (int64_t p = to; p > from;) {
     const size_t n = size_t(std::min<int64_t>(int64_t(kCompareBlockBytes), p - from));
     const int64_t start = p - int64_t(n);
-    if (!ReadBoth(start, n)) {
+    const uint8_t* a = nullptr;
+    const uint8_t* b = nullptr;
+    if (!ViewOrReadBoth(start, n, &a, &b)) {
       *fail = true;
       return from - 1;
     }
-    const size_t k = LastIndexEnd(a_.data(), b_.data(), n, differ);
+    const size_t k = LastIndexEnd(a, b, n, differ);
     if (k > 0) return start + int64_t(k) - 1;
     p = start;
   }
@@ -398,6 +416,9 @@ class SkippedSource : public ByteSource {
   int64_t Length() const override { return source_->Length() - skip_; }
   bool ReadAt(int64_t offset, uint8_t* out, size_t n) override {
     return offset >= 0 && source_->ReadAt(offset + skip_, out, n);
+  }
+  const uint8_t* ViewAt(int64_t offset, size_t n) override {
+    return offset >= 0 ? source_->ViewAt(offset + skip_, n) : nullptr;
   }
 
  private:

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "core/store/byte_store.h"
-#include "core/editor/grid_state.h"
+#include "core/colour.h"
+#include "core/store/piece_store.h"
 
 namespace orvel {
 
@@ -95,9 +95,10 @@ class DiffSides {
   enum class Walk { kDone, kStopped, kFailed };
   template <typename Visit>
   Walk WalkPaired(int64_t from, int64_t to, Visit&& visit) const;
-  // Reads [p, p + n) of both sides (n <= kCompareBlockBytes, p + n <= Common()) into the
-  // scratch blocks.
-  bool ReadBoth(int64_t p, size_t n) const;
+  // Gives [p, p + n) of both sides (n <= kCompareBlockBytes, p + n <= Common()) in *a and *b:
+  // a side's view of its file where it has one (valid until the next call), else the side
+  // read into its scratch block.
+  bool ViewOrReadBoth(int64_t p, size_t n, const uint8_t** a, const uint8_t** b) const;
 
   const ByteStore* ours_;
   const ByteStore* theirs_;

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 
 #include "core/hex_digits.h"
 
@@ -213,8 +213,8 @@ class SpanWindow {
   int64_t n_;
 };
 
-// The bytes of a store, read in sequential blocks of at least kSearchBlockBytes into one
-// buffer. A block that follows its predecessor in the scan's direction keeps the bytes the
+// The bytes of a store: in place where they are one mapped stretch of its file, else read in
+// sequential blocks of at least kSearchBlockBytes into one buffer. A block that follows its predecessor in the scan's direction keeps the bytes the
 // two share (the pattern's length - 1 across each edge, or more with small chunks) and reads
 // only the rest.
 class StoreWindow {
@@ -225,6 +225,8 @@ class StoreWindow {
   int64_t size() const { return n_; }
   const uint8_t* At(int64_t lo, int64_t end, bool forward) {
     if (lo >= start_ && end <= start_ + length_) return buffer_.get() + (lo - start_);
+    // A stretch of the file that the platform maps is scanned where it lies, unread.
+    if (const uint8_t* view = store_.View(lo, size_t(end - lo))) return view;
     const int64_t want = std::max<int64_t>(end - lo, int64_t(kSearchBlockBytes));
     const int64_t ns = forward ? lo : std::max<int64_t>(0, end - want);
     const int64_t ne = forward ? std::min(n_, lo + want) : end;

@@ -22,7 +22,7 @@ void Grid::StartNewContent() {
   // A new content starts a new history; the saved state stays reachable only when the
   // buffer was not modified.
   history_.Clear(s_.modified == 0);
-  editCell_ = -1;
+  typed_.Forget();
 }
 
 namespace {
@@ -137,7 +137,7 @@ void Grid::ResetAfterLoad() {
   s_.digitIndex = s_.firstRow = 0;
   s_.selEnd = s_.selStart = s_.selAnchor = 0;
   s_.prevCaret = s_.caret = 0;
-  s_.editPending = 0;  // a typed edit of the old buffer must not be finished in the new one
+  typed_.Stop();  // a typed edit of the old buffer must not be finished in the new one
   UpdateScrollRange();
   WriteCaretStatus();
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/hex_digits.h"
 
 namespace orvel {

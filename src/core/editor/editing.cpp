@@ -69,7 +69,7 @@ void Grid::OnChar(uint8_t ch) {
     FinishTypedCell(strip, c == kEnter);
     return;
   }
-  if (c == kCancel && s_.editPending != 0) CancelTypedCell(strip);
+  if (c == kCancel && typed_.Pending()) CancelTypedCell(strip);
 }
 
 // The caret cell's row across the whole client area: what a typed character repaints.
@@ -83,15 +83,15 @@ Rect Grid::CaretRowStrip() {
 // insert mode the first character of a cell puts a new cell in before the caret's (after it
 // once typing reached the end), valued as that character typed into a 0 byte.
 bool Grid::ApplyTypedChar(int64_t cell, uint8_t ch) {
-  if (insertMode_ && (s_.editPending == 0 || editCell_ != cell)) {
+  if (insertMode_ && !typed_.PendingOn(cell)) {
     const int value = s_.CaretInAsciiPane() ? ch : NumericDigit(s_.viewMode, static_cast<int8_t>(ch), 0, 0);
     if (value < 0) return false;
-    const bool atEnd = Length() == 0 || appendAfterCaret_;
-    const int64_t at = Length() == 0 ? 0 : cell + (appendAfterCaret_ ? 1 : 0);
-    appendAfterCaret_ = false;
+    const bool append = typed_.AppendsAfterCaret();
+    const bool atEnd = Length() == 0 || append;
+    const int64_t at = Length() == 0 ? 0 : cell + (append ? 1 : 0);
+    typed_.StopAppending();
     s_.digitIndex = 0;
-    if (!InsertTypedCell(at, static_cast<uint8_t>(value))) return false;
-    editInsertedAtEnd_ = atEnd;
+    if (!InsertTypedCell(at, static_cast<uint8_t>(value), atEnd)) return false;
     if (s_.CaretInAsciiPane() || s_.Digits() == 1) history_.WriteTypedCell(at, static_cast<uint8_t>(value), true);
     TypedCharacterWritten();
     return true;
@@ -103,7 +103,7 @@ bool Grid::ApplyTypedChar(int64_t cell, uint8_t ch) {
   if (value < 0) return false;
   const ChangeScope note(*this, cell);
   // The first character of an edit, at whatever digit it starts.
-  if ((s_.editPending == 0 || editCell_ != cell) && !BeginCellEdit(cell)) return false;
+  if (!typed_.PendingOn(cell) && !BeginCellEdit(cell)) return false;
   // Written through the history's typing step: a digit that leaves the cell unfinished as a
   // run of one byte, the cell's last digit (or an ASCII character) in the add store.
   const bool complete = s_.CaretInAsciiPane() || s_.digitIndex + 1 >= s_.Digits();
@@ -113,7 +113,7 @@ bool Grid::ApplyTypedChar(int64_t cell, uint8_t ch) {
 }
 
 void Grid::TypedCharacterWritten() {
-  s_.editPending = 1;
+  typed_.Written();
   s_.modified = 1;
   ++s_.digitIndex;
   const Rect strip = CaretRowStrip();
@@ -128,9 +128,7 @@ bool Grid::BeginCellEdit(int64_t cell) {
     if (!host_.ConfirmChangeWithoutUndo()) return false;
     history_.Clear(false);
   }
-  s_.savedByte = static_cast<int8_t>(bytes_.ByteAt(cell));
-  editCell_ = cell;
-  editInserted_ = false;
+  typed_.Begin(cell, bytes_.ByteAt(cell));
   return true;
 }
 
@@ -138,16 +136,13 @@ bool Grid::BeginCellEdit(int64_t cell) {
 // and Ctrl). Enter also ends the typing step.
 void Grid::FinishTypedCell(const Rect& strip, bool enter) {
   s_.digitIndex = 0;
-  s_.editPending = 0;
-  editInserted_ = false;
+  typed_.Finish();
   host_.Invalidate(&strip, false);
   // In insert mode a cell finished at the end has no cell after it: the caret stays, and the
   // next cell typed goes in after it.
   const bool atEnd = insertMode_ && s_.caret == LastCell();
-  typingAdvance_ = true;
-  OnKeyDown(kKeyRight);
-  typingAdvance_ = false;
-  if (atEnd) appendAfterCaret_ = true;
+  typed_.Advance([this] { OnKeyDown(kKeyRight); });
+  if (atEnd) typed_.AppendAfterCaret();
   s_.modified = 1;
   if (enter) history_.EndTyping();
 }
@@ -156,44 +151,41 @@ void Grid::FinishTypedCell(const Rect& strip, bool enter) {
 // typing step ends; the cell leaves it again when this edit brought it in. A cell that insert
 // mode put in goes out of the buffer again instead.
 void Grid::CancelTypedCell(const Rect& strip) {
-  if (editInserted_ && editCell_ == s_.caret) {
+  if (typed_.InsertedOn(s_.caret)) {
     // A cell insert mode put in goes out again; the caret goes back where it was.
     const int64_t cell = s_.caret;
-    const bool atEnd = editInsertedAtEnd_;
-    editInserted_ = false;
+    const bool atEnd = typed_.InsertedAtEnd();
     const ChangeScope note(*this, cell);
-    if (editInsertedOutside_) {
+    if (typed_.InsertedOutsideHistory()) {
       bytes_.Erase(cell, 1);
       history_.EndTyping();
     } else {
       history_.CancelTypedCell(cell, 0);
     }
-    editCell_ = -1;
+    typed_.Forget();
     FollowSavePoint();
     FollowSplice(Splice::Erase(cell, 1));
     PlaceCaretAfterChange(atEnd ? cell - 1 : cell);
-    if (atEnd && Length() > 0) appendAfterCaret_ = true;
+    if (atEnd && Length() > 0) typed_.AppendAfterCaret();
     return;
   }
   // The cell's piece from before the edit goes back; a cell the edit brought into the typing
   // step leaves it again.
-  if (editCell_ == s_.caret) {
+  if (typed_.Cell() == s_.caret) {
     const ChangeScope note(*this, s_.caret);
-    history_.CancelTypedCell(s_.caret, static_cast<uint8_t>(s_.savedByte));
+    history_.CancelTypedCell(s_.caret, typed_.SavedByte());
   }
   history_.EndTyping();
   s_.digitIndex = 0;
-  s_.editPending = 0;
+  typed_.Stop();
   host_.Invalidate(&strip, false);
   PlaceCaret();
 }
 
 void Grid::EndTypedEdit() {
-  if (s_.editPending == 0) return;
-  s_.editPending = 0;
-  editInserted_ = false;
+  if (!typed_.Pending()) return;
+  typed_.End();
   s_.digitIndex = 0;
-  editCell_ = -1;
   PlaceCaret();
 }
 

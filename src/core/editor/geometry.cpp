@@ -196,7 +196,7 @@ void Grid::UpdateScrollRange() {
     const bool moved = s_.caret != 0 || s_.selStart != 0 || s_.selEnd != 0;
     s_.caret = s_.prevCaret = s_.selStart = s_.selEnd = s_.selAnchor = 0;
     s_.digitIndex = 0;
-    s_.editPending = 0;  // the cell of an edit under way may be gone
+    typed_.Stop();  // the cell of an edit under way may be gone
     s_.firstRow = 0;
     if (moved) WriteCaretStatus();  // an empty buffer keeps its caret on 0 at every call
   } else {

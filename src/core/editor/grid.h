@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/editor/byte_ops.h"
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/store/change_log.h"
 #include "core/editor/dpi.h"
 #include "core/editor/grid_host.h"
@@ -31,6 +31,7 @@
 #include "core/editor/grid_state.h"
 #include "core/store/piece_history.h"
 #include "core/editor/position_shift.h"
+#include "core/editor/typed_cell.h"
 
 namespace orvel {
 
@@ -390,8 +391,9 @@ class Grid {
   void EndDrag(bool releaseCapture);
   Colour& ColourField(GridColour which);
 
-  // Insert mode's typing (editing.cpp): the first character of a cell puts a new cell in.
-  bool InsertTypedCell(int64_t cell, uint8_t value);
+  // Insert mode's typing (editing.cpp): the first character of a cell puts a new cell in
+  // (atEnd: at the end of the buffer).
+  bool InsertTypedCell(int64_t cell, uint8_t value, bool atEnd);
   // Carries every held position over one change of the length, then shows it (above).
   void FollowSplice(const Splice& change);
   void FollowSplices(const std::vector<Splice>& changes);
@@ -410,6 +412,8 @@ class Grid {
 
   GridHost& host_;
   GridState s_;
+  // The cell being typed: the pending digit, the insert at the end, the typing step.
+  TypedCell typed_{s_.editPending, s_.savedByte};
   ByteStore bytes_;
   int64_t baseAddress_ = 0;
   int32_t dpi_ = kBaseDpi;
@@ -418,25 +422,11 @@ class Grid {
   std::set<int64_t> bookmarks_;
   // A left-button drag is under way: the press hid the caret and took the capture.
   bool dragging_ = false;
-  // The cell whose value savedByte holds while editPending is set. A cancel restores the byte
-  // only into that cell, whatever moved the caret without ending the edit. Any other change
-  // to the bytes resets it, so that the next digit is kept by the history anew.
-  int64_t editCell_ = -1;
   // Every change to the bytes, as steps of pieces of bytes_.
   PieceHistory history_{bytes_};
   ChangeLog changes_;
   bool readOnly_ = false;
-  // Set while a finished cell advances the caret: that move continues the typing step.
-  bool typingAdvance_ = false;
   bool insertMode_ = false;
-  // Insert mode typed a cell at the end of the buffer: the caret stays on it, and the next
-  // cell typed goes in after it instead of before it. Any other move or change clears it.
-  bool appendAfterCaret_ = false;
-  // The cell under edit was put in by insert mode's typing (a cancel takes it out again):
-  // outside the history when it could not keep it, and at the end of the buffer.
-  bool editInserted_ = false;
-  bool editInsertedOutside_ = false;
-  bool editInsertedAtEnd_ = false;
   LengthObserver lengthObserver_;
   bool lengthChanged_ = false;  // the undo or redo being shown changed the length
 };

@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/colour.h"
+
 namespace orvel {
 
 // How the numeric pane shows and takes a cell.
 enum ViewMode : uint8_t { kHex = 0, kDec = 1, kBin = 2, kChar = 3 };
 constexpr int kViewModeCount = 4;
-
-using Colour = uint32_t;  // 0x00BBGGRR, as a Windows COLORREF
 
 constexpr size_t kPathSize = 260;           // fixed path buffers, NUL included
 constexpr int32_t kFreshBufferLength = 32768;
@@ -41,8 +41,9 @@ struct GridState {
   int64_t prevCaret = 0;
   int64_t selAnchor = 0;
 
-  // Typed editing: the byte before the edit (sign-extended; low byte counts) and the digit
-  // the next keystroke replaces (0 = most significant).
+  // Typed editing: the byte before the edit (sign-extended; low byte counts; kept by the
+  // Grid's TypedCell, typed_cell.h) and the digit the next keystroke replaces (0 = most
+  // significant).
   int32_t savedByte = 0;
   int32_t digitIndex = 0;
   int32_t digitsPerCell[kViewModeCount] = {2, 3, 8, 1};  // kDigitsPerCell
@@ -75,7 +76,7 @@ struct GridState {
   int32_t lineWidth = 1;
   int32_t paneGap = 5;
 
-  int32_t editPending = 0;
+  int32_t editPending = 0;  // a typed edit is pending (TypedCell, typed_cell.h)
   uint8_t viewMode = kHex;  // Invariant: 0..3
   // Caret moves extend the selection from the anchor: kShiftDown while Shift is held at the
   // last key event, 1 during a mouse drag, 0 otherwise.

@@ -11,13 +11,13 @@ namespace orvel {
 void Grid::SetInsertMode(bool on) {
   EndTypedEdit();
   history_.EndTyping();
-  appendAfterCaret_ = false;
+  typed_.StopAppending();
   insertMode_ = on;
   host_.SetEditModeText(on ? "INS" : "OVR");
 }
 
 void Grid::GoToPreviousPosition() {
-  if (insertMode_ && s_.editPending != 0 && editInserted_ && editCell_ == s_.caret) {
+  if (insertMode_ && typed_.Pending() && typed_.InsertedOn(s_.caret)) {
     CancelTypedCell(CaretRowStrip());
     return;
   }
@@ -39,16 +39,13 @@ void Grid::FollowSplices(const std::vector<Splice>& changes) {
     const PositionRange sel = ShiftRange({s_.selStart, s_.selEnd}, c);
     put(s_.selStart, sel.first);
     put(s_.selEnd, sel.last);
-    if (editCell_ >= 0) {
-      if (c.Drops(editCell_)) editCell_ = -1;
-      else put(editCell_, ShiftPosition(editCell_, c));
-    }
+    typed_.FollowSplice(c, last);
     ShiftBookmarks(bookmarks_, c);
     if (lengthObserver_) lengthObserver_(c);
   }
   if (s_.selStart > s_.selEnd) s_.selStart = s_.selEnd;
-  if (editCell_ < 0) {
-    s_.editPending = 0;
+  if (typed_.Cell() < 0) {
+    typed_.Stop();
     s_.digitIndex = 0;
   }
   UpdateAddressColumn();
@@ -64,11 +61,11 @@ void Grid::FollowUndoneLength(const ChangedRange& changed, int64_t lengthBefore)
 }
 
 void Grid::PlaceCaretAfterChange(int64_t cell) {
-  appendAfterCaret_ = false;
+  typed_.StopAppending();
   if (Length() == 0) {
     s_.caret = s_.prevCaret = s_.selStart = s_.selEnd = s_.selAnchor = 0;
     s_.digitIndex = 0;
-    s_.editPending = 0;
+    typed_.Stop();
     host_.Invalidate(nullptr, false);
     PlaceCaret();
     WriteCaretStatus();
@@ -130,7 +127,7 @@ bool Grid::InsertRunAtCaret(int64_t count, uint8_t value) {
 
 bool Grid::InsertAtCaret(const uint8_t* bytes, size_t n) {
   if (n == 0 || !bytes) return false;
-  const bool append = appendAfterCaret_;
+  const bool append = typed_.AppendsAfterCaret();
   EndTypedEdit();
   int64_t offset = 0, length = 0;
   if (Length() > 0 && s_.selEnd > s_.selStart) {
@@ -144,7 +141,7 @@ bool Grid::InsertAtCaret(const uint8_t* bytes, size_t n) {
   PlaceCaretAfterChange(after);
   // Bytes that went in at the end leave the caret on the last of them; what comes next goes
   // in after it.
-  if (after >= Length()) appendAfterCaret_ = true;
+  if (after >= Length()) typed_.AppendAfterCaret();
   return true;
 }
 
@@ -173,22 +170,19 @@ bool Grid::ReplaceAtResized(const std::vector<int64_t>& offsets, int64_t eraseLe
   return true;
 }
 
-bool Grid::InsertTypedCell(int64_t cell, uint8_t value) {
+bool Grid::InsertTypedCell(int64_t cell, uint8_t value, bool atEnd) {
   if (readOnly_) return false;
   const ChangeScope note(*this, cell);
+  bool outsideHistory = false;
   if (history_.InsertTypedCell(cell, value) == PieceHistory::Cover::kFailed) {
     if (!host_.ConfirmChangeWithoutUndo()) return false;
     history_.Clear(false);
     if (!bytes_.InsertRun(cell, 1, value)) return false;
-    editInsertedOutside_ = true;
-  } else {
-    editInsertedOutside_ = false;
+    outsideHistory = true;
   }
   FollowSplice(Splice::Insert(cell, 1));
   s_.caret = s_.selStart = s_.selEnd = s_.selAnchor = cell;
-  s_.savedByte = 0;
-  editCell_ = cell;
-  editInserted_ = true;
+  typed_.BeginInserted(cell, outsideHistory, atEnd);
   return true;
 }
 

@@ -244,8 +244,8 @@ void Grid::GoToCell(int64_t cell) {
   s_.prevCaret = s_.caret;
   s_.selAnchor = s_.selStart = s_.selEnd = s_.caret = cell;
   s_.digitIndex = 0;
-  s_.editPending = 0;
-  appendAfterCaret_ = false;
+  typed_.Stop();
+  typed_.StopAppending();
   host_.Invalidate(nullptr, false);
   PlaceCaret();
 }
@@ -268,7 +268,7 @@ void Grid::ShowSelection(int64_t selStart, int64_t selEnd, int64_t caret) {
   s_.caret = std::clamp<int64_t>(caret, s_.selStart, s_.selEnd);
   s_.selAnchor = s_.caret == s_.selStart ? s_.selEnd : s_.selStart;
   s_.digitIndex = 0;
-  s_.editPending = 0;
+  typed_.Stop();
   host_.Invalidate(nullptr, false);
   PlaceCaret();
 }
@@ -279,12 +279,12 @@ void Grid::MoveCaret(int64_t target) {
   // Shown first, so that a new digit or pane on the same cell is seen too.
   PlaceCaret();
   if (t == s_.caret) return;
-  if (!typingAdvance_) history_.EndTyping();  // typing joins one step until the caret moves
+  if (!typed_.Advancing()) history_.EndTyping();  // typing joins one step until the caret moves
 
   s_.prevCaret = s_.caret;
   s_.caret = t;
-  s_.editPending = 0;
-  appendAfterCaret_ = false;
+  typed_.Stop();
+  typed_.StopAppending();
   PlaceCaret();
   ShapeSelection(t);
   WriteCaretStatus();

@@ -19,7 +19,7 @@ bool Grid::KeepChange(int64_t from,
     outcome = change(PieceHistory::Keep::kWithoutUndo);
   }
   if (outcome != PieceHistory::Outcome::kDone) return false;
-  editCell_ = -1;  // a cell edit under way is kept anew at its next digit
+  typed_.Forget();  // a cell edit under way is kept anew at its next digit
   FollowSavePoint();
   return true;
 }
@@ -67,8 +67,7 @@ bool Grid::StepThroughHistory(bool forward) {
   const int64_t lengthBefore = Length();
   const bool done = forward ? history_.Redo(&changed) : history_.Undo(&changed);
   if (done) note.from = changed.offset;
-  editCell_ = -1;
-  editInserted_ = false;
+  typed_.Forget();
   FollowSavePoint();
   lengthChanged_ = done && Length() != lengthBefore;
   if (lengthChanged_) FollowUndoneLength(changed, lengthBefore);
@@ -125,7 +124,7 @@ bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
 
 void Grid::MarkSaved() {
   history_.SetSavePoint();
-  editCell_ = -1;  // the next digit of a cell under edit is a change after the save
+  typed_.Forget();  // the next digit of a cell under edit is a change after the save
   s_.modified = 0;
 }
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <new>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 
 namespace orvel {
 

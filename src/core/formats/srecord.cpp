@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/formats/record_text.h"
 
 namespace orvel {

@@ -25,14 +25,14 @@ void ShiftRest(char* line, const char* rest) {
   std::memmove(line, rest, std::strlen(rest) + 1);
 }
 
-// NextCommandToken, except that an option whose value is quoted after its colon
+// NextCommandToken, except that an option whose value is quoted right after its first colon
 // (-name:"value with spaces") is one token, "-name:value with spaces".
 int NextArgument(char* line, char* token, size_t tokenSize) {
   if (line[0] == '-') {
     const size_t length = std::strcspn(line, " ");
-    const char* colonQuote = std::strstr(line, ":\"");
-    if (colonQuote != nullptr && static_cast<size_t>(colonQuote - line) < length) {
-      const char* open = colonQuote + 1;
+    const size_t colon = std::strcspn(line, ": ");
+    if (colon < length && line[colon + 1] == '"') {
+      const char* open = line + colon + 1;
       const char* close = std::strchr(open + 1, '"');
       if (close != nullptr) {
         const size_t name = static_cast<size_t>(open - line);

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/store/piece_tree.h"
+#include "core/store/piece.h"
 #include "core/store/spill_file.h"
 
 namespace orvel::detail {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "core/store/piece_tree.h"
+#include "core/store/piece.h"
 
 namespace orvel::detail {
 

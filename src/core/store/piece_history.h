@@ -53,7 +53,13 @@
 
 namespace orvel {
 
-// The piece-level calls the history makes on a store (see PieceStore for their meaning).
+namespace detail {
+class HistoryLog;
+struct DecodedRecord;
+struct ScatterReplacements;
+}  // namespace detail
+
+// The piece-level calls the history makes on a store (see ByteStore for their meaning).
 class PieceTarget {
  public:
   using TransformOp = std::function<void(uint8_t* bytes, size_t n, int64_t at)>;
@@ -239,10 +245,6 @@ class PieceHistory {
   using Allocator = uint8_t* (*)(size_t length);
   static void SetAllocatorForTesting(Allocator allocate);
 
-  struct Part;
-  struct Decoded;
-  class Log;
-
  private:
   // One splice at offset: the pieces there now for those make gives (predicted: what they
   // will be, an add-store piece's offset aside), kept as one step.
@@ -250,6 +252,14 @@ class PieceHistory {
                  const std::function<bool(PieceList*)>& make);
   Outcome MakeWithoutUndo(int64_t offset, int64_t eraseLength,
                           const std::function<bool(PieceList*)>& make);
+  // A scattered replacement's step, once its span's pieces were read (removed_) and its new
+  // ones made (inserted_): kept in the cheaper shape, then made.
+  Outcome KeepScatteredStep(const ScatteredReplace& r, int64_t lo, int64_t hi,
+                            const detail::ScatterReplacements& replacements);
+  // Writes the record of the step just made at the cursor (room for bound bytes was had) and
+  // counts it; false when the room could not be had. parts as EncodeRecord takes them.
+  template <typename Parts>
+  bool WriteRecord(size_t bound, size_t partCount, const Parts& parts);
   // Whether a record of at most bound bytes, costing cost against the cap, can be kept: it
   // fits the cap alone, and room for it was had (no step changes). False: it cannot be kept.
   bool CanKeep(size_t bound, size_t cost);
@@ -272,13 +282,13 @@ class PieceHistory {
   // Reads the record an undo (the one ending at the cursor) or a redo (the one starting
   // there) applies, with the pieces it needs; false when it does not read back whole or does
   // not fit the document.
-  bool ReadStep(bool undo, Decoded* d);
+  bool ReadStep(bool undo, detail::DecodedRecord* d);
   // Splices the parts of d (backwards for an undo); *done counts those made.
-  bool ApplyParts(const Decoded& d, bool undo, size_t* done);
+  bool ApplyParts(const detail::DecodedRecord& d, bool undo, size_t* done);
 
   std::unique_ptr<PieceTarget> target_;
-  std::unique_ptr<Log> log_;
-  std::unique_ptr<Decoded> scratch_;
+  std::unique_ptr<detail::HistoryLog> log_;
+  std::unique_ptr<detail::DecodedRecord> scratch_;
   PieceList removed_, inserted_;  // scratch for changes
   int64_t first_ = 0;     // the position before the oldest record
   int64_t position_ = 0;  // steps applied (the open typing step counts)

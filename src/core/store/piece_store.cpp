@@ -1,6 +1,7 @@
-// PieceStore: the tree of pieces (piece_tree.h) over the file, the add store (add_store.h)
-// and runs. Reads walk the pieces of a range and hand out each piece's bytes where they lie:
-// add chunks in memory, cache pages of the file or the spill file, a buffer of a run's value.
+// ByteStore, the piece store: the tree of pieces (piece_tree.h) over the file, the add store
+// (add_store.h) and runs. Reads walk the pieces of a range and hand out each piece's bytes
+// where they lie: add chunks in memory, cache pages of the file or the spill file, a buffer of
+// a run's value.
 // Every write becomes a splice: the new bytes (if any) go to the add store first, then the
 // range's pieces are exchanged for the new ones.
 #include "core/store/piece_store.h"
@@ -21,19 +22,6 @@ using detail::AddStore;
 using detail::AllocBudget;
 using detail::PageCache;
 using detail::PieceTree;
-
-int64_t PiecesLength(const PieceList& pieces) {
-  int64_t total = 0;
-  for (const Piece& p : pieces) total += p.length;
-  return total;
-}
-
-int64_t AddStoreBytes(const PieceList& pieces) {
-  int64_t total = 0;
-  for (const Piece& p : pieces)
-    if (p.kind() == Piece::kAdd) total += p.length;
-  return total;
-}
 
 namespace {
 
@@ -74,9 +62,9 @@ void AppendMerged(PieceList* list, const Piece& p) {
 
 }  // namespace
 
-class PieceStore::Impl {
+class ByteStore::Impl {
  public:
-  Impl(PieceStoreLimits limits, SpillFileFactory spill)
+  Impl(ByteStoreLimits limits, SpillFileFactory spill)
       : limits_(limits),
         spillFactory_(std::move(spill)),
         tree_(&budget_),
@@ -169,6 +157,19 @@ class PieceStore::Impl {
     }
     if (!ok && n > 0) std::memset(out, 0, n);
     return ok;
+  }
+
+  const uint8_t* View(int64_t offset, size_t n) const {
+    if (n == 0 || !Inside(offset, int64_t(n), Length()) || sourceFailed_ || !source_)
+      return nullptr;
+    Piece only{};
+    int count = 0;
+    tree_.Visit(offset, int64_t(n), [&](const Piece& p) {
+      only = p;
+      return ++count < 2;
+    });
+    if (count != 1 || only.kind() != Piece::kSource) return nullptr;
+    return source_->ViewAt(only.offset(), n);
   }
 
   bool ReadsFileIn(int64_t offset, int64_t length) const {
@@ -541,7 +542,7 @@ class PieceStore::Impl {
     tree_.SetLengthAt(leftStart, left.length + right.length);
   }
 
-  PieceStoreLimits limits_;
+  ByteStoreLimits limits_;
   SpillFileFactory spillFactory_;
   mutable AllocBudget budget_;
   PieceTree tree_;
@@ -556,19 +557,19 @@ class PieceStore::Impl {
   uint64_t generation_ = 0;
 };
 
-// ---- PieceStore: the public calls ------------------------------------------------------------
+// ---- ByteStore: the public calls ------------------------------------------------------------
 
-PieceStore::PieceStore(PieceStoreLimits limits, SpillFileFactory spill)
+ByteStore::ByteStore(ByteStoreLimits limits, SpillFileFactory spill)
     : impl_(std::make_unique<Impl>(limits, std::move(spill))) {}
-PieceStore::~PieceStore() = default;
+ByteStore::~ByteStore() = default;
 
-void PieceStore::SetSpillFileFactory(SpillFileFactory spill) {
+void ByteStore::SetSpillFileFactory(SpillFileFactory spill) {
   impl_->SetSpillFactory(std::move(spill));
 }
 
-void PieceStore::Clear() { impl_->Reset(nullptr, Impl::FillNothing); }
+void ByteStore::Clear() { impl_->Reset(nullptr, Impl::FillNothing); }
 
-bool PieceStore::ResetToRun(int64_t length, uint8_t value) {
+bool ByteStore::ResetToRun(int64_t length, uint8_t value) {
   if (length < 0 || length > kMaxLength) return false;
   return impl_->Reset(nullptr, [&](AddStore&, PieceList* pieces) {
     if (length > 0) pieces->push_back(Piece::Run(value, length));
@@ -576,7 +577,7 @@ bool PieceStore::ResetToRun(int64_t length, uint8_t value) {
   });
 }
 
-bool PieceStore::ResetToBytes(const uint8_t* bytes, size_t n) {
+bool ByteStore::ResetToBytes(const uint8_t* bytes, size_t n) {
   if (n > size_t(kMaxLength)) return false;
   return impl_->Reset(nullptr, [&](AddStore& add, PieceList* pieces) {
     if (n > 0) pieces->push_back(Piece::Add(add.Append(bytes, n), int64_t(n)));
@@ -584,7 +585,7 @@ bool PieceStore::ResetToBytes(const uint8_t* bytes, size_t n) {
   });
 }
 
-bool PieceStore::ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n) {
+bool ByteStore::ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n) {
   if (n > size_t(kMaxLength) || (n > 0 && !block)) return false;
   return impl_->Reset(nullptr, [&](AddStore& add, PieceList* pieces) {
     if (n > 0) pieces->push_back(Piece::Add(add.Adopt(std::move(block), n), int64_t(n)));
@@ -592,7 +593,7 @@ bool PieceStore::ResetToBlock(std::unique_ptr<uint8_t[]> block, size_t n) {
   });
 }
 
-bool PieceStore::ResetToLayout(std::unique_ptr<uint8_t[]> block, size_t n, const PieceList& layout) {
+bool ByteStore::ResetToLayout(std::unique_ptr<uint8_t[]> block, size_t n, const PieceList& layout) {
   if (n > size_t(kMaxLength) || (n > 0 && !block)) return false;
   int64_t length = 0;
   for (const Piece& p : layout) {
@@ -612,7 +613,7 @@ bool PieceStore::ResetToLayout(std::unique_ptr<uint8_t[]> block, size_t n, const
   });
 }
 
-bool PieceStore::ResetToSource(std::unique_ptr<ByteSource> source) {
+bool ByteStore::ResetToSource(std::unique_ptr<ByteSource> source) {
   if (!source) return false;
   const int64_t length = source->Length();
   if (length < 0 || length > kMaxLength) return false;
@@ -622,33 +623,37 @@ bool PieceStore::ResetToSource(std::unique_ptr<ByteSource> source) {
   });
 }
 
-bool PieceStore::RebaseOnSource(std::unique_ptr<ByteSource> source) {
+bool ByteStore::RebaseOnSource(std::unique_ptr<ByteSource> source) {
   if (!source || source->Length() != Length()) return false;
   return impl_->Rebase(std::move(source));
 }
 
-int64_t PieceStore::Length() const { return impl_->Length(); }
-uint64_t PieceStore::Generation() const { return impl_->Generation(); }
+int64_t ByteStore::Length() const { return impl_->Length(); }
+uint64_t ByteStore::Generation() const { return impl_->Generation(); }
 
-bool PieceStore::Read(int64_t offset, uint8_t* out, size_t n) const {
+bool ByteStore::Read(int64_t offset, uint8_t* out, size_t n) const {
   return impl_->Read(offset, out, n);
 }
 
-bool PieceStore::ReadsFileIn(int64_t offset, int64_t length) const {
+const uint8_t* ByteStore::View(int64_t offset, size_t n) const {
+  return impl_->View(offset, n);
+}
+
+bool ByteStore::ReadsFileIn(int64_t offset, int64_t length) const {
   return impl_->ReadsFileIn(offset, length);
 }
 
-uint8_t PieceStore::ByteAt(int64_t offset) const {
+uint8_t ByteStore::ByteAt(int64_t offset) const {
   uint8_t b = 0;
   impl_->Read(offset, &b, 1);
   return b;
 }
 
-bool PieceStore::ForEachSpan(int64_t offset, int64_t length, const SpanVisitor& visit) const {
+bool ByteStore::ForEachSpan(int64_t offset, int64_t length, const SpanVisitor& visit) const {
   return impl_->ForEachSpan(offset, length, visit);
 }
 
-bool PieceStore::Replace(int64_t offset, int64_t length, const uint8_t* bytes, size_t n) {
+bool ByteStore::Replace(int64_t offset, int64_t length, const uint8_t* bytes, size_t n) {
   if (!Inside(offset, length, Length()) || n > size_t(kMaxLength)) return false;
   return impl_->Change(offset, length, [&](Piece* p) {
     *p = Piece::Add(impl_->AddStoreLength(), int64_t(n));
@@ -656,14 +661,14 @@ bool PieceStore::Replace(int64_t offset, int64_t length, const uint8_t* bytes, s
   });
 }
 
-bool PieceStore::Fill(int64_t offset, int64_t length, uint8_t value) {
+bool ByteStore::Fill(int64_t offset, int64_t length, uint8_t value) {
   return impl_->Change(offset, length, [&](Piece* p) {
     *p = Piece::Run(value, length);
     return true;
   });
 }
 
-bool PieceStore::InsertRun(int64_t offset, int64_t count, uint8_t value) {
+bool ByteStore::InsertRun(int64_t offset, int64_t count, uint8_t value) {
   if (count < 0) return false;
   return impl_->Change(offset, 0, [&](Piece* p) {
     *p = Piece::Run(value, count);
@@ -671,39 +676,39 @@ bool PieceStore::InsertRun(int64_t offset, int64_t count, uint8_t value) {
   });
 }
 
-bool PieceStore::Transform(int64_t offset, int64_t length, const TransformOp& op) {
+bool ByteStore::Transform(int64_t offset, int64_t length, const TransformOp& op) {
   return impl_->Change(offset, length, [&](Piece* p) {
     return impl_->TransformToStore(offset, length, op, p);
   });
 }
 
-bool PieceStore::SourceFailed() const { return impl_->SourceFailed(); }
+bool ByteStore::SourceFailed() const { return impl_->SourceFailed(); }
 
-bool PieceStore::Pieces(int64_t offset, int64_t length, PieceList* out) const {
+bool ByteStore::Pieces(int64_t offset, int64_t length, PieceList* out) const {
   return impl_->Pieces(offset, length, out);
 }
 
-bool PieceStore::AddToStore(const uint8_t* bytes, size_t n, Piece* out) {
+bool ByteStore::AddToStore(const uint8_t* bytes, size_t n, Piece* out) {
   return impl_->AddToStore(bytes, n, out);
 }
 
-bool PieceStore::TransformToStore(int64_t offset, int64_t length, const TransformOp& op,
+bool ByteStore::TransformToStore(int64_t offset, int64_t length, const TransformOp& op,
                                   Piece* out) {
   return impl_->TransformToStore(offset, length, op, out);
 }
 
-bool PieceStore::Splice(int64_t offset, int64_t eraseLength, const PieceList& insert,
+bool ByteStore::Splice(int64_t offset, int64_t eraseLength, const PieceList& insert,
                         PieceList* removed) {
   return impl_->Splice(offset, eraseLength, insert, removed);
 }
 
-size_t PieceStore::PieceCount() const { return impl_->PieceCount(); }
-bool PieceStore::Consistent() const { return impl_->Consistent(); }
-size_t PieceStore::AllocatedBytes() const { return impl_->AllocatedBytes(); }
-size_t PieceStore::CacheBytes() const { return impl_->CacheBytes(); }
-int64_t PieceStore::AddStoreLength() const { return impl_->AddStoreLength(); }
-int64_t PieceStore::SpilledBytes() const { return impl_->SpilledBytes(); }
-void PieceStore::FailAllocationsAfterForTesting(int64_t count) {
+size_t ByteStore::PieceCount() const { return impl_->PieceCount(); }
+bool ByteStore::Consistent() const { return impl_->Consistent(); }
+size_t ByteStore::AllocatedBytes() const { return impl_->AllocatedBytes(); }
+size_t ByteStore::CacheBytes() const { return impl_->CacheBytes(); }
+int64_t ByteStore::AddStoreLength() const { return impl_->AddStoreLength(); }
+int64_t ByteStore::SpilledBytes() const { return impl_->SpilledBytes(); }
+void ByteStore::FailAllocationsAfterForTesting(int64_t count) {
   impl_->FailAllocationsAfter(count);
 }
 

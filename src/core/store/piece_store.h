@@ -1,5 +1,14 @@
-// PieceStore: the document's bytes as a sequence of pieces, each a stretch of one of three
-// sources:
+// ByteStore: the one owner of the document's bytes. The grid and every feature read and write
+// the document through it; nothing else holds a pointer into the bytes.
+//
+// Reads: the length, a generation that changes with every edit (so a reader can tell whether
+// what it decoded is still current without comparing bytes or addresses), a copy of a range
+// into a caller's buffer, and a walk over a range span by span.
+//
+// Writes: replace a range by other bytes (of any length), insert, erase, fill a range with one
+// value, and transform a range (the byte operations). Each write bumps the generation.
+//
+// The bytes are held as a sequence of pieces, each a stretch of one of three sources:
 //   - the file: a ByteSource read lazily in pages of 64 KiB through a bounded cache;
 //   - the add store: bytes written by edits, appended in chunks that never move (past a
 //     bound, older chunks move out to a spill file);
@@ -8,14 +17,15 @@
 // an offset costs O(log pieces). Neighbouring pieces that continue each other are merged, so a
 // run of typing (each byte appended at the add store's end) stays one piece.
 //
-// The document's model: ByteStore (byte_store.h) is this class. On top of the byte-level
-// calls it gives the undo history piece-level calls: a change is kept as the pieces it removed and the pieces
-// it put in, not as bytes, so a Fill over 10 GiB is a few records and undoes at once. Pieces
-// stay valid for the store's life (the add store never drops bytes, the source never
-// changes), so a removed piece list can be spliced back at any later time.
+// On top of the byte-level calls the store gives the undo history piece-level calls: a change
+// is kept as the pieces it removed and the pieces it put in, not as bytes, so a Fill over
+// 10 GiB is a few records and undoes at once. Pieces stay valid for the store's life (the add
+// store never drops bytes, the source never changes), so a removed piece list can be spliced
+// back at any later time.
 //
 // No call throws: a call that cannot be made (a range outside the document, memory
-// exhausted) returns false and leaves the content as it was. Positions are 64-bit.
+// exhausted) returns false and leaves the content as it was. Positions and lengths are 64-bit
+// throughout.
 #pragma once
 
 #include <cstddef>
@@ -25,68 +35,25 @@
 #include <vector>
 
 #include "core/store/byte_source.h"
+#include "core/store/piece.h"
 #include "core/store/spill_file.h"
 
 namespace orvel {
 
-// One piece in 16 bytes: its kind in the top two bits of `where` and, below them, the offset
-// in its source (file or add store) or, for a run, the byte value; then its length.
-struct Piece {
-  enum Kind : uint8_t { kSource = 0, kAdd = 1, kRun = 2 };
-  static constexpr int kKindShift = 62;
-  static constexpr uint64_t kOffsetMask = (uint64_t{1} << kKindShift) - 1;
-
-  uint64_t where;
-  int64_t length;
-
-  static Piece Source(int64_t offset, int64_t length) { return {uint64_t(offset), length}; }
-  static Piece Add(int64_t offset, int64_t length) {
-    return {uint64_t(offset) | (uint64_t{kAdd} << kKindShift), length};
-  }
-  static Piece Run(uint8_t value, int64_t length) {
-    return {value | (uint64_t{kRun} << kKindShift), length};
-  }
-  Kind kind() const { return static_cast<Kind>(where >> kKindShift); }
-  // The offset in the file or the add store (kSource, kAdd).
-  int64_t offset() const { return static_cast<int64_t>(where & kOffsetMask); }
-  // The byte value (kRun).
-  uint8_t value() const { return static_cast<uint8_t>(where); }
-  // The piece without its first n bytes (0 <= n <= length).
-  Piece Skip(int64_t n) const {
-    return {kind() == kRun ? where : where + uint64_t(n), length - n};
-  }
-  // Whether next starts where this piece ends, so the two can be one piece.
-  bool Continues(const Piece& next) const {
-    if (kind() != next.kind()) return false;
-    if (kind() == kRun) return where == next.where;
-    return offset() + length == next.offset();
-  }
-  bool operator==(const Piece&) const = default;
-};
-static_assert(sizeof(Piece) == 16);
-
-using PieceList = std::vector<Piece>;
-
-// The total length of the pieces.
-int64_t PiecesLength(const PieceList& pieces);
-// How many add-store bytes the pieces refer to (counted once per piece; the history uses it
-// for the memory that its kept pieces hold in the add store).
-int64_t AddStoreBytes(const PieceList& pieces);
-
-struct PieceStoreLimits {
+struct ByteStoreLimits {
   size_t cacheBytes = size_t{16} << 20;      // file pages kept in memory
   int64_t addMemoryBytes = int64_t{256} << 20;  // add-store bytes in memory before spilling
 };
 
-class PieceStore {
+class ByteStore {
  public:
-  explicit PieceStore(PieceStoreLimits limits = {}, SpillFileFactory spill = nullptr);
-  ~PieceStore();
+  explicit ByteStore(ByteStoreLimits limits = {}, SpillFileFactory spill = nullptr);
+  ~ByteStore();
   // The factory of the spill file, for a store made before the platform could give one (the
   // grid's); it makes the file the first time add-store bytes spill from now on.
   void SetSpillFileFactory(SpillFileFactory spill);
-  PieceStore(const PieceStore&) = delete;
-  PieceStore& operator=(const PieceStore&) = delete;
+  ByteStore(const ByteStore&) = delete;
+  ByteStore& operator=(const ByteStore&) = delete;
 
   // ---- Whole content ---------------------------------------------------------------------
   // Each reset builds the new content first: on failure the old one stays.
@@ -121,6 +88,10 @@ class PieceStore {
   // Copies the n bytes at offset into out. False when the range does not lie inside the
   // document or a source could not be read (out is then zero-filled).
   bool Read(int64_t offset, uint8_t* out, size_t n) const;
+  // The n bytes at offset in place, when they are one stretch of the source that the source
+  // can show mapped in memory (ByteSource::ViewAt): valid until the next call on the store.
+  // nullptr otherwise (other pieces, a source without views, a range outside): Read them then.
+  const uint8_t* View(int64_t offset, size_t n) const;
   // Whether any byte of [offset, offset + length) comes from the source (a file) rather than
   // from memory; false for a range outside the document.
   bool ReadsFileIn(int64_t offset, int64_t length) const;

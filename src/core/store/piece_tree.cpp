@@ -14,11 +14,6 @@ constexpr size_t kMaxSpare = 64;  // spare nodes kept after a removal frees some
 constexpr size_t kFreeRetiredPerStep = 2048;
 }
 
-void AllocBudget::Take() {
-  if (left == 0) throw std::bad_alloc();
-  if (left > 0) --left;
-}
-
 PieceTree::PieceTree(AllocBudget* budget) : budget_(budget) {}
 
 PieceTree::~PieceTree() {

@@ -24,15 +24,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/store/piece_store.h"
+#include "core/store/piece.h"
 
 namespace orvel::detail {
-
-// Allocation budget: a test seam that makes the store's allocations fail after a count.
-struct AllocBudget {
-  int64_t left = -1;  // negative: unlimited
-  void Take();        // throws std::bad_alloc when the budget is spent
-};
 
 class PieceTree {
   struct Node;

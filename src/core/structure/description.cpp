@@ -110,6 +110,16 @@ bool SplitCall(const std::string& text, std::string* name, std::vector<std::stri
   return depth == 0 && quote == 0;
 }
 
+bool IsIdentifier(const std::string& id) {
+  if (id.rfind("_unnamed", 0) == 0 && id.size() > 8) {
+    return std::all_of(id.begin() + 8, id.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+  if (id.empty() || !(id[0] >= 'a' && id[0] <= 'z')) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
 bool IsDocKey(const std::string& key) {
   return key == "doc" || key == "doc-ref" || (!key.empty() && key[0] == '-');
 }
@@ -430,7 +440,12 @@ class Loader {
     else if (name == "rol") a->process = Attr::Process::kRol;
     else if (name == "ror") a->process = Attr::Process::kRor;
     else if (name == "zlib") a->process = Attr::Process::kZlib;
-    else return Fail(&n, "process '" + name + "' is not supported (xor, rol, ror and zlib are)");
+    else {
+      // A custom process (code the description's users supply): the field says so when read.
+      a->process = Attr::Process::kCustom;
+      a->processName = name;
+      return true;
+    }
     bool needsArg = a->process != Attr::Process::kZlib;
     if (needsArg != (args.size() == 1)) {
       return Fail(&n, needsArg ? "process " + name + " takes one argument"
@@ -536,8 +551,8 @@ class Loader {
                                 (a->id.empty() ? id : a->id));
       }
     }
-    if (!isInstance && a->id.empty()) {
-      // The language allows a seq field without id; it is shown by its position.
+    if (!IsIdentifier(a->id)) {
+      return Fail(&n, "'" + a->id + "' is not a valid id (lower case letters, digits and _)");
     }
     if (!hasType) {
       a->type.kind = TypeRef::Kind::kBytes;
@@ -608,7 +623,9 @@ class Loader {
         if (!value.IsSequence()) return Fail(&value, "seq is a list of fields");
         for (const auto& item : value.items) {
           t->seq.emplace_back();
-          if (!ParseAttr("", item, false, &t->seq.back())) return false;
+          // A seq field without an id gets the name the language gives it.
+          std::string unnamed = "_unnamed" + std::to_string(t->seq.size() - 1);
+          if (!ParseAttr(unnamed, item, false, &t->seq.back())) return false;
         }
       } else if (key == "instances") {
         if (!value.IsMapping()) return Fail(&value, "instances is a mapping");
@@ -646,6 +663,17 @@ class Loader {
         }
       } else if (!IsDocKey(key) && key != "to-string") {
         return Fail(&value, "unknown key '" + key + "' in type " + t->name);
+      }
+    }
+    // Fields, instances and parameters share one namespace.
+    std::set<std::string> ids;
+    for (const Param& p : t->params) ids.insert(p.id);
+    for (const auto* list : {&t->seq, &t->instances}) {
+      for (const Attr& a : *list) {
+        if (!ids.insert(a.id).second) {
+          if (error_) *error_ = LoadError{file_->path, a.line, a.column, "the id " + a.id + " is used twice in type " + t->name};
+          return false;
+        }
       }
     }
     return true;

@@ -66,8 +66,9 @@ struct Attr {
   ExprPtr repeatExpr, repeatUntil, ifExpr;
   std::vector<std::string> enumPath;  // as written, split at "::"
   // process
-  enum class Process : uint8_t { kNone, kXor, kRol, kRor, kZlib } process = Process::kNone;
+  enum class Process : uint8_t { kNone, kXor, kRol, kRor, kZlib, kCustom } process = Process::kNone;
   ExprPtr processArg;
+  std::string processName;  // kCustom
   Valid valid;
   // instances
   ExprPtr pos, io, value;

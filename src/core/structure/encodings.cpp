@@ -3,9 +3,8 @@
 #include <cstdint>
 
 namespace orvel::ksy {
-namespace {
 
-void Append(uint32_t cp, std::string* out) {
+void AppendUtf8(uint32_t cp, std::string* out) {
   if (cp < 0x80) {
     out->push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -22,6 +21,8 @@ void Append(uint32_t cp, std::string* out) {
     out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
+
+namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
@@ -49,7 +50,7 @@ void DecodeUtf8(std::string_view in, std::string* out) {
       if (b == 0xF0) lo = 0x90;
       if (b == 0xF4) hi = 0x8F;
     } else {
-      Append(kReplacement, out);
+      AppendUtf8(kReplacement, out);
       ++i;
       continue;
     }
@@ -67,7 +68,7 @@ void DecodeUtf8(std::string_view in, std::string* out) {
       }
       cp = (cp << 6) | (c & 0x3F);
     }
-    Append(ok ? cp : kReplacement, out);
+    AppendUtf8(ok ? cp : kReplacement, out);
     i = j;
   }
 }
@@ -83,14 +84,14 @@ void DecodeUtf16(std::string_view in, bool bigEndian, std::string* out) {
     if (u >= 0xD800 && u <= 0xDBFF && i + 3 < in.size()) {
       const uint32_t low = unit(i + 2);
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        Append(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+        AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
         i += 2;
         continue;
       }
     }
-    Append(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u, out);
+    AppendUtf8(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u, out);
   }
-  if (i < in.size()) Append(kReplacement, out);
+  if (i < in.size()) AppendUtf8(kReplacement, out);
 }
 
 void DecodeUtf32(std::string_view in, bool bigEndian, std::string* out) {
@@ -101,9 +102,9 @@ void DecodeUtf32(std::string_view in, bool bigEndian, std::string* out) {
       const auto b = static_cast<uint8_t>(in[i + static_cast<size_t>(bigEndian ? k : 3 - k)]);
       cp = (cp << 8) | b;
     }
-    Append(cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? kReplacement : cp, out);
+    AppendUtf8(cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? kReplacement : cp, out);
   }
-  if (i < in.size()) Append(kReplacement, out);
+  if (i < in.size()) AppendUtf8(kReplacement, out);
 }
 
 // The upper halves (0x80..0xFF) of the single-byte code pages, as UTF-8 text of 128 characters.
@@ -121,23 +122,17 @@ const char kCp1251[] =
     "\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї°±Ііґµ¶·ё№є»јЅѕї"
     "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя";
 
-// The text of code page entry b (0x80..0xFF) in one of the tables above.
-std::string_view TableEntry(const char* table, uint8_t b) {
-  std::string_view t(table);
-  size_t at = 0;
-  for (int k = 0x80; k < b; ++k) {
-    const auto c = static_cast<uint8_t>(t[at]);
-    at += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  }
-  const auto c = static_cast<uint8_t>(t[at]);
-  return t.substr(at, c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4);
-}
-
 // One table per code page, split once into its 128 entries.
 struct CodePage {
   std::string entries[128];
-  explicit CodePage(const char* table) {
-    for (int b = 0x80; b <= 0xFF; ++b) entries[b - 0x80] = std::string(TableEntry(table, static_cast<uint8_t>(b)));
+  explicit CodePage(std::string_view table) {
+    size_t at = 0;
+    for (std::string& entry : entries) {
+      const auto lead = static_cast<uint8_t>(table[at]);
+      const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      entry = std::string(table.substr(at, n));
+      at += n;
+    }
   }
 };
 
@@ -168,7 +163,7 @@ void DecodeLatin1(std::string_view in, bool latin9, std::string* out) {
         default: break;
       }
     }
-    Append(cp, out);
+    AppendUtf8(cp, out);
   }
 }
 
@@ -204,8 +199,6 @@ Encoding Find(std::string_view name) {
 }
 
 }  // namespace
-
-bool IsKnownEncoding(std::string_view encoding) { return Find(encoding) != Encoding::kUnknown; }
 
 bool DecodeText(std::string_view encoding, std::string_view bytes, std::string* utf8,
                 std::string* error) {

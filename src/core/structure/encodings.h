@@ -7,6 +7,7 @@
 // usual decoders do; only an unknown encoding is an error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@ namespace orvel::ksy {
 bool DecodeText(std::string_view encoding, std::string_view bytes, std::string* utf8,
                 std::string* error);
 
-// True when DecodeText knows the encoding (for checking a description before reading data).
-bool IsKnownEncoding(std::string_view encoding);
+// Appends the UTF-8 form of a code point (U+0000 to U+10FFFF) to out.
+void AppendUtf8(uint32_t codePoint, std::string* out);
 
 }  // namespace orvel::ksy

@@ -40,12 +40,13 @@ struct ObjState {
   const Stream* io = nullptr;
   int64_t start = 0;  // relative to io
   Cursor cur;         // where reading continues; after the seq, its end
+  Cursor* live = nullptr;  // another cursor reading io just now (see LiveCursor)
   std::vector<Value> params;
   int depth = 0;
   int endian = 0;  // 1 le, 2 be, 0 undecided (endianError says why)
   std::string endianError;
   bool bitLe = false;
-  std::string encoding;
+  const std::string* encoding = nullptr;  // the default encoding of strings
   enum class Seq : uint8_t { kNotStarted, kInProgress, kDone } seq = Seq::kNotStarted;
   bool sized = false;       // a substream given by the caller: the node's size is known
   std::vector<Node*> fields;        // per seq attr; nullptr: absent or not read yet
@@ -70,6 +71,7 @@ struct ArrState {
   bool done = false;
   std::vector<Node*> elements;                // sequential
   std::unordered_map<int64_t, Node*> direct;  // direct
+  Node* overflow = nullptr;  // the element shown once the tree is full
 };
 
 }  // namespace orvel::ksy
@@ -78,23 +80,32 @@ struct ArrState {
 struct orvel::ksy::Node::Data {
   TreeBuilder* tb = nullptr;
   Node::Kind kind = Node::Kind::kValue;
-  std::string name;
+  bool valueInstance = false;
+  bool lazyPending = false;  // a bytes leaf read when its value is first asked for
+  int depth = 0;
+  const std::string* name = nullptr;  // held by the tree's table of texts
+  const std::string* type = nullptr;
+  const std::string* enumLabel = nullptr;  // held by the description
   int64_t index = -1;
   int64_t offset = -1;
   int64_t size = -1;
-  int depth = 0;
   const Node* parent = nullptr;
-  std::string type;
   Value value;
-  std::string enumLabel;
   std::string error;
-  LeafEncoding encoding;
+  // The leaf's encoding in a few bytes; the full LeafEncoding is made when asked for.
+  struct {
+    LeafEncoding::Kind kind = LeafEncoding::Kind::kNone;
+    uint8_t width = 0;
+    bool bigEndian = false, terminated = false, processed = false;
+    uint8_t terminator = 0;  // strings: the terminator byte, and pad-right's (-1: none)
+    int16_t padByte = -1;
+    const std::string* encoding = nullptr;
+    const std::string* enumName = nullptr;
+  } enc;
+  std::unique_ptr<LeafEncoding> encodingFull;
   ObjState* obj = nullptr;
   ArrState* arr = nullptr;
-  bool valueInstance = false;
-  // A bytes leaf read when its value is first asked for.
   const Stream* lazyIo = nullptr;
   int64_t lazyPos = 0;
-  bool lazyPending = false;
   std::vector<Node*> items;  // a value instance's array of computed values
 };

@@ -68,6 +68,14 @@ void AppendValue(std::string* out, const Value& v) {
   }
 }
 
+// "[i]", built in steps (GCC 12 warns falsely about "[" + std::string).
+std::string ElementName(int64_t i) {
+  std::string name = "[";
+  name += std::to_string(i);
+  name += ']';
+  return name;
+}
+
 class Exporter {
  public:
   Exporter(const Tree& tree, const std::function<bool(std::string_view)>& sink,
@@ -106,6 +114,7 @@ class Exporter {
     }
     buf_ += ", \"type\": ";
     AppendString(&buf_, n.type());
+    if (n.kind() == Node::Kind::kValue) n.value();  // reads a waiting leaf, which may then fail
     switch (n.kind()) {
       case Node::Kind::kValue:
         buf_ += ", \"value\": ";
@@ -125,11 +134,18 @@ class Exporter {
         buf_ += array ? ", \"items\": [" : ", \"fields\": [";
         int64_t count = n.ChildCount();
         for (int64_t i = 0; i < count; ++i) {
+          std::string bound;
           if (nodes_ >= tree_.bounds().maxExportNodes) {
+            bound = "the export stops at the bound of " + std::to_string(tree_.bounds().maxExportNodes) +
+                    " nodes (maxExportNodes)";
+          } else if (tree_.full()) {
+            bound = "the export stops: the tree passes the bound of " + std::to_string(tree_.bounds().maxNodes) +
+                    " evaluated nodes (maxNodes)";
+          }
+          if (!bound.empty()) {
             if (i) buf_ += ", ";
             buf_ += "{\"name\": \"...\", \"type\": \"\", \"error\": ";
-            AppendString(&buf_, "the export stops at the bound of " +
-                                    std::to_string(tree_.bounds().maxExportNodes) + " nodes (maxExportNodes)");
+            AppendString(&buf_, bound);
             buf_ += "}";
             stopped_ = true;
             break;
@@ -137,7 +153,7 @@ class Exporter {
           if (i) buf_ += ", ";
           const Node* c = n.Child(i);
           if (!c) break;
-          std::string childName = array ? "[" + std::to_string(i) + "]" : c->name();
+          std::string childName = array ? ElementName(i) : c->name();
           if (!Write(*c, childName)) return false;
           if (stopped_) break;
         }

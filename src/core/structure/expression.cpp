@@ -138,24 +138,6 @@ std::vector<std::string_view> CodePoints(std::string_view s) {
   return points;
 }
 
-void AppendUtf8(uint32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Lexer
 
@@ -526,6 +508,19 @@ class Parser {
     return Expect(">");
   }
 
+  // Expressions separated by commas (a trailing one allowed) up to and including close, after
+  // the opening bracket.
+  bool Items(const char* close, int depth, std::vector<ExprPtr>* items) {
+    while (!IsPunct(close)) {
+      ExprPtr item = Ternary(depth + 1);
+      if (!item) return false;
+      items->push_back(item);
+      if (!IsPunct(",")) break;
+      Advance();
+    }
+    return Expect(close);
+  }
+
   ExprPtr Postfix(int depth) {
     ExprPtr e = Primary(depth);
     while (e) {
@@ -554,16 +549,7 @@ class Parser {
         if (IsPunct("(")) {
           call = true;
           Advance();
-          if (!IsPunct(")")) {
-            while (true) {
-              ExprPtr a = Ternary(depth + 1);
-              if (!a) return nullptr;
-              args.push_back(a);
-              if (!IsPunct(",")) break;
-              Advance();
-            }
-          }
-          if (!Expect(")")) return nullptr;
+          if (!Items(")", depth, &args)) return nullptr;
         }
         ExprPtr member = Make(Op::kMember, std::move(args), at);
         if (!member) return nullptr;
@@ -608,17 +594,7 @@ class Parser {
         if (IsPunct("[")) {
           Advance();
           std::vector<ExprPtr> items;
-          if (!IsPunct("]")) {
-            while (true) {
-              ExprPtr item = Ternary(depth + 1);
-              if (!item) return nullptr;
-              items.push_back(item);
-              if (!IsPunct(",")) break;
-              Advance();
-              if (IsPunct("]")) break;  // a trailing comma
-            }
-          }
-          if (!Expect("]")) return nullptr;
+          if (!Items("]", depth, &items)) return nullptr;
           return Make(Op::kList, std::move(items), at);
         }
         return Fail(tok_, "unexpected '" + tok_.text + "'");
@@ -860,12 +836,9 @@ class Evaluator {
         case Op::kSub: *out = Value::Float(x - y); return true;
         case Op::kMul: *out = Value::Float(x * y); return true;
         case Op::kDiv: *out = Value::Float(x / y); return true;
-        case Op::kMod: {
-          double r = std::fmod(x, y);
-          if (r != 0 && ((r < 0) != (y < 0))) r += y;
-          *out = Value::Float(r);
+        case Op::kMod:  // truncated, as the language's C++ and JavaScript targets compute it
+          *out = Value::Float(std::fmod(x, y));
           return true;
-        }
         default: return Mismatch("combine", a, b);
       }
     }
@@ -1066,23 +1039,30 @@ class Evaluator {
     if (m == "to_i") {
       int radix = 10;
       if (!radixArg(&radix)) return false;
-      std::string_view digits = v.s;
-      bool negative = false;
-      if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
-        negative = digits[0] == '-';
-        digits.remove_prefix(1);
-      }
-      uint64_t n = 0;
-      if (!ParseDigits(digits, radix, false, &n) ||
-          (negative && n > uint64_t{1} << 63)) {
-        return Fail(error_, "'" + v.s + "' is not a number");
-      }
-      *out = negative ? Value::Int(static_cast<int64_t>(0 - n))
-                      : Value::Int(static_cast<int64_t>(n), true);
-      return true;
+      return StringToInt(v.s, radix, out);
     }
     if (error_->empty()) *error_ = "no '" + m + "' on a string";
     return false;
+  }
+
+  // The number at the start of text, as the language's targets read it (strtoll, parseInt):
+  // leading white space and a sign, then digits up to the first character that is not one;
+  // an error when there is no digit at all or the number does not fit 64 bits.
+  bool StringToInt(std::string_view text, int radix, Value* out) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+    size_t end = at;
+    while (end < text.size() && DigitValue(text[end]) < radix) ++end;
+    uint64_t n = 0;
+    if (!ParseDigits(text.substr(at, end - at), radix, false, &n) ||
+        (negative && n > uint64_t{1} << 63)) {
+      return Fail(error_, "'" + std::string(text) + "' is not a number");
+    }
+    *out = negative ? Value::Int(static_cast<int64_t>(0 - n))
+                    : Value::Int(static_cast<int64_t>(n), true);
+    return true;
   }
 
   bool BytesMethod(const Expr& e, const Value& v, Value* out) {

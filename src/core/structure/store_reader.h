@@ -3,7 +3,7 @@
 // one generation of the store (structure.h): make a new reader and tree after an edit.
 #pragma once
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/structure/structure.h"
 
 namespace orvel::ksy {

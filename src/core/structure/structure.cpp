@@ -1,8 +1,12 @@
 // The evaluator of structure descriptions: objects, arrays and leaves read from a ByteReader on
 // demand, with errors as nodes and every recursion bounded.
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <zlib.h>
 
 #include "core/structure/evaluator.h"
@@ -43,13 +47,30 @@ std::string ValueText(const Value& v) {
   }
 }
 
+// The width in bytes of a built-in number type ("u4", "s2be", "f8le"), with its letter
+// (u, s or f) in *letter; 0 for any other name.
+int NumberTypeWidth(const std::string& name, char* letter) {
+  std::string core = name;
+  if (core.size() > 2 && (core.ends_with("le") || core.ends_with("be"))) core.resize(core.size() - 2);
+  if (core.size() != 2) return 0;
+  int w = core[1] - '0';
+  bool ok = (core[0] == 'u' || core[0] == 's') ? (w == 1 || w == 2 || w == 4 || w == 8)
+                                               : core[0] == 'f' && (w == 4 || w == 8);
+  *letter = core[0];
+  return ok ? w : 0;
+}
+
 }  // namespace
 
 class TreeBuilder {
  public:
   TreeBuilder(std::shared_ptr<const Description> d, const ByteReader& r, Bounds b)
       : description_(std::move(d)), reader_(r), bounds_(b) {
-    rootStream_.size = reader_.Length();
+    rootStream_.size = std::max<int64_t>(0, reader_.Length());
+    if (!description_ || description_->files.empty()) {
+      root_ = ErrorNode(nullptr, "", -1, 0, &rootStream_, 0, "no description");
+      return;
+    }
     const TypeSpec* top = &description_->main()->top;
     root_ = NewNode(nullptr, top->name, -1, top->name);
     rootObj_ = NewObj(top, nullptr, &rootStream_, Cursor{}, root_, 0);
@@ -57,6 +78,10 @@ class TreeBuilder {
   }
 
   const Bounds& bounds() const { return bounds_; }
+  bool full() const { return static_cast<int64_t>(nodes_.size()) >= bounds_.maxNodes; }
+  std::string FullError() const {
+    return "the tree passes the bound of " + std::to_string(bounds_.maxNodes) + " evaluated nodes (maxNodes)";
+  }
   Node* root() const { return root_; }
 
   // ---- node access (Node's accessors come here) ----
@@ -71,7 +96,13 @@ class TreeBuilder {
       d->lazyPending = false;
       std::string bytes;
       std::string err;
-      if (ReadRaw(d->lazyIo, d->lazyPos, d->size, &bytes, &err)) d->value = Value::Bytes(std::move(bytes));
+      if (ReadRaw(d->lazyIo, d->lazyPos, d->size, &bytes, &err)) {
+        d->value = Value::Bytes(std::move(bytes));
+      } else {
+        // The reader failed on bytes inside the file: the leaf becomes the error it is.
+        d->kind = Node::Kind::kError;
+        d->error = err;
+      }
     }
     return d->value;
   }
@@ -125,6 +156,11 @@ class TreeBuilder {
       if (i >= a->count) return nullptr;
       auto it = a->direct.find(i);
       if (it != a->direct.end()) return it->second;
+      if (full()) {
+        // One error node stands for every element the tree has no room for.
+        if (!a->overflow) a->overflow = ErrorNode(a->node, a->attr->id, i, a->start.pos, a->io, 0, FullError());
+        return a->overflow;
+      }
       Cursor c = a->start;
       c.pos += i * a->elementSize;
       bool known = true;
@@ -135,7 +171,7 @@ class TreeBuilder {
     while (static_cast<int64_t>(a->elements.size()) <= i && !a->done) NextElement(a);
     return i < static_cast<int64_t>(a->elements.size()) ? a->elements[i] : nullptr;
   }
-  // Sequential arrays: the elements evaluated so far (for searches by offset).
+  // Reads the next element of a sequential array, or marks the array done where it ends.
   void NextElement(ArrState* a) {
     const Attr& attr = *a->attr;
     int64_t index = static_cast<int64_t>(a->elements.size());
@@ -157,10 +193,15 @@ class TreeBuilder {
     }
     Cursor c = a->next;
     bool known = true;
-    Node* e = ReadOne(a->owner, attr, a->io, c, index, a->node, &known);
+    Node* e;
+    {
+      LiveCursor live(a->owner, a->io, &c);
+      e = ReadOne(a->owner, attr, a->io, c, index, a->node, &known);
+    }
     a->elements.push_back(e);
     bool progressed = c.pos != a->next.pos || c.bitsLeft != a->next.bitsLeft;
     a->next = c;
+    LiveCursor live(a->owner, a->io, &a->next);
     if (!known) {
       a->done = true;
       return;
@@ -169,7 +210,9 @@ class TreeBuilder {
       Value elem = NodeValue(e);
       Value result;
       std::string err;
-      Context ctx{a->owner, &elem, index};
+      // As in the code the language's compiler generates, _index in repeat-until already
+      // counts the element just read.
+      Context ctx{a->owner, &elem, index + 1};
       if (!Eval(*attr.repeatUntil, ctx, &result, &err)) {
         a->elements.push_back(ErrorNode(a->node, attr.id, index + 1, a->next.pos, a->io, 0,
                                         "repeat-until: " + err));
@@ -188,6 +231,20 @@ class TreeBuilder {
       a->done = true;
     }
   }
+
+  // While a cursor other than the object's own reads its stream (array elements, an
+  // instance at its pos), _io.pos and _io.eof of the object follow that cursor.
+  struct LiveCursor {
+    ObjState* o;
+    Cursor* saved;
+    bool set;
+    LiveCursor(ObjState* obj, const Stream* io, Cursor* c) : o(obj), saved(obj->live), set(io == obj->io) {
+      if (set) o->live = c;
+    }
+    ~LiveCursor() {
+      if (set) o->live = saved;
+    }
+  };
 
   // ---- expressions ----
   struct Context {
@@ -216,16 +273,19 @@ class TreeBuilder {
       *error = "field " + o->type->seq[i].id + " is not read yet";
       return false;
     }
-    Node* n = o->fields[i];
+    return Result(o->fields[i], "field " + o->type->seq[i].id, out, error);
+  }
+  // The value of a node for an expression: none for an absent one, false for an error.
+  bool Result(const Node* n, const std::string& what, Value* out, std::string* error) {
     if (!n) {
       *out = Value{};
       return true;
     }
+    *out = NodeValue(n);  // a waiting leaf is read here, and may fail
     if (n->data_->kind == Node::Kind::kError) {
-      *error = "field " + o->type->seq[i].id + " failed: " + n->data_->error;
+      *error = what + " failed: " + n->data_->error;
       return false;
     }
-    *out = NodeValue(n);
     return true;
   }
   bool InstanceValue(ObjState* o, size_t i, Value* out, std::string* error) {
@@ -233,17 +293,7 @@ class TreeBuilder {
       *error = "instance " + o->type->instances[i].id + " depends on itself";
       return false;
     }
-    Node* n = Instance(o, i);
-    if (!n) {
-      *out = Value{};
-      return true;
-    }
-    if (n->data_->kind == Node::Kind::kError) {
-      *error = "instance " + o->type->instances[i].id + " failed: " + n->data_->error;
-      return false;
-    }
-    *out = NodeValue(n);
-    return true;
+    return Result(Instance(o, i), "instance " + o->type->instances[i].id, out, error);
   }
   bool Name(ObjState* o, std::string_view name, Value* out, std::string* error) {
     const TypeSpec* t = o->type;
@@ -288,13 +338,59 @@ class TreeBuilder {
     return false;
   }
   bool StreamMember(ObjState* o, std::string_view name, Value* out, std::string* error) {
-    if (name == "pos") *out = Value::Int(o->cur.pos);
+    const Cursor& c = o->live ? *o->live : o->cur;
+    if (name == "pos") *out = Value::Int(c.pos);
     else if (name == "size") *out = Value::Int(o->io->size);
-    else if (name == "eof") *out = Value::Bool(o->cur.pos >= o->io->size && o->cur.bitsLeft == 0);
+    else if (name == "eof") *out = Value::Bool(c.pos >= o->io->size && c.bitsLeft == 0);
     else {
       *error = "a stream has pos, size and eof, not " + std::string(name);
       return false;
     }
+    return true;
+  }
+
+  // value.as<type>: a type-level cast, as in the reference's generated parsers: numbers keep
+  // their value (to f4/f8 they become floats, so that division is a float's), and a user type
+  // accepts an object as it is.
+  bool CastTo(ObjState* o, const Value& v, const std::vector<std::string>& path, Value* out,
+              std::string* error) {
+    if (path.size() == 1) {
+      const std::string& core = path[0];
+      bool number = v.kind == Value::Kind::kInt || v.kind == Value::Kind::kEnum || v.kind == Value::Kind::kBool;
+      char letter = 0;
+      int width = NumberTypeWidth(core, &letter);
+      if (width && letter != 'f') {
+        if (!number && v.kind != Value::Kind::kFloat) {
+          *error = "cannot cast a " + KindName(v) + " to " + path[0];
+          return false;
+        }
+        *out = v;
+        return true;
+      }
+      if (width) {
+        if (v.kind == Value::Kind::kFloat) *out = v;
+        else if (number) *out = Value::Float(v.unsignedInt ? static_cast<double>(static_cast<uint64_t>(v.i))
+                                                           : static_cast<double>(v.i));
+        else {
+          *error = "cannot cast a " + KindName(v) + " to " + path[0];
+          return false;
+        }
+        return true;
+      }
+      if (core == "str" || core == "bytes" || core == "bool") {
+        *out = v;
+        return true;
+      }
+    }
+    if (!ResolveType(o->type, path)) {
+      *error = "unknown type " + path.back();
+      return false;
+    }
+    if (v.kind != Value::Kind::kObject) {
+      *error = "cannot cast a " + KindName(v) + " to type " + path.back();
+      return false;
+    }
+    *out = v;
     return true;
   }
 
@@ -304,15 +400,10 @@ class TreeBuilder {
   }
   bool SizeOf(const TypeSpec* from, const std::vector<std::string>& path, int64_t* out,
               std::string* error) {
-    if (path.size() == 1) {
-      const std::string& n = path[0];
-      std::string core = n;
-      if (core.size() > 2 && (core.ends_with("le") || core.ends_with("be"))) core.resize(core.size() - 2);
-      if (core.size() == 2 && (core[0] == 'u' || core[0] == 's' || core[0] == 'f') && core[1] >= '1' &&
-          core[1] <= '8') {
-        *out = core[1] - '0';
-        return true;
-      }
+    char letter = 0;
+    if (path.size() == 1 && NumberTypeWidth(path[0], &letter)) {
+      *out = NumberTypeWidth(path[0], &letter);
+      return true;
     }
     const TypeSpec* t = ResolveType(from, path);
     if (!t) {
@@ -330,6 +421,9 @@ class TreeBuilder {
  private:
   friend class Tree;
 
+  // Names and types repeat across nodes: each text is held once.
+  const std::string* Intern(const std::string& text) { return &*strings_.insert(text).first; }
+
   Node* NewNode(const Node* parent, const std::string& name, int64_t index, const std::string& type) {
     nodes_.emplace_back(new Node());
     Node* n = nodes_.back().get();
@@ -338,9 +432,9 @@ class TreeBuilder {
     n->data_ = d;
     d->tb = this;
     d->parent = parent;
-    d->name = name;
+    d->name = Intern(name);
     d->index = index;
-    d->type = type;
+    d->type = Intern(type);
     d->depth = parent ? parent->data_->depth + 1 : 0;
     return n;
   }
@@ -405,9 +499,10 @@ class TreeBuilder {
     }
     return true;
   }
-  // Finds the terminator from pos; the length up to it (not counting it), or the rest when
-  // it is absent (*found false).
-  bool Scan(const Stream* io, int64_t pos, int terminator, int64_t* length, bool* found,
+  // Finds the terminator from pos: a byte, or for unit > 1 (strz in UTF-16 or UTF-32) that
+  // many zero bytes at a multiple of unit from pos. The length up to it (not counting it), or
+  // the rest when it is absent (*found false).
+  bool Scan(const Stream* io, int64_t pos, int terminator, int unit, int64_t* length, bool* found,
             std::string* error) {
     *found = false;
     int64_t limit = std::min<int64_t>(io->size - pos, static_cast<int64_t>(bounds_.maxBytesValue) + 1);
@@ -421,9 +516,9 @@ class TreeBuilder {
         *error = "cannot read at " + Hex(io->fileStart + pos + done);
         return false;
       }
-      const void* hit = std::memchr(buf, terminator, chunk);
-      if (hit) {
-        *length = done + (static_cast<const uint8_t*>(hit) - buf);
+      size_t at = FindTerminator(buf, chunk, terminator, unit);
+      if (at != SIZE_MAX) {
+        *length = done + static_cast<int64_t>(at);
         *found = true;
         return true;
       }
@@ -437,44 +532,68 @@ class TreeBuilder {
     *length = done;
     return true;
   }
+  // The offset of the terminator in p[0, n) (units counted from p), or SIZE_MAX.
+  static size_t FindTerminator(const uint8_t* p, size_t n, int terminator, int unit) {
+    if (unit == 1) {
+      const void* hit = std::memchr(p, terminator, n);
+      return hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - p) : SIZE_MAX;
+    }
+    for (size_t i = 0; i + unit <= n; i += unit) {
+      bool zero = true;
+      for (int k = 0; k < unit; ++k) zero = zero && p[i + k] == 0;
+      if (zero) return i;
+    }
+    return SIZE_MAX;
+  }
+  // The width of a strz's terminator: two zero bytes in UTF-16, four in UTF-32, else one.
+  static int TerminatorUnit(const Attr& a, const TypeRef& type, const std::string& encoding) {
+    if (type.kind != TypeRef::Kind::kStrz || a.terminator != 0) return 1;
+    std::string e;
+    for (char ch : encoding) {
+      if (ch != '-' && ch != '_') e += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    return e.rfind("UTF16", 0) == 0 ? 2 : e.rfind("UTF32", 0) == 0 ? 4 : 1;
+  }
 
+  // Reads an n-bit field as the language's runtimes do: big-endian bits from the most
+  // significant bit of each byte on, little-endian from the least; the bits left over in a
+  // byte stay in the cursor for the next bit field. Fields over 32 bits are read in two
+  // parts, so that every step fits in 64 bits.
   bool ReadBits(const Stream* io, Cursor& c, int n, bool le, uint64_t* out, std::string* error) {
-    using u128 = unsigned __int128;
-    int bitsNeeded = n - c.bitsLeft;
-    if (bitsNeeded > 0) {
-      int bytesNeeded = (bitsNeeded - 1) / 8 + 1;
-      std::string buf;
-      if (!ReadRaw(io, c.pos, bytesNeeded, &buf, error)) return false;
-      c.pos += bytesNeeded;
-      u128 res = 0;
-      if (!le) {
-        for (unsigned char b : buf) res = res << 8 | b;
-        u128 newBits = res;
-        int newLeft = ((-bitsNeeded) % 8 + 8) % 8;
-        res = res >> newLeft | static_cast<u128>(c.bits) << (bitsNeeded - newLeft);
-        c.bitsLeft = newLeft;
-        c.bits = static_cast<uint64_t>(newBits & ((u128{1} << newLeft) - 1));
-      } else {
-        for (int i = 0; i < bytesNeeded; ++i) res |= static_cast<u128>(static_cast<uint8_t>(buf[i])) << (i * 8);
-        u128 newBits = res >> bitsNeeded;
-        res = res << c.bitsLeft | c.bits;
-        c.bits = static_cast<uint64_t>(newBits);
-        c.bitsLeft = ((-bitsNeeded) % 8 + 8) % 8;
+    if (n > 32) {
+      uint64_t first = 0, second = 0;
+      int firstBits = le ? 32 : n - 32;
+      if (!ReadBits(io, c, firstBits, le, &first, error) || !ReadBits(io, c, n - firstBits, le, &second, error)) {
+        return false;
       }
-      *out = static_cast<uint64_t>(res & ((u128{1} << n) - 1));
+      *out = le ? (first | second << 32) : (first << 32 | second);
       return true;
     }
-    if (!le) {
-      uint64_t res = c.bits >> (-bitsNeeded);
-      c.bitsLeft = -bitsNeeded;
-      c.bits &= (c.bitsLeft >= 64 ? ~uint64_t{0} : (uint64_t{1} << c.bitsLeft) - 1);
-      *out = res & (n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1);
-    } else {
-      uint64_t res = c.bits;
-      c.bits = n >= 64 ? 0 : c.bits >> n;
-      c.bitsLeft = -bitsNeeded;
-      *out = res & (n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1);
+    uint64_t mask = (uint64_t{1} << n) - 1;
+    int bitsNeeded = n - c.bitsLeft;
+    if (bitsNeeded <= 0) {
+      int left = -bitsNeeded;
+      *out = (le ? c.bits : c.bits >> left) & mask;
+      c.bits = le ? c.bits >> n : c.bits & ((uint64_t{1} << left) - 1);
+      c.bitsLeft = left;
+      return true;
     }
+    int bytesNeeded = (bitsNeeded - 1) / 8 + 1;
+    std::string buf;
+    if (!ReadRaw(io, c.pos, bytesNeeded, &buf, error)) return false;
+    c.pos += bytesNeeded;
+    uint64_t fresh = 0;
+    int newLeft = bytesNeeded * 8 - bitsNeeded;
+    if (!le) {
+      for (unsigned char b : buf) fresh = fresh << 8 | b;
+      *out = ((c.bits << bitsNeeded) | (fresh >> newLeft)) & mask;
+      c.bits = fresh & ((uint64_t{1} << newLeft) - 1);
+    } else {
+      for (int i = 0; i < bytesNeeded; ++i) fresh |= uint64_t{static_cast<uint8_t>(buf[i])} << (i * 8);
+      *out = ((fresh << c.bitsLeft) | c.bits) & mask;
+      c.bits = fresh >> bitsNeeded;
+    }
+    c.bitsLeft = newLeft;
     return true;
   }
 
@@ -542,10 +661,11 @@ class TreeBuilder {
         break;
       }
     }
-    o->encoding = "UTF-8";
+    static const std::string kUtf8 = "UTF-8";
+    o->encoding = &kUtf8;
     for (const TypeSpec* t = o->type; t; t = t->parent) {
       if (!t->encoding.empty()) {
-        o->encoding = t->encoding;
+        o->encoding = &t->encoding;
         break;
       }
     }
@@ -563,14 +683,14 @@ class TreeBuilder {
     for (size_t i = 0; i < o->type->seq.size(); ++i) {
       const Attr& a = o->type->seq[i];
       if (guard.exceeded()) {
-        o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0, DepthError());
+        o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0, DepthError(), DeclaredType(o, a));
         o->fieldDone[i] = 1;
         lost = DepthError();
         break;
       }
       if (!lost.empty()) {
         o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0,
-                                 "the position is not known: " + lost);
+                                 "the position is not known: " + lost, DeclaredType(o, a));
         o->fieldDone[i] = 1;
         continue;
       }
@@ -613,6 +733,11 @@ class TreeBuilder {
     if (a.value) {
       Value v;
       if (!Eval(*a.value, ctx, &v, &err)) return ValueError(parent, a, err);
+      if (!a.enumPath.empty() && v.kind == Value::Kind::kInt) {
+        const EnumSpec* e = ResolveEnum(o->type, a.enumPath);
+        if (!e) return ValueError(parent, a, "unknown enum " + a.enumPath.back());
+        v = Value::Enum(v.i, e->fullName);
+      }
       return ValueNode(parent, a, a.id, -1, v);
     }
     const Stream* io = o->io;
@@ -636,6 +761,7 @@ class TreeBuilder {
       }
     }
     bool known = true;
+    LiveCursor live(o, io, &c);
     return Field(o, a, io, c, parent, &known);
   }
 
@@ -667,10 +793,10 @@ class TreeBuilder {
     d->value = v;
     switch (v.kind) {
       case Value::Kind::kEnum: {
-        d->type = "int";
+        d->type = Intern("int");
         if (const EnumSpec* e = EnumByFullName(v.enumName)) {
           auto it = e->labels.find(v.i);
-          if (it != e->labels.end()) d->enumLabel = it->second;
+          if (it != e->labels.end()) d->enumLabel = &it->second;
         }
         break;
       }
@@ -683,14 +809,50 @@ class TreeBuilder {
             }
           }
         } else if (v.handle) {
-          d->kind = Node::Kind::kError;
-          d->error = "an array of the tree (shown at its own place)";
+          // An array of the tree, shown here with its own elements, unless it encloses this
+          // instance.
+          ArrState* target = const_cast<ArrState*>(static_cast<const ArrState*>(v.handle));
+          if (Encloses(parent, target->node)) {
+            d->kind = Node::Kind::kError;
+            d->error = "refers to an enclosing array";
+          } else {
+            // Its elements appear through nodes of their own without positions (a value has
+            // no bytes), each showing the element's value or children.
+            d->type = target->node->data_->type;
+            int64_t count = ArrayCount(target);
+            for (int64_t i = 0; i < count && !full(); ++i) {
+              const Node::Data* e = Element(target, i)->data_;
+              Node* proxy = NewNode(n, name, i, *e->type);
+              Node::Data* p = proxy->data_;
+              p->valueInstance = true;
+              p->obj = e->obj;
+              p->arr = e->arr;
+              p->value = ValueOf(Element(target, i));
+              p->kind = e->kind;  // reading a waiting leaf may have made it an error
+              p->enumLabel = e->enumLabel;
+              p->error = e->error;
+              d->items.push_back(proxy);
+            }
+          }
         }
         break;
-      case Value::Kind::kObject:
+      case Value::Kind::kObject: {
+        // Another object of the tree, shown here with its own children; one that encloses
+        // this instance would show itself without end.
+        ObjState* target = const_cast<ObjState*>(static_cast<const ObjState*>(v.handle));
+        if (!target || Encloses(parent, target->node)) {
+          d->kind = Node::Kind::kError;
+          d->error = "refers to an enclosing object";
+        } else {
+          d->kind = Node::Kind::kObject;
+          d->obj = target;
+          d->type = Intern(target->type->name);
+        }
+        break;
+      }
       case Value::Kind::kStream:
         d->kind = Node::Kind::kError;
-        d->error = "an object of the tree (shown at its own place)";
+        d->error = "a stream";
         break;
       case Value::Kind::kNone:
         d->kind = Node::Kind::kError;
@@ -700,6 +862,13 @@ class TreeBuilder {
         break;
     }
     return n;
+  }
+  // True when node is n or one of n's ancestors.
+  static bool Encloses(const Node* n, const Node* node) {
+    for (; n; n = n->data_->parent) {
+      if (n == node) return true;
+    }
+    return false;
   }
   const EnumSpec* EnumByFullName(const std::string& fullName) {
     auto it = enumIndex_.find(fullName);
@@ -740,6 +909,13 @@ class TreeBuilder {
     if (a.repeat == Attr::Repeat::kNone) return ReadOne(o, a, io, c, -1, parent, known);
 
     std::string elemType = StaticTypeText(o, a);
+    if (a.hasSwitch) {
+      // The case the first element takes (switch-on rarely depends on the element).
+      const TypeRef* chosen = nullptr;
+      bool none = false;
+      std::string ignored;
+      if (ChooseType(a, Context{o, nullptr, 0}, &chosen, &none, &ignored) && !none) elemType = TypeText(o, *chosen);
+    }
     Node* n = NewNode(parent, a.id, -1, elemType + "[]");
     arrs_.emplace_back();
     ArrState* arr = &arrs_.back();
@@ -771,6 +947,10 @@ class TreeBuilder {
       arr->elementSize = a.fixedElementSize;
       int64_t remaining = io->size - c.pos;
       if (a.repeat == Attr::Repeat::kEos) {
+        if (a.fixedElementSize == 0 && remaining > 0) {
+          *known = false;
+          return Fail(n, "the elements read no bytes, so the repeat would never end");
+        }
         arr->count = a.fixedElementSize == 0 ? 0 : (remaining + a.fixedElementSize - 1) / a.fixedElementSize;
         if (arr->count > bounds_.maxRepeat) {
           *known = false;
@@ -809,6 +989,11 @@ class TreeBuilder {
     return n;
   }
 
+  // The type of a field as the export names it, before anything is read.
+  std::string DeclaredType(ObjState* o, const Attr& a) {
+    if (a.value) return "";
+    return StaticTypeText(o, a) + (a.repeat == Attr::Repeat::kNone ? "" : "[]");
+  }
   std::string StaticTypeText(ObjState* o, const Attr& a) {
     if (a.hasSwitch) {
       // The type that the first element would take is not known before reading: use the
@@ -863,7 +1048,7 @@ class TreeBuilder {
 
   bool Process(const Attr& a, const Context& ctx, std::string* bytes, std::string* error) {
     Value arg;
-    if (a.processArg && !Eval(*a.processArg, ctx, &arg, error)) {
+    if (a.process != Attr::Process::kCustom && a.processArg && !Eval(*a.processArg, ctx, &arg, error)) {
       *error = "process: " + *error;
       return false;
     }
@@ -897,6 +1082,9 @@ class TreeBuilder {
         return true;
       }
       case Attr::Process::kZlib: return Inflate(bytes, error);
+      case Attr::Process::kCustom:
+        *error = "process " + a.processName + " is not supported (xor, rol, ror and zlib are)";
+        return false;
       default: return true;
     }
   }
@@ -1009,8 +1197,8 @@ class TreeBuilder {
       int64_t number = v.i;
       v = Value::Enum(number, e->fullName);
       auto it = e->labels.find(number);
-      if (it != e->labels.end()) d->enumLabel = it->second;
-      d->encoding.enumName = e->fullName;
+      if (it != e->labels.end()) d->enumLabel = &it->second;
+      d->enc.enumName = &e->fullName;
     }
     std::string err;
     if (!CheckValid(a, ctx, v, &err)) return Fail(n, err);
@@ -1023,34 +1211,29 @@ class TreeBuilder {
   // One element (or the single value) of a field at c.
   Node* ReadOne(ObjState* o, const Attr& a, const Stream* io, Cursor& c, int64_t index,
                 const Node* parent, bool* known) {
+    if (full()) {
+      *known = false;
+      return ErrorNode(parent, a.id, index, c.pos, io, 0, FullError());
+    }
     Context ctx{o, nullptr, index};
     std::string err;
     const TypeRef* type = nullptr;
     bool none = false;
-    if (!ChooseType(a, ctx, &type, &none, &err)) {
-      *known = !!a.size;
-      if (a.size) {
-        int64_t n = 0;
-        Value sz;
-        std::string serr;
-        if (Eval(*a.size, ctx, &sz, &serr) && sz.kind == Value::Kind::kInt && sz.i >= 0 &&
-            sz.i <= io->size - c.pos) {
-          n = sz.i;
-          Node* e = ErrorNode(parent, a.id, index, c.pos, io, n, err);
-          c.pos += n;
-          return e;
-        }
-        *known = false;
-      }
-      return ErrorNode(parent, a.id, index, c.pos, io, 0, err);
-    }
     static const TypeRef kBytes = [] {
       TypeRef t;
       t.text = t.textLe = t.textBe = "bytes";
       return t;
     }();
+    // A switch-on that cannot be evaluated fails the field once its extent is known.
+    std::string switchError;
+    if (!ChooseType(a, ctx, &type, &none, &switchError)) type = &kBytes;
     if (none) {
-      if (!a.size && !a.sizeEos) return nullptr;  // nothing is read
+      if (!a.size && !a.sizeEos) {
+        // Nothing is read: a field is left out; an element of an array must say why.
+        if (index < 0) return nullptr;
+        *known = false;
+        return ErrorNode(parent, a.id, index, c.pos, io, 0, "no case of switch-on matches, and no size is given");
+      }
       type = &kBytes;
     }
     std::string typeText = TypeText(o, *type);
@@ -1070,8 +1253,8 @@ class TreeBuilder {
       uint64_t bits = 0;
       if (!ReadBits(io, c, type->width, o->bitLe, &bits, &err)) return failAt(err, false);
       d->size = c.pos - start;
-      d->encoding.kind = LeafEncoding::Kind::kBits;
-      d->encoding.width = type->width;
+      d->enc.kind = LeafEncoding::Kind::kBits;
+      d->enc.width = static_cast<uint8_t>(type->width);
       Value v = type->width == 1 && a.enumPath.empty() ? Value::Bool(bits != 0)
                                                         : Value::Int(static_cast<int64_t>(bits), true);
       return Leaf(n, o, a, ctx, v);
@@ -1098,21 +1281,23 @@ class TreeBuilder {
     }
 
     bool userType = type->kind == TypeRef::Kind::kUser;
+    const std::string& encoding = a.encoding.empty() ? *o->encoding : a.encoding;
+    int unit = TerminatorUnit(a, *type, encoding);
     std::string raw;
     bool haveRaw = false;
     int64_t consumed = -1;  // bytes taken from the stream
     if (size < 0 && hasTerm) {
       int64_t length = 0;
       bool found = false;
-      if (!Scan(io, start, a.terminator, &length, &found, &err)) return failAt(err, false);
+      if (!Scan(io, start, a.terminator, unit, &length, &found, &err)) return failAt(err, false);
       if (!found && a.eosError) {
         return failAt("the terminator " + std::to_string(a.terminator) + " is not found before the end of the stream",
                       false);
       }
-      int64_t valueLength = length + (found && a.include ? 1 : 0);
+      int64_t valueLength = length + (found && a.include ? unit : 0);
       if (!ReadRaw(io, start, valueLength, &raw, &err)) return failAt(err, false);
       haveRaw = true;
-      consumed = length + (found && a.consume ? 1 : 0);
+      consumed = length + (found && a.consume ? unit : 0);
     } else if (size >= 0) {
       consumed = size;
     }
@@ -1123,18 +1308,22 @@ class TreeBuilder {
     }
 
     bool sized = consumed >= 0;
-    bool needBytes = !userType || a.process != Attr::Process::kNone;
-    if (sized && !haveRaw && (needBytes && (type->kind != TypeRef::Kind::kBytes || a.process != Attr::Process::kNone ||
-                                            a.padRight >= 0 || hasTerm || a.hasContents || a.valid.any() ||
-                                            !a.enumPath.empty()))) {
+    if (!switchError.empty()) return failAt(switchError, sized);
+    // The bytes are read now unless they can wait: a user type's substream reads the file
+    // itself, and plain bytes are read when their value is asked for.
+    bool processed = a.process != Attr::Process::kNone;
+    bool plainBytes = type->kind == TypeRef::Kind::kBytes && !processed && a.padRight < 0 && !hasTerm &&
+                      !a.hasContents && !a.valid.any() && a.enumPath.empty();
+    bool readNow = userType ? processed : !plainBytes;
+    if (sized && !haveRaw && readNow) {
       if (!ReadRaw(io, start, size, &raw, &err)) return failAt(err, true);
       haveRaw = true;
       if (a.padRight >= 0 && !hasTerm) {
         while (!raw.empty() && static_cast<uint8_t>(raw.back()) == a.padRight) raw.pop_back();
       }
       if (hasTerm) {
-        size_t at = raw.find(static_cast<char>(a.terminator));
-        if (at != std::string::npos) raw.resize(at + (a.include ? 1 : 0));
+        size_t at = FindTerminator(reinterpret_cast<const uint8_t*>(raw.data()), raw.size(), a.terminator, unit);
+        if (at != SIZE_MAX) raw.resize(at + (a.include ? unit : 0));
         else if (a.padRight >= 0) {
           while (!raw.empty() && static_cast<uint8_t>(raw.back()) == a.padRight) raw.pop_back();
         }
@@ -1142,11 +1331,11 @@ class TreeBuilder {
     }
     if (haveRaw && a.process != Attr::Process::kNone) {
       if (!Process(a, ctx, &raw, &err)) return failAt(err, true);
-      d->encoding.processed = true;
+      d->enc.processed = true;
     }
 
     if (a.hasContents) {
-      d->encoding.kind = LeafEncoding::Kind::kBytes;
+      d->enc.kind = LeafEncoding::Kind::kBytes;
       if (raw != a.contents) {
         return failAt("the contents " + ValueText(Value::Bytes(raw)) + " are not the expected " +
                           ValueText(Value::Bytes(a.contents)),
@@ -1181,10 +1370,10 @@ class TreeBuilder {
           uint8_t b = static_cast<uint8_t>(buf[be ? i : w - 1 - i]);
           u = u << 8 | b;
         }
-        d->encoding.width = w;
-        d->encoding.bigEndian = be;
+        d->enc.width = static_cast<uint8_t>(w);
+        d->enc.bigEndian = be;
         if (type->kind == TypeRef::Kind::kFloat) {
-          d->encoding.kind = LeafEncoding::Kind::kFloat;
+          d->enc.kind = LeafEncoding::Kind::kFloat;
           double f;
           if (w == 4) {
             uint32_t u32 = static_cast<uint32_t>(u);
@@ -1197,30 +1386,29 @@ class TreeBuilder {
           return Leaf(n, o, a, ctx, Value::Float(f));
         }
         if (type->kind == TypeRef::Kind::kSigned) {
-          d->encoding.kind = LeafEncoding::Kind::kSigned;
+          d->enc.kind = LeafEncoding::Kind::kSigned;
           int shift = 64 - 8 * w;
           int64_t s = shift ? static_cast<int64_t>(u << shift) >> shift : static_cast<int64_t>(u);
           return Leaf(n, o, a, ctx, Value::Int(s));
         }
-        d->encoding.kind = LeafEncoding::Kind::kUnsigned;
+        d->enc.kind = LeafEncoding::Kind::kUnsigned;
         return Leaf(n, o, a, ctx, Value::Int(static_cast<int64_t>(u), true));
       }
       case TypeRef::Kind::kStr:
       case TypeRef::Kind::kStrz: {
-        std::string encoding = a.encoding.empty() ? o->encoding : a.encoding;
-        d->encoding.kind = LeafEncoding::Kind::kString;
-        d->encoding.encoding = encoding;
-        d->encoding.terminated = hasTerm;
-        if (hasTerm) d->encoding.terminator = static_cast<uint8_t>(a.terminator);
-        d->encoding.padByte = a.padRight;
+        d->enc.kind = LeafEncoding::Kind::kString;
+        d->enc.encoding = Intern(encoding);
+        d->enc.terminated = hasTerm;
+        if (hasTerm) d->enc.terminator = static_cast<uint8_t>(a.terminator);
+        d->enc.padByte = static_cast<int16_t>(a.padRight);
         if (!haveRaw) return failAt("a string needs size, size-eos or terminator", false);
         std::string text;
         if (!DecodeText(encoding, raw, &text, &err)) return failAt(err, true);
         return Leaf(n, o, a, ctx, Value::String(std::move(text)));
       }
       case TypeRef::Kind::kBytes: {
-        d->encoding.kind = LeafEncoding::Kind::kBytes;
-        d->encoding.terminated = hasTerm;
+        d->enc.kind = LeafEncoding::Kind::kBytes;
+        d->enc.terminated = hasTerm;
         if (!sized) return failAt("bytes need size, size-eos or terminator", false);
         if (haveRaw) return Leaf(n, o, a, ctx, Value::Bytes(std::move(raw)));
         if (static_cast<uint64_t>(size) > bounds_.maxBytesValue) {
@@ -1256,7 +1444,8 @@ class TreeBuilder {
           // A substream: read when asked for.
           const Stream* sub;
           if (haveRaw) {
-            sub = NewStream(io->fileStart + start, static_cast<int64_t>(raw.size()),
+            int64_t length = static_cast<int64_t>(raw.size());
+            sub = NewStream(io->fileStart + start, length,
                             std::make_shared<const std::string>(std::move(raw)), 0);
           } else {
             sub = NewStream(io->fileStart + start, consumed, io->data, io->dataStart + start);
@@ -1290,6 +1479,7 @@ class TreeBuilder {
   std::deque<Node::Data> datas_;
   std::vector<std::unique_ptr<Node>> nodes_;
   std::unordered_map<std::string, const EnumSpec*> enumIndex_;
+  std::unordered_set<std::string> strings_;
   Node* root_ = nullptr;
   ObjState* rootObj_ = nullptr;
   int activeDepth_ = 0;
@@ -1364,12 +1554,7 @@ class EvalScope : public Scope {
       *error = "index " + std::to_string(index) + " is outside the array";
       return false;
     }
-    if (e->kind() == Node::Kind::kError) {
-      *error = "element [" + std::to_string(index) + "] failed: " + e->error();
-      return false;
-    }
-    *out = tb_->NodeValue(e);
-    return true;
+    return tb_->Result(e, "element [" + std::to_string(index) + "]", out, error);
   }
   bool EnumLabel(const std::vector<std::string>& enumPath, std::string_view label, Value* out,
                  std::string* error) override {
@@ -1391,10 +1576,7 @@ class EvalScope : public Scope {
   }
   bool Cast(const Value& value, const std::vector<std::string>& typePath, Value* out,
             std::string* error) override {
-    (void)typePath;
-    (void)error;
-    *out = value;
-    return true;
+    return tb_->CastTo(ctx_.obj, value, typePath, out, error);
   }
 
  private:
@@ -1416,17 +1598,36 @@ bool TreeBuilder::Eval(const Expr& e, const Context& ctx, Value* out, std::strin
 
 // ---- Node ----
 Node::Kind Node::kind() const { return data_->kind; }
-const std::string& Node::name() const { return data_->name; }
+const std::string& Node::name() const { return *data_->name; }
 int64_t Node::index() const { return data_->index; }
 int64_t Node::offset() const { return data_->valueInstance ? -1 : data_->offset; }
 int64_t Node::size() const { return data_->valueInstance ? -1 : data_->tb->Size(this); }
 int Node::depth() const { return data_->depth; }
 const Node* Node::parent() const { return data_->parent; }
-const std::string& Node::type() const { return data_->type; }
+const std::string& Node::type() const { return *data_->type; }
 const Value& Node::value() const { return data_->tb->ValueOf(this); }
-const std::string& Node::enumLabel() const { return data_->enumLabel; }
+const std::string& Node::enumLabel() const {
+  static const std::string none;
+  return data_->enumLabel ? *data_->enumLabel : none;
+}
 const std::string& Node::error() const { return data_->error; }
-const LeafEncoding& Node::encoding() const { return data_->encoding; }
+const LeafEncoding& Node::encoding() const {
+  Data* d = data_;
+  if (!d->encodingFull) {
+    d->encodingFull = std::make_unique<LeafEncoding>();
+    LeafEncoding& e = *d->encodingFull;
+    e.kind = d->enc.kind;
+    e.width = d->enc.width;
+    e.bigEndian = d->enc.bigEndian;
+    e.terminated = d->enc.terminated;
+    e.terminator = d->enc.terminator;
+    e.padByte = d->enc.padByte;
+    e.processed = d->enc.processed;
+    if (d->enc.encoding) e.encoding = *d->enc.encoding;
+    if (d->enc.enumName) e.enumName = *d->enc.enumName;
+  }
+  return *d->encodingFull;
+}
 int64_t Node::ChildCount() const { return data_->tb->ChildCount(this); }
 const Node* Node::Child(int64_t i) const { return data_->tb->Child(this, i); }
 
@@ -1443,5 +1644,6 @@ Tree::~Tree() = default;
 
 const Node* Tree::Root() const { return impl_->tb->root(); }
 const Bounds& Tree::bounds() const { return impl_->tb->bounds(); }
+bool Tree::full() const { return impl_->tb->full(); }
 
 }  // namespace orvel::ksy

@@ -89,6 +89,7 @@ struct Bounds {
   int64_t maxRepeat = int64_t{1} << 32;  // elements of one repeat
   int64_t maxExportNodes = int64_t{1} << 26;  // nodes the export writes
   size_t maxBytesValue = size_t{64} << 20;  // bytes one field may hold in memory (size, process)
+  int64_t maxNodes = int64_t{1} << 22;  // nodes one tree evaluates in all (~0.5 KB each)
 };
 
 // How a leaf's bytes encode its value, for editing from the tree.
@@ -152,6 +153,9 @@ class Tree {
 
   const Node* Root() const;
   const Bounds& bounds() const;
+  // True once the tree holds Bounds::maxNodes nodes: what is evaluated after that is an error
+  // node naming the bound, and the export stops.
+  bool full() const;
   // The innermost node whose bytes hold offset (evaluating only along the way), or nullptr.
   const Node* NodeAt(int64_t offset) const;
   // "chunks[3].body.width" for a node, and the node of a path (nullptr when it is gone).

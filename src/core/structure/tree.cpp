@@ -103,7 +103,9 @@ std::string Tree::Path(const Node& node) const {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const Node* n = *it;
     if (n->index() >= 0) {
-      path += "[" + std::to_string(n->index()) + "]";
+      path += '[';
+      path += std::to_string(n->index());
+      path += ']';
     } else {
       if (!path.empty()) path += ".";
       path += n->name();
@@ -164,7 +166,16 @@ void Tree::ForEachLeaf(int64_t from, int64_t to, const std::function<void(const 
       if (!Overlaps(n, from, to)) return;
       int64_t first = 0;
       const ArrState* a = n->kind() == Node::Kind::kArray ? n->data_->arr : nullptr;
-      if (a && a->elementSize > 0) first = std::max<int64_t>(0, (from - n->offset()) / a->elementSize);
+      if (a && a->elementSize > 0) {
+        first = std::max<int64_t>(0, (from - n->offset()) / a->elementSize);
+      } else if (a && !a->elements.empty()) {
+        // Sequential elements read before: skip those that end before the range.
+        const auto& els = a->elements;
+        auto it = std::partition_point(els.begin(), els.end(), [&](const Node* e) {
+          return e->offset() + std::max<int64_t>(e->size(), 1) <= from;
+        });
+        first = std::max<int64_t>(0, (it - els.begin()) - 1);
+      }
       if (n->kind() == Node::Kind::kObject) {
         for (int64_t i = 0, count = n->ChildCount(); i < count; ++i) Walk(n->Child(i), depth + 1);
         return;

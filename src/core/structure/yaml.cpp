@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_set>
+#include <unordered_map>
+
+#include "core/structure/encodings.h"
 
 namespace orvel::yaml {
 
@@ -36,24 +38,6 @@ bool IsFlowIndicator(int c) {
   return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
 }
 bool IsSequenceDash(int c, int next) { return c == '-' && IsBlankOrBreak(next); }
-
-void AppendUtf8(std::string* out, uint32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 int HexDigit(int c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -466,10 +450,10 @@ class Parser {
       case 'r': text->push_back('\r'); return true;
       case 'e': text->push_back('\x1B'); return true;
       case ' ': case '"': case '/': case '\\': text->push_back(static_cast<char>(e)); return true;
-      case 'N': AppendUtf8(text, 0x85); return true;
-      case '_': AppendUtf8(text, 0xA0); return true;
-      case 'L': AppendUtf8(text, 0x2028); return true;
-      case 'P': AppendUtf8(text, 0x2029); return true;
+      case 'N': ksy::AppendUtf8(0x85, text); return true;
+      case '_': ksy::AppendUtf8(0xA0, text); return true;
+      case 'L': ksy::AppendUtf8(0x2028, text); return true;
+      case 'P': ksy::AppendUtf8(0x2029, text); return true;
       case 'x': digits = 2; break;
       case 'u': digits = 4; break;
       case 'U': digits = 8; break;
@@ -483,7 +467,7 @@ class Parser {
       ++p_;
     }
     if (code > 0x10FFFF) return Fail(at, "escape sequence beyond Unicode");
-    AppendUtf8(text, code);
+    ksy::AppendUtf8(code, text);
     return true;
   }
 
@@ -512,6 +496,7 @@ class Parser {
     std::vector<std::string_view> lines;  // empty lines are empty views
     size_t next = p_ < s_.size() ? p_ + 1 : s_.size();
     size_t resume = p_;
+    size_t lastTextEnd = 0;
     while (next < s_.size()) {
       const size_t start = next;
       size_t end = s_.find('\n', start);
@@ -532,6 +517,7 @@ class Parser {
           if (AtDocumentMarker()) break;
         }
         lines.push_back(std::string_view(s_).substr(start + indent, end - start - indent));
+        lastTextEnd = end;
       }
       resume = end;
       next = end + 1;
@@ -567,7 +553,8 @@ class Parser {
         empties = 0;
       }
     }
-    if (chomp != '-' && last > 0) text.push_back('\n');
+    // The last line's break is kept (clip, keep) when there is one: not at the end of the text.
+    if (chomp != '-' && last > 0 && lastTextEnd < s_.size()) text.push_back('\n');
     if (chomp == '+') text.append(lines.size() - last, '\n');
     out->kind = Node::Kind::kScalar;
     out->text = std::move(text);
@@ -615,16 +602,53 @@ class Parser {
     return ParsePlain(parent, false, out);
   }
 
+  // The keys of one mapping being read, each marked when it came from a merge.
+  using MappingKeys = std::unordered_map<std::string, bool>;
+
+  // Adds an entry to a mapping. A key given twice is an error. A plain "<<" merges the entries
+  // of a mapping, or of a sequence of mappings, that the mapping does not set itself (YAML's
+  // merge key, as js-yaml reads it): they stand where "<<" stands, the first source wins, and
+  // a later key of the same name replaces the merged value.
+  bool AddEntry(Node* mapping, MappingKeys* keys, size_t keyAt, std::string key, bool quoted, Node value) {
+    if (!quoted && key == "<<") {
+      std::vector<Node*> sources;
+      if (value.IsMapping()) sources.push_back(&value);
+      for (Node& item : value.items) sources.push_back(&item);
+      if (sources.empty() || !std::all_of(sources.begin(), sources.end(), [](Node* n) { return n->IsMapping(); })) {
+        return Fail(keyAt, "'<<' merges mappings only");
+      }
+      for (Node* source : sources) {
+        for (auto& [k, v] : source->entries) {
+          if (keys->emplace(k, true).second) mapping->entries.emplace_back(k, std::move(v));
+        }
+      }
+      return true;
+    }
+    const auto found = keys->find(key);
+    if (found == keys->end()) {
+      keys->emplace(key, false);
+      mapping->entries.emplace_back(std::move(key), std::move(value));
+      return true;
+    }
+    if (!found->second) return Fail(keyAt, "duplicate key \"" + key + "\"");
+    found->second = false;
+    for (auto& entry : mapping->entries) {
+      if (entry.first == key) entry.second = std::move(value);
+    }
+    return true;
+  }
+
   bool ParseBlockMapping(int indent, int depth, Node* out) {
     if (depth > kMaxDepth) return TooDeep();
     out->kind = Node::Kind::kMapping;
     SetPosition(out, p_);
-    std::unordered_set<std::string> seen;
+    MappingKeys keys;
     for (;;) {
       const size_t keyAt = p_;
       std::string key;
       const int c = Peek();
-      if (c == '"' || c == '\'') {
+      const bool quoted = c == '"' || c == '\'';
+      if (quoted) {
         Node quoted;
         if (!ParseQuoted(&quoted)) return false;
         key = std::move(quoted.text);
@@ -639,10 +663,10 @@ class Parser {
         key = ScanPlainLine(false, &stop);
         if (stop != Stop::kColon) return Fail(keyAt, "expected a key followed by ':'");
       }
-      if (!seen.insert(key).second) return Fail(keyAt, "duplicate key \"" + key + "\"");
       ++p_;  // the ':'
-      out->entries.emplace_back(std::move(key), Node{});
-      if (!ParseValue(indent, depth + 1, &out->entries.back().second)) return false;
+      Node value;
+      if (!ParseValue(indent, depth + 1, &value)) return false;
+      if (!AddEntry(out, &keys, keyAt, std::move(key), quoted, std::move(value))) return false;
       if (!SkipToContent()) return !failed_;
       if (AtDocumentMarker()) return true;
       const int column = Indent(p_);
@@ -766,7 +790,7 @@ class Parser {
     const size_t at = p_;
     ++p_;
     out->kind = Node::Kind::kMapping;
-    std::unordered_set<std::string> seen;
+    MappingKeys keys;
     for (;;) {
       if (!SkipToContent()) return UnterminatedFlow(at, '{');
       if (Peek() == '}') {
@@ -778,7 +802,6 @@ class Parser {
       Node key;
       if (!ParseFlowNode(depth + 1, &key)) return false;
       if (key.IsSequence() || key.IsMapping()) return Fail(keyAt, "mapping keys must be scalars");
-      if (!seen.insert(key.text).second) return Fail(keyAt, "duplicate key \"" + key.text + "\"");
       if (!SkipToContent()) return UnterminatedFlow(at, '{');
       Node value;
       SetPosition(&value, p_);
@@ -791,7 +814,7 @@ class Parser {
           if (!SkipToContent()) return UnterminatedFlow(at, '{');
         }
       }
-      out->entries.emplace_back(std::move(key.text), std::move(value));
+      if (!AddEntry(out, &keys, keyAt, std::move(key.text), key.quoted, std::move(value))) return false;
       if (Peek() == ',') {
         ++p_;
       } else if (Peek() == '}') {

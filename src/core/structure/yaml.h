@@ -1,7 +1,8 @@
 // A reader of the YAML that structure descriptions are written in: block and flow mappings and
 // sequences, plain, single- and double-quoted scalars, literal (|) and folded (>) block scalars
-// with their chomping indicators, comments, and anchors with aliases. Tags and several
-// documents in one stream are not needed by descriptions; a leading "---" is accepted.
+// with their chomping indicators, comments, anchors with aliases, and merge keys ("<<"). Tags
+// and several documents in one stream are not needed by descriptions; a leading "---" is
+// accepted.
 //
 // Scalars keep their text: the reader does not decide whether "0x10" is a number or "true" a
 // boolean, since a description's expressions and keys are read by the description's own rules.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/store/byte_store.h"
+#include "core/store/piece_store.h"
 #include "core/structure/store_reader.h"
 #include "core/structure/structure.h"
 #include "core/structure_pane/field_colours.h"
