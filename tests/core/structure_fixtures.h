@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "core/structure/structure.h"
+#include "structure_fixture.h"
 
 namespace orvel::ksy::fixtures {
 
@@ -206,19 +206,6 @@ inline std::string ZipFile() {
 }
 
 // Description files from memory.
-class MemoryFiles final : public DescriptionFiles {
- public:
-  std::map<std::string, std::string> texts;
-  bool Read(const std::string& path, std::string* text, std::string* reason) override {
-    const auto it = texts.find(path);
-    if (it == texts.end()) {
-      *reason = "no such file";
-      return false;
-    }
-    *text = it->second;
-    return true;
-  }
-  bool Exists(const std::string& path) override { return texts.count(path) > 0; }
-};
+using MemoryFiles = testing::MemoryFiles;
 
 }  // namespace orvel::ksy::fixtures
