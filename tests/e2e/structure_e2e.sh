@@ -2,7 +2,8 @@
 # The structure pane driven with the real keyboard and mouse: a PNG opened, its description
 # chosen through Tools > Structure > Open description..., the tree walked and opened with the
 # arrow keys, the IHDR width typed over and saved; then a broken description shows its file,
-# line and column, and the document and its tree stay as they were.
+# line and column, and the document and its tree stay as they were. Copy path and Export as
+# JSON on the way.
 : "${ORVEL_BUILD:?ORVEL_BUILD must name the Windows build tree}"
 export E2E_PREFIX="${E2E_PREFIX:-$ORVEL_BUILD/structure-e2e-prefix}"
 source "$(dirname "$0")/e2e_lib.sh"
@@ -18,13 +19,20 @@ png=(137 80 78 71 13 10 26 10  0 0 0 13 73 72 68 82  0 0 0 16 0 0 0 9  8 2 0 0 0
 bytes_file "$e2e_work/image.png" "${png[@]}"
 file="$(winpath "$e2e_work/image.png")"
 
-# open_description PATH: Tools > Structure > Open description..., PATH typed into the dialog.
-open_description() {
-  # The Tools menu (no mnemonic): from File two to the right; its sixth item is Structure,
-  # whose popup opens on its first item, Open description...
+# structure_item N: item N of Tools > Structure (0 Open description..., 5 Copy path, 6 Export
+# as JSON...). The Tools menu has no mnemonic: it is two to the right of File; its sixth item
+# is Structure, whose popup opens on its first item.
+structure_item() {
   xdotool key alt+f
   wait_for_menu
-  keys Right Right Down Down Down Down Down Right Return
+  keys Right Right Down Down Down Down Down Right
+  for _ in $(seq "$1"); do keys Down; done
+  keys Return
+}
+
+# open_description PATH: Tools > Structure > Open description..., PATH typed into the dialog.
+open_description() {
+  structure_item 0
   wait_for_dialog "Open description"
   type_into_dialog "Open description" "$open_dialog_name_field" "$1"
   keys Return
@@ -54,6 +62,21 @@ wait_for_text focus Edit "Enter opens the width's value for editing"
 xdotool type --delay 60 "513"
 keys Return
 wait_for_text structure "ihdr.width: 513 (0x201)" "the typed width is written and evaluated again"
+
+structure_item 5
+for _ in $(seq 40); do [ "$(probe clipboard)" == "ihdr.width" ] && break; sleep 0.1; done
+expect_eq "$(probe clipboard)" "ihdr.width" "Copy path puts the node's path on the clipboard"
+
+structure_item 6
+wait_for_dialog "Export as JSON"
+type_into_dialog "Export as JSON" "$open_dialog_name_field" "$(winpath "$e2e_work/tree.json")"
+keys Return
+for _ in $(seq 40); do [ -s "$e2e_work/tree.json" ] && break; sleep 0.1; done
+python3 -c 'import json,sys; t=json.load(open(sys.argv[1])); w=t["fields"][3]["fields"][0]
+assert (w["name"], w["offset"], w["size"], w["value"]) == ("width", 16, 4, 513), w' "$e2e_work/tree.json" ||
+  fail "the exported tree does not hold the width"
+echo "ok: Export as JSON writes the tree with the edited width"
+[ ! -e "$e2e_work/tree.json.part" ] || fail "the export left its part file"
 
 menu_item f 3  # Save
 expected=("${png[@]}")
