@@ -243,6 +243,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETFOCUS: return OnSetFocus(*app);
     case WM_COMMAND: return HandleMainCommand(*app, window, wParam, lParam);
     case WM_INITMENU: return OnInitMenu(*app, window);
+    case WM_INITMENUPOPUP:  // the system menu's states are the default procedure's
+      UpdateStructurePopup(*app, reinterpret_cast<HMENU>(wParam));
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_DROPFILES: return OnDropFiles(*app, wParam);
     case WM_TIMER: return OnTimer(*app, window, wParam, lParam);
     case kDpiChangedMessage: return OnDpiChanged(*app, window, wParam, lParam);

@@ -88,6 +88,9 @@ std::string DescriptionsFolderFor(const CommandLineOptions& options);
 // that does not load shows its file, line and column and changes nothing.
 bool RunStructureCommand(App& app, HWND window, UINT id);
 void UpdateStructureMenu(App& app, HWND window);
+// WM_INITMENUPOPUP: the Apply popup lists the descriptions folder's descriptions whose
+// meta/file-extension is the document's extension.
+void UpdateStructurePopup(App& app, HMENU popup);
 bool ApplyDescription(App& app, const std::string& path);
 // The -ksy: description of the start-up file, once it is open.
 void ApplyStartupDescription(App& app);

@@ -282,19 +282,23 @@ void UpdateStructureMenu(App& app, HWND window) {
   else if (HMENU recentAgain = PopupWith(menu, IDM_STRUCTURE_RECENT_FIRST))
     FillPopup(recentAgain, app.recentDescriptions, IDM_STRUCTURE_RECENT_FIRST,
               IDM_STRUCTURE_RECENT_NULL, "(none)");
-  GridWindow* g = app.grid();
+}
+
+void UpdateStructurePopup(App& app, HMENU popup) {
+  // Only the Apply popup, when it opens: the descriptions folder is read then, not on every
+  // menu of the bar.
+  if (popup != PopupWith(popup, IDM_STRUCTURE_APPLY_NULL) &&
+      popup != PopupWith(popup, IDM_STRUCTURE_APPLY_FIRST))
+    return;
   app.applyCandidates.clear();
-  if (g) {
+  if (GridWindow* g = app.grid()) {
     const std::string extension = ksy::ExtensionOf(g->state().fileName);
     size_t looked = 0;
     if (!extension.empty())
       FindDescriptions(app.descriptionsFolder, extension, 0, app.applyCandidates, looked);
   }
-  HMENU apply = PopupWith(menu, IDM_STRUCTURE_APPLY_NULL);
-  if (!apply) apply = PopupWith(menu, IDM_STRUCTURE_APPLY_FIRST);
-  if (apply)
-    FillPopup(apply, app.applyCandidates, IDM_STRUCTURE_APPLY_FIRST, IDM_STRUCTURE_APPLY_NULL,
-              "(none for this file)");
+  FillPopup(popup, app.applyCandidates, IDM_STRUCTURE_APPLY_FIRST, IDM_STRUCTURE_APPLY_NULL,
+            "(none for this file)");
 }
 
 bool RunStructureCommand(App& app, HWND window, UINT id) {

@@ -757,6 +757,8 @@ LRESULT CALLBACK StructurePane::TreeProc(HWND tree, UINT message, WPARAM wParam,
 }
 
 StructurePane* CreateStructurePane(GridWindow& g) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&icc);  // the tree and the header
   RegisterWindowClass(g.instance, kStructureClass, &StructurePane::Proc, CS_DBLCLKS, 0, nullptr);
   auto* p = new (std::nothrow) StructurePane;
   if (!p) return nullptr;

@@ -3,16 +3,20 @@
 # chosen through Tools > Structure > Open description..., the tree walked and opened with the
 # arrow keys, the IHDR width typed over and saved; then a broken description shows its file,
 # line and column, and the document and its tree stay as they were. Copy path and Export as
-# JSON on the way.
+# JSON on the way; at the end Close description, and Apply offering the descriptions folder's
+# description for .png files.
 : "${ORVEL_BUILD:?ORVEL_BUILD must name the Windows build tree}"
 export E2E_PREFIX="${E2E_PREFIX:-$ORVEL_BUILD/structure-e2e-prefix}"
 source "$(dirname "$0")/e2e_lib.sh"
 
-rm -f "$settings_file"
+# The descriptions folder holds the PNG description, for Apply.
+mkdir -p "$e2e_work/descriptions"
+printf '[Structure]\r\nStructurePath=%s\r\n' "$(winpath "$e2e_work/descriptions")" >"$settings_file"
 # The description of the native tests, and a PNG of 16 x 9 for it.
 sed -n '/kPngKsy\[\] = R"(/,/^)";/p' "$ORVEL_SOURCE/tests/core/structure_fixtures.h" |
   sed '1s/.*R"(//; $d' >"$e2e_work/png.ksy"
 grep -q "id: png" "$e2e_work/png.ksy" || fail "the PNG description was not extracted"
+cp "$e2e_work/png.ksy" "$e2e_work/descriptions/png_image.ksy"
 printf 'meta:\n  id: broken\nseq:\n  - id: a\n    type: [u4\n' >"$e2e_work/bad.ksy"
 png=(137 80 78 71 13 10 26 10  0 0 0 13 73 72 68 82  0 0 0 16 0 0 0 9  8 2 0 0 0 18 52 86 120
      0 0 0 0 73 69 78 68 174 66 96 130)
@@ -100,3 +104,9 @@ wait_for_no_dialog "Structure"
 expect_eq "$(probe structure)" "ihdr.width: 513 (0x201)" "the tree applied before stays"
 cmp -s "$e2e_work/image.png" "$e2e_work/expected.bin" || fail "the file changed"
 expect_eq "$(probe title)" "Orvel - $file" "the document is untouched"
+
+structure_item 3  # Close description
+wait_for_text structure "" "Close description empties the pane"
+structure_item 2  # Apply, whose popup opens on its first description
+keys Return
+wait_for_text structure "png: " "Apply offers and applies the folder's PNG description"
