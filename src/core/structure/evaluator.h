@@ -78,6 +78,7 @@ struct ArrState {
 
 // Node's data, defined here so that the evaluator can fill it.
 struct orvel::ksy::Node::Data {
+  Node self;  // the node handed out, pointing back here
   TreeBuilder* tb = nullptr;
   Node::Kind kind = Node::Kind::kValue;
   bool valueInstance = false;
