@@ -269,7 +269,7 @@ class TreeBuilder {
   // A field of o by index: its value, evaluating o's seq when it has not started.
   bool FieldValue(ObjState* o, size_t i, Value* out, std::string* error) {
     if (o->seq == ObjState::Seq::kNotStarted) ParseSeq(o);
-    if (!o->fieldDone[i]) {
+    if (i >= o->fieldsDone) {
       *error = "field " + o->type->seq[i].id + " is not read yet";
       return false;
     }
@@ -459,7 +459,6 @@ class TreeBuilder {
     o->node = node;
     o->depth = depth;
     o->fields.assign(t->seq.size(), nullptr);
-    o->fieldDone.assign(t->seq.size(), 0);
     o->instances.assign(t->instances.size(), nullptr);
     o->instanceState.assign(t->instances.size(), 0);
     if (node) {
@@ -700,19 +699,19 @@ class TreeBuilder {
       const Attr& a = o->type->seq[i];
       if (guard.exceeded()) {
         o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0, DepthError(), DeclaredType(o, a));
-        o->fieldDone[i] = 1;
+        o->fieldsDone = i + 1;
         lost = DepthError();
         break;
       }
       if (!lost.empty()) {
         o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0,
                                  "the position is not known: " + lost, DeclaredType(o, a));
-        o->fieldDone[i] = 1;
+        o->fieldsDone = i + 1;
         continue;
       }
       bool known = true;
       o->fields[i] = Field(o, a, o->io, o->cur, node, &known);
-      o->fieldDone[i] = 1;
+      o->fieldsDone = i + 1;
       if (!known) lost = "field " + a.id + " failed";
     }
     o->lost = lost;
