@@ -50,7 +50,7 @@ struct ObjState {
   enum class Seq : uint8_t { kNotStarted, kInProgress, kDone } seq = Seq::kNotStarted;
   bool sized = false;       // a substream given by the caller: the node's size is known
   std::vector<Node*> fields;        // per seq attr; nullptr: absent or not read yet
-  std::vector<uint8_t> fieldDone;
+  size_t fieldsDone = 0;  // seq fields are read in order: those below this are done
   std::vector<Node*> instances;     // per instance attr
   std::vector<uint8_t> instanceState;  // 0 not evaluated, 1 in evaluation, 2 done
   std::string lost;  // set when the object's end is unknown (a field failed), with why
@@ -78,6 +78,7 @@ struct ArrState {
 
 // Node's data, defined here so that the evaluator can fill it.
 struct orvel::ksy::Node::Data {
+  Node self;  // the node handed out, pointing back here
   TreeBuilder* tb = nullptr;
   Node::Kind kind = Node::Kind::kValue;
   bool valueInstance = false;

@@ -34,12 +34,24 @@ void AppendString(std::string* out, std::string_view s) {
   out->push_back('"');
 }
 
+void AppendInt(std::string* out, int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out->append(buf, r.ptr);
+}
+
 void AppendValue(std::string* out, const Value& v) {
   switch (v.kind) {
     case Value::Kind::kBool: *out += v.i ? "true" : "false"; break;
     case Value::Kind::kInt:
     case Value::Kind::kEnum:
-      *out += v.unsignedInt ? std::to_string(static_cast<uint64_t>(v.i)) : std::to_string(v.i);
+      if (v.unsignedInt) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(v.i));
+        out->append(buf, r.ptr);
+      } else {
+        AppendInt(out, v.i);
+      }
       break;
     case Value::Kind::kFloat: {
       if (std::isnan(v.f)) {
@@ -109,8 +121,10 @@ class Exporter {
     buf_ += "{\"name\": ";
     AppendString(&buf_, name);
     if (n.offset() >= 0) {
-      buf_ += ", \"offset\": " + std::to_string(n.offset());
-      buf_ += ", \"size\": " + std::to_string(std::max<int64_t>(n.size(), 0));
+      buf_ += ", \"offset\": ";
+      AppendInt(&buf_, n.offset());
+      buf_ += ", \"size\": ";
+      AppendInt(&buf_, std::max<int64_t>(n.size(), 0));
     }
     buf_ += ", \"type\": ";
     AppendString(&buf_, n.type());
@@ -153,8 +167,7 @@ class Exporter {
           if (i) buf_ += ", ";
           const Node* c = n.Child(i);
           if (!c) break;
-          std::string childName = array ? ElementName(i) : c->name();
-          if (!Write(*c, childName)) return false;
+          if (!Write(*c, array ? ElementName(i) : c->name())) return false;
           if (stopped_) break;
         }
         buf_ += "]";

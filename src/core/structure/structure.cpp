@@ -78,7 +78,7 @@ class TreeBuilder {
   }
 
   const Bounds& bounds() const { return bounds_; }
-  bool full() const { return static_cast<int64_t>(nodes_.size()) >= bounds_.maxNodes; }
+  bool full() const { return static_cast<int64_t>(datas_.size()) >= bounds_.maxNodes; }
   std::string FullError() const {
     return "the tree passes the bound of " + std::to_string(bounds_.maxNodes) + " evaluated nodes (maxNodes)";
   }
@@ -269,7 +269,7 @@ class TreeBuilder {
   // A field of o by index: its value, evaluating o's seq when it has not started.
   bool FieldValue(ObjState* o, size_t i, Value* out, std::string* error) {
     if (o->seq == ObjState::Seq::kNotStarted) ParseSeq(o);
-    if (!o->fieldDone[i]) {
+    if (i >= o->fieldsDone) {
       *error = "field " + o->type->seq[i].id + " is not read yet";
       return false;
     }
@@ -425,10 +425,9 @@ class TreeBuilder {
   const std::string* Intern(const std::string& text) { return &*strings_.insert(text).first; }
 
   Node* NewNode(const Node* parent, const std::string& name, int64_t index, const std::string& type) {
-    nodes_.emplace_back(new Node());
-    Node* n = nodes_.back().get();
     datas_.emplace_back();
     Node::Data* d = &datas_.back();
+    Node* n = &d->self;
     n->data_ = d;
     d->tb = this;
     d->parent = parent;
@@ -460,7 +459,6 @@ class TreeBuilder {
     o->node = node;
     o->depth = depth;
     o->fields.assign(t->seq.size(), nullptr);
-    o->fieldDone.assign(t->seq.size(), 0);
     o->instances.assign(t->instances.size(), nullptr);
     o->instanceState.assign(t->instances.size(), 0);
     if (node) {
@@ -492,11 +490,28 @@ class TreeBuilder {
       std::memcpy(out->data(), io->data->data() + io->dataStart + pos, static_cast<size_t>(n));
       return true;
     }
-    if (n && !reader_.Read(io->fileStart + pos, reinterpret_cast<uint8_t*>(out->data()),
-                           static_cast<size_t>(n))) {
+    if (n && !ReadFile(io->fileStart + pos, reinterpret_cast<uint8_t*>(out->data()), static_cast<size_t>(n))) {
       *error = "cannot read " + std::to_string(n) + " bytes at " + Hex(io->fileStart + pos);
       return false;
     }
+    return true;
+  }
+  // Reads from the file; small reads go through one block of kBlock bytes, since fields are
+  // mostly read a few bytes at a time one after the other.
+  bool ReadFile(int64_t offset, uint8_t* out, size_t n) {
+    if (n > kBlock / 4) return reader_.Read(offset, out, n);
+    if (blockStart_ < 0 || offset < blockStart_ || offset + static_cast<int64_t>(n) > blockStart_ + blockLength_) {
+      int64_t start = offset / kBlock * kBlock;
+      int64_t length = std::min<int64_t>(2 * kBlock, rootStream_.size - start);
+      if (offset + static_cast<int64_t>(n) > start + length ||
+          !reader_.Read(start, block_, static_cast<size_t>(length))) {
+        blockStart_ = -1;
+        return reader_.Read(offset, out, n);
+      }
+      blockStart_ = start;
+      blockLength_ = length;
+    }
+    std::memcpy(out, block_ + (offset - blockStart_), n);
     return true;
   }
   // Finds the terminator from pos: a byte, or for unit > 1 (strz in UTF-16 or UTF-32) that
@@ -684,19 +699,19 @@ class TreeBuilder {
       const Attr& a = o->type->seq[i];
       if (guard.exceeded()) {
         o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0, DepthError(), DeclaredType(o, a));
-        o->fieldDone[i] = 1;
+        o->fieldsDone = i + 1;
         lost = DepthError();
         break;
       }
       if (!lost.empty()) {
         o->fields[i] = ErrorNode(node, a.id, -1, o->cur.pos, o->io, 0,
                                  "the position is not known: " + lost, DeclaredType(o, a));
-        o->fieldDone[i] = 1;
+        o->fieldsDone = i + 1;
         continue;
       }
       bool known = true;
       o->fields[i] = Field(o, a, o->io, o->cur, node, &known);
-      o->fieldDone[i] = 1;
+      o->fieldsDone = i + 1;
       if (!known) lost = "field " + a.id + " failed";
     }
     o->lost = lost;
@@ -1477,9 +1492,12 @@ class TreeBuilder {
   std::deque<ObjState> objs_;
   std::deque<ArrState> arrs_;
   std::deque<Node::Data> datas_;
-  std::vector<std::unique_ptr<Node>> nodes_;
   std::unordered_map<std::string, const EnumSpec*> enumIndex_;
   std::unordered_set<std::string> strings_;
+  static constexpr int64_t kBlock = 1024;
+  uint8_t block_[2 * kBlock];
+  int64_t blockStart_ = -1;
+  int64_t blockLength_ = 0;
   Node* root_ = nullptr;
   ObjState* rootObj_ = nullptr;
   int activeDepth_ = 0;
