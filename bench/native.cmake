@@ -8,3 +8,8 @@ foreach(source ${ORVEL_NATIVE_BENCHES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
 endforeach()
 
+# The structure benchmark reads its description and runs the reference parser's script from
+# the source tree.
+if(TARGET core_structure_bench)
+  target_compile_definitions(core_structure_bench PRIVATE ORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()

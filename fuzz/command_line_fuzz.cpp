@@ -54,5 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(name.empty() || line.find(name) != std::string::npos);
     if (result == CommandLineName::kTooLong) FUZZ_CHECK(line.size() >= fileSize);
   }
+
+  // The options: each value is text of the line (a quoted one without its quotes), and the
+  // file is the one CommandLineFile names.
+  const CommandLineOptions options = ParseCommandLine(line.c_str());
+  for (const std::string* value :
+       {&options.description, &options.jsonOutput, &options.descriptionsFolder, &options.file}) {
+    FUZZ_CHECK(value->empty() || line.find(*value) != std::string::npos);
+  }
+  FUZZ_CHECK(options.file.empty() || options.file[0] != '-');
+  std::unique_ptr<char[]> whole(new char[line.size() + 1]);
+  const CommandLineName named = CommandLineFile(line.c_str(), whole.get(), line.size() + 1);
+  FUZZ_CHECK(named == (options.file.empty() ? CommandLineName::kNone : CommandLineName::kFile));
+  FUZZ_CHECK(options.file == whole.get());
   return 0;
 }

@@ -4,9 +4,10 @@
 # Strings among them), the main window
 # with the data inspector shown (docs/inspector.png), the window split by a comparison with
 # another file (docs/compare.png), and the same window on screens at 100%, 150% and 200%
-# (docs/scale-100.png, scale-150.png, scale-200.png), and the main window in insert mode with
-# two bytes typed in (docs/insert-mode.png), and a file changed under it, with the bytes that
-# can no longer be read shown as unknown (docs/unreadable.png). Runs the built
+# (docs/scale-100.png, scale-150.png, scale-200.png), the main window in insert mode with
+# two bytes typed in (docs/insert-mode.png), a file changed under it, with the bytes that
+# can no longer be read shown as unknown (docs/unreadable.png), and a PNG with its structure
+# tree and colours (docs/structure-pane.png). Runs the built
 # program on a private Xvfb of 1280x1024 in a Wine prefix of its own, where Wine draws the
 # window frames and captions itself, as Windows would.
 set -euo pipefail
@@ -125,6 +126,31 @@ wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
 keys Down
 wait_for_text status "Cell adress:     10 sel: 10-10" "caret on 0x10"
 shoot inspector
+keys alt+F4
+wait_exit
+
+# The structure pane: a small PNG with the PNG description of the tests, applied from the
+# command line; the caret on the IHDR's height, which the tree follows, opening the IHDR.
+sed -n '/kPngKsy\[\] = R"(/,/^)";/p' tests/core/structure_fixtures.h | sed '1s/.*R"(//; $d' \
+  >"$sample_dir/png.ksy"
+python3 - "$sample_dir/image.png" <<'PY'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+rows = b"".join(b"\0" + bytes((x * 16, y * 16, 160)) * 16 for y in range(16) for x in range(1))
+with open(sys.argv[1], "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, 2, 0, 0, 0))
+            + chunk(b"tEXt", b"Comment\0a picture for the structure pane")
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PY
+printf '[Window]\r\nPlacement=%s\r\n' "$(placement 1060 600)" >"$settings_file"
+start_orvel '-ksy:C:\samples\png.ksy' 'C:\samples\image.png'
+wait_for_text title 'Orvel - C:\samples\image.png' "the PNG is loaded"
+wait_for_text structure "magic: 89 50 4E 47 0D 0A 1A 0A" "the structure pane shows the PNG's tree"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+keys Down Right Right Right Right
+wait_for_text structure "ihdr.height: 16 (0x10)" "the tree follows the caret to the IHDR's height"
+shoot structure-pane
 keys alt+F4
 wait_exit
 

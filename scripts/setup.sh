@@ -35,3 +35,17 @@ if [ -z "$major" ]; then
   exit 1
 fi
 if [ "$major" -ge 14 ]; then install_missing "libclang-rt-$major-dev"; else install_missing "libclang-common-$major-dev"; fi
+
+# The test oracle for structure descriptions: the reference Kaitai Struct compiler, its
+# JavaScript runtime and a YAML reader, on Node.js, at the versions pinned in
+# tests/structure/package-lock.json. They go into tests/structure/node_modules (git-ignored),
+# never globally.
+command -v node >/dev/null && command -v npm >/dev/null || install_missing nodejs npm
+oracle="$(cd "$(dirname "$0")/../tests/structure" && pwd)"
+if [ ! -d "$oracle/node_modules/kaitai-struct-compiler" ] || [ ! -d "$oracle/node_modules/js-yaml" ]; then
+  echo "setup: installing the structure oracle's npm packages"
+  # Without them only the structure_oracle test cannot run (and says so), so the rest of the
+  # setup goes on.
+  (cd "$oracle" && npm ci --no-audit --no-fund --silent) ||
+    echo "setup: npm ci failed in $oracle: the structure oracle cannot run" >&2
+fi

@@ -5,10 +5,14 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "app/comparison.h"
 #include "app/tabs.h"
 #include "core/editor/grid_state.h"
 #include "core/shell/recent_files.h"
+#include "core/structure_pane/structure_session.h"
 #include "dialogs/grid_dialogs.h"
 #include "dialogs/search_dialogs.h"
 #include "files/document.h"
@@ -17,6 +21,10 @@
 namespace orvel {
 
 class GridWindow;
+
+// Where an export of the structure stands: it pumps the window's messages while it runs, so
+// commands that would take its tree away wait, and a close is taken once it has stopped.
+enum class StructureExportState { kIdle, kRunning, kStopped, kStoppedForClose };
 
 struct App {
   HINSTANCE instance = nullptr;  // every resource, class and dialog comes from it
@@ -32,6 +40,12 @@ struct App {
   char commandLineFile[kPathSize] = {};  // the command line's file name; empty when none
   bool commandLineFileTooLong = false;   // it named a file too long to keep: refused at start
   bool handedOver = false;  // the command line's file went to the running instance: end
+  // The structure description the command line applies to its file (-ksy:); the structure
+  // pane takes it once the start-up file is open (TakeStartupDescription). Empty: none.
+  std::string startupDescription;
+  // Where absolute imports of descriptions are looked up: -ksy-path: for this run, else the
+  // settings key (ReadDescriptionsFolder). Empty: the folders above each description.
+  std::string descriptionsFolder;
   WINDOWPLACEMENT placement = {};        // read at start-up, written at close
   HACCEL accelerators = nullptr;         // table 109, for the message loop
   RecentFiles recent;
@@ -42,6 +56,11 @@ struct App {
   Comparison comparison;        // File > Compare with: the second grid and the count
   // The open documents: the grid shows the active one, the others wait parked here.
   Tabs tabs;
+  // The document's structure: its description, tree and the user's place in the pane.
+  ksy::StructureSession structure;
+  std::vector<std::string> recentDescriptions;  // newest first (key "RecentDescriptions")
+  std::vector<std::string> applyCandidates;     // Tools > Structure > Apply, as last shown
+  StructureExportState structureExport = StructureExportState::kIdle;
 
   // The one grid of the program (through the grid frame); nullptr before it exists.
   GridWindow* grid() const;

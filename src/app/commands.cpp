@@ -326,6 +326,7 @@ LRESULT HandleMainCommand(App& app, HWND window, WPARAM wParam, LPARAM lParam) {
       SwitchToDocument(app, doc);
     return 0;
   }
+  if (RunStructureCommand(app, window, id)) return 0;
   for (const ShellCommand& c : kShellCommands) {
     if (c.id == id) {
       c.run(app, window, wParam, lParam);

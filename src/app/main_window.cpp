@@ -16,6 +16,7 @@
 #include "files/temp_spill_file.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/structure_pane.h"
 #include "grid/user_message.h"
 #include "grid/window_dpi.h"
 #include "resources/resource.h"
@@ -93,6 +94,9 @@ LRESULT OnCreate(App& app, HWND window) {
       ShiftCoveredRanges(app.document.covered, grid->grid.BaseAddress(), change);
   });
   ReadShellSettings(app, window);
+  ReadRecentDescriptions(app);
+  // The structure pane of the document's grid (the grid works without it).
+  if (StructurePane* pane = CreateStructurePane(*g)) pane->SetSession(&app.structure);
   ReissueViewState(window, *g);
   if (!CreateTabStrip(app, window)) return -1;
   // The tab's label and modified mark follow every change the grid shows.
@@ -105,6 +109,7 @@ LRESULT OnCreate(App& app, HWND window) {
     g->grid.SetFileName(kUnnamedFile);
   OpenStartupFile(app, *g);
   NoteDocumentFile(app);
+  ApplyStartupDescription(app);
   if (reopen) ReopenDocuments(app);
   RefreshTabStrip(app);
   // The status bar shows the caret before the window is first painted, with or without a
@@ -117,10 +122,16 @@ LRESULT OnCreate(App& app, HWND window) {
 // Closing offers to save every modified document first, one question each; Cancel, or a save
 // that did not succeed, keeps the program open with every document as it was.
 LRESULT OnClose(App& app, HWND window) {
+  if (app.structureExport != StructureExportState::kIdle) {
+    // The export runs inside this window's messages: it stops first, then closes.
+    app.structureExport = StructureExportState::kStoppedForClose;
+    return 0;
+  }
   const BusyScope busy(app.tabs);
   if (!MayCloseAllDocuments(app)) return 0;
   WriteShellSettings(app, window);
   WriteRecentFiles(app.recent);
+  WriteRecentDescriptions(app);
   WriteOpenDocuments(app);
   // The grids go with the window; neither may paint from the other's bytes meanwhile.
   app.comparison.Close(app);
@@ -226,6 +237,7 @@ LRESULT OnInitMenu(App& app, HWND window) {
   RebuildRecentMenu(app.recent, window);
   UpdateUndoMenu(app, window);
   app.comparison.UpdateMenu(GetMenu(window));
+  UpdateStructureMenu(app, window);
   return 0;
 }
 
@@ -262,6 +274,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETFOCUS: return OnSetFocus(*app);
     case WM_COMMAND: return HandleMainCommand(*app, window, wParam, lParam);
     case WM_INITMENU: return OnInitMenu(*app, window);
+    case WM_INITMENUPOPUP:  // the system menu's states are the default procedure's
+      UpdateStructurePopup(*app, reinterpret_cast<HMENU>(wParam));
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_DROPFILES: return OnDropFiles(*app, wParam);
     case WM_NOTIFY: return OnNotify(*app, lParam);
     case WM_COPYDATA:

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "app/app.h"
+#include "core/shell/command_line.h"
 #include "grid/settings_file.h"
 
 namespace orvel {
@@ -79,5 +80,36 @@ void ConvertLegacyName(char* name, size_t size);
 // Settings file: placement and dialog start directories.
 void ReadShellSettings(App& app, HWND window);
 void WriteShellSettings(App& app, HWND window);
+// The descriptions folder of structure imports: key "StructurePath" of section "Structure".
+// Read at start-up; only written when the user sets it (the command line's -ksy-path: is for
+// its run and is not stored).
+std::string ReadDescriptionsFolder();
+void WriteDescriptionsFolder(const std::string& folder);
+// The folder a run uses: the command line's -ksy-path:, else the key.
+std::string DescriptionsFolderFor(const CommandLineOptions& options);
+
+// The structure pane's commands (Tools > Structure, View > Structure): true when id is one of
+// them. ApplyDescription loads a description and shows the pane with its tree; a description
+// that does not load shows its file, line and column and changes nothing.
+bool RunStructureCommand(App& app, HWND window, UINT id);
+void UpdateStructureMenu(App& app, HWND window);
+// WM_INITMENUPOPUP: the Apply popup lists the descriptions folder's descriptions whose
+// meta/file-extension is the document's extension.
+void UpdateStructurePopup(App& app, HMENU popup);
+bool ApplyDescription(App& app, const std::string& path);
+// The -ksy: description of the start-up file, once it is open.
+void ApplyStartupDescription(App& app);
+// Key "RecentDescriptions" of section "Structure".
+void ReadRecentDescriptions(App& app);
+void WriteRecentDescriptions(const App& app);
+
+// Structures from the command line.
+// The -ksy: description of the start-up file, handed over once: it is empty afterwards.
+std::string TakeStartupDescription(App& app);
+// The -json: mode (-ksy:DESC -json:OUT FILE): writes the structure tree of FILE to OUT without
+// a window and returns the process's exit code: 0 when the tree was written, else 1 with
+// {"error": "..."} in OUT (2 when not even that could be written, and when OUT names the file
+// or the description, which are then left as they are).
+int RunStructureExport(const char* commandLine);
 
 }  // namespace orvel

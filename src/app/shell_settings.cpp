@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "core/shell/command_line.h"
 #include "core/shell/placement.h"
 #include "files/files.h"
 
@@ -17,6 +18,8 @@ constexpr char kDirSection[] = "Grid param";
 constexpr char kOpenDirKey[] = "OpenInit";
 constexpr char kSaveDirKey[] = "SaveInit";
 constexpr char kDefaultDir[] = "C:\\";
+constexpr char kStructureSection[] = "Structure";
+constexpr char kStructurePathKey[] = "StructurePath";
 
 // A stored placement that passed its checksum can still be hand-made nonsense; one that would
 // hide the window or give it no size is not applied.
@@ -89,6 +92,21 @@ void WriteShellSettings(App& app, HWND window) {
                              kSettingsFile);
   WritePrivateProfileStringA(kDirSection, kSaveDirKey, app.fileDialogs.saveStartDir,
                              kSettingsFile);
+}
+
+std::string ReadDescriptionsFolder() {
+  char folder[kPathSize] = {};
+  GetPrivateProfileStringA(kStructureSection, kStructurePathKey, "", folder, sizeof folder,
+                           kSettingsFile);
+  return folder;
+}
+
+std::string DescriptionsFolderFor(const CommandLineOptions& options) {
+  return options.descriptionsFolder.empty() ? ReadDescriptionsFolder() : options.descriptionsFolder;
+}
+
+void WriteDescriptionsFolder(const std::string& folder) {
+  WritePrivateProfileStringA(kStructureSection, kStructurePathKey, folder.c_str(), kSettingsFile);
 }
 
 }  // namespace orvel

@@ -49,6 +49,9 @@ HWND RunStartup(App& app, HINSTANCE instance, const char* commandLine, bool show
   InitBars();
 
   ConvertLegacySettingsFile();  // before the main window's creation reads it
+  const CommandLineOptions options = ParseCommandLine(commandLine ? commandLine : "");
+  app.startupDescription = options.description;
+  app.descriptionsFolder = DescriptionsFolderFor(options);
   HWND window = CreateMainWindow(app, instance);
   if (!window) {
     if (splash) DestroyWindow(splash);
@@ -63,6 +66,12 @@ HWND RunStartup(App& app, HINSTANCE instance, const char* commandLine, bool show
   if (splash) DestroyWindow(splash);
   FocusGridFrame(app);
   return window;
+}
+
+std::string TakeStartupDescription(App& app) {
+  std::string description;
+  description.swap(app.startupDescription);
+  return description;
 }
 
 void DispatchAppMessage(App& app, MSG& msg) {

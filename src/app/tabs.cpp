@@ -1,6 +1,7 @@
 // Tabs: the tab strip, the switch of the grid between documents, opening into tabs, closing
 // them, the hand-over from a second start and the documents a start reopens.
 #include "app/tabs.h"
+#include "grid/structure_pane.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -98,11 +99,15 @@ void ShowParked(App& app, GridWindow& g, DocumentId from, DocumentId id) {
   g.grid.SwapDocument(*to.part);
   app.tabs.swapping = false;
   std::swap(app.document, to.document);
+  std::swap(app.structure, to.structure);
   if (from != id && app.tabs.parked.count(from)) {
     ParkedDocument& back = app.tabs.parked[from];
     std::swap(back.part, to.part);
     std::swap(back.document, to.document);
+    std::swap(back.structure, to.structure);
   }
+  // The pane shows the shown document's description, evaluated over its bytes, at its place.
+  if (g.structure) g.structure->Rebuild();
 }
 
 // The title, the strip's selection and the active tab's label follow the shown document.

@@ -14,6 +14,7 @@
 #include "core/editor/grid_document.h"
 #include "core/editor/grid_state.h"
 #include "core/tabs/document_list.h"
+#include "core/structure_pane/structure_session.h"
 #include "files/document.h"
 
 namespace orvel {
@@ -25,6 +26,9 @@ struct App;
 struct ParkedDocument {
   std::unique_ptr<GridDocument> part;
   Document document;
+  // Its structure description and the user's place in the pane; its tree is made again over
+  // the grid's bytes when the document is shown.
+  ksy::StructureSession structure;
 };
 
 struct Tabs {

@@ -3,8 +3,12 @@
 #include <windows.h>
 
 #include "app/shell.h"
+#include "core/shell/command_line.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // -json: writes a structure tree and ends, without a window.
+  if (!orvel::ParseCommandLine(GetCommandLineA()).jsonOutput.empty())
+    return orvel::RunStructureExport(GetCommandLineA());
   orvel::App app;
   if (!orvel::RunStartup(app, instance, GetCommandLineA())) return 0;
   return orvel::RunMessageLoop(app);

@@ -36,6 +36,7 @@ void ReleaseAtlas(GridWindow& g) {
 void CopyAtlasPixels(GridWindow& g, int32_t height) {
   BitBlt(g.atlasPixels.dc(), 0, 0, g.atlasPixels.width(), height, g.atlasDc, 0, 0, SRCCOPY);
   GdiFlush();
+  ++g.atlasVersion;  // what is made from the atlas's pixels is made again
 }
 
 // Step 1: the metrics of the grid font, as the grid window's DC measures them.

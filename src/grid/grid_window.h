@@ -24,6 +24,7 @@ constexpr UINT kAutoScrollPeriodMs = 5;
 constexpr char kGridClipboardFormatName[] = "HexGridFormat";
 
 class InspectorPane;
+class StructurePane;
 
 // Posted to the grid's top-level window after a paint that found the store unable to read its
 // source (the file was changed by another program, or a read failed), once per failure; that
@@ -58,6 +59,12 @@ class GridWindow final : public GridHost {
   // it, and the band of rows that painting composes from them before one copy to the DC.
   PixelSurface atlasPixels;
   PixelSurface paintBand;
+  uint32_t atlasVersion = 0;  // counts the copies into atlasPixels
+  // The normal numeric and ASCII strips of the atlas again in each structure field colour
+  // (paint.cpp), made when a description's colours are first painted and again when the
+  // atlas or the grid's colours change (tintKey).
+  PixelSurface tintAtlas;
+  uint64_t tintKey = 0;
   HANDLE clipboardBlock = nullptr;  // last block published; belongs to the clipboard
   // Told after every call through which the grid shows a change: a caret placed, an area
   // invalidated, the scroll bar set or the content scrolled. A view that follows the caret
@@ -67,6 +74,7 @@ class GridWindow final : public GridHost {
   // own follower (the tab's label and modified mark).
   std::function<void()> afterGridChanged;
   InspectorPane* inspector = nullptr;  // the data inspector pane; belongs to its window
+  StructurePane* structure = nullptr;  // the structure pane; belongs to its window
   // The other side of a comparison: the cells whose byte differs from its byte at the same
   // offset, and those it has no byte for, are painted in the difference colour. nullptr: no
   // comparison.

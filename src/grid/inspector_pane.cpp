@@ -13,6 +13,7 @@
 
 #include "grid/grid_window.h"
 #include "grid/settings_file.h"
+#include "grid/structure_pane.h"
 #include "grid/user_message.h"
 #include "grid/window_class.h"
 #include "grid/window_dpi.h"
@@ -257,7 +258,10 @@ void InspectorPane::OnMouseMove(int x) {
   MapWindowPoints(window_, g->frame, &pt, 1);
   RECT frame;
   GetClientRect(g->frame, &frame);
-  SetPreferredWidth(ScaleFromDpi(PaneWidthForEdge(frame.right, pt.x), dpi_));
+  const int32_t width = ScaleFromDpi(PaneWidthForEdge(frame.right, pt.x), dpi_);
+  // Stacked with the structure pane, the two share one edge.
+  if (IsStructureShown(*g)) SetStructurePreferredWidth(*g, width);
+  SetPreferredWidth(width);
 }
 
 bool InspectorPane::OnSetCursor(LPARAM lParam) {
@@ -442,6 +446,10 @@ void SetInspectorByteOrder(GridWindow& g, ByteOrder order) {
 void InspectorPane::Place(const FrameSplit& split, int height) {
   editor_.Place(split.paneWidth);  // the editor stays over its row
   MoveWindow(window_, split.paneLeft, 0, split.paneWidth, height, TRUE);
+}
+
+int32_t InspectorContentHeight(const GridWindow& g) {
+  return g.inspector ? g.inspector->ContentHeight() : 0;
 }
 
 void PlaceInspector(GridWindow& g, const FrameSplit& split, int height) {

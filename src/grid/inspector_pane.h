@@ -57,6 +57,8 @@ class InspectorPane {
   int32_t preferredWidth() const { return preferredWidth_; }
   int32_t dpi() const { return dpi_; }
   int32_t selectedRow() const { return selectedRow_; }
+  // The height that shows the switches and every row (the pane's share when it is stacked).
+  int32_t ContentHeight() const { return rowsTop_ + kInspectorTypeCount * rowHeight_ + Pad(); }
   // The grid of the frame the pane sits in; nullptr once the grid is gone (the frame's word 0
   // is cleared when the grid record is freed).
   GridWindow* grid() const;
@@ -162,6 +164,8 @@ int32_t InspectorPreferredWidth(const GridWindow& g);
 // width is meant for 96 DPI, as stored.
 void SetInspectorPreferredWidth(GridWindow& g, int32_t width);
 void SetInspectorByteOrder(GridWindow& g, ByteOrder order);
+// The pane's ContentHeight; 0 without a pane.
+int32_t InspectorContentHeight(const GridWindow& g);
 // Moves the pane onto its share of the frame (LayoutGridFrame).
 void PlaceInspector(GridWindow& g, const FrameSplit& split, int height);
 

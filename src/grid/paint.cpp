@@ -10,7 +10,9 @@
 #include "core/editor/cell_text.h"
 #include "core/analysis/compare.h"
 #include "core/int32.h"
+#include "core/structure_pane/field_colours.h"
 #include "grid/grid_window.h"
+#include "grid/structure_pane.h"
 
 namespace orvel {
 
@@ -39,10 +41,15 @@ class Band {
 
   // The w x h block of the atlas at (ax, ay) to (x, y).
   void Copy(int32_t x, int32_t y, int32_t w, int32_t h, int32_t ax, int32_t ay) {
+    CopyFrom(atlas_, x, y, w, h, ax, ay);
+  }
+  // The same from another picture laid out like the atlas (the tinted strips).
+  void CopyFrom(const PixelSurface& source, int32_t x, int32_t y, int32_t w, int32_t h, int32_t ax,
+                int32_t ay) {
     if (!Cut(x, y, w, h, ax, ay)) return;
     uint32_t* to = surface_.Row(y) + x;
-    const uint32_t* from = atlas_.Row(ay) + ax;
-    const size_t toStride = size_t(surface_.width()), fromStride = size_t(atlas_.width());
+    const uint32_t* from = source.Row(ay) + ax;
+    const size_t toStride = size_t(surface_.width()), fromStride = size_t(source.width());
     // Blocks are a few pixels wide: a plain loop beats a library call for each line.
     for (int32_t i = 0; i < h; ++i, to += toStride, from += fromStride)
       for (int32_t j = 0; j < w; ++j) to[j] = from[j];
@@ -84,11 +91,84 @@ class Band {
 // The atlas strip of cells whose byte could not be read (atlas.cpp).
 constexpr int kUnreadableStrip = 6;
 
+// A COLORREF (0x00BBGGRR) as a band pixel (0x00RRGGBB).
+uint32_t PixelOf(COLORREF c) {
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// The structure's field colours over the cells being painted: the shade of each cell from
+// `from` on (nullptr: none), and the tinted strips to copy such cells from.
+//
+// The tinted picture holds, for each shade, the atlas's normal numeric strip and its normal
+// ASCII strip (each rowHeight + lineWidth high), with every pixel of the strip's background
+// in the shade's colour over that background: a field's cell costs the same copies as any.
+class FieldTint {
+ public:
+  FieldTint(GridWindow& g, int64_t first, int64_t end) : from_(first), to_(end) {
+    shades_ = StructureShades(g, first, end);
+    if (!shades_) return;
+    const GridState& s = g.state();
+    stripHeight_ = s.rowHeight + s.lineWidth;
+    numericTop_ = s.atlasNumericTop;
+    asciiTop_ = s.atlasNumericTop + 2 * s.rowHeight;
+    const uint64_t key = (uint64_t{g.atlasVersion} << 48) ^ (uint64_t{s.backNormal} << 24) ^
+                         s.asciiBackNormal ^ (uint64_t{1} << 63);
+    if (g.tintKey != key || !g.tintAtlas.valid()) {
+      g.tintKey = 0;
+      if (!Make(g, s)) {
+        shades_ = nullptr;  // no memory for it: the cells keep their own colours
+        return;
+      }
+      g.tintKey = key;
+    }
+    tinted_ = &g.tintAtlas;
+  }
+  uint8_t At(int64_t cell) const {
+    return shades_ && cell >= from_ && cell < to_ ? shades_[cell - from_] : 0;
+  }
+  const PixelSurface& tinted() const { return *tinted_; }
+  // The row in the tinted picture of atlas row ay (of the numeric or the ASCII strip).
+  int32_t Row(uint8_t shade, int32_t ay) const {
+    const bool ascii = ay >= asciiTop_ && ay < asciiTop_ + stripHeight_;
+    const int32_t band = (shade - 1) * 2 + (ascii ? 1 : 0);
+    return band * stripHeight_ + ay - (ascii ? asciiTop_ : numericTop_);
+  }
+
+ private:
+  bool Make(GridWindow& g, const GridState& s) {
+    const PixelSurface& atlas = g.atlasPixels;
+    if (!g.tintAtlas.Make(atlas.width(), 2 * ksy::kFieldShadeCount * stripHeight_)) return false;
+    GdiFlush();
+    const COLORREF backs[2] = {s.backNormal, s.asciiBackNormal};
+    const int32_t tops[2] = {numericTop_, asciiTop_};
+    for (int shade = 1; shade <= ksy::kFieldShadeCount; ++shade) {
+      for (int k = 0; k < 2; ++k) {
+        const uint32_t key = PixelOf(backs[k]);
+        const uint32_t fill = PixelOf(ksy::ShadeColour(uint8_t(shade), backs[k]));
+        for (int32_t y = 0; y < stripHeight_; ++y) {
+          const uint32_t* from = atlas.Row(tops[k] + y);
+          uint32_t* to = g.tintAtlas.Row(((shade - 1) * 2 + k) * stripHeight_ + y);
+          for (int32_t x = 0; x < atlas.width(); ++x) to[x] = from[x] == key ? fill : from[x];
+        }
+      }
+    }
+    return true;
+  }
+
+  const uint8_t* shades_ = nullptr;
+  int64_t from_ = 0;
+  int64_t to_ = 0;
+  const PixelSurface* tinted_ = nullptr;
+  int32_t stripHeight_ = 0;
+  int32_t numericTop_ = 0;
+  int32_t asciiTop_ = 0;
+};
+
 // The cells of one row in both panes and the gap between them; y is the row's top in the
 // band. Only the row's bytes are read: a byte that cannot be read (the file changed under the
 // document) shows its marks on grey, and the bytes the store holds itself beside it show as
 // they are. Returns how many of the row's cells hold a byte.
-int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y) {
+int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y, const FieldTint& tint) {
   const GridState& s = g.state();
   const int64_t firstCell = row * s.columns;
   uint8_t bytes[kMaxColumns];
@@ -127,13 +207,29 @@ int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y) {
       k = kChar;
     }
     const int length = unknown ? FormatUnreadableCellText(mode, text) : FormatCellText(k, b, text);
-    band.Copy(x, y, cellW + lw, rh + lw, s.atlasCellX[mode], ys);
+    // A field's colour shows on cells in their normal state only: the selection and the
+    // differences (and bytes that could not be read) keep their own strips.
+    const uint8_t shade = numericStrip == 0 ? tint.At(cell) : 0;
+    if (shade == 0) {
+      band.Copy(x, y, cellW + lw, rh + lw, s.atlasCellX[mode], ys);
+      for (int j = 0; j < length; ++j) {
+        const int v = static_cast<uint8_t>(text[j]);
+        band.Copy(x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, AtlasGlyphX(s, v), ys + lw);
+      }
+      const int v = unknown ? kUnreadableMark : IsPrintable(b) ? b : '.';
+      band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, v), ya);
+      continue;
+    }
+    // The same copies from the strips in the field's colour.
+    const PixelSurface& tinted = tint.tinted();
+    band.CopyFrom(tinted, x, y, cellW + lw, rh + lw, s.atlasCellX[mode], tint.Row(shade, ys));
     for (int j = 0; j < length; ++j) {
       const int v = static_cast<uint8_t>(text[j]);
-      band.Copy(x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, AtlasGlyphX(s, v), ys + lw);
+      band.CopyFrom(tinted, x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw,
+                    AtlasGlyphX(s, v), tint.Row(shade, ys) + lw);
     }
-    const int v = unknown ? kUnreadableMark : IsPrintable(b) ? b : '.';
-    band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, v), ya);
+    const int v = IsPrintable(b) ? b : '.';
+    band.CopyFrom(tinted, xA, y, cw + lw, rh, AtlasGlyphX(s, v), tint.Row(shade, ya));
   }
   band.Fill(s.addressWidth + s.columns * cellW + lw, y, s.paneGap - lw, rh + lw, kWhitePixel);  // gap
   return int32_t(held);
@@ -221,6 +317,12 @@ void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));  // blanks are white
   SetBkMode(dc, TRANSPARENT);
   Band band(surface, g.atlasPixels, right);
+  // The shades of every row in the window, whatever part of it this paint updates, so that
+  // partial repaints (a typed cell, a caret row) find them cached.
+  RECT client{};
+  GetClientRect(g.window, &client);
+  const int64_t windowRows = client.bottom / rh + 2;
+  const FieldTint tint(g, s.firstRow * s.columns, (s.firstRow + windowRows) * s.columns);
   for (int32_t first = firstScreenRow; first < endScreenRow; first += bandRows) {
     const int32_t n = std::min(bandRows, endScreenRow - first);
     const int32_t top = first * rh;
@@ -228,7 +330,7 @@ void PaintGridContent(GridWindow& g, HDC dc, const RECT& u) {
     int32_t held[kMaxBandRows];
     bool bookmarked[kMaxBandRows];
     for (int32_t i = 0; i < n; ++i) {
-      held[i] = ComposeRowCells(g, band, s.firstRow + first + i, i * rh);
+      held[i] = ComposeRowCells(g, band, s.firstRow + first + i, i * rh, tint);
       bookmarked[i] = ComposeRowAddress(g, band, s.firstRow + first + i, i * rh, top);
     }
     for (int32_t i = 0; i < n;) {  // rows with as many bytes as each other in one go

@@ -2,10 +2,13 @@
 // of frame, header and grid window, the grid's command table and its context menu.
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "core/shell/side_pane.h"
 #include "grid/grid_owner.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/structure_pane.h"
 #include "grid/user_message.h"
 #include "grid/window_class.h"
 #include "resources/resource.h"
@@ -360,12 +363,21 @@ HWND CreateGridFrame(HINSTANCE instance, HWND parent, int x, int y, int width, i
 void LayoutGridFrame(GridWindow& g, int width, int height) {
   const int32_t rh = g.state().rowHeight;
   const int32_t lw = g.state().lineWidth;
-  // The data inspector, when shown, takes its share at the right.
-  const FrameSplit split = SplitFrame(width, InspectorPreferredWidth(g), IsInspectorShown(g));
+  // The data inspector and the structure pane, when shown, take their share at the right;
+  // both shown, they are stacked in one column, the inspector's rows on top.
+  const bool inspector = IsInspectorShown(g), structure = IsStructureShown(g);
+  int32_t paneWidth = inspector ? InspectorPreferredWidth(g) : 0;
+  if (structure) paneWidth = std::max(paneWidth, StructurePreferredWidth(g));
+  const FrameSplit split = SplitFrame(width, paneWidth, inspector || structure);
   if (g.header) MoveWindow(g.header, 0, 0, split.gridWidth, rh + lw, TRUE);
   // The grid window reaches one line below the frame's client area.
   MoveWindow(g.window, 0, rh + lw, split.gridWidth, height - rh, TRUE);
-  PlaceInspector(g, split, height);
+  const int inspectorHeight =
+      inspector && structure ? std::min<int>(InspectorContentHeight(g), height / 2) : height;
+  PlaceInspector(g, split, inspectorHeight);
+  const int structureTop = inspector ? inspectorHeight : 0;
+  PlaceStructure(g, split.paneLeft, structureTop, split.paneWidth,
+                 std::max(height - structureTop, 0));
 }
 
 void ApplyGridDpi(GridWindow& g, int32_t dpi) {
@@ -373,6 +385,7 @@ void ApplyGridDpi(GridWindow& g, int32_t dpi) {
   SetGridFont(g, g.fontDescription);  // when it cannot be made anew, the old font stays
   RebuildAtlas(g);
   if (g.inspector) g.inspector->SetDpi(g.grid.Dpi());
+  if (g.structure) g.structure->SetDpi(g.grid.Dpi());
   RECT client;
   GetClientRect(g.frame, &client);
   LayoutGridFrame(g, client.right, client.bottom);

@@ -190,3 +190,19 @@
 #define IDM_TAB_FIRST          32903   // Ctrl+1 .. Ctrl+9 (32903-32911): that tab, 9 the last
 #define IDM_TAB_LAST           32911
 #define IDC_TAB_STRIP          300     // the tab strip above the grid
+// ---- Structure pane (commands 32920-32939, controls 310-319) -----------------------------
+#define IDM_STRUCTURE_OPEN       32920   // Tools > Structure > "Open description..."
+#define IDM_STRUCTURE_CLOSE      32921   // Tools > Structure > "Close description"
+#define IDM_STRUCTURE_VIEW       32922   // View > "Structure", checked while shown
+#define IDM_STRUCTURE_COPY_VALUE 32923   // Tools > Structure > "Copy value"
+#define IDM_STRUCTURE_COPY_PATH  32924   // Tools > Structure > "Copy path"
+#define IDM_STRUCTURE_EXPORT     32925   // Tools > Structure > "Export as JSON..."
+#define IDM_STRUCTURE_RECENT_NULL 32926  // placeholder of "Recent descriptions"
+#define IDM_STRUCTURE_APPLY_NULL 32927   // placeholder of "Apply"
+#define IDM_STRUCTURE_RECENT_FIRST 32928 // recent descriptions 32928 + i, i < 6
+#define IDM_STRUCTURE_RECENT_LAST 32933
+#define IDM_STRUCTURE_APPLY_FIRST 32934  // descriptions for the document's extension 32934 + i
+#define IDM_STRUCTURE_APPLY_LAST 32939
+#define IDC_STRUCTURE_TREE       310
+#define IDC_STRUCTURE_HEADER     311
+#define IDC_STRUCTURE_EDIT       312

@@ -117,5 +117,40 @@ TEST(CommandLine, LongNamesAreReportedNotCut) {
   EXPECT_STREQ(small, "");
 }
 
+TEST(CommandLine, StructureOptions) {
+  struct Case {
+    const char* line;
+    CommandLineOptions expected;
+  };
+  const Case cases[] = {
+      {"orvel.exe -ksy:png.ksy image.png", {"image.png", "png.ksy", "", ""}},
+      {"orvel.exe -ksy:png.ksy -json:out.json image.png", {"image.png", "png.ksy", "out.json", ""}},
+      // Anywhere on the line, in any case, the last of one name wins.
+      {"orvel.exe image.png -JSON:out.json -Ksy:a.ksy -ksy:b.ksy", {"image.png", "b.ksy", "out.json", ""}},
+      {"orvel.exe -ksy-path:C:\\ksy -ksy:png.ksy x", {"x", "png.ksy", "", "C:\\ksy"}},
+      // A value quoted after the colon, or the whole option quoted, may hold spaces.
+      {"orvel.exe -ksy:\"C:\\My Files\\png.ksy\" \"my image.png\"",
+       {"my image.png", "C:\\My Files\\png.ksy", "", ""}},
+      {"orvel.exe \"-json:C:\\out dir\\o.json\" f", {"f", "", "C:\\out dir\\o.json", ""}},
+      {"orvel.exe -ksy-path:\"D:\\desc riptions\" -x f", {"f", "", "", "D:\\desc riptions"}},
+      // An unknown option, an option without its colon, and an empty value stay skipped.
+      {"orvel.exe -ksyx:a -ksy -json: file.bin", {"file.bin", "", "", ""}},
+      // An unterminated quote after the colon leaves the token as the tokenizer cuts it.
+      {"orvel.exe -ksy:\"a b", {"b", "\"a", "", ""}},
+      {"orvel.exe", {"", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    const CommandLineOptions got = ParseCommandLine(c.line);
+    EXPECT_EQ(got.file, c.expected.file) << c.line;
+    EXPECT_EQ(got.description, c.expected.description) << c.line;
+    EXPECT_EQ(got.jsonOutput, c.expected.jsonOutput) << c.line;
+    EXPECT_EQ(got.descriptionsFolder, c.expected.descriptionsFolder) << c.line;
+  }
+  char file[260];
+  EXPECT_EQ(CommandLineFile("orvel.exe -ksy:\"a b.ksy\" data.bin", file, sizeof file),
+            CommandLineName::kFile);
+  EXPECT_STREQ(file, "data.bin");
+}
+
 }  // namespace
 }  // namespace orvel

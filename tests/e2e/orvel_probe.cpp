@@ -19,6 +19,8 @@
 //                            ID: x y width height
 //   orvel_probe inspector    whether the data inspector pane is shown (prints 1 or 0)
 //   orvel_probe gridcount    how many grid windows are shown (2 while comparing)
+//   orvel_probe structure    the structure pane's selected node and value ("ihdr.width: 640
+//                            (0x280)"), or "hidden" while the pane is not shown
 //   orvel_probe inspectorrow N  the screen point in the middle of the value of the pane's row N
 //   orvel_probe gridclipboard  the bytes of the "HexGridFormat" block on the clipboard, as
 //                            upper-case hex digits (exits 1 when there is none)
@@ -30,6 +32,7 @@
 #include <cstring>
 
 #include "grid/inspector_pane.h"  // its class name and row message
+#include "grid/structure_pane.h"  // its class name
 #include "resources/resource.h"
 
 namespace {
@@ -201,6 +204,13 @@ int main(int argc, char** argv) {
   } else if (strcmp(argv[1], "inspector") == 0) {
     HWND pane = FindDescendant(main, orvel::kInspectorClass);
     printf("%d\n", pane && IsWindowVisible(pane) ? 1 : 0);
+  } else if (strcmp(argv[1], "structure") == 0) {
+    HWND pane = FindDescendant(main, orvel::kStructureClass);
+    if (!pane || !IsWindowVisible(pane)) {
+      printf("hidden\n");
+      return 0;
+    }
+    PrintText(pane);
   } else if (strcmp(argv[1], "inspectorrow") == 0 && argc > 2) {
     HWND pane = FindDescendant(main, orvel::kInspectorClass);
     if (!pane) return 1;

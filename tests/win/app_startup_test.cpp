@@ -5,8 +5,10 @@
 #include <shlobj.h>
 
 #include "core/shell/recent_files.h"
+#include "core/structure_fixtures.h"
 #include "files/files.h"
 #include "files/safe_write.h"
+#include "grid/structure_pane.h"
 
 namespace orvel::test {
 
@@ -235,6 +237,47 @@ TEST_F(AppStartup, CommandLineNamesTheStartupFile) {
     EXPECT_TRUE(TheApp().recent.IsPlaceholderOnly());
     Close();
   }
+}
+
+// The structure options leave the file to open as before; the structure pane takes the
+// description once the file is open (one that cannot be read says so, naming it, and the file
+// stays open); the descriptions folder comes from -ksy-path: for the run, else from the
+// settings file, and -ksy-path: is not stored.
+TEST_F(AppStartup, StructureOptionsAreKeptForThePane) {
+  const std::string plain = TempFile("plain.bin", "0123");
+  DeleteSettingsFile();
+  WriteDescriptionsFolder("C:\\stored descriptions");
+  MessageRecorder messages;
+  Start(("C:\\Orvel.exe -ksy:\"C:\\my ksy\\png.ksy\" -ksy-path:D:\\ksy " + plain).c_str());
+  EXPECT_EQ(Grid().state().fileName, plain);
+  EXPECT_EQ(GridBytes(), "0123");
+  EXPECT_EQ(TheApp().descriptionsFolder, "D:\\ksy");
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text.rfind("C:\\my ksy\\png.ksy:", 0), 0u) << messages.shown()[0].text;
+  EXPECT_FALSE(TheApp().structure.Applied());
+  EXPECT_EQ(TakeStartupDescription(TheApp()), "");
+  Close();
+  EXPECT_EQ(ReadDescriptionsFolder(), "C:\\stored descriptions");
+  Start(("C:\\Orvel.exe " + plain).c_str());
+  EXPECT_EQ(TheApp().descriptionsFolder, "C:\\stored descriptions");
+  EXPECT_EQ(TakeStartupDescription(TheApp()), "");
+  Close();
+}
+
+// -ksy:DESC FILE opens the file with the structure pane shown and the description applied.
+TEST_F(AppStartup, AKsyOptionOpensTheFileWithItsStructureShown) {
+  const std::string png = TempFile("image.png", ksy::fixtures::PngFile(640, 480));
+  const std::string description = TempFile("png.ksy", ksy::fixtures::kPngKsy);
+  DeleteSettingsFile();
+  Start(("C:\\Orvel.exe -ksy:" + description + " " + png).c_str());
+  EXPECT_EQ(Grid().state().fileName, png);
+  ASSERT_TRUE(TheApp().structure.Applied());
+  EXPECT_TRUE(IsStructureShown(Grid()));
+  const ksy::Node* width = TheApp().structure.tree()->Find("ihdr.width");
+  ASSERT_NE(width, nullptr);
+  EXPECT_EQ(width->value().i, 640);
+  EXPECT_EQ(TheApp().recentDescriptions, std::vector<std::string>{description});
+  Close();
 }
 
 // An unterminated quote hides the file name: the stored file opens as without one.

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "app_test_support.h"
+#include "files/description_files.h"
+#include "grid/structure_pane.h"
 
 namespace orvel::test {
 
@@ -141,6 +143,31 @@ TEST_F(AppTabs, SwitchingKeepsEachDocumentsState) {
   EXPECT_EQ(TabLabels()[1], "b.bin *");
   ASSERT_TRUE(Grid().grid.Undo());
   EXPECT_EQ(Grid().grid.bytes().ByteAt(20), 'B');
+}
+
+// Each document keeps its own structure description: the pane shows the shown document's,
+// evaluated over that document's bytes.
+TEST_F(AppTabs, EachDocumentKeepsItsStructureDescription) {
+  StartWithThree();
+  const std::string desc = TempFile("first.ksy", "meta:\n  id: first\nseq:\n  - id: head\n    type: u1\n");
+  Command(IDM_TAB_FIRST);
+  PlatformDescriptionFiles files;
+  ksy::LoadError error;
+  ASSERT_TRUE(TheApp().structure.Load(desc, files, "", &error)) << error.Text();
+  ASSERT_NE(Grid().structure, nullptr);
+  Grid().structure->Rebuild();
+  const auto head = [&]() -> int64_t {
+    const ksy::Tree* tree = TheApp().structure.tree();
+    const ksy::Node* node = tree ? tree->Find("head") : nullptr;
+    return node ? node->value().i : -1;
+  };
+  EXPECT_EQ(head(), 'A');
+  Command(IDM_TAB_FIRST + 1);
+  EXPECT_FALSE(TheApp().structure.Applied());
+  EXPECT_EQ(TheApp().structure.tree(), nullptr);
+  Command(IDM_TAB_FIRST);
+  ASSERT_TRUE(TheApp().structure.Applied());
+  EXPECT_EQ(head(), 'A');  // over a.bin's bytes, not b.bin's
 }
 
 // Ctrl+Tab goes back to the document used before (recent order), not the next tab.

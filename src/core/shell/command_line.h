@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace orvel {
 
@@ -19,6 +20,19 @@ enum class CommandLineName { kNone, kFile, kTooLong };
 // The whole line is read, however long. A name that fits file (fileSize bytes with its NUL)
 // is copied there (kFile); a longer one is not cut, since a cut name could be another file:
 // file stays empty and the result is kTooLong, so the caller can refuse it.
+// Options take part in that walk as tokens beginning with '-' (see ParseCommandLine).
 CommandLineName CommandLineFile(const char* commandLine, char* file, size_t fileSize);
+
+// What a command line asks for besides its file. Options are tokens "-name:value" (the name
+// in any case), anywhere on the line; the value may be quoted after the colon
+// (-ksy:"C:\My Descriptions\png.ksy") or the whole token may be ("-ksy:C:\My Files\a.ksy").
+// Other tokens beginning with '-' are skipped, as they always were.
+struct CommandLineOptions {
+  std::string file;                // as CommandLineFile finds it, however long; empty: none
+  std::string description;         // -ksy:DESC.ksy, the structure description to apply
+  std::string jsonOutput;          // -json:OUT.json, export the structure tree and exit
+  std::string descriptionsFolder;  // -ksy-path:DIR, where absolute imports are looked up
+};
+CommandLineOptions ParseCommandLine(const char* commandLine);
 
 }  // namespace orvel

@@ -2,23 +2,25 @@
 // `repeat-until`, `pos`, `value`, `switch-on`, case keys, `valid` and parameters.
 //
 //   literals    123, 0x1F, 0b101, 0o17, 1_000, 1.5, 1e3, "text" (escapes), 'text' (none),
-//               [1, 2, 3] (an array; of integers 0..255 it also serves as bytes), true, false,
-//               enum_name::label and type::enum_name::label
-//   operators   unary - ~ not; * / % (Euclidean, as the language defines it); + - (also
+//               [1, 2, 3] (a byte array when every element is an integer 0..255, else an
+//               array), true, false, enum_name::label and type::enum_name::label
+//   operators   unary - ~ not; * / % (on integers rounded down, so a % b is never negative
+//               for b > 0; % on floats truncated, as the language's targets do); + - (also
 //               string and array concatenation); << >>; < <= > >=; == !=; & | ^; and or;
 //               cond ? a : b; a[i]; a.b; method calls x.m(args)
 //   names       fields, instances and parameters of the current object, _root, _parent, _io,
 //               _ (the element in repeat-until, the value in valid expr), _index, _on? (not
 //               needed), _sizeof; and the scope's own names
 //   methods     integers: to_s, to_s(radix) ; floats: to_i ; strings: length, reverse,
-//               substring(from, to), to_i, to_i(radix) ; byte arrays: length, size? (no:
-//               length), first, last, min, max, to_s(encoding) ; arrays: size, first, last, min,
+//               substring(from, to), to_i, to_i(radix) ; byte arrays: length (or size),
+//               first, last, min, max, to_s(encoding) ; arrays: size, first, last, min,
 //               max ; enums: to_i ; booleans: to_i ; objects: _io, _parent, _root, _sizeof ;
 //               streams: pos, size, eof ; casts x.as<type> and sizeof<type>
 //
 // Parsing and evaluation are separate, so a description is parsed once and evaluated over and
 // over. Integer arithmetic wraps at 64 bits as the language's C++ target does; division by
-// zero is an error, not a crash. Neither step throws, and both bound their depth (kMaxDepth).
+// zero is an error, not a crash. Neither step throws, and both bound their depth
+// (kMaxExpressionDepth).
 #pragma once
 
 #include <memory>

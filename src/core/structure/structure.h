@@ -78,12 +78,18 @@ std::shared_ptr<const Description> ParseDescription(std::string_view text,
 std::string DescriptionId(const Description& d);
 std::vector<std::string> DescriptionExtensions(const Description& d);
 
+// The number of an enum's label, the enum named as LeafEncoding::enumName does
+// ("png::color_type"); false when there is no such enum or label.
+bool EnumLabelValue(const Description& d, const std::string& enumName, const std::string& label,
+                    int64_t* value);
+
 // The bounds of one evaluation. Reaching one makes an error node that names it.
 struct Bounds {
   int maxDepth = 128;                  // nesting of user types and of instance evaluations
   int64_t maxRepeat = int64_t{1} << 32;  // elements of one repeat
   int64_t maxExportNodes = int64_t{1} << 26;  // nodes the export writes
   size_t maxBytesValue = size_t{64} << 20;  // bytes one field may hold in memory (size, process)
+  int64_t maxNodes = int64_t{1} << 22;  // nodes one tree evaluates in all (~0.5 KB each)
 };
 
 // How a leaf's bytes encode its value, for editing from the tree.
@@ -94,6 +100,8 @@ struct LeafEncoding {
   bool bigEndian = false;  // integers and floats
   std::string encoding;    // strings: the encoding as the description names it
   bool terminated = false;  // strz / terminator: the size includes the terminator
+  uint8_t terminator = 0;   // strings with terminated set: the terminator byte
+  int padByte = -1;         // strings: pad-right's byte, -1 when the description gives none
   std::string enumName;    // set when the integer has an enum
   bool processed = false;  // the bytes went through process: not editable in place
 };
@@ -144,6 +152,10 @@ class Tree {
   Tree& operator=(const Tree&) = delete;
 
   const Node* Root() const;
+  const Bounds& bounds() const;
+  // True once the tree holds Bounds::maxNodes nodes: what is evaluated after that is an error
+  // node naming the bound, and the export stops.
+  bool full() const;
   // The innermost node whose bytes hold offset (evaluating only along the way), or nullptr.
   const Node* NodeAt(int64_t offset) const;
   // "chunks[3].body.width" for a node, and the node of a path (nullptr when it is gone).

@@ -1,14 +1,16 @@
 // A reader of the YAML that structure descriptions are written in: block and flow mappings and
 // sequences, plain, single- and double-quoted scalars, literal (|) and folded (>) block scalars
-// with their chomping indicators, comments, and anchors with aliases. Tags and several
-// documents in one stream are not needed by descriptions; a leading "---" is accepted.
+// with their chomping indicators, comments, anchors with aliases, and merge keys ("<<"). Tags
+// and several documents in one stream are not needed by descriptions; a leading "---" is
+// accepted.
 //
 // Scalars keep their text: the reader does not decide whether "0x10" is a number or "true" a
 // boolean, since a description's expressions and keys are read by the description's own rules.
 // A quoted scalar is marked, so that "1" written in quotes stays the text 1.
 //
 // Nothing here throws or recurses without bound: nesting deeper than kMaxDepth, and aliases
-// whose expansion would pass kMaxNodes, are errors that name their line and column.
+// whose expansion would pass kMaxNodes nodes or kMaxExpandedText bytes of text, are errors
+// that name their line and column.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +24,18 @@ namespace orvel::yaml {
 
 constexpr int kMaxDepth = 200;
 constexpr size_t kMaxNodes = size_t{4} << 20;
+constexpr size_t kMaxExpandedText = size_t{64} << 20;
 
 struct Node {
+  // The special members are defined where Node is complete: some standard libraries check
+  // that the pair<std::string, Node> of entries can be destroyed while Node is still incomplete.
+  Node();
+  ~Node();
+  Node(const Node&);
+  Node(Node&&) noexcept;
+  Node& operator=(const Node&);
+  Node& operator=(Node&&) noexcept;
+
   enum class Kind : uint8_t { kNull, kScalar, kSequence, kMapping };
   Kind kind = Kind::kNull;
   // kScalar: the text after quotes, escapes and block-scalar folding are resolved. An empty

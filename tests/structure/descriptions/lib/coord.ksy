@@ -1,0 +1,6 @@
+meta:
+  id: coord
+  endian: le
+seq:
+  - id: value
+    type: s2
