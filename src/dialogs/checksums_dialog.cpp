@@ -15,6 +15,7 @@
 #include "dialogs/cng_digest.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/grid_dialogs.h"
+#include "dialogs/stepped_run.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
@@ -22,9 +23,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr UINT_PTR kStepTimerId = 1;
-constexpr UINT kStepPeriodMs = 10;
 
 constexpr char kComputing[] = "computing...";
 constexpr char kCancelled[] = "cancelled";
@@ -47,13 +45,8 @@ void SetAlgorithmFields(HWND dialog, const char* text) {
     SetDlgItemTextA(dialog, IDC_CHECKSUM_FIRST + i, text);
 }
 
-// Shows or hides the progress bar and Cancel; hiding moves a focus on Cancel to Close.
 void ShowProgress(HWND dialog, bool shown) {
-  HWND cancel = GetDlgItem(dialog, IDC_CHECKSUM_CANCEL);
-  if (!shown && GetFocus() == cancel)
-    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDCANCEL)), TRUE);
-  ShowWindow(GetDlgItem(dialog, IDC_CHECKSUM_PROGRESS), shown ? SW_SHOW : SW_HIDE);
-  ShowWindow(cancel, shown ? SW_SHOW : SW_HIDE);
+  ShowStepProgress(dialog, IDC_CHECKSUM_PROGRESS, IDC_CHECKSUM_CANCEL, shown);
 }
 
 void ShowResults(HWND dialog) {
@@ -88,14 +81,7 @@ void CancelSteps(HWND dialog) {
 void StartSteps(HWND dialog) {
   SetAlgorithmFields(dialog, kComputing);
   EnableWindow(GetDlgItem(dialog, IDC_CHECKSUM_COPY), FALSE);
-  HWND bar = GetDlgItem(dialog, IDC_CHECKSUM_PROGRESS);
-  SendMessageA(bar, PBM_SETRANGE32, 0, 100);
-  SendMessageA(bar, PBM_SETPOS, 0, 0);
-  ShowProgress(dialog, true);
-  // The dialog manager shows a dialog once its queue first runs empty, which the step timer
-  // would put off until the end: show it now.
-  ShowWindow(dialog, SW_SHOW);
-  SetTimer(dialog, kStepTimerId, kStepPeriodMs, nullptr);
+  StartStepProgress(dialog, IDC_CHECKSUM_PROGRESS, IDC_CHECKSUM_CANCEL);
 }
 
 // One timer tick of a long range: steps until the time budget is used, then lets the
@@ -110,10 +96,8 @@ void OnStepTimer(HWND dialog) {
     CancelSteps(dialog);
     return;
   }
-  const ULONGLONG start = GetTickCount64();
-  while (session.run->Step(session.owner->checksumsStepBytes) &&
-         GetTickCount64() - start < session.owner->checksumsStepBudgetMs) {
-  }
+  StepForBudget(session.owner->checksumsStepBudgetMs,
+                [&] { return session.run->Step(session.owner->checksumsStepBytes); });
   SendDlgItemMessageA(dialog, IDC_CHECKSUM_PROGRESS, PBM_SETPOS,
                       static_cast<WPARAM>(session.run->Percent()), 0);
   if (session.run->done()) {

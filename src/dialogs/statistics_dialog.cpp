@@ -13,6 +13,7 @@
 #include "core/analysis/checksums.h"
 #include "core/text/statistics.h"
 #include "dialogs/grid_dialogs.h"
+#include "dialogs/stepped_run.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
@@ -21,8 +22,6 @@ namespace orvel {
 
 namespace {
 
-constexpr UINT_PTR kStepTimerId = 1;
-constexpr UINT kStepPeriodMs = 10;
 
 struct StatisticsSession {
   GridWindow* grid = nullptr;
@@ -38,11 +37,7 @@ StatisticsSession& Session(HWND dialog) {
 }
 
 void ShowProgress(HWND dialog, bool shown) {
-  HWND cancel = GetDlgItem(dialog, IDC_STAT_CANCEL);
-  if (!shown && GetFocus() == cancel)
-    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDCANCEL)), TRUE);
-  ShowWindow(GetDlgItem(dialog, IDC_STAT_PROGRESS), shown ? SW_SHOW : SW_HIDE);
-  ShowWindow(cancel, shown ? SW_SHOW : SW_HIDE);
+  ShowStepProgress(dialog, IDC_STAT_PROGRESS, IDC_STAT_CANCEL, shown);
 }
 
 void ShowResults(HWND dialog) {
@@ -78,10 +73,8 @@ void OnStepTimer(HWND dialog) {
     CancelSteps(dialog, "Cancelled: the bytes changed.");
     return;
   }
-  const ULONGLONG start = GetTickCount64();
-  while (session.run->Step(session.owner->checksumsStepBytes) &&
-         GetTickCount64() - start < session.owner->checksumsStepBudgetMs) {
-  }
+  StepForBudget(session.owner->checksumsStepBudgetMs,
+                [&] { return session.run->Step(session.owner->checksumsStepBytes); });
   SendDlgItemMessageA(dialog, IDC_STAT_PROGRESS, PBM_SETPOS, WPARAM(session.run->Percent()), 0);
   if (session.run->done()) ShowResults(dialog);
 }
@@ -137,12 +130,7 @@ INT_PTR OnInit(HWND dialog, LPARAM param) {
   session.run = std::make_unique<HistogramRun>(g->grid.bytes(), range.first, range.length);
   if (range.length > session.owner->checksumsProgressLimit) {
     SetDlgItemTextA(dialog, IDC_STAT_TEXT, "Counting...");
-    HWND bar = GetDlgItem(dialog, IDC_STAT_PROGRESS);
-    SendMessageA(bar, PBM_SETRANGE32, 0, 100);
-    SendMessageA(bar, PBM_SETPOS, 0, 0);
-    ShowProgress(dialog, true);
-    ShowWindow(dialog, SW_SHOW);
-    SetTimer(dialog, kStepTimerId, kStepPeriodMs, nullptr);
+    StartStepProgress(dialog, IDC_STAT_PROGRESS, IDC_STAT_CANCEL);
   } else {
     session.run->Finish();
     ShowResults(dialog);

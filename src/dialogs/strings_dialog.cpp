@@ -14,6 +14,7 @@
 #include "core/analysis/checksums.h"
 #include "core/text/strings.h"
 #include "dialogs/grid_dialogs.h"
+#include "dialogs/stepped_run.h"
 #include "grid/grid_window.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
@@ -22,8 +23,6 @@ namespace orvel {
 
 namespace {
 
-constexpr UINT_PTR kStepTimerId = 1;
-constexpr UINT kStepPeriodMs = 10;
 constexpr size_t kShownBytes = 256;        // of a string's text in its row
 constexpr size_t kExportedBytes = 1 << 16;  // of a string's text in a copied or exported line
 constexpr TextEncoding kEncodings[] = {TextEncoding::kAscii, TextEncoding::kUtf8,
@@ -42,11 +41,7 @@ StringsSession& Session(HWND dialog) {
 HWND List(HWND dialog) { return GetDlgItem(dialog, IDC_STR_LIST); }
 
 void ShowProgress(HWND dialog, bool shown) {
-  HWND cancel = GetDlgItem(dialog, IDC_STR_CANCEL);
-  if (!shown && GetFocus() == cancel)
-    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDCANCEL)), TRUE);
-  ShowWindow(GetDlgItem(dialog, IDC_STR_PROGRESS), shown ? SW_SHOW : SW_HIDE);
-  ShowWindow(cancel, shown ? SW_SHOW : SW_HIDE);
+  ShowStepProgress(dialog, IDC_STR_PROGRESS, IDC_STR_CANCEL, shown);
 }
 
 void ShowCount(HWND dialog, const char* note = nullptr) {
@@ -74,10 +69,8 @@ void OnStepTimer(HWND dialog) {
     EndScan(dialog, ", cancelled: the bytes changed");
     return;
   }
-  const ULONGLONG start = GetTickCount64();
-  while (session.run->Step(session.owner->checksumsStepBytes) &&
-         GetTickCount64() - start < session.owner->checksumsStepBudgetMs) {
-  }
+  StepForBudget(session.owner->checksumsStepBudgetMs,
+                [&] { return session.run->Step(session.owner->checksumsStepBytes); });
   SendDlgItemMessageA(dialog, IDC_STR_PROGRESS, PBM_SETPOS, WPARAM(session.run->Percent()), 0);
   if (!session.run->done()) {
     ShowCount(dialog);
@@ -108,12 +101,8 @@ void StartScan(HWND dialog) {
   session.generation = g->grid.bytes().Generation();
   session.run = std::make_unique<StringsRun>(g->grid.bytes(), first, length, encoding, int(min));
   SendMessageA(List(dialog), LVM_SETITEMCOUNT, 0, 0);
-  HWND bar = GetDlgItem(dialog, IDC_STR_PROGRESS);
-  SendMessageA(bar, PBM_SETRANGE32, 0, 100);
-  SendMessageA(bar, PBM_SETPOS, 0, 0);
-  ShowProgress(dialog, true);
+  StartStepProgress(dialog, IDC_STR_PROGRESS, IDC_STR_CANCEL);
   ShowCount(dialog);
-  SetTimer(dialog, kStepTimerId, kStepPeriodMs, nullptr);
   OnStepTimer(dialog);  // a short range is done at once
 }
 

@@ -99,13 +99,7 @@ TEST_F(StatisticsDialog, ALongRangeIsCountedInStepsAndCopied) {
         }
         text = ItemText(d, IDC_STAT_TEXT);
         Click(d, IDC_STAT_COPY);
-        if (OpenClipboard(d)) {
-          if (HANDLE h = GetClipboardData(CF_TEXT)) {
-            copied = static_cast<const char*>(GlobalLock(h));
-            GlobalUnlock(h);
-          }
-          CloseClipboard();
-        }
+        copied = ReadClipboardText(d);
         Click(d, IDCANCEL);
       },
       DialogDriver::kWhenShown);

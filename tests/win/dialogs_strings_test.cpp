@@ -77,13 +77,7 @@ TEST_F(StringsDialog, ScanListsTheStringsAndAClickSelectsOne) {
         state.stateMask = state.state = LVIS_SELECTED;
         SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
         Click(d, IDC_STR_COPY);
-        if (OpenClipboard(d)) {
-          if (HANDLE h = GetClipboardData(CF_TEXT)) {
-            copied = static_cast<const char*>(GlobalLock(h));
-            GlobalUnlock(h);
-          }
-          CloseClipboard();
-        }
+        copied = ReadClipboardText(d);
         Click(d, IDCANCEL);
       },
       DialogDriver::kWhenShown);

@@ -264,5 +264,17 @@ inline std::string ItemText(HWND dialog, int id) {
   GetDlgItemTextA(dialog, id, text, sizeof text);
   return text;
 }
+// The clipboard's text; the clipboard may be held open for a moment by the program or by
+// Wine's own owner, so opening it is tried for about a second.
+inline std::string ReadClipboardText(HWND owner) {
+  std::string text;
+  for (int attempt = 0; attempt < 50 && !OpenClipboard(owner); ++attempt) Sleep(20);
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
 
 }  // namespace orvel::test
