@@ -91,8 +91,8 @@ std::string ElementName(int64_t i) {
 class Exporter {
  public:
   Exporter(const Tree& tree, const std::function<bool(std::string_view)>& sink,
-           const std::function<bool(int64_t)>& progress)
-      : tree_(tree), sink_(sink), progress_(progress) {}
+           const std::function<bool(int64_t)>& progress, std::string* boundReached)
+      : tree_(tree), sink_(sink), progress_(progress), boundReached_(boundReached) {}
 
   bool Run() {
     const Node* root = tree_.Root();
@@ -141,12 +141,15 @@ class Exporter {
       case Node::Kind::kError:
         buf_ += ", \"error\": ";
         AppendString(&buf_, n.error());
+        NoteBound(n.error());
         break;
       case Node::Kind::kObject:
       case Node::Kind::kArray: {
         bool array = n.kind() == Node::Kind::kArray;
         buf_ += array ? ", \"items\": [" : ", \"fields\": [";
-        int64_t count = n.ChildCount();
+        // An array's elements are taken one by one (a sequential array is then read only as
+        // far as written), and each is let go once written when the tree releases.
+        const int64_t count = array ? INT64_MAX : n.ChildCount();
         for (int64_t i = 0; i < count; ++i) {
           std::string bound;
           if (nodes_ >= tree_.bounds().maxExportNodes) {
@@ -157,6 +160,7 @@ class Exporter {
                     " evaluated nodes (maxNodes)";
           }
           if (!bound.empty()) {
+            NoteBound(bound);
             if (i) buf_ += ", ";
             buf_ += "{\"name\": \"...\", \"type\": \"\", \"error\": ";
             AppendString(&buf_, bound);
@@ -164,10 +168,11 @@ class Exporter {
             stopped_ = true;
             break;
           }
-          if (i) buf_ += ", ";
           const Node* c = n.Child(i);
           if (!c) break;
+          if (i) buf_ += ", ";
           if (!Write(*c, array ? ElementName(i) : c->name())) return false;
+          if (array) tree_.Release(c);
           if (stopped_) break;
         }
         buf_ += "]";
@@ -178,9 +183,21 @@ class Exporter {
     return Flush(false);
   }
 
+  // Every message of a bound ends with the bound's name in brackets.
+  void NoteBound(const std::string& error) {
+    if (!boundReached_ || !boundReached_->empty()) return;
+    for (const char* name : {"(maxDepth)", "(maxRepeat)", "(maxExportNodes)", "(maxBytesValue)", "(maxNodes)"}) {
+      if (error.ends_with(name)) {
+        *boundReached_ = error;
+        return;
+      }
+    }
+  }
+
   const Tree& tree_;
   const std::function<bool(std::string_view)>& sink_;
   const std::function<bool(int64_t)>& progress_;
+  std::string* boundReached_;
   std::string buf_;
   int64_t nodes_ = 0;
   bool stopped_ = false;
@@ -189,8 +206,9 @@ class Exporter {
 }  // namespace
 
 bool ExportJson(const Tree& tree, const std::function<bool(std::string_view)>& sink,
-                const std::function<bool(int64_t nodes)>& progress) {
-  Exporter e(tree, sink, progress);
+                const std::function<bool(int64_t nodes)>& progress, std::string* boundReached) {
+  if (boundReached) boundReached->clear();
+  Exporter e(tree, sink, progress, boundReached);
   return e.Run();
 }
 

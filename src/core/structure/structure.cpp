@@ -16,6 +16,9 @@ namespace orvel::ksy {
 
 namespace {
 
+const std::string kNoText;
+const std::string kBytesText = "bytes";
+
 std::string Hex(int64_t v) {
   static const char* digits = "0123456789ABCDEF";
   std::string s;
@@ -68,7 +71,7 @@ class TreeBuilder {
       : description_(std::move(d)), reader_(r), bounds_(b) {
     rootStream_.size = std::max<int64_t>(0, reader_.Length());
     if (!description_ || description_->files.empty()) {
-      root_ = ErrorNode(nullptr, "", -1, 0, &rootStream_, 0, "no description");
+      root_ = ErrorNode(nullptr, kNoText, -1, 0, &rootStream_, 0, "no description");
       return;
     }
     const TypeSpec* top = &description_->main()->top;
@@ -78,7 +81,7 @@ class TreeBuilder {
   }
 
   const Bounds& bounds() const { return bounds_; }
-  bool full() const { return static_cast<int64_t>(datas_.size()) >= bounds_.maxNodes; }
+  bool full() const { return liveNodes_ >= bounds_.maxNodes; }
   std::string FullError() const {
     return "the tree passes the bound of " + std::to_string(bounds_.maxNodes) + " evaluated nodes (maxNodes)";
   }
@@ -166,10 +169,20 @@ class TreeBuilder {
       bool known = true;
       Node* e = ReadOne(a->owner, *a->attr, a->io, c, i, a->node, &known);
       a->direct[i] = e;
+      if (a->released) a->window.push_back(e);  // read again after its release
       return e;
     }
     while (static_cast<int64_t>(a->elements.size()) <= i && !a->done) NextElement(a);
-    return i < static_cast<int64_t>(a->elements.size()) ? a->elements[i] : nullptr;
+    if (i >= static_cast<int64_t>(a->elements.size())) return nullptr;
+    if (!a->elements[i]) {
+      // Let go after the export wrote it, and asked for again: read anew where it started.
+      Cursor c = a->starts[i];
+      bool known = true;
+      LiveCursor live(a->owner, a->io, &c);
+      a->elements[i] = ReadOne(a->owner, *a->attr, a->io, c, i, a->node, &known);
+      a->window.push_back(a->elements[i]);
+    }
+    return a->elements[i];
   }
   // Reads the next element of a sequential array, or marks the array done where it ends.
   void NextElement(ArrState* a) {
@@ -184,6 +197,7 @@ class TreeBuilder {
       return;
     }
     if (index >= bounds_.maxRepeat) {
+      a->starts.push_back(a->next);
       a->elements.push_back(ErrorNode(a->node, attr.id, index, a->next.pos, a->io, 0,
                                       "the repeat passes the bound of " +
                                           std::to_string(bounds_.maxRepeat) +
@@ -194,6 +208,7 @@ class TreeBuilder {
     Cursor c = a->next;
     bool known = true;
     Node* e;
+    a->starts.push_back(c);
     {
       LiveCursor live(a->owner, a->io, &c);
       e = ReadOne(a->owner, attr, a->io, c, index, a->node, &known);
@@ -214,6 +229,7 @@ class TreeBuilder {
       // counts the element just read.
       Context ctx{a->owner, &elem, index + 1};
       if (!Eval(*attr.repeatUntil, ctx, &result, &err)) {
+        a->starts.push_back(a->next);
         a->elements.push_back(ErrorNode(a->node, attr.id, index + 1, a->next.pos, a->io, 0,
                                         "repeat-until: " + err));
         a->done = true;
@@ -225,6 +241,7 @@ class TreeBuilder {
       }
     }
     if (!progressed && attr.repeat != Attr::Repeat::kExpr) {
+      a->starts.push_back(a->next);
       a->elements.push_back(ErrorNode(a->node, attr.id, index + 1, a->next.pos, a->io, 0,
                                       "element [" + std::to_string(index) +
                                           "] read no bytes, so the repeat would never end"));
@@ -424,22 +441,31 @@ class TreeBuilder {
   // Names and types repeat across nodes: each text is held once.
   const std::string* Intern(const std::string& text) { return &*strings_.insert(text).first; }
 
+  // A node named by a text of the description (an id), of a type held by the description or
+  // by the table of texts: both outlive the node.
   Node* NewNode(const Node* parent, const std::string& name, int64_t index, const std::string& type) {
-    datas_.emplace_back();
-    Node::Data* d = &datas_.back();
+    Node::Data* d;
+    ++liveNodes_;
+    if (!freeDatas_.empty()) {
+      d = freeDatas_.back();
+      freeDatas_.pop_back();
+    } else {
+      datas_.emplace_back();
+      d = &datas_.back();
+      d->self.data_ = d;
+      d->tb = this;
+    }
     Node* n = &d->self;
-    n->data_ = d;
-    d->tb = this;
     d->parent = parent;
-    d->name = Intern(name);
+    d->name = &name;
     d->index = index;
-    d->type = Intern(type);
+    d->type = &type;
     d->depth = parent ? parent->data_->depth + 1 : 0;
     return n;
   }
   Node* ErrorNode(const Node* parent, const std::string& name, int64_t index, int64_t pos,
                   const Stream* io, int64_t size, const std::string& why,
-                  const std::string& type = std::string()) {
+                  const std::string& type = kNoText) {
     Node* n = NewNode(parent, name, index, type);
     n->data_->kind = Node::Kind::kError;
     n->data_->offset = io->fileStart + pos;
@@ -449,8 +475,14 @@ class TreeBuilder {
   }
   ObjState* NewObj(const TypeSpec* t, ObjState* parent, const Stream* io, Cursor cur, Node* node,
                    int depth) {
-    objs_.emplace_back();
-    ObjState* o = &objs_.back();
+    ObjState* o;
+    if (!freeObjs_.empty()) {
+      o = freeObjs_.back();
+      freeObjs_.pop_back();
+    } else {
+      objs_.emplace_back();
+      o = &objs_.back();
+    }
     o->type = t;
     o->parent = parent;
     o->io = io;
@@ -467,10 +499,137 @@ class TreeBuilder {
     }
     return o;
   }
-  const Stream* NewStream(int64_t fileStart, int64_t size, std::shared_ptr<const std::string> data,
+  Stream* NewStream(int64_t fileStart, int64_t size, std::shared_ptr<const std::string> data,
                           int64_t dataStart) {
-    streams_.push_back(Stream{fileStart, size, std::move(data), dataStart});
-    return &streams_.back();
+    Stream* s;
+    if (!freeStreams_.empty()) {
+      s = freeStreams_.back();
+      freeStreams_.pop_back();
+    } else {
+      streams_.emplace_back();
+      s = &streams_.back();
+    }
+    *s = Stream{fileStart, size, std::move(data), dataStart};
+    return s;
+  }
+
+ public:
+  // Lets go of element n of an array and everything below it, once the last kWindow elements
+  // written after it are written too (expressions mostly look back a few elements), together
+  // with the elements read again after their release. An element that something outside
+  // holds part of (pinned) is kept. Its array forgets it, and asking for it again evaluates
+  // it anew. The pooled memory is kept for the next nodes, with the capacity of their texts
+  // and lists.
+  void Release(Node* n) {
+    Node::Data* d = n->data_;
+    if (!d->parent) return;
+    Node::Data* p = d->parent->data_;
+    if (p->kind != Node::Kind::kArray || !p->arr || d->index < 0 || d->valueInstance) return;
+    ArrState* a = p->arr;
+    a->released = true;
+    a->window.push_back(n);
+    if (a->window.size() <= kWindow) return;
+    const size_t drop = a->window.size() - kWindow;
+    for (size_t k = 0; k < drop; ++k) LetGo(a, a->window[k]);
+    a->window.erase(a->window.begin(), a->window.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+
+ private:
+  static constexpr size_t kWindow = 8;
+  void LetGo(ArrState* a, Node* n) {
+    Node::Data* d = n->data_;
+    if (d->pinned) return;
+    for (const Node* up = d->parent; up; up = up->data_->parent)
+      if (up->data_->held) return;
+    if (a->elementSize >= 0) {
+      auto it = a->direct.find(d->index);
+      if (it == a->direct.end() || it->second != n) return;
+      a->direct.erase(it);
+    } else {
+      if (d->index >= static_cast<int64_t>(a->elements.size()) || a->elements[d->index] != n) return;
+      a->elements[d->index] = nullptr;
+    }
+    Free(d);
+  }
+
+ private:
+  // Marks n and its ancestors as held from outside, so that no release takes them.
+  static void Pin(const Node* n) {
+    if (!n) return;
+    n->data_->held = true;
+    for (; n && !n->data_->pinned; n = n->data_->parent) n->data_->pinned = true;
+  }
+  void PinValue(const Value& v) {
+    if (!v.handle) return;
+    if (v.kind == Value::Kind::kObject || v.kind == Value::Kind::kStream) Pin(static_cast<const ObjState*>(v.handle)->node);
+    else if (v.kind == Value::Kind::kArray) Pin(static_cast<const ArrState*>(v.handle)->node);
+  }
+  void Free(Node::Data* d) {
+    if (!d->valueInstance) {
+      // A value instance shows another node's object or array: it does not own them.
+      if (d->obj) FreeObj(d->obj);
+      if (d->arr) FreeArr(d->arr);
+    }
+    for (Node* item : d->items) Free(item->data_);
+    d->kind = Node::Kind::kValue;
+    d->valueInstance = d->lazyPending = d->pinned = d->held = false;
+    d->enumLabel = nullptr;
+    d->offset = d->size = -1;
+    d->value.kind = Value::Kind::kNone;
+    d->value.unsignedInt = false;
+    d->value.s.clear();
+    d->value.enumName.clear();
+    d->value.handle = nullptr;
+    d->value.list.reset();
+    d->error.clear();
+    d->enc = {};
+    d->encodingFull.reset();
+    d->obj = nullptr;
+    d->arr = nullptr;
+    d->lazyIo = nullptr;
+    d->items.clear();
+    --liveNodes_;
+    freeDatas_.push_back(d);
+  }
+  void FreeObj(ObjState* o) {
+    for (Node* f : o->fields)
+      if (f) Free(f->data_);
+    for (size_t i = 0; i < o->instances.size(); ++i)
+      if (o->instances[i] && o->instanceState[i] == 2) Free(o->instances[i]->data_);
+    if (o->ownStream) {
+      o->ownStream->data.reset();
+      freeStreams_.push_back(o->ownStream);
+    }
+    o->parent = nullptr;
+    o->node = nullptr;
+    o->live = nullptr;
+    o->params.clear();
+    o->endian = 0;
+    o->endianError.clear();
+    o->seq = ObjState::Seq::kNotStarted;
+    o->sized = false;
+    o->fieldsDone = 0;
+    o->lost.clear();
+    o->listed = false;
+    o->children.clear();
+    o->ownStream = nullptr;
+    freeObjs_.push_back(o);
+  }
+  void FreeArr(ArrState* a) {
+    for (auto& [i, e] : a->direct) Free(e->data_);
+    for (Node* e : a->elements)
+      if (e) Free(e->data_);
+    if (a->overflow) Free(a->overflow->data_);
+    a->direct.clear();
+    a->elements.clear();
+    a->starts.clear();
+    a->overflow = nullptr;
+    a->window.clear();
+    a->released = false;
+    a->count = a->elementSize = -1;
+    a->done = false;
+    a->node = nullptr;
+    freeArrs_.push_back(a);
   }
 
   // Reads n bytes at pos of io; false with why when they are not there.
@@ -761,6 +920,7 @@ class TreeBuilder {
       if (!Eval(*a.io, ctx, &s, &err)) return ValueError(parent, a, "io: " + err);
       if (s.kind != Value::Kind::kStream || !s.handle) return ValueError(parent, a, "io is not a stream");
       io = static_cast<const ObjState*>(s.handle)->io;
+      PinValue(s);
     }
     Cursor c;
     c.pos = o->cur.pos;
@@ -781,7 +941,7 @@ class TreeBuilder {
   }
 
   Node* ValueError(const Node* parent, const Attr& a, const std::string& why) {
-    Node* n = NewNode(parent, a.id, -1, "");
+    Node* n = NewNode(parent, a.id, -1, kNoText);
     n->data_->kind = Node::Kind::kError;
     n->data_->error = why;
     n->data_->valueInstance = true;
@@ -802,7 +962,7 @@ class TreeBuilder {
   }
   Node* ValueNode(const Node* parent, const Attr& a, const std::string& name, int64_t index,
                   const Value& v) {
-    Node* n = NewNode(parent, name, index, KindName(v));
+    Node* n = NewNode(parent, name, index, *Intern(KindName(v)));
     Node::Data* d = n->data_;
     d->valueInstance = true;
     d->value = v;
@@ -834,6 +994,7 @@ class TreeBuilder {
             // Its elements appear through nodes of their own without positions (a value has
             // no bytes), each showing the element's value or children.
             d->type = target->node->data_->type;
+            Pin(target->node);
             int64_t count = ArrayCount(target);
             for (int64_t i = 0; i < count && !full(); ++i) {
               const Node::Data* e = Element(target, i)->data_;
@@ -861,6 +1022,7 @@ class TreeBuilder {
         } else {
           d->kind = Node::Kind::kObject;
           d->obj = target;
+          Pin(target->node);
           d->type = Intern(target->type->name);
         }
         break;
@@ -923,17 +1085,23 @@ class TreeBuilder {
     }
     if (a.repeat == Attr::Repeat::kNone) return ReadOne(o, a, io, c, -1, parent, known);
 
-    std::string elemType = StaticTypeText(o, a);
+    const std::string* elemType = &StaticTypeText(o, a);
     if (a.hasSwitch) {
       // The case the first element takes (switch-on rarely depends on the element).
       const TypeRef* chosen = nullptr;
       bool none = false;
       std::string ignored;
-      if (ChooseType(a, Context{o, nullptr, 0}, &chosen, &none, &ignored) && !none) elemType = TypeText(o, *chosen);
+      if (ChooseType(a, Context{o, nullptr, 0}, &chosen, &none, &ignored) && !none) elemType = &TypeText(o, *chosen);
     }
-    Node* n = NewNode(parent, a.id, -1, elemType + "[]");
-    arrs_.emplace_back();
-    ArrState* arr = &arrs_.back();
+    Node* n = NewNode(parent, a.id, -1, *Intern(*elemType + "[]"));
+    ArrState* arr;
+    if (!freeArrs_.empty()) {
+      arr = freeArrs_.back();
+      freeArrs_.pop_back();
+    } else {
+      arrs_.emplace_back();
+      arr = &arrs_.back();
+    }
     arr->attr = &a;
     arr->owner = o;
     arr->node = n;
@@ -1005,19 +1173,20 @@ class TreeBuilder {
   }
 
   // The type of a field as the export names it, before anything is read.
-  std::string DeclaredType(ObjState* o, const Attr& a) {
-    if (a.value) return "";
-    return StaticTypeText(o, a) + (a.repeat == Attr::Repeat::kNone ? "" : "[]");
+  const std::string& DeclaredType(ObjState* o, const Attr& a) {
+    if (a.value) return kNoText;
+    if (a.repeat == Attr::Repeat::kNone) return StaticTypeText(o, a);
+    return *Intern(StaticTypeText(o, a) + "[]");
   }
-  std::string StaticTypeText(ObjState* o, const Attr& a) {
+  const std::string& StaticTypeText(ObjState* o, const Attr& a) {
     if (a.hasSwitch) {
       // The type that the first element would take is not known before reading: use the
       // common type when all cases agree, else the first case's.
-      return a.cases.empty() ? "bytes" : TypeText(o, a.cases.front().second);
+      return a.cases.empty() ? kBytesText : TypeText(o, a.cases.front().second);
     }
     return TypeText(o, a.type);
   }
-  std::string TypeText(ObjState* o, const TypeRef& t) {
+  const std::string& TypeText(ObjState* o, const TypeRef& t) {
     if (t.kind == TypeRef::Kind::kUnsigned || t.kind == TypeRef::Kind::kSigned ||
         t.kind == TypeRef::Kind::kFloat) {
       if (t.endian || t.width == 1) return t.text;
@@ -1251,7 +1420,7 @@ class TreeBuilder {
       }
       type = &kBytes;
     }
-    std::string typeText = TypeText(o, *type);
+    const std::string& typeText = TypeText(o, *type);
     if (type->kind != TypeRef::Kind::kBits) Align(c);
     int64_t start = c.pos;
     Node* n = NewNode(parent, a.id, index, typeText);
@@ -1443,6 +1612,7 @@ class TreeBuilder {
         for (const auto& arg : type->args) {
           Value v;
           if (!Eval(*arg, ctx, &v, &err)) return failAt("argument: " + err, sized);
+          PinValue(v);
           params.push_back(std::move(v));
         }
         if (params.size() != t->params.size()) {
@@ -1455,7 +1625,7 @@ class TreeBuilder {
         }
         if (sized) {
           // A substream: read when asked for.
-          const Stream* sub;
+          Stream* sub;
           if (haveRaw) {
             int64_t length = static_cast<int64_t>(raw.size());
             sub = NewStream(io->fileStart + start, length,
@@ -1466,6 +1636,7 @@ class TreeBuilder {
           ObjState* child = NewObj(t, o, sub, Cursor{}, n, o->depth + 1);
           child->params = std::move(params);
           child->sized = true;
+          child->ownStream = sub;
           return n;
         }
         ObjState* child = NewObj(t, o, io, c, n, o->depth + 1);
@@ -1490,6 +1661,11 @@ class TreeBuilder {
   std::deque<ObjState> objs_;
   std::deque<ArrState> arrs_;
   std::deque<Node::Data> datas_;
+  std::vector<Node::Data*> freeDatas_;  // let go by Release, for the next nodes
+  std::vector<ObjState*> freeObjs_;
+  std::vector<ArrState*> freeArrs_;
+  std::vector<Stream*> freeStreams_;
+  int64_t liveNodes_ = 0;
   std::unordered_map<std::string, const EnumSpec*> enumIndex_;
   std::unordered_set<std::string> strings_;
   static constexpr int64_t kBlock = 1024;
@@ -1648,11 +1824,17 @@ const Node* Node::Child(int64_t i) const { return data_->tb->Child(this, i); }
 // ---- Tree ----
 struct Tree::Impl {
   std::unique_ptr<TreeBuilder> tb;
+  Retention retention = Retention::kKeep;
 };
 
-Tree::Tree(std::shared_ptr<const Description> description, const ByteReader& reader, Bounds bounds)
+Tree::Tree(std::shared_ptr<const Description> description, const ByteReader& reader, Bounds bounds,
+           Retention retention)
     : impl_(std::make_unique<Impl>()) {
   impl_->tb = std::make_unique<TreeBuilder>(std::move(description), reader, bounds);
+  impl_->retention = retention;
+}
+void Tree::Release(const Node* element) const {
+  if (impl_->retention == Retention::kRelease && element) impl_->tb->Release(const_cast<Node*>(element));
 }
 Tree::~Tree() = default;
 
