@@ -97,11 +97,9 @@ class TreeBuilder {
     Node::Data* d = n->data_;
     if (d->lazyPending) {
       d->lazyPending = false;
-      std::string bytes;
       std::string err;
-      if (ReadRaw(d->lazyIo, d->lazyPos, d->size, &bytes, &err)) {
-        d->value = Value::Bytes(std::move(bytes));
-      } else {
+      // Read in place: a pooled node keeps the capacity of its last bytes.
+      if (!ReadRaw(d->lazyIo, d->lazyPos, d->size, &d->value.s, &err)) {
         // The reader failed on bytes inside the file: the leaf becomes the error it is.
         d->kind = Node::Kind::kError;
         d->error = err;
@@ -634,6 +632,16 @@ class TreeBuilder {
 
   // Reads n bytes at pos of io; false with why when they are not there.
   bool ReadRaw(const Stream* io, int64_t pos, int64_t n, std::string* out, std::string* error) {
+    if (!InStream(io, pos, n, error)) return false;
+    out->resize(static_cast<size_t>(n));
+    return ReadChecked(io, pos, n, reinterpret_cast<uint8_t*>(out->data()), error);
+  }
+  // The same into out, which has room for n bytes.
+  bool ReadInto(const Stream* io, int64_t pos, int64_t n, uint8_t* out, std::string* error) {
+    return InStream(io, pos, n, error) && ReadChecked(io, pos, n, out, error);
+  }
+  // False with why when [pos, pos + n) is not inside io, or is more than a field may hold.
+  bool InStream(const Stream* io, int64_t pos, int64_t n, std::string* error) {
     if (n < 0 || pos < 0 || pos > io->size || n > io->size - pos) {
       *error = "end of stream: needs " + std::to_string(n) + " bytes at " + Hex(io->fileStart + pos) +
                ", " + std::to_string(std::max<int64_t>(0, io->size - pos)) + " left";
@@ -644,12 +652,14 @@ class TreeBuilder {
                std::to_string(bounds_.maxBytesValue) + " (maxBytesValue)";
       return false;
     }
-    out->resize(static_cast<size_t>(n));
+    return true;
+  }
+  bool ReadChecked(const Stream* io, int64_t pos, int64_t n, uint8_t* out, std::string* error) {
     if (io->data) {
-      std::memcpy(out->data(), io->data->data() + io->dataStart + pos, static_cast<size_t>(n));
+      std::memcpy(out, io->data->data() + io->dataStart + pos, static_cast<size_t>(n));
       return true;
     }
-    if (n && !ReadFile(io->fileStart + pos, reinterpret_cast<uint8_t*>(out->data()), static_cast<size_t>(n))) {
+    if (n && !ReadFile(io->fileStart + pos, out, static_cast<size_t>(n))) {
       *error = "cannot read " + std::to_string(n) + " bytes at " + Hex(io->fileStart + pos);
       return false;
     }
@@ -1387,7 +1397,16 @@ class TreeBuilder {
     std::string err;
     if (!CheckValid(a, ctx, v, &err)) return Fail(n, err);
     d->kind = Node::Kind::kValue;
-    d->value = std::move(v);
+    // Field by field, so that a pooled node keeps the capacity of its texts.
+    Value& to = d->value;
+    to.kind = v.kind;
+    to.unsignedInt = v.unsignedInt;
+    to.i = v.i;
+    to.f = v.f;
+    if (!v.s.empty() || !to.s.empty()) to.s.assign(v.s);
+    if (!v.enumName.empty() || !to.enumName.empty()) to.enumName.assign(v.enumName);
+    to.handle = v.handle;
+    to.list = std::move(v.list);
     return n;
   }
 
@@ -1533,13 +1552,13 @@ class TreeBuilder {
       case TypeRef::Kind::kSigned:
       case TypeRef::Kind::kFloat: {
         int w = type->width;
-        std::string buf;
+        uint8_t buf[8];
         if (haveRaw) {
           if (static_cast<int>(raw.size()) < w) return failAt("the field's " + std::to_string(raw.size()) +
                                                                     " bytes are too few for " + typeText, true);
-          buf = raw.substr(0, w);
+          std::memcpy(buf, raw.data(), static_cast<size_t>(w));
         } else {
-          if (!ReadRaw(io, start, w, &buf, &err)) return failAt(err, false);
+          if (!ReadInto(io, start, w, buf, &err)) return failAt(err, false);
           c.pos = start + w;
           d->size = w;
         }
@@ -1551,7 +1570,7 @@ class TreeBuilder {
         bool be = endian == 2;
         uint64_t u = 0;
         for (int i = 0; i < w; ++i) {
-          uint8_t b = static_cast<uint8_t>(buf[be ? i : w - 1 - i]);
+          uint8_t b = buf[be ? i : w - 1 - i];
           u = u << 8 | b;
         }
         d->enc.width = static_cast<uint8_t>(w);
@@ -1599,7 +1618,8 @@ class TreeBuilder {
                         true);
         }
         d->kind = Node::Kind::kValue;
-        d->value = Value::Bytes(std::string());
+        d->value.kind = Value::Kind::kBytes;
+        d->value.s.clear();
         d->lazyIo = io;
         d->lazyPos = start;
         d->lazyPending = true;
