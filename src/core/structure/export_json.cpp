@@ -51,7 +51,26 @@ char* PutString(char* p, std::string_view s) {
   return p;
 }
 
-char* PutInt(char* p, int64_t v) { return std::to_chars(p, p + 24, v).ptr; }
+char* PutInt(char* p, int64_t v) {
+  if (static_cast<uint64_t>(v) < 10) {  // sizes and small values mostly
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  return std::to_chars(p, p + 24, v).ptr;
+}
+
+// The two hex digits of each byte, upper case.
+struct HexPairs {
+  char pairs[256][2];
+  HexPairs() {
+    static const char* hex = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+      pairs[b][0] = hex[b >> 4];
+      pairs[b][1] = hex[b & 15];
+    }
+  }
+};
+const HexPairs kHexPairs;
 
 // The room a value takes at most.
 size_t ValueRoom(const Value& v) {
@@ -75,11 +94,10 @@ char* PutValue(char* p, const Value& v) {
       return std::to_chars(p, p + 64, v.f).ptr;
     case Value::Kind::kString: return PutString(p, v.s);
     case Value::Kind::kBytes: {
-      static const char* hex = "0123456789ABCDEF";
       *p++ = '"';
       for (unsigned char c : v.s) {
-        *p++ = hex[c >> 4];
-        *p++ = hex[c & 15];
+        std::memcpy(p, kHexPairs.pairs[c], 2);
+        p += 2;
       }
       *p++ = '"';
       return p;

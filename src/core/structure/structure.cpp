@@ -1411,12 +1411,64 @@ class TreeBuilder {
   }
 
  public:
+  // The short path of a plain number that can be read: its node, or nullptr when the general
+  // path must say why it cannot (the bytes are not there, the endianness is not decided).
+  Node* ReadNumber(ObjState* o, const Attr& a, const Stream* io, Cursor& c, int64_t index, const Node* parent) {
+    const TypeRef& t = a.type;
+    const int w = t.width;
+    const int64_t start = c.pos;
+    const int endian = t.endian ? t.endian : w > 1 ? o->endian : 1;
+    if (!endian || start < 0 || start > io->size || w > io->size - start) return nullptr;
+    uint8_t buf[8];
+    std::string err;
+    if (!ReadChecked(io, start, w, buf, &err)) return nullptr;
+    Align(c);
+    c.pos = start + w;
+    Node* n = NewNode(parent, a.id, index, TypeText(o, t));
+    Node::Data* d = n->data_;
+    d->offset = io->fileStart + start;
+    d->size = w;
+    const bool be = endian == 2;
+    uint64_t u = 0;
+    for (int i = 0; i < w; ++i) u = u << 8 | buf[be ? i : w - 1 - i];
+    d->enc.width = static_cast<uint8_t>(w);
+    d->enc.bigEndian = be;
+    d->kind = Node::Kind::kValue;
+    Value& v = d->value;
+    v.kind = Value::Kind::kInt;
+    if (t.kind == TypeRef::Kind::kFloat) {
+      d->enc.kind = LeafEncoding::Kind::kFloat;
+      v.kind = Value::Kind::kFloat;
+      if (w == 4) {
+        const uint32_t u32 = static_cast<uint32_t>(u);
+        float x;
+        std::memcpy(&x, &u32, 4);
+        v.f = x;
+      } else {
+        std::memcpy(&v.f, &u, 8);
+      }
+    } else if (t.kind == TypeRef::Kind::kSigned) {
+      d->enc.kind = LeafEncoding::Kind::kSigned;
+      const int shift = 64 - 8 * w;
+      v.i = shift ? static_cast<int64_t>(u << shift) >> shift : static_cast<int64_t>(u);
+      v.unsignedInt = false;
+    } else {
+      d->enc.kind = LeafEncoding::Kind::kUnsigned;
+      v.i = static_cast<int64_t>(u);
+      v.unsignedInt = v.i < 0;
+    }
+    return n;
+  }
+
   // One element (or the single value) of a field at c.
   Node* ReadOne(ObjState* o, const Attr& a, const Stream* io, Cursor& c, int64_t index,
                 const Node* parent, bool* known) {
     if (full()) {
       *known = false;
       return ErrorNode(parent, a.id, index, c.pos, io, 0, FullError());
+    }
+    if (a.plainNumber) {
+      if (Node* n = ReadNumber(o, a, io, c, index, parent)) return n;
     }
     Context ctx{o, nullptr, index};
     std::string err;
