@@ -84,7 +84,7 @@ struct Bounds {
   int64_t maxRepeat = int64_t{1} << 32;  // elements of one repeat
   int64_t maxExportNodes = int64_t{1} << 26;  // nodes the export writes
   size_t maxBytesValue = size_t{64} << 20;  // bytes one field may hold in memory (size, process)
-  int64_t maxNodes = int64_t{1} << 22;  // nodes one tree evaluates in all (~0.5 KB each)
+  int64_t maxNodes = int64_t{1} << 22;  // nodes one tree holds at once (~0.4 KB each)
 };
 
 // How a leaf's bytes encode its value, for editing from the tree.
