@@ -114,3 +114,11 @@ struct orvel::ksy::Node::Data {
   int64_t lazyPos = 0;
   std::vector<Node*> items;  // a value instance's array of computed values
 };
+
+namespace orvel::ksy {
+// The data behind a node, for the readers inside core/structure (the export) that read many
+// nodes and would otherwise call an accessor per field.
+struct NodeData {
+  static const auto& Of(const Node& n) { return *n.data_; }
+};
+}  // namespace orvel::ksy

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/structure/evaluator.h"
 #include "core/structure/structure.h"
 
 namespace orvel::ksy {
@@ -162,10 +163,11 @@ class Exporter {
   bool Write(const Node& n, std::string_view name) {
     ++nodes_;
     if (progress_ && nodes_ % 4096 == 0 && !progress_(nodes_)) return false;
-    if (n.kind() == Node::Kind::kValue) n.value();  // reads a waiting leaf, which may then fail
-    const Node::Kind kind = n.kind();
-    const std::string& type = n.type();
-    const int64_t offset = n.offset();
+    const auto& data = NodeData::Of(n);
+    if (data.lazyPending) n.value();  // reads a waiting leaf, which may then fail
+    const Node::Kind kind = data.kind;
+    const std::string& type = *data.type;
+    const int64_t offset = data.valueInstance ? -1 : data.offset;
     char* p = Room(Escaped(name.size()) + Escaped(type.size()) + 96);
     p = Put(p, "{\"name\": ");
     p = PutString(p, name);
@@ -173,14 +175,16 @@ class Exporter {
       p = Put(p, ", \"offset\": ");
       p = PutInt(p, offset);
       p = Put(p, ", \"size\": ");
-      p = PutInt(p, std::max<int64_t>(n.size(), 0));
+      // An object's size may wait for its seq.
+      p = PutInt(p, std::max<int64_t>(kind == Node::Kind::kObject ? n.size() : data.size, 0));
     }
     p = Put(p, ", \"type\": ");
     p = PutString(p, type);
     switch (kind) {
       case Node::Kind::kValue: {
-        const Value& v = n.value();
-        const std::string& label = n.enumLabel();
+        const Value& v = data.value;
+        static const std::string kNoLabel;
+        const std::string& label = data.enumLabel ? *data.enumLabel : kNoLabel;
         Done(p);
         p = Room(ValueRoom(v) + Escaped(label.size()) + 24);
         p = Put(p, ", \"value\": ");
@@ -194,8 +198,8 @@ class Exporter {
       }
       case Node::Kind::kError:
         Done(Put(p, ", \"error\": "));
-        String(n.error());
-        NoteBound(n.error());
+        String(data.error);
+        NoteBound(data.error);
         break;
       case Node::Kind::kObject:
       case Node::Kind::kArray: {

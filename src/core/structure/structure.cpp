@@ -63,6 +63,25 @@ int NumberTypeWidth(const std::string& name, char* letter) {
   return ok ? w : 0;
 }
 
+// Objects of one kind, made once and used again: each one let go (Give) serves a later Take
+// as its last use left it, for the caller to set.
+template <typename T>
+class Pool {
+ public:
+  T* Take(bool* fresh = nullptr) {
+    if (fresh) *fresh = free_.empty();
+    if (free_.empty()) return &all_.emplace_back();
+    T* t = free_.back();
+    free_.pop_back();
+    return t;
+  }
+  void Give(T* t) { free_.push_back(t); }
+
+ private:
+  std::deque<T> all_;
+  std::vector<T*> free_;
+};
+
 }  // namespace
 
 class TreeBuilder {
@@ -442,14 +461,10 @@ class TreeBuilder {
   // A node named by a text of the description (an id), of a type held by the description or
   // by the table of texts: both outlive the node.
   Node* NewNode(const Node* parent, const std::string& name, int64_t index, const std::string& type) {
-    Node::Data* d;
+    bool fresh = false;
+    Node::Data* d = datas_.Take(&fresh);
     ++liveNodes_;
-    if (!freeDatas_.empty()) {
-      d = freeDatas_.back();
-      freeDatas_.pop_back();
-    } else {
-      datas_.emplace_back();
-      d = &datas_.back();
+    if (fresh) {
       d->self.data_ = d;
       d->tb = this;
     }
@@ -473,14 +488,7 @@ class TreeBuilder {
   }
   ObjState* NewObj(const TypeSpec* t, ObjState* parent, const Stream* io, Cursor cur, Node* node,
                    int depth) {
-    ObjState* o;
-    if (!freeObjs_.empty()) {
-      o = freeObjs_.back();
-      freeObjs_.pop_back();
-    } else {
-      objs_.emplace_back();
-      o = &objs_.back();
-    }
+    ObjState* o = objs_.Take();
     o->type = t;
     o->parent = parent;
     o->io = io;
@@ -499,14 +507,7 @@ class TreeBuilder {
   }
   Stream* NewStream(int64_t fileStart, int64_t size, std::shared_ptr<const std::string> data,
                           int64_t dataStart) {
-    Stream* s;
-    if (!freeStreams_.empty()) {
-      s = freeStreams_.back();
-      freeStreams_.pop_back();
-    } else {
-      streams_.emplace_back();
-      s = &streams_.back();
-    }
+    Stream* s = streams_.Take();
     *s = Stream{fileStart, size, std::move(data), dataStart};
     return s;
   }
@@ -550,7 +551,6 @@ class TreeBuilder {
     Free(d);
   }
 
- private:
   // Marks n and its ancestors as held from outside, so that no release takes them.
   static void Pin(const Node* n) {
     if (!n) return;
@@ -587,7 +587,7 @@ class TreeBuilder {
     d->lazyIo = nullptr;
     d->items.clear();
     --liveNodes_;
-    freeDatas_.push_back(d);
+    datas_.Give(d);
   }
   void FreeObj(ObjState* o) {
     for (Node* f : o->fields)
@@ -596,7 +596,7 @@ class TreeBuilder {
       if (o->instances[i] && o->instanceState[i] == 2) Free(o->instances[i]->data_);
     if (o->ownStream) {
       o->ownStream->data.reset();
-      freeStreams_.push_back(o->ownStream);
+      streams_.Give(o->ownStream);
     }
     o->parent = nullptr;
     o->node = nullptr;
@@ -611,7 +611,7 @@ class TreeBuilder {
     o->listed = false;
     o->children.clear();
     o->ownStream = nullptr;
-    freeObjs_.push_back(o);
+    objs_.Give(o);
   }
   void FreeArr(ArrState* a) {
     for (auto& [i, e] : a->direct) Free(e->data_);
@@ -627,7 +627,7 @@ class TreeBuilder {
     a->count = a->elementSize = -1;
     a->done = false;
     a->node = nullptr;
-    freeArrs_.push_back(a);
+    arrs_.Give(a);
   }
 
   // Reads n bytes at pos of io; false with why when they are not there.
@@ -1104,14 +1104,7 @@ class TreeBuilder {
       if (ChooseType(a, Context{o, nullptr, 0}, &chosen, &none, &ignored) && !none) elemType = &TypeText(o, *chosen);
     }
     Node* n = NewNode(parent, a.id, -1, *Intern(*elemType + "[]"));
-    ArrState* arr;
-    if (!freeArrs_.empty()) {
-      arr = freeArrs_.back();
-      freeArrs_.pop_back();
-    } else {
-      arrs_.emplace_back();
-      arr = &arrs_.back();
-    }
+    ArrState* arr = arrs_.Take();
     arr->attr = &a;
     arr->owner = o;
     arr->node = n;
@@ -1729,14 +1722,10 @@ class TreeBuilder {
   const ByteReader& reader_;
   Bounds bounds_;
   Stream rootStream_;
-  std::deque<Stream> streams_;
-  std::deque<ObjState> objs_;
-  std::deque<ArrState> arrs_;
-  std::deque<Node::Data> datas_;
-  std::vector<Node::Data*> freeDatas_;  // let go by Release, for the next nodes
-  std::vector<ObjState*> freeObjs_;
-  std::vector<ArrState*> freeArrs_;
-  std::vector<Stream*> freeStreams_;
+  Pool<Stream> streams_;
+  Pool<ObjState> objs_;
+  Pool<ArrState> arrs_;
+  Pool<Node::Data> datas_;
   int64_t liveNodes_ = 0;
   std::unordered_map<std::string, const EnumSpec*> enumIndex_;
   std::unordered_set<std::string> strings_;

@@ -131,6 +131,7 @@ class Node {
  private:
   friend class Tree;
   friend class TreeBuilder;
+  friend struct NodeData;  // the evaluator's own readers (evaluator.h)
   Node() = default;
   struct Data;
   Data* data_ = nullptr;
