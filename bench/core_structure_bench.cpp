@@ -244,15 +244,16 @@ int main() {
     store.ResetToBlock(std::move(block), bytes.size());
   }
   std::vector<uint8_t>().swap(bytes);
-  // The whole tree is evaluated: the bound of evaluated nodes is raised above the 7,000,002
-  // nodes of the file (what the default bounds leave out is counted below).
+  // The evaluation alone keeps the whole tree (as the pane would): the bound of evaluated
+  // nodes is raised above the 7,000,002 nodes of the file. The export lets go of each record
+  // once written, so it runs within the default bounds.
   ksy::Bounds whole;
   whole.maxNodes = std::max<int64_t>(whole.maxNodes, int64_t{1} << 24);
   // The peak memory of one export (the store's 100 MB included), before the timed ones.
   const int64_t before = ResidentBytes();
   const int64_t exportPeak = InChild([&] {
     ksy::StoreReader reader(store);
-    ksy::Tree tree(description, reader, whole);
+    ksy::Tree tree(description, reader, ksy::Bounds{}, ksy::Retention::kRelease);
     ksy::ExportJson(tree, [](std::string_view) { return true; });
     return PeakResidentBytes();
   });
@@ -260,7 +261,7 @@ int main() {
   bool exported = false;
   const double engine = BestSeconds(3, [&] {
     ksy::StoreReader reader(store);
-    ksy::Tree tree(description, reader, whole);
+    ksy::Tree tree(description, reader, ksy::Bounds{}, ksy::Retention::kRelease);
     jsonBytes = 0;
     exported = ksy::ExportJson(tree, [&](std::string_view piece) {
       jsonBytes += piece.size();
@@ -274,12 +275,12 @@ int main() {
     ksy::Tree tree(description, reader, whole);
     visited = FirstNodes(tree.Root(), INT64_MAX, &errors);
   });
-  // With the default bounds, as the program's export runs.
-  int64_t defaultErrors = 0;
+  // With the default bounds, as the program's export runs: whether a bound cuts it short.
+  std::string defaultBound;
   {
     ksy::StoreReader reader(store);
-    ksy::Tree tree(description, reader);
-    FirstNodes(tree.Root(), INT64_MAX, &defaultErrors);
+    ksy::Tree tree(description, reader, ksy::Bounds{}, ksy::Retention::kRelease);
+    ksy::ExportJson(tree, [](std::string_view) { return true; }, nullptr, &defaultBound);
   }
   store.Clear();
   const double reference = ReferenceSeconds(dataPath, false);
@@ -291,9 +292,9 @@ int main() {
   std::printf("of which evaluation alone (every node visited, no JSON): %.3f s, %lld nodes, "
               "%lld of them errors\n",
               walk, static_cast<long long>(visited), static_cast<long long>(errors));
-  std::printf("with the default bounds (maxNodes %lld): %lld error nodes%s\n",
-              static_cast<long long>(ksy::Bounds{}.maxNodes), static_cast<long long>(defaultErrors),
-              defaultErrors ? " (THE DEFAULT EXPORT IS INCOMPLETE)" : "");
+  std::printf("export with the default bounds (maxNodes %lld): %s\n",
+              static_cast<long long>(ksy::Bounds{}.maxNodes),
+              defaultBound.empty() ? "complete" : ("INCOMPLETE: " + defaultBound).c_str());
   std::printf("peak memory of the export: %.0f MiB (%.0f MiB before it)\n",
               exportPeak / 1048576.0, before / 1048576.0);
   if (reference > 0) {

@@ -59,12 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bounds.maxNodes = 50000;
   {
     orvel::ksy::Tree tree(description, reader, bounds);
-    std::string json;
-    orvel::ksy::ExportJson(tree, [&](std::string_view piece) {
+    std::string json, bound;
+    const bool whole = orvel::ksy::ExportJson(tree, [&](std::string_view piece) {
       json += piece;
       return json.size() < (size_t{64} << 20);
-    });
+    }, nullptr, &bound);
     FUZZ_CHECK(!json.empty() && json[0] == '{');
+    // An export that lets go of what it wrote gives the same tree.
+    orvel::ksy::Tree released(description, reader, bounds, orvel::ksy::Retention::kRelease);
+    std::string again;
+    orvel::ksy::ExportJson(released, [&](std::string_view piece) {
+      again += piece;
+      return again.size() < (size_t{64} << 20);
+    });
+    if (whole && bound.empty()) FUZZ_CHECK(again == json);
   }
   // A fresh tree asked in another order: offsets first, then paths back to the nodes.
   orvel::ksy::Tree tree(description, reader, bounds);

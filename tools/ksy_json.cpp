@@ -1,6 +1,7 @@
 // ksy_json DESC.ksy FILE OUT.json [--ksy-path DIR]: evaluates a structure description over a
-// file and writes the JSON tree. Exit 0 on success; on failure, non-zero with {"error": ...}
-// written to OUT.json. Used by the comparison against the reference compiler.
+// file and writes the JSON tree. Exit 0 on success; 3 when the tree is written but a bound of
+// the evaluation was reached (an error node in it names the bound); on failure, 1 with
+// {"error": ...} written to OUT.json. Used by the comparison against the reference compiler.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -91,13 +92,18 @@ int main(int argc, char** argv) {
   if (!description) return Fail(args[2], error.Text());
   FileReader reader(args[1]);
   if (!reader.ok()) return Fail(args[2], args[1] + ": cannot open the file");
-  orvel::ksy::Tree tree(description, reader);
+  orvel::ksy::Tree tree(description, reader, orvel::ksy::Bounds{}, orvel::ksy::Retention::kRelease);
+  std::string bound;
   std::ofstream out(args[2], std::ios::binary);
   bool ok = orvel::ksy::ExportJson(tree, [&](std::string_view piece) {
     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     return static_cast<bool>(out);
-  });
+  }, nullptr, &bound);
   out.close();
   if (!ok || !out) return Fail(args[2], args[2] + ": cannot write the output");
+  if (!bound.empty()) {
+    std::cerr << "ksy_json: the tree is incomplete: " << bound << "\n";
+    return 3;
+  }
   return 0;
 }

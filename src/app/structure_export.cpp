@@ -53,8 +53,9 @@ bool WriteWholeFile(const std::string& path, std::string_view text) {
   return out.valid() && out.Write(text) && out.Flush();
 }
 
-// The tree into OUT; false with the reason when it could not be made or written.
-bool ExportTree(const CommandLineOptions& options, std::string* error) {
+// The tree into OUT; false with the reason when it could not be made or written. *boundReached
+// says why the tree written is incomplete, when a bound of the evaluation was reached.
+bool ExportTree(const CommandLineOptions& options, std::string* error, std::string* boundReached) {
   if (options.description.empty()) {
     *error = "no structure description: give one with -ksy:DESC.ksy";
     return false;
@@ -83,7 +84,7 @@ bool ExportTree(const CommandLineOptions& options, std::string* error) {
   ksy::StoreReader reader(store);
   bool ok = ksy::ExportStructure(options.description, DescriptionsFolderFor(options), files, reader,
                                  [&out](std::string_view piece) { return out.Write(piece); },
-                                 error) &&
+                                 error, boundReached) &&
             out.Flush();
   out.Close();
   if (ok && !MoveFileExA(partial.c_str(), options.jsonOutput.c_str(), MOVEFILE_REPLACE_EXISTING))
@@ -109,9 +110,11 @@ bool OutputIsAnInput(const CommandLineOptions& options) {
 int RunStructureExport(const char* commandLine) {
   const CommandLineOptions options = ParseCommandLine(commandLine ? commandLine : "");
   if (OutputIsAnInput(options)) return 2;
-  std::string error;
+  std::string error, boundReached;
   try {
-    if (ExportTree(options, &error)) return 0;
+    // A tree cut short by a bound is kept (it holds the error node naming the bound), but
+    // is no plain success.
+    if (ExportTree(options, &error, &boundReached)) return boundReached.empty() ? 0 : 3;
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }

@@ -289,6 +289,54 @@ TEST(StructureBounds, ExportNodesAndBytesPerField) {
   EXPECT_EQ(roomy.Find("a")->value().s.size(), zeros.size());
 }
 
+// An export that lets go of each element once written gives the same JSON as a tree that
+// keeps everything, within a bound of nodes far below the file's: also where instances,
+// parameters and later elements refer back to elements already written.
+TEST(StructureBounds, AReleasingExportWritesTheWholeTreeInFewNodes) {
+  struct Row {
+    const char* name;
+    const char* ksy;
+  } rows[] = {
+      {"fixed-size elements", "meta: {id: t, endian: le}\nseq:\n  - {id: r, type: e, repeat: eos}\n"
+                              "types:\n  e:\n    seq:\n      - {id: a, type: u2}\n      - {id: b, type: u1}\n"},
+      {"variable elements, nested arrays, instances reaching back",
+       "meta: {id: t}\nseq:\n  - {id: r, type: e(_index), repeat: eos}\n"
+       "types:\n  e:\n    params:\n      - {id: i, type: s4}\n"
+       "    seq:\n      - {id: n, type: u1}\n      - {id: v, type: u1, repeat: expr, repeat-expr: n % 3}\n"
+       "    instances:\n      prev:\n        value: 'i > 0 ? _parent.r[i - 1].n : 0'\n"
+       "instances:\n  first:\n    value: r[0]\n  second_n:\n    value: r[1].n\n"},
+      {"an element handed to a parameter",
+       "meta: {id: t}\nseq:\n  - {id: h, type: u1, repeat: expr, repeat-expr: 4}\n"
+       "  - {id: r, type: e(h), repeat: expr, repeat-expr: 60}\n"
+       "types:\n  e:\n    params:\n      - id: hs\n        type: u1[]\n    seq:\n      - {id: x, type: u1}\n"
+       "    instances:\n      y:\n        value: 'hs[0] + x'\n"},
+  };
+  std::string bytes;
+  for (int i = 0; i < 600; ++i) bytes.push_back(static_cast<char>(i * 7 % 251));
+  MemoryReader reader(bytes);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    LoadError error;
+    auto d = Load(r.ksy, nullptr, &error);
+    ASSERT_TRUE(d) << error.Text();
+    Tree kept(d, reader);
+    const std::string whole = ExportText(kept);
+    ASSERT_GT(whole.size(), 10000u);
+    Bounds few;
+    few.maxNodes = 64;
+    Tree released(d, reader, few, Retention::kRelease);
+    std::string json, bound;
+    EXPECT_TRUE(ExportJson(released, [&](std::string_view piece) { return json += piece, true; }, nullptr, &bound));
+    EXPECT_EQ(json, whole);
+    EXPECT_EQ(bound, "");
+    // The same bound without letting go is reached, and said.
+    Tree cut(d, reader, few);
+    json.clear();
+    EXPECT_TRUE(ExportJson(cut, [&](std::string_view piece) { return json += piece, true; }, nullptr, &bound));
+    EXPECT_NE(bound.find("(maxNodes)"), std::string::npos) << bound;
+  }
+}
+
 uint8_t Zero(int64_t) { return 0; }
 uint8_t Ramp(int64_t offset) { return static_cast<uint8_t>(offset * 7); }
 

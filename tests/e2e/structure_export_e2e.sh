@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line's structure export, with the real program: -ksy:DESC -json:OUT FILE writes
 # the JSON tree and ends with 0 without a window; a description that does not load, a file
-# that does not open and a missing -ksy: each give {"error": ...} in OUT and a non-zero exit.
+# that does not open and a missing -ksy: each give {"error": ...} in OUT and a non-zero exit;
+# a tree cut short by a bound is written and ends with 3.
 # Absolute imports come from the -ksy-path: folder; paths may hold spaces.
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -73,6 +74,14 @@ case "$error" in
   *) fail "error without file:line:column: $error" ;;
 esac
 expect_eq "$(json_get "$e2e_work/bad.json" "list(j.keys())")" "['error']" "the error object holds only the error"
+
+# A description that nests without end is written up to the bound, which its error names,
+# and the exit code says the tree is incomplete.
+printf 'meta:\n  id: deep\nseq:\n  - id: inner\n    type: deep\n' >"$e2e_work/deep.ksy"
+rc="$(export_json "$e2e_work/deep.ksy" "$e2e_work/deep.json" "$e2e_work/data.bin")"
+expect_eq "$rc" 3 "a tree cut short by a bound ends with 3"
+grep -q "(maxDepth)" "$e2e_work/deep.json" || fail "the tree does not name the bound: $(head -c 300 "$e2e_work/deep.json")"
+expect_eq "$(json_get "$e2e_work/deep.json" "j['name']")" "deep" "the tree cut short is still written"
 
 rc="$(export_json "$e2e_work/my descriptions/tiny.ksy" "$e2e_work/missing.json" "$e2e_work/nothing.bin")"
 expect_eq "$rc" 1 "a file that does not open ends with 1"

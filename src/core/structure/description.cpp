@@ -683,10 +683,20 @@ class Loader {
   static bool ConstantInt(const ExprPtr& e, int64_t* out);
 
   int64_t FixedAttrSize(TypeSpec* owner, Attr& a);
+  // A seq field that is one integer or float read as it stands.
+  static bool PlainNumber(const Attr& a) {
+    const TypeRef::Kind k = a.type.kind;
+    return (k == TypeRef::Kind::kUnsigned || k == TypeRef::Kind::kSigned || k == TypeRef::Kind::kFloat) &&
+           !a.hasSwitch && !a.size && !a.sizeEos && a.terminator < 0 && !a.hasContents && a.padRight < 0 &&
+           a.enumPath.empty() && a.process == Attr::Process::kNone && !a.valid.any();
+  }
   int64_t FixedTypeSize(TypeSpec* t);
   void ComputeFixedSizes(TypeSpec* t) {
     FixedTypeSize(t);
-    for (auto& a : t->seq) a.fixedElementSize = FixedAttrSize(t, a);
+    for (auto& a : t->seq) {
+      a.fixedElementSize = FixedAttrSize(t, a);
+      a.plainNumber = PlainNumber(a);
+    }
     for (auto& a : t->instances) a.fixedElementSize = FixedAttrSize(t, a);
     for (auto& [name, sub] : t->types) ComputeFixedSizes(sub.get());
   }

@@ -75,6 +75,9 @@ struct Attr {
   // The size in bytes when it is the same every time (-1 otherwise), for direct addressing of
   // array elements: computed once after loading.
   int64_t fixedElementSize = -1;
+  // A seq field that is one integer or float read as it stands (no size, switch, enum,
+  // valid, process): read by the evaluator's short path.
+  bool plainNumber = false;
 };
 
 struct Param {

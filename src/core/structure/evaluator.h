@@ -56,6 +56,7 @@ struct ObjState {
   std::string lost;  // set when the object's end is unknown (a field failed), with why
   bool listed = false;
   std::vector<Node*> children;
+  Stream* ownStream = nullptr;  // the substream made for this object, let go with it
 };
 
 // One array of a repeat.
@@ -69,9 +70,12 @@ struct ArrState {
   int64_t count = -1;     // known count (direct arrays, or after the last element)
   int64_t elementSize = -1;  // >= 0: element i is at start + i * elementSize
   bool done = false;
-  std::vector<Node*> elements;                // sequential
+  bool released = false;  // the export lets go of its elements
+  std::vector<Node*> elements;                // sequential; nullptr: let go, read again from starts
+  std::vector<Cursor> starts;                 // sequential: where each element starts
   std::unordered_map<int64_t, Node*> direct;  // direct
   Node* overflow = nullptr;  // the element shown once the tree is full
+  std::vector<Node*> window;  // released: the last elements written or read again, kept a while
 };
 
 }  // namespace orvel::ksy
@@ -83,9 +87,11 @@ struct orvel::ksy::Node::Data {
   Node::Kind kind = Node::Kind::kValue;
   bool valueInstance = false;
   bool lazyPending = false;  // a bytes leaf read when its value is first asked for
+  bool pinned = false;  // something outside holds this node or one below it: never let go
+  bool held = false;    // something outside holds this node and so all below it
   int depth = 0;
-  const std::string* name = nullptr;  // held by the tree's table of texts
-  const std::string* type = nullptr;
+  const std::string* name = nullptr;  // held by the description
+  const std::string* type = nullptr;  // held by the description or the tree's table of texts
   const std::string* enumLabel = nullptr;  // held by the description
   int64_t index = -1;
   int64_t offset = -1;
@@ -110,3 +116,11 @@ struct orvel::ksy::Node::Data {
   int64_t lazyPos = 0;
   std::vector<Node*> items;  // a value instance's array of computed values
 };
+
+namespace orvel::ksy {
+// The data behind a node, for the readers inside core/structure (the export) that read many
+// nodes and would otherwise call an accessor per field.
+struct NodeData {
+  static const auto& Of(const Node& n) { return *n.data_; }
+};
+}  // namespace orvel::ksy

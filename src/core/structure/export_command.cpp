@@ -25,7 +25,8 @@ std::string ErrorJson(std::string_view message) {
 
 bool ExportStructure(const std::string& descriptionPath, const std::string& descriptionsFolder,
                      DescriptionFiles& files, const ByteReader& reader,
-                     const std::function<bool(std::string_view)>& sink, std::string* error) {
+                     const std::function<bool(std::string_view)>& sink, std::string* error,
+                     std::string* boundReached) {
   error->clear();
   LoadError loadError;
   std::shared_ptr<const Description> description =
@@ -34,7 +35,7 @@ bool ExportStructure(const std::string& descriptionPath, const std::string& desc
     *error = loadError.Text();
     return false;
   }
-  Tree tree(description, reader);
+  Tree tree(description, reader, Bounds{}, Retention::kRelease);
   const Node* root = tree.Root();
   if (root == nullptr) {
     *error = descriptionPath + ": the description gives no tree";
@@ -44,7 +45,7 @@ bool ExportStructure(const std::string& descriptionPath, const std::string& desc
     *error = root->error();
     return false;
   }
-  return ExportJson(tree, sink);
+  return ExportJson(tree, sink, nullptr, boundReached);
 }
 
 }  // namespace orvel::ksy

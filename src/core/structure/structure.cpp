@@ -16,6 +16,9 @@ namespace orvel::ksy {
 
 namespace {
 
+const std::string kNoText;
+const std::string kBytesText = "bytes";
+
 std::string Hex(int64_t v) {
   static const char* digits = "0123456789ABCDEF";
   std::string s;
@@ -60,6 +63,25 @@ int NumberTypeWidth(const std::string& name, char* letter) {
   return ok ? w : 0;
 }
 
+// Objects of one kind, made once and used again: each one let go (Give) serves a later Take
+// as its last use left it, for the caller to set.
+template <typename T>
+class Pool {
+ public:
+  T* Take(bool* fresh = nullptr) {
+    if (fresh) *fresh = free_.empty();
+    if (free_.empty()) return &all_.emplace_back();
+    T* t = free_.back();
+    free_.pop_back();
+    return t;
+  }
+  void Give(T* t) { free_.push_back(t); }
+
+ private:
+  std::deque<T> all_;
+  std::vector<T*> free_;
+};
+
 }  // namespace
 
 class TreeBuilder {
@@ -68,7 +90,7 @@ class TreeBuilder {
       : description_(std::move(d)), reader_(r), bounds_(b) {
     rootStream_.size = std::max<int64_t>(0, reader_.Length());
     if (!description_ || description_->files.empty()) {
-      root_ = ErrorNode(nullptr, "", -1, 0, &rootStream_, 0, "no description");
+      root_ = ErrorNode(nullptr, kNoText, -1, 0, &rootStream_, 0, "no description");
       return;
     }
     const TypeSpec* top = &description_->main()->top;
@@ -78,7 +100,7 @@ class TreeBuilder {
   }
 
   const Bounds& bounds() const { return bounds_; }
-  bool full() const { return static_cast<int64_t>(datas_.size()) >= bounds_.maxNodes; }
+  bool full() const { return liveNodes_ >= bounds_.maxNodes; }
   std::string FullError() const {
     return "the tree passes the bound of " + std::to_string(bounds_.maxNodes) + " evaluated nodes (maxNodes)";
   }
@@ -94,11 +116,9 @@ class TreeBuilder {
     Node::Data* d = n->data_;
     if (d->lazyPending) {
       d->lazyPending = false;
-      std::string bytes;
       std::string err;
-      if (ReadRaw(d->lazyIo, d->lazyPos, d->size, &bytes, &err)) {
-        d->value = Value::Bytes(std::move(bytes));
-      } else {
+      // Read in place: a pooled node keeps the capacity of its last bytes.
+      if (!ReadRaw(d->lazyIo, d->lazyPos, d->size, &d->value.s, &err)) {
         // The reader failed on bytes inside the file: the leaf becomes the error it is.
         d->kind = Node::Kind::kError;
         d->error = err;
@@ -166,10 +186,20 @@ class TreeBuilder {
       bool known = true;
       Node* e = ReadOne(a->owner, *a->attr, a->io, c, i, a->node, &known);
       a->direct[i] = e;
+      if (a->released) a->window.push_back(e);  // read again after its release
       return e;
     }
     while (static_cast<int64_t>(a->elements.size()) <= i && !a->done) NextElement(a);
-    return i < static_cast<int64_t>(a->elements.size()) ? a->elements[i] : nullptr;
+    if (i >= static_cast<int64_t>(a->elements.size())) return nullptr;
+    if (!a->elements[i]) {
+      // Let go after the export wrote it, and asked for again: read anew where it started.
+      Cursor c = a->starts[i];
+      bool known = true;
+      LiveCursor live(a->owner, a->io, &c);
+      a->elements[i] = ReadOne(a->owner, *a->attr, a->io, c, i, a->node, &known);
+      a->window.push_back(a->elements[i]);
+    }
+    return a->elements[i];
   }
   // Reads the next element of a sequential array, or marks the array done where it ends.
   void NextElement(ArrState* a) {
@@ -184,6 +214,7 @@ class TreeBuilder {
       return;
     }
     if (index >= bounds_.maxRepeat) {
+      a->starts.push_back(a->next);
       a->elements.push_back(ErrorNode(a->node, attr.id, index, a->next.pos, a->io, 0,
                                       "the repeat passes the bound of " +
                                           std::to_string(bounds_.maxRepeat) +
@@ -194,6 +225,7 @@ class TreeBuilder {
     Cursor c = a->next;
     bool known = true;
     Node* e;
+    a->starts.push_back(c);
     {
       LiveCursor live(a->owner, a->io, &c);
       e = ReadOne(a->owner, attr, a->io, c, index, a->node, &known);
@@ -214,6 +246,7 @@ class TreeBuilder {
       // counts the element just read.
       Context ctx{a->owner, &elem, index + 1};
       if (!Eval(*attr.repeatUntil, ctx, &result, &err)) {
+        a->starts.push_back(a->next);
         a->elements.push_back(ErrorNode(a->node, attr.id, index + 1, a->next.pos, a->io, 0,
                                         "repeat-until: " + err));
         a->done = true;
@@ -225,6 +258,7 @@ class TreeBuilder {
       }
     }
     if (!progressed && attr.repeat != Attr::Repeat::kExpr) {
+      a->starts.push_back(a->next);
       a->elements.push_back(ErrorNode(a->node, attr.id, index + 1, a->next.pos, a->io, 0,
                                       "element [" + std::to_string(index) +
                                           "] read no bytes, so the repeat would never end"));
@@ -424,22 +458,27 @@ class TreeBuilder {
   // Names and types repeat across nodes: each text is held once.
   const std::string* Intern(const std::string& text) { return &*strings_.insert(text).first; }
 
+  // A node named by a text of the description (an id), of a type held by the description or
+  // by the table of texts: both outlive the node.
   Node* NewNode(const Node* parent, const std::string& name, int64_t index, const std::string& type) {
-    datas_.emplace_back();
-    Node::Data* d = &datas_.back();
+    bool fresh = false;
+    Node::Data* d = datas_.Take(&fresh);
+    ++liveNodes_;
+    if (fresh) {
+      d->self.data_ = d;
+      d->tb = this;
+    }
     Node* n = &d->self;
-    n->data_ = d;
-    d->tb = this;
     d->parent = parent;
-    d->name = Intern(name);
+    d->name = &name;
     d->index = index;
-    d->type = Intern(type);
+    d->type = &type;
     d->depth = parent ? parent->data_->depth + 1 : 0;
     return n;
   }
   Node* ErrorNode(const Node* parent, const std::string& name, int64_t index, int64_t pos,
                   const Stream* io, int64_t size, const std::string& why,
-                  const std::string& type = std::string()) {
+                  const std::string& type = kNoText) {
     Node* n = NewNode(parent, name, index, type);
     n->data_->kind = Node::Kind::kError;
     n->data_->offset = io->fileStart + pos;
@@ -449,8 +488,7 @@ class TreeBuilder {
   }
   ObjState* NewObj(const TypeSpec* t, ObjState* parent, const Stream* io, Cursor cur, Node* node,
                    int depth) {
-    objs_.emplace_back();
-    ObjState* o = &objs_.back();
+    ObjState* o = objs_.Take();
     o->type = t;
     o->parent = parent;
     o->io = io;
@@ -467,14 +505,143 @@ class TreeBuilder {
     }
     return o;
   }
-  const Stream* NewStream(int64_t fileStart, int64_t size, std::shared_ptr<const std::string> data,
+  Stream* NewStream(int64_t fileStart, int64_t size, std::shared_ptr<const std::string> data,
                           int64_t dataStart) {
-    streams_.push_back(Stream{fileStart, size, std::move(data), dataStart});
-    return &streams_.back();
+    Stream* s = streams_.Take();
+    *s = Stream{fileStart, size, std::move(data), dataStart};
+    return s;
+  }
+
+ public:
+  // Lets go of element n of an array and everything below it, once the last kWindow elements
+  // written after it are written too (expressions mostly look back a few elements), together
+  // with the elements read again after their release. An element that something outside
+  // holds part of (pinned) is kept. Its array forgets it, and asking for it again evaluates
+  // it anew. The pooled memory is kept for the next nodes, with the capacity of their texts
+  // and lists.
+  void Release(Node* n) {
+    Node::Data* d = n->data_;
+    if (!d->parent) return;
+    Node::Data* p = d->parent->data_;
+    if (p->kind != Node::Kind::kArray || !p->arr || d->index < 0 || d->valueInstance) return;
+    ArrState* a = p->arr;
+    a->released = true;
+    a->window.push_back(n);
+    if (a->window.size() <= kWindow) return;
+    const size_t drop = a->window.size() - kWindow;
+    for (size_t k = 0; k < drop; ++k) LetGo(a, a->window[k]);
+    a->window.erase(a->window.begin(), a->window.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+
+ private:
+  static constexpr size_t kWindow = 8;
+  void LetGo(ArrState* a, Node* n) {
+    Node::Data* d = n->data_;
+    if (d->pinned) return;
+    for (const Node* up = d->parent; up; up = up->data_->parent)
+      if (up->data_->held) return;
+    if (a->elementSize >= 0) {
+      auto it = a->direct.find(d->index);
+      if (it == a->direct.end() || it->second != n) return;
+      a->direct.erase(it);
+    } else {
+      if (d->index >= static_cast<int64_t>(a->elements.size()) || a->elements[d->index] != n) return;
+      a->elements[d->index] = nullptr;
+    }
+    Free(d);
+  }
+
+  // Marks n and its ancestors as held from outside, so that no release takes them.
+  static void Pin(const Node* n) {
+    if (!n) return;
+    n->data_->held = true;
+    for (; n && !n->data_->pinned; n = n->data_->parent) n->data_->pinned = true;
+  }
+  void PinValue(const Value& v) {
+    if (!v.handle) return;
+    if (v.kind == Value::Kind::kObject || v.kind == Value::Kind::kStream) Pin(static_cast<const ObjState*>(v.handle)->node);
+    else if (v.kind == Value::Kind::kArray) Pin(static_cast<const ArrState*>(v.handle)->node);
+  }
+  void Free(Node::Data* d) {
+    if (!d->valueInstance) {
+      // A value instance shows another node's object or array: it does not own them.
+      if (d->obj) FreeObj(d->obj);
+      if (d->arr) FreeArr(d->arr);
+    }
+    for (Node* item : d->items) Free(item->data_);
+    d->kind = Node::Kind::kValue;
+    d->valueInstance = d->lazyPending = d->pinned = d->held = false;
+    d->enumLabel = nullptr;
+    d->offset = d->size = -1;
+    d->value.kind = Value::Kind::kNone;
+    d->value.unsignedInt = false;
+    d->value.s.clear();
+    d->value.enumName.clear();
+    d->value.handle = nullptr;
+    d->value.list.reset();
+    d->error.clear();
+    d->enc = {};
+    d->encodingFull.reset();
+    d->obj = nullptr;
+    d->arr = nullptr;
+    d->lazyIo = nullptr;
+    d->items.clear();
+    --liveNodes_;
+    datas_.Give(d);
+  }
+  void FreeObj(ObjState* o) {
+    for (Node* f : o->fields)
+      if (f) Free(f->data_);
+    for (size_t i = 0; i < o->instances.size(); ++i)
+      if (o->instances[i] && o->instanceState[i] == 2) Free(o->instances[i]->data_);
+    if (o->ownStream) {
+      o->ownStream->data.reset();
+      streams_.Give(o->ownStream);
+    }
+    o->parent = nullptr;
+    o->node = nullptr;
+    o->live = nullptr;
+    o->params.clear();
+    o->endian = 0;
+    o->endianError.clear();
+    o->seq = ObjState::Seq::kNotStarted;
+    o->sized = false;
+    o->fieldsDone = 0;
+    o->lost.clear();
+    o->listed = false;
+    o->children.clear();
+    o->ownStream = nullptr;
+    objs_.Give(o);
+  }
+  void FreeArr(ArrState* a) {
+    for (auto& [i, e] : a->direct) Free(e->data_);
+    for (Node* e : a->elements)
+      if (e) Free(e->data_);
+    if (a->overflow) Free(a->overflow->data_);
+    a->direct.clear();
+    a->elements.clear();
+    a->starts.clear();
+    a->overflow = nullptr;
+    a->window.clear();
+    a->released = false;
+    a->count = a->elementSize = -1;
+    a->done = false;
+    a->node = nullptr;
+    arrs_.Give(a);
   }
 
   // Reads n bytes at pos of io; false with why when they are not there.
   bool ReadRaw(const Stream* io, int64_t pos, int64_t n, std::string* out, std::string* error) {
+    if (!InStream(io, pos, n, error)) return false;
+    out->resize(static_cast<size_t>(n));
+    return ReadChecked(io, pos, n, reinterpret_cast<uint8_t*>(out->data()), error);
+  }
+  // The same into out, which has room for n bytes.
+  bool ReadInto(const Stream* io, int64_t pos, int64_t n, uint8_t* out, std::string* error) {
+    return InStream(io, pos, n, error) && ReadChecked(io, pos, n, out, error);
+  }
+  // False with why when [pos, pos + n) is not inside io, or is more than a field may hold.
+  bool InStream(const Stream* io, int64_t pos, int64_t n, std::string* error) {
     if (n < 0 || pos < 0 || pos > io->size || n > io->size - pos) {
       *error = "end of stream: needs " + std::to_string(n) + " bytes at " + Hex(io->fileStart + pos) +
                ", " + std::to_string(std::max<int64_t>(0, io->size - pos)) + " left";
@@ -485,12 +652,14 @@ class TreeBuilder {
                std::to_string(bounds_.maxBytesValue) + " (maxBytesValue)";
       return false;
     }
-    out->resize(static_cast<size_t>(n));
+    return true;
+  }
+  bool ReadChecked(const Stream* io, int64_t pos, int64_t n, uint8_t* out, std::string* error) {
     if (io->data) {
-      std::memcpy(out->data(), io->data->data() + io->dataStart + pos, static_cast<size_t>(n));
+      std::memcpy(out, io->data->data() + io->dataStart + pos, static_cast<size_t>(n));
       return true;
     }
-    if (n && !ReadFile(io->fileStart + pos, reinterpret_cast<uint8_t*>(out->data()), static_cast<size_t>(n))) {
+    if (n && !ReadFile(io->fileStart + pos, out, static_cast<size_t>(n))) {
       *error = "cannot read " + std::to_string(n) + " bytes at " + Hex(io->fileStart + pos);
       return false;
     }
@@ -761,6 +930,7 @@ class TreeBuilder {
       if (!Eval(*a.io, ctx, &s, &err)) return ValueError(parent, a, "io: " + err);
       if (s.kind != Value::Kind::kStream || !s.handle) return ValueError(parent, a, "io is not a stream");
       io = static_cast<const ObjState*>(s.handle)->io;
+      PinValue(s);
     }
     Cursor c;
     c.pos = o->cur.pos;
@@ -781,7 +951,7 @@ class TreeBuilder {
   }
 
   Node* ValueError(const Node* parent, const Attr& a, const std::string& why) {
-    Node* n = NewNode(parent, a.id, -1, "");
+    Node* n = NewNode(parent, a.id, -1, kNoText);
     n->data_->kind = Node::Kind::kError;
     n->data_->error = why;
     n->data_->valueInstance = true;
@@ -802,7 +972,7 @@ class TreeBuilder {
   }
   Node* ValueNode(const Node* parent, const Attr& a, const std::string& name, int64_t index,
                   const Value& v) {
-    Node* n = NewNode(parent, name, index, KindName(v));
+    Node* n = NewNode(parent, name, index, *Intern(KindName(v)));
     Node::Data* d = n->data_;
     d->valueInstance = true;
     d->value = v;
@@ -834,6 +1004,7 @@ class TreeBuilder {
             // Its elements appear through nodes of their own without positions (a value has
             // no bytes), each showing the element's value or children.
             d->type = target->node->data_->type;
+            Pin(target->node);
             int64_t count = ArrayCount(target);
             for (int64_t i = 0; i < count && !full(); ++i) {
               const Node::Data* e = Element(target, i)->data_;
@@ -861,6 +1032,7 @@ class TreeBuilder {
         } else {
           d->kind = Node::Kind::kObject;
           d->obj = target;
+          Pin(target->node);
           d->type = Intern(target->type->name);
         }
         break;
@@ -923,17 +1095,16 @@ class TreeBuilder {
     }
     if (a.repeat == Attr::Repeat::kNone) return ReadOne(o, a, io, c, -1, parent, known);
 
-    std::string elemType = StaticTypeText(o, a);
+    const std::string* elemType = &StaticTypeText(o, a);
     if (a.hasSwitch) {
       // The case the first element takes (switch-on rarely depends on the element).
       const TypeRef* chosen = nullptr;
       bool none = false;
       std::string ignored;
-      if (ChooseType(a, Context{o, nullptr, 0}, &chosen, &none, &ignored) && !none) elemType = TypeText(o, *chosen);
+      if (ChooseType(a, Context{o, nullptr, 0}, &chosen, &none, &ignored) && !none) elemType = &TypeText(o, *chosen);
     }
-    Node* n = NewNode(parent, a.id, -1, elemType + "[]");
-    arrs_.emplace_back();
-    ArrState* arr = &arrs_.back();
+    Node* n = NewNode(parent, a.id, -1, *Intern(*elemType + "[]"));
+    ArrState* arr = arrs_.Take();
     arr->attr = &a;
     arr->owner = o;
     arr->node = n;
@@ -1005,19 +1176,20 @@ class TreeBuilder {
   }
 
   // The type of a field as the export names it, before anything is read.
-  std::string DeclaredType(ObjState* o, const Attr& a) {
-    if (a.value) return "";
-    return StaticTypeText(o, a) + (a.repeat == Attr::Repeat::kNone ? "" : "[]");
+  const std::string& DeclaredType(ObjState* o, const Attr& a) {
+    if (a.value) return kNoText;
+    if (a.repeat == Attr::Repeat::kNone) return StaticTypeText(o, a);
+    return *Intern(StaticTypeText(o, a) + "[]");
   }
-  std::string StaticTypeText(ObjState* o, const Attr& a) {
+  const std::string& StaticTypeText(ObjState* o, const Attr& a) {
     if (a.hasSwitch) {
       // The type that the first element would take is not known before reading: use the
       // common type when all cases agree, else the first case's.
-      return a.cases.empty() ? "bytes" : TypeText(o, a.cases.front().second);
+      return a.cases.empty() ? kBytesText : TypeText(o, a.cases.front().second);
     }
     return TypeText(o, a.type);
   }
-  std::string TypeText(ObjState* o, const TypeRef& t) {
+  const std::string& TypeText(ObjState* o, const TypeRef& t) {
     if (t.kind == TypeRef::Kind::kUnsigned || t.kind == TypeRef::Kind::kSigned ||
         t.kind == TypeRef::Kind::kFloat) {
       if (t.endian || t.width == 1) return t.text;
@@ -1218,17 +1390,78 @@ class TreeBuilder {
     std::string err;
     if (!CheckValid(a, ctx, v, &err)) return Fail(n, err);
     d->kind = Node::Kind::kValue;
-    d->value = std::move(v);
+    // Field by field, so that a pooled node keeps the capacity of its texts.
+    Value& to = d->value;
+    to.kind = v.kind;
+    to.unsignedInt = v.unsignedInt;
+    to.i = v.i;
+    to.f = v.f;
+    if (!v.s.empty() || !to.s.empty()) to.s.assign(v.s);
+    if (!v.enumName.empty() || !to.enumName.empty()) to.enumName.assign(v.enumName);
+    to.handle = v.handle;
+    to.list = std::move(v.list);
     return n;
   }
 
  public:
+  // The short path of a plain number that can be read: its node, or nullptr when the general
+  // path must say why it cannot (the bytes are not there, the endianness is not decided).
+  Node* ReadNumber(ObjState* o, const Attr& a, const Stream* io, Cursor& c, int64_t index, const Node* parent) {
+    const TypeRef& t = a.type;
+    const int w = t.width;
+    const int64_t start = c.pos;
+    const int endian = t.endian ? t.endian : w > 1 ? o->endian : 1;
+    if (!endian || start < 0 || start > io->size || w > io->size - start) return nullptr;
+    uint8_t buf[8];
+    std::string err;
+    if (!ReadChecked(io, start, w, buf, &err)) return nullptr;
+    Align(c);
+    c.pos = start + w;
+    Node* n = NewNode(parent, a.id, index, TypeText(o, t));
+    Node::Data* d = n->data_;
+    d->offset = io->fileStart + start;
+    d->size = w;
+    const bool be = endian == 2;
+    uint64_t u = 0;
+    for (int i = 0; i < w; ++i) u = u << 8 | buf[be ? i : w - 1 - i];
+    d->enc.width = static_cast<uint8_t>(w);
+    d->enc.bigEndian = be;
+    d->kind = Node::Kind::kValue;
+    Value& v = d->value;
+    v.kind = Value::Kind::kInt;
+    if (t.kind == TypeRef::Kind::kFloat) {
+      d->enc.kind = LeafEncoding::Kind::kFloat;
+      v.kind = Value::Kind::kFloat;
+      if (w == 4) {
+        const uint32_t u32 = static_cast<uint32_t>(u);
+        float x;
+        std::memcpy(&x, &u32, 4);
+        v.f = x;
+      } else {
+        std::memcpy(&v.f, &u, 8);
+      }
+    } else if (t.kind == TypeRef::Kind::kSigned) {
+      d->enc.kind = LeafEncoding::Kind::kSigned;
+      const int shift = 64 - 8 * w;
+      v.i = shift ? static_cast<int64_t>(u << shift) >> shift : static_cast<int64_t>(u);
+      v.unsignedInt = false;
+    } else {
+      d->enc.kind = LeafEncoding::Kind::kUnsigned;
+      v.i = static_cast<int64_t>(u);
+      v.unsignedInt = v.i < 0;
+    }
+    return n;
+  }
+
   // One element (or the single value) of a field at c.
   Node* ReadOne(ObjState* o, const Attr& a, const Stream* io, Cursor& c, int64_t index,
                 const Node* parent, bool* known) {
     if (full()) {
       *known = false;
       return ErrorNode(parent, a.id, index, c.pos, io, 0, FullError());
+    }
+    if (a.plainNumber) {
+      if (Node* n = ReadNumber(o, a, io, c, index, parent)) return n;
     }
     Context ctx{o, nullptr, index};
     std::string err;
@@ -1251,7 +1484,7 @@ class TreeBuilder {
       }
       type = &kBytes;
     }
-    std::string typeText = TypeText(o, *type);
+    const std::string& typeText = TypeText(o, *type);
     if (type->kind != TypeRef::Kind::kBits) Align(c);
     int64_t start = c.pos;
     Node* n = NewNode(parent, a.id, index, typeText);
@@ -1364,13 +1597,13 @@ class TreeBuilder {
       case TypeRef::Kind::kSigned:
       case TypeRef::Kind::kFloat: {
         int w = type->width;
-        std::string buf;
+        uint8_t buf[8];
         if (haveRaw) {
           if (static_cast<int>(raw.size()) < w) return failAt("the field's " + std::to_string(raw.size()) +
                                                                     " bytes are too few for " + typeText, true);
-          buf = raw.substr(0, w);
+          std::memcpy(buf, raw.data(), static_cast<size_t>(w));
         } else {
-          if (!ReadRaw(io, start, w, &buf, &err)) return failAt(err, false);
+          if (!ReadInto(io, start, w, buf, &err)) return failAt(err, false);
           c.pos = start + w;
           d->size = w;
         }
@@ -1382,7 +1615,7 @@ class TreeBuilder {
         bool be = endian == 2;
         uint64_t u = 0;
         for (int i = 0; i < w; ++i) {
-          uint8_t b = static_cast<uint8_t>(buf[be ? i : w - 1 - i]);
+          uint8_t b = buf[be ? i : w - 1 - i];
           u = u << 8 | b;
         }
         d->enc.width = static_cast<uint8_t>(w);
@@ -1432,7 +1665,8 @@ class TreeBuilder {
                         true);
         }
         d->kind = Node::Kind::kValue;
-        d->value = Value::Bytes(std::string());
+        d->value.kind = Value::Kind::kBytes;
+        d->value.s.clear();
         d->lazyIo = io;
         d->lazyPos = start;
         d->lazyPending = true;
@@ -1445,6 +1679,7 @@ class TreeBuilder {
         for (const auto& arg : type->args) {
           Value v;
           if (!Eval(*arg, ctx, &v, &err)) return failAt("argument: " + err, sized);
+          PinValue(v);
           params.push_back(std::move(v));
         }
         if (params.size() != t->params.size()) {
@@ -1457,7 +1692,7 @@ class TreeBuilder {
         }
         if (sized) {
           // A substream: read when asked for.
-          const Stream* sub;
+          Stream* sub;
           if (haveRaw) {
             int64_t length = static_cast<int64_t>(raw.size());
             sub = NewStream(io->fileStart + start, length,
@@ -1468,6 +1703,7 @@ class TreeBuilder {
           ObjState* child = NewObj(t, o, sub, Cursor{}, n, o->depth + 1);
           child->params = std::move(params);
           child->sized = true;
+          child->ownStream = sub;
           return n;
         }
         ObjState* child = NewObj(t, o, io, c, n, o->depth + 1);
@@ -1488,10 +1724,11 @@ class TreeBuilder {
   const ByteReader& reader_;
   Bounds bounds_;
   Stream rootStream_;
-  std::deque<Stream> streams_;
-  std::deque<ObjState> objs_;
-  std::deque<ArrState> arrs_;
-  std::deque<Node::Data> datas_;
+  Pool<Stream> streams_;
+  Pool<ObjState> objs_;
+  Pool<ArrState> arrs_;
+  Pool<Node::Data> datas_;
+  int64_t liveNodes_ = 0;
   std::unordered_map<std::string, const EnumSpec*> enumIndex_;
   std::unordered_set<std::string> strings_;
   static constexpr int64_t kBlock = 1024;
@@ -1652,11 +1889,17 @@ const Node* Node::Child(int64_t i) const { return data_->tb->Child(this, i); }
 // ---- Tree ----
 struct Tree::Impl {
   std::unique_ptr<TreeBuilder> tb;
+  Retention retention = Retention::kKeep;
 };
 
-Tree::Tree(std::shared_ptr<const Description> description, const ByteReader& reader, Bounds bounds)
+Tree::Tree(std::shared_ptr<const Description> description, const ByteReader& reader, Bounds bounds,
+           Retention retention)
     : impl_(std::make_unique<Impl>()) {
   impl_->tb = std::make_unique<TreeBuilder>(std::move(description), reader, bounds);
+  impl_->retention = retention;
+}
+void Tree::Release(const Node* element) const {
+  if (impl_->retention == Retention::kRelease && element) impl_->tb->Release(const_cast<Node*>(element));
 }
 Tree::~Tree() = default;
 

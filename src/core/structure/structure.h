@@ -89,7 +89,7 @@ struct Bounds {
   int64_t maxRepeat = int64_t{1} << 32;  // elements of one repeat
   int64_t maxExportNodes = int64_t{1} << 26;  // nodes the export writes
   size_t maxBytesValue = size_t{64} << 20;  // bytes one field may hold in memory (size, process)
-  int64_t maxNodes = int64_t{1} << 22;  // nodes one tree evaluates in all (~0.5 KB each)
+  int64_t maxNodes = int64_t{1} << 22;  // nodes one tree holds at once (~0.4 KB each)
 };
 
 // How a leaf's bytes encode its value, for editing from the tree.
@@ -138,15 +138,23 @@ class Node {
  private:
   friend class Tree;
   friend class TreeBuilder;
+  friend struct NodeData;  // the evaluator's own readers (evaluator.h)
   Node() = default;
   struct Data;
   Data* data_ = nullptr;
 };
 
+// What a Tree keeps of what it evaluated. kKeep (the pane): every node, for the tree's life.
+// kRelease (an export): ExportJson lets go of each array element once it is written, so that
+// the memory of an export follows the depth of the tree, not the file; a node asked for again
+// is evaluated anew, and a node that something else refers to (an instance showing it, a
+// parameter, an io) is kept. Nodes of a kRelease tree are only for its export.
+enum class Retention : uint8_t { kKeep, kRelease };
+
 class Tree {
  public:
   Tree(std::shared_ptr<const Description> description, const ByteReader& reader,
-       Bounds bounds = {});
+       Bounds bounds = {}, Retention retention = Retention::kKeep);
   ~Tree();
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
@@ -156,6 +164,8 @@ class Tree {
   // True once the tree holds Bounds::maxNodes nodes: what is evaluated after that is an error
   // node naming the bound, and the export stops.
   bool full() const;
+  // kRelease: lets go of an array element that was written (see Retention); else nothing.
+  void Release(const Node* element) const;
   // The innermost node whose bytes hold offset (evaluating only along the way), or nullptr.
   const Node* NodeAt(int64_t offset) const;
   // "chunks[3].body.width" for a node, and the node of a path (nullptr when it is gone).
@@ -176,7 +186,10 @@ class Tree {
 // value instance), "type", and one of "value" (with "enum" beside it for an enum), "fields",
 // "items" or "error". Output goes to sink in pieces; progress is called now and then with the
 // nodes written so far, and either returning false stops the export (false is returned).
+// *boundReached (when given) is set to the message of the first error node written that names
+// a bound of Bounds (the tree is then incomplete), else cleared.
 bool ExportJson(const Tree& tree, const std::function<bool(std::string_view)>& sink,
-                const std::function<bool(int64_t nodes)>& progress = nullptr);
+                const std::function<bool(int64_t nodes)>& progress = nullptr,
+                std::string* boundReached = nullptr);
 
 }  // namespace orvel::ksy
