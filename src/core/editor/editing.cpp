@@ -101,7 +101,7 @@ bool Grid::ApplyTypedChar(int64_t cell, uint8_t ch) {
                         ? ch
                         : NumericDigit(s_.viewMode, static_cast<int8_t>(ch), s_.digitIndex, byte);
   if (value < 0) return false;
-  const ChangeScope note(*this, cell);
+  const ChangeScope note(*this, cell, cell + 1);
   // The first character of an edit, at whatever digit it starts.
   if (!typed_.PendingOn(cell) && !BeginCellEdit(cell)) return false;
   // Written through the history's typing step: a digit that leaves the cell unfinished as a
@@ -172,7 +172,7 @@ void Grid::CancelTypedCell(const Rect& strip) {
   // The cell's piece from before the edit goes back; a cell the edit brought into the typing
   // step leaves it again.
   if (typed_.Cell() == s_.caret) {
-    const ChangeScope note(*this, s_.caret);
+    const ChangeScope note(*this, s_.caret, s_.caret + 1);
     history_.CancelTypedCell(s_.caret, typed_.SavedByte());
   }
   history_.EndTyping();
