@@ -13,6 +13,7 @@
 #include "files/files.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/overview_strip.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -151,6 +152,13 @@ void ToggleInspector(App&, GridWindow& g, HWND window) {
   CheckMenuItem(GetMenu(window), IDM_INSPECTOR, MF_BYCOMMAND | (show ? MF_CHECKED : MF_UNCHECKED));
 }
 
+// View > "Overview": the strip of the whole document beside the scroll bar, checked while shown.
+void ToggleOverview(App&, GridWindow& g, HWND window) {
+  const bool show = !IsOverviewShown(g);
+  ShowOverview(g, show);
+  CheckMenuItem(GetMenu(window), IDM_OVERVIEW, MF_BYCOMMAND | (show ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void OpenRecentFile(App& app, unsigned index) {
   const RecentFiles& recent = app.recent;
   if (index >= recent.entries().size()) return;
@@ -269,6 +277,7 @@ constexpr MainGridCommand kMainGridCommands[] = {
     {IDM_REPLACE, Replace},
     {IDM_GOTO, GoTo},
     {IDM_INSPECTOR, ToggleInspector},
+    {IDM_OVERVIEW, ToggleOverview},
     {IDM_CHECKSUMS, ShowChecksums},
     {IDM_STATISTICS, ShowStatistics},
     {IDM_STRINGS, ShowStrings},

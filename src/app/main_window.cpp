@@ -14,6 +14,7 @@
 #include "files/temp_spill_file.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/overview_strip.h"
 #include "grid/user_message.h"
 #include "grid/window_dpi.h"
 #include "resources/resource.h"
@@ -31,6 +32,8 @@ void ReissueViewState(HWND window, GridWindow& g) {
   SendMessageA(window, WM_COMMAND, IDM_ASCII_VIEW, 0);
   CheckMenuItem(GetMenu(window), IDM_INSPECTOR,
                 MF_BYCOMMAND | (IsInspectorShown(g) ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(GetMenu(window), IDM_OVERVIEW,
+                MF_BYCOMMAND | (IsOverviewShown(g) ? MF_CHECKED : MF_UNCHECKED));
 }
 
 // The file named on the command line, else the stored one. An empty stored name (first run)

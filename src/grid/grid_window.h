@@ -24,6 +24,7 @@ constexpr UINT kAutoScrollPeriodMs = 5;
 constexpr char kGridClipboardFormatName[] = "HexGridFormat";
 
 class InspectorPane;
+class OverviewStrip;
 
 // Posted to the grid's top-level window after a paint that found the store unable to read its
 // source (the file was changed by another program, or a read failed), once per failure; that
@@ -63,6 +64,7 @@ class GridWindow final : public GridHost {
   // and the bytes under it (the data inspector) registers here instead of polling.
   std::function<void()> onGridChanged;
   InspectorPane* inspector = nullptr;  // the data inspector pane; belongs to its window
+  OverviewStrip* overview = nullptr;   // the overview strip; belongs to its window
   // The other side of a comparison: the cells whose byte differs from its byte at the same
   // offset, and those it has no byte for, are painted in the difference colour. nullptr: no
   // comparison.

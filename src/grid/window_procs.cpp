@@ -2,10 +2,13 @@
 // of frame, header and grid window, the grid's command table and its context menu.
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "core/shell/side_pane.h"
 #include "grid/grid_owner.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/overview_strip.h"
 #include "grid/user_message.h"
 #include "grid/window_class.h"
 #include "resources/resource.h"
@@ -46,6 +49,7 @@ LRESULT OnFrameCreate(HWND frame, const CREATESTRUCTA* cs) {
     UpdateWindow(grid);
   }
   CreateInspectorPane(*g);  // the data inspector: without it the grid works as before
+  CreateOverviewStrip(*g);  // the overview strip, likewise; it chains the inspector's observer
   return 0;
 }
 
@@ -357,8 +361,12 @@ void LayoutGridFrame(GridWindow& g, int width, int height) {
   // The data inspector, when shown, takes its share at the right.
   const FrameSplit split = SplitFrame(width, InspectorPreferredWidth(g), IsInspectorShown(g));
   if (g.header) MoveWindow(g.header, 0, 0, split.gridWidth, rh + lw, TRUE);
-  // The grid window reaches one line below the frame's client area.
-  MoveWindow(g.window, 0, rh + lw, split.gridWidth, height - rh, TRUE);
+  // The grid window reaches one line below the frame's client area; the overview strip, when
+  // shown, stands between its scroll bar and the inspector.
+  const int strip = OverviewStripWidth(g);
+  const int gridWidth = std::max(split.gridWidth - strip, 0);
+  MoveWindow(g.window, 0, rh + lw, gridWidth, height - rh, TRUE);
+  PlaceOverview(g, gridWidth, rh + lw, height - rh - lw);
   PlaceInspector(g, split, height);
 }
 

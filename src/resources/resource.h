@@ -182,3 +182,5 @@
 #define IDC_STR_COPY           3218
 #define IDC_STR_EXPORT         3219
 #define IDC_COMPARE_OFFSET     2400
+// ---- Overview strip ------------------------------------------------------------------------
+#define IDM_OVERVIEW           32950   // View > "Overview", checked while the strip is shown
