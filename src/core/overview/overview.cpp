@@ -12,7 +12,7 @@ namespace {
 
 // The sample is read in pieces of this size spread evenly over the block, so a block whose
 // halves differ shows both.
-constexpr int64_t kSamplePiece = 4096;
+constexpr int64_t kSamplePiece = 2048;
 
 bool IsTextByte(int v) { return (v >= 0x20 && v < 0x7F) || v == '\t' || v == '\n' || v == '\r'; }
 
@@ -58,14 +58,20 @@ bool SummariseBlock(const ByteStore& store, int64_t first, int64_t length, Overv
   int64_t at = 0;  // the position in the block of the span being visited
   const bool read = store.ForEachSpan(first, length, [&](const uint8_t* p, size_t n) {
     // Every byte: whether all are 0x00 or all 0xFF, word by word.
-    uint64_t any = 0, all = ~uint64_t{0};
+    // Four lanes of each, which the compiler keeps in vector registers.
+    uint64_t anyLane[4] = {0, 0, 0, 0};
+    uint64_t allLane[4] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      any |= w;
-      all &= w;
+    for (; i + 32 <= n; i += 32) {
+      uint64_t w[4];
+      std::memcpy(w, p + i, 32);
+      for (int k = 0; k < 4; ++k) {
+        anyLane[k] |= w[k];
+        allLane[k] &= w[k];
+      }
     }
+    uint64_t any = (anyLane[0] | anyLane[1]) | (anyLane[2] | anyLane[3]);
+    uint64_t all = (allLane[0] & allLane[1]) & (allLane[2] & allLane[3]);
     for (; i < n; ++i) {
       any |= p[i];
       all &= 0xFFFFFFFFFFFFFF00ull | p[i];

@@ -32,7 +32,7 @@ struct OverviewBlock {
 // behind text and entropy reads an even sample of at most kSampleBytes of it (the whole block
 // when it is no longer), so a block of any size costs one pass over its bytes plus a bounded
 // count. false when the store could not give the bytes.
-constexpr int64_t kOverviewSampleBytes = int64_t{64} << 10;
+constexpr int64_t kOverviewSampleBytes = int64_t{16} << 10;
 bool SummariseBlock(const ByteStore& store, int64_t first, int64_t length, OverviewBlock* out);
 // The kind of a block from the flags of its bytes and the histogram of its sample.
 BlockKind KindOfBlock(bool allZero, bool allOnes, const uint64_t counts[256], uint64_t total,
