@@ -5,7 +5,8 @@
 # with the data inspector shown (docs/inspector.png), the window split by a comparison with
 # another file (docs/compare.png), and the same window on screens at 100%, 150% and 200%
 # (docs/scale-100.png, scale-150.png, scale-200.png), and the main window in insert mode with
-# two bytes typed in (docs/insert-mode.png). Runs the built
+# two bytes typed in (docs/insert-mode.png), and the overview strip over a file of regions
+# (docs/overview.png). Runs the built
 # program on a private Xvfb of 1280x1024 in a Wine prefix of its own, where Wine draws the
 # window frames and captions itself, as Windows would.
 set -euo pipefail
@@ -189,5 +190,30 @@ xdotool type --delay 60 4f4b
 wait_for_text status "Cell adress:     12 sel: 12-12" "two bytes typed in"
 shoot insert-mode
 keys ctrl+z
+keys alt+F4
+wait_exit
+
+# The overview strip (as a stored setting) over a file of regions: zeros, text, random bytes,
+# 0xFF and bytes of few values, scrolled a third of the way down by a click on the strip.
+printf '[Window]\r\nPlacement=%s\r\n[Grid param]\r\nOverviewShown=1\r\n' "$(placement 700 600)" \
+  >"$settings_file"
+python3 - "$sample_dir/regions.bin" <<'PY'
+import random, sys
+random.seed(7)
+k = 1024
+text = (b"The quick brown fox jumps over the lazy dog. " * 4000)[:96 * k]
+parts = [bytes(64 * k), text, random.randbytes(160 * k), b"\xff" * (48 * k),
+         bytes(random.choice((0, 1, 2, 3, 0x80)) for _ in range(64 * k)), bytes(32 * k),
+         random.randbytes(48 * k)]
+open(sys.argv[1], "wb").write(b"".join(parts))
+PY
+start_orvel 'C:\samples\regions.bin'
+wait_for_text title 'Orvel - C:\samples\regions.bin' "the regions file is loaded"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+read -r -a strip <<<"$(probe window)"
+sleep 1
+xdotool mousemove $(( strip[0] + strip[2] - 12 )) $(( strip[1] + strip[3] / 3 )) click 1
+sleep 0.5
+shoot overview
 keys alt+F4
 wait_exit
