@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,6 +81,19 @@ TEST(Overview, BlockKindsFromTheirBytes) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(KindOf(c.bytes), c.kind);
   }
+}
+
+// The walk over every byte stops once the block is known to be neither zeros nor 0xFF; the
+// sample's later pieces are still read: here seven of its eight pieces lie past that point.
+TEST(Overview, SampleReachesPastWhereTheWalkStopped) {
+  Bytes bytes(size_t{4} << 20, 'B');
+  std::fill_n(bytes.begin(), 65536, uint8_t('A'));
+  const auto store = StoreOf(bytes);
+  OverviewBlock block;
+  ASSERT_TRUE(SummariseBlock(*store, 0, int64_t(bytes.size()), &block));
+  EXPECT_EQ(block.kind, BlockKind::kText);
+  const double h = -(1 / 8.0) * std::log2(1 / 8.0) - (7 / 8.0) * std::log2(7 / 8.0);
+  EXPECT_EQ(block.entropy, uint8_t(std::round(h * 32)));
 }
 
 TEST(Overview, ColoursOfTheKinds) {

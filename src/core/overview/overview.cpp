@@ -6,6 +6,10 @@
 
 #include "core/store/piece_store.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvel {
 
 namespace {
@@ -15,6 +19,39 @@ namespace {
 constexpr int64_t kSamplePiece = 2048;
 
 bool IsTextByte(int v) { return (v >= 0x20 && v < 0x7F) || v == '\t' || v == '\n' || v == '\r'; }
+
+// The OR and the AND of n bytes, 64 bytes a step in vector registers where there are some.
+void OrAndOf(const uint8_t* p, size_t n, uint8_t* anyOut, uint8_t* allOut) {
+  size_t i = 0;
+  uint8_t any = 0, all = 0xFF;
+#if defined(__SSE2__)
+  __m128i or0 = _mm_setzero_si128(), or1 = or0;
+  __m128i and0 = _mm_set1_epi8(-1), and1 = and0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 48));
+    or0 = _mm_or_si128(or0, _mm_or_si128(a, b));
+    or1 = _mm_or_si128(or1, _mm_or_si128(c, d));
+    and0 = _mm_and_si128(and0, _mm_and_si128(a, b));
+    and1 = _mm_and_si128(and1, _mm_and_si128(c, d));
+  }
+  alignas(16) uint8_t lanes[2][16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), _mm_or_si128(or0, or1));
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), _mm_and_si128(and0, and1));
+  for (int k = 0; k < 16; ++k) {
+    any |= lanes[0][k];
+    all &= lanes[1][k];
+  }
+#endif
+  for (; i < n; ++i) {
+    any |= p[i];
+    all &= p[i];
+  }
+  *anyOut = any;
+  *allOut = all;
+}
 
 double Entropy(const uint64_t counts[256], uint64_t total) {
   if (total == 0) return 0;
@@ -55,41 +92,37 @@ bool SummariseBlock(const ByteStore& store, int64_t first, int64_t length, Overv
   const bool whole = length <= kOverviewSampleBytes;
   const int64_t stride = whole ? length : length / pieces;
   const int64_t piece = whole ? length : kSamplePiece;
-  int64_t at = 0;  // the position in the block of the span being visited
-  const bool read = store.ForEachSpan(first, length, [&](const uint8_t* p, size_t n) {
-    // Every byte: whether all are 0x00 or all 0xFF, word by word.
-    // Four lanes of each, which the compiler keeps in vector registers.
-    uint64_t anyLane[4] = {0, 0, 0, 0};
-    uint64_t allLane[4] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-      uint64_t w[4];
-      std::memcpy(w, p + i, 32);
-      for (int k = 0; k < 4; ++k) {
-        anyLane[k] |= w[k];
-        allLane[k] &= w[k];
-      }
-    }
-    uint64_t any = (anyLane[0] | anyLane[1]) | (anyLane[2] | anyLane[3]);
-    uint64_t all = (allLane[0] & allLane[1]) & (allLane[2] & allLane[3]);
-    for (; i < n; ++i) {
-      any |= p[i];
-      all &= 0xFFFFFFFFFFFFFF00ull | p[i];
-    }
-    for (int s = 0; s < 64; s += 8) {
-      anyBits |= uint8_t(any >> s);
-      allBits &= uint8_t(all >> s);
-    }
-    // The sample's pieces that meet this span.
-    const int64_t end = at + int64_t(n);
+  auto countSample = [&](const uint8_t* p, int64_t at, int64_t end) {  // p holds [at, end)
     for (int64_t k = at / stride; k * stride < end && k < pieces; ++k) {
       const int64_t from = std::max(at, k * stride), to = std::min(end, k * stride + piece);
       for (int64_t j = from; j < to; ++j) ++counts[p[j - at]];
       if (to > from) total += uint64_t(to - from);
     }
-    at = end;
-    return true;
+  };
+  // Every byte is looked at until the block is known to be neither all 0x00 nor all 0xFF;
+  // from there on only the rest of the sample is read.
+  int64_t at = 0;  // the position in the block of the span being visited
+  bool decided = false;
+  const bool walked = store.ForEachSpan(first, length, [&](const uint8_t* p, size_t n) {
+    uint8_t any = 0, all = 0xFF;
+    OrAndOf(p, n, &any, &all);
+    anyBits |= any;
+    allBits &= all;
+    countSample(p, at, at + int64_t(n));
+    at += int64_t(n);
+    decided = anyBits != 0 && allBits != 0xFF;
+    return !decided;
   });
+  bool read = walked || decided;
+  if (decided && at < length) {
+    uint8_t buffer[kOverviewSampleBytes];  // a whole block's sample, or one piece
+    for (int64_t k = at / stride; k < pieces && read; ++k) {
+      const int64_t from = std::max(at, k * stride), to = std::min(length, k * stride + piece);
+      if (to <= from) continue;
+      read = store.Read(first + from, buffer, size_t(to - from));
+      countSample(buffer, from, to);
+    }
+  }
   if (!read) return false;
   const double bits = Entropy(counts, total);
   out->entropy = uint8_t(std::min(255.0, std::round(bits * 32)));
