@@ -34,6 +34,7 @@ void ReissueViewState(HWND window, GridWindow& g) {
                 MF_BYCOMMAND | (IsInspectorShown(g) ? MF_CHECKED : MF_UNCHECKED));
   CheckMenuItem(GetMenu(window), IDM_OVERVIEW,
                 MF_BYCOMMAND | (IsOverviewShown(g) ? MF_CHECKED : MF_UNCHECKED));
+  CheckPaneEncodingItem(window, g);
 }
 
 // The file named on the command line, else the stored one. An empty stored name (first run)

@@ -65,6 +65,11 @@ class GridWindow final : public GridHost {
   std::function<void()> onGridChanged;
   InspectorPane* inspector = nullptr;  // the data inspector pane; belongs to its window
   OverviewStrip* overview = nullptr;   // the overview strip; belongs to its window
+  // The text pane's encoding (grid/text_encoding.h): a code page, 0 for the pane as always;
+  // and the bytes of a typed character that has not come whole yet.
+  uint32_t textCodePage = 0;
+  uint8_t pendingBytes[4] = {};
+  size_t pendingTyped = 0;
   // The other side of a comparison: the cells whose byte differs from its byte at the same
   // offset, and those it has no byte for, are painted in the difference colour. nullptr: no
   // comparison.

@@ -11,6 +11,7 @@
 #include "core/analysis/compare.h"
 #include "core/int32.h"
 #include "grid/grid_window.h"
+#include "grid/text_encoding.h"
 
 namespace orvel {
 
@@ -47,6 +48,7 @@ class Band {
     for (int32_t i = 0; i < h; ++i, to += toStride, from += fromStride)
       for (int32_t j = 0; j < w; ++j) to[j] = from[j];
   }
+  HDC dc() const { return surface_.dc(); }
   void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
     int32_t ax = 0, ay = 0;
     if (!Cut(x, y, w, h, ax, ay)) return;
@@ -80,6 +82,72 @@ class Band {
   const PixelSurface& atlas_;
   const int32_t right_;
 };
+
+// The text pane of one row in the pane's encoding (grid/text_encoding.h): a character of one
+// printable ASCII byte, the dot and the blank come from the atlas as always; any other
+// character is drawn by the platform over a blank cell (clipped to the cells of its bytes),
+// and each later byte of a character shows the continuation mark.
+void ComposeEncodedText(GridWindow& g, Band& band, int64_t row, int32_t y, int64_t held,
+                        const uint8_t* differs) {
+  const GridState& s = g.state();
+  const uint32_t cp = g.textCodePage;
+  const int64_t firstCell = row * s.columns;
+  const int64_t start = std::max<int64_t>(0, firstCell - kLayoutBehind);
+  const int64_t end = std::min(g.grid.Length(), firstCell + held + kLayoutAhead);
+  uint8_t bytes[kMaxColumns + kLayoutBehind + kLayoutAhead];
+  if (!g.grid.bytes().Read(start, bytes, size_t(end - start))) return;
+  CellLayout cells[kMaxColumns];
+  LayoutCells(cp, bytes, size_t(end - start), start, firstCell, size_t(held), cells,
+              &IsLeadByteOf);
+  const int32_t cw = s.charWidth, rh = s.rowHeight, lw = s.lineWidth;
+  struct Drawn {
+    int32_t x, cells;
+    wchar_t text[2];
+    int n;
+    COLORREF colour;
+  };
+  Drawn drawn[kMaxColumns];
+  int drawnCount = 0;
+  int32_t xA = g.grid.AsciiPaneLeft();
+  for (int64_t c = 0; c < held; ++c, xA += cw) {
+    const bool selected = g.grid.IsCellSelectedAt(int32_t(c), row);
+    const int32_t ya = s.atlasNumericTop + (selected ? 1 : differs[c] ? 4 : 0) * rh;
+    const COLORREF text = selected ? s.textSelected : s.textNormal;
+    const CellLayout& cell = cells[c];
+    const uint8_t* p = bytes + (firstCell + c - start);
+    wchar_t w[2] = {};
+    int n = 0;
+    if (cell.role == CellRole::kChar) {
+      const size_t len = std::min<size_t>(cell.length, size_t(end - (firstCell + c)));
+      n = DecodeCharacter(cp, p, len, w);
+    }
+    if (n == 1 && w[0] < 0x7F && cell.role == CellRole::kChar) {
+      band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, w[0]), ya);  // as the ASCII pane draws it
+      continue;
+    }
+    band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, n > 0 || cell.role == CellRole::kContinuation ? ' ' : '.'), ya);
+    if (cell.role == CellRole::kContinuation) {
+      drawn[drawnCount++] = {xA, 1, {kContinuationMark, 0}, 1, kContinuationText};
+    } else if (n > 0) {
+      const int32_t span = int32_t(std::min<int64_t>(cell.length, held - c));
+      drawn[drawnCount++] = {xA, span, {w[0], w[1]}, n, text};
+    }
+  }
+  if (drawnCount == 0) return;
+  HDC dc = band.dc();
+  HGDIOBJ oldFont = SelectObject(dc, g.font);
+  SetBkMode(dc, TRANSPARENT);
+  for (int i = 0; i < drawnCount; ++i) {
+    const Drawn& d = drawn[i];
+    // The continuation marks that follow a character are drawn after it, so the character's
+    // cells are painted over only by its own marks.
+    RECT clip{d.x, y + lw, d.x + d.cells * cw, y + rh};
+    SetTextColor(dc, d.colour);
+    ExtTextOutW(dc, d.x, y + lw, ETO_CLIPPED, &clip, d.text, UINT(d.n), nullptr);
+  }
+  SelectObject(dc, oldFont);
+  GdiFlush();  // the text is in the band's pixels before the next copies
+}
 
 // The cells of one row in both panes and the gap between them; y is the row's top in the
 // band. Only the row's bytes are read. Returns how many of the row's cells hold a byte.
@@ -124,9 +192,11 @@ int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y) {
       const int v = static_cast<uint8_t>(text[j]);
       band.Copy(x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw, AtlasGlyphX(s, v), ys + lw);
     }
+    if (g.textCodePage != kAsciiPane) continue;  // the row's text is composed below
     const int v = IsPrintable(b) ? b : '.';
     band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, v), ya);
   }
+  if (g.textCodePage != kAsciiPane && held > 0) ComposeEncodedText(g, band, row, y, held, differs);
   band.Fill(s.addressWidth + s.columns * cellW + lw, y, s.paneGap - lw, rh + lw, kWhitePixel);  // gap
   return int32_t(held);
 }

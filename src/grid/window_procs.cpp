@@ -9,6 +9,7 @@
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/overview_strip.h"
+#include "grid/text_encoding.h"
 #include "grid/user_message.h"
 #include "grid/window_class.h"
 #include "resources/resource.h"
@@ -197,7 +198,7 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       g->grid.OnKeyUp(static_cast<int>(wParam));
       return 0;
     case WM_CHAR:
-      g->grid.OnChar(static_cast<uint8_t>(wParam));
+      if (!OnTextPaneChar(*g, static_cast<uint8_t>(wParam))) g->grid.OnChar(static_cast<uint8_t>(wParam));
       return 0;
     case WM_COMMAND:
       HandleGridCommand(*g, wParam, lParam);

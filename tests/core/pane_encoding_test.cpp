@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fake_host.h"
+#include "core/store_bytes.h"
+
 #include <string>
 #include <vector>
 
@@ -83,6 +86,34 @@ TEST(PaneEncoding, Utf16UnitsAsBytes) {
   const uint16_t e = 0x00E9;
   ASSERT_EQ(EncodeUtf16(kCodePageUtf16Be, &e, 1, out), 2u);
   EXPECT_EQ(Bytes(out, out + 2), (Bytes{0x00, 0xE9}));
+}
+
+// A character's bytes typed into the text pane: over the bytes at the caret, or put in before
+// it in insert mode; each one undoable step.
+TEST(PaneEncoding, TypedCharacterBytesGoInAtTheCaret) {
+  const uint8_t e[] = {0xC3, 0xA9};
+  {
+    GridFixture f(8);
+    f.s().caretInAscii = 1;
+    f.grid.GoToCell(2);
+    ASSERT_TRUE(f.grid.TypeTextBytes(e, 2));
+    EXPECT_EQ(ContentOf(f.grid), (Bytes{0xFF, 0xFF, 0xC3, 0xA9, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(f.s().caret, 4);
+    f.grid.GoToCell(7);
+    EXPECT_FALSE(f.grid.TypeTextBytes(e, 2));  // does not fit before the end
+    ASSERT_TRUE(f.grid.Undo());
+    EXPECT_EQ(ContentOf(f.grid), Bytes(8, 0xFF));
+  }
+  {
+    GridFixture f(3);
+    f.grid.SetInsertMode(true);
+    f.grid.GoToCell(1);
+    ASSERT_TRUE(f.grid.TypeTextBytes(e, 2));
+    EXPECT_EQ(ContentOf(f.grid), (Bytes{0xFF, 0xC3, 0xA9, 0xFF, 0xFF}));
+    EXPECT_EQ(f.s().caret, 3);
+    f.grid.SetReadOnly(true);
+    EXPECT_FALSE(f.grid.TypeTextBytes(e, 2));
+  }
 }
 
 }  // namespace

@@ -72,6 +72,18 @@ void Grid::OnChar(uint8_t ch) {
   if (c == kCancel && typed_.Pending()) CancelTypedCell(strip);
 }
 
+bool Grid::TypeTextBytes(const uint8_t* bytes, size_t n) {
+  if (readOnly_ || n == 0 || !bytes) return false;
+  const int64_t cell = s_.caret;
+  const int64_t length = Length();
+  if (insertMode_ ? (cell < 0 || cell > length) : (cell < 0 || int64_t(n) > length - cell))
+    return false;
+  EndTypedEdit();
+  if (!(insertMode_ ? SpliceBytes(cell, 0, bytes, n) : ReplaceBytes(cell, bytes, n))) return false;
+  MoveCaret(cell + int64_t(n));  // clamped to the last cell
+  return true;
+}
+
 // The caret cell's row across the whole client area: what a typed character repaints.
 Rect Grid::CaretRowStrip() {
   const Rect r = NumericCellRect(s_.caret);

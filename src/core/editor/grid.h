@@ -209,6 +209,12 @@ class Grid {
 
   // ---- Typed editing -----------------------------------------------------------------
   void OnChar(uint8_t ch);
+  // One character typed into the text pane in its encoding, as its n bytes: written over the
+  // bytes from the caret (in insert mode put in before it) as one undoable change, the caret
+  // then on the cell after them (the last cell at the end). False, nothing changed, when it
+  // is not taken: a read-only grid, no cell, or in overwrite mode a character that does not
+  // fit before the end.
+  bool TypeTextBytes(const uint8_t* bytes, size_t n);
 
   // ---- Buffer operations ---------------------------------------------------------------
   void FillBuffer(uint8_t value);  // no repaint
