@@ -1,6 +1,7 @@
 #include "grid/text_encoding.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "grid/grid_window.h"
@@ -19,6 +20,16 @@ bool IsShownCharacter(const wchar_t* w, int n) {
 }
 
 }  // namespace
+
+UINT InputCodePage() {
+  char text[8] = {};
+  const LCID locale = MAKELCID(LOWORD(reinterpret_cast<UINT_PTR>(GetKeyboardLayout(0))), SORT_DEFAULT);
+  if (GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, text, sizeof text) > 0) {
+    const UINT cp = UINT(std::strtoul(text, nullptr, 10));
+    if (cp != 0 && IsValidCodePage(cp)) return cp;
+  }
+  return CP_ACP;
+}
 
 bool IsUsableCodePage(uint32_t cp) {
   return cp == kAsciiPane || IsUtf16(cp) || IsValidCodePage(cp);
@@ -61,9 +72,9 @@ bool OnTextPaneChar(GridWindow& g, uint8_t ch) {
   if (cp == kAsciiPane || !g.state().CaretInAsciiPane()) return false;
   if (g.pendingTyped == 0 && ch < 0x20) return false;  // Enter, Esc, Backspace: as always
   g.pendingBytes[g.pendingTyped++] = ch;
-  // The character in the process's code page, as many messages as its bytes take.
+  // The character in the input language's code page, as many messages as its bytes take.
   wchar_t wide[2];
-  const int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS,
+  const int units = MultiByteToWideChar(InputCodePage(), MB_ERR_INVALID_CHARS,
                                         reinterpret_cast<const char*>(g.pendingBytes),
                                         int(g.pendingTyped), wide, 2);
   if (units <= 0) {

@@ -31,8 +31,11 @@ bool SetTextEncoding(GridWindow& g, uint32_t cp);
 int DecodeCharacter(uint32_t cp, const uint8_t* p, size_t len, wchar_t out[2]);
 // The platform's lead-byte test of double-byte code pages, for the core's layout.
 bool IsLeadByteOf(uint32_t cp, uint8_t byte);
+// The code page of the characters WM_CHAR brings a window of the "A" calls: that of the
+// keyboard's input language.
+UINT InputCodePage();
 // A WM_CHAR for the grid window: with an encoding chosen and the caret in the text pane, the
-// character (its bytes in the process code page, gathered over as many messages as it takes)
+// character (its bytes in the input code page, gathered over as many messages as it takes)
 // is written in the pane's encoding; true when it was taken here, false to leave it to the
 // grid's own typing.
 bool OnTextPaneChar(GridWindow& g, uint8_t ch);

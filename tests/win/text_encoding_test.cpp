@@ -49,7 +49,7 @@ class TextEncodingTest : public GridTest {
   }
   void Type(wchar_t w) {
     char bytes[8];
-    const int n = WideCharToMultiByte(CP_ACP, 0, &w, 1, bytes, sizeof bytes, nullptr, nullptr);
+    const int n = WideCharToMultiByte(InputCodePage(), 0, &w, 1, bytes, sizeof bytes, nullptr, nullptr);
     for (int i = 0; i < n; ++i) SendMessageA(window(), WM_CHAR, uint8_t(bytes[i]), 0);
   }
 };
