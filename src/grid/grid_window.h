@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/text/copy_as.h"
 #include "core/editor/grid.h"
@@ -70,6 +72,11 @@ class GridWindow final : public GridHost {
   uint32_t textCodePage = 0;
   uint8_t pendingBytes[4] = {};
   size_t pendingTyped = 0;
+  // The characters outside the atlas that the text pane has drawn, each a cell's text pixels
+  // (charWidth x rowHeight - lineWidth) by character and colour scheme, drawn once on the
+  // scratch surface; emptied with every atlas rebuild.
+  std::unordered_map<uint64_t, std::vector<uint32_t>> glyphsSeen;
+  PixelSurface glyphScratch;
   // The other side of a comparison: the cells whose byte differs from its byte at the same
   // offset, and those it has no byte for, are painted in the difference colour. nullptr: no
   // comparison.

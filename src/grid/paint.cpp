@@ -48,7 +48,14 @@ class Band {
     for (int32_t i = 0; i < h; ++i, to += toStride, from += fromStride)
       for (int32_t j = 0; j < w; ++j) to[j] = from[j];
   }
-  HDC dc() const { return surface_.dc(); }
+  // A w x h block of plain pixels, row by row, to (x, y).
+  void Put(int32_t x, int32_t y, int32_t w, int32_t h, const uint32_t* pixels) {
+    const int32_t fullW = w;
+    int32_t px = 0, py = 0;
+    if (!Cut(x, y, w, h, px, py)) return;
+    for (int32_t i = 0; i < h; ++i)
+      std::copy_n(pixels + size_t(py + i) * fullW + px, w, surface_.Row(y + i) + x);
+  }
   void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
     int32_t ax = 0, ay = 0;
     if (!Cut(x, y, w, h, ax, ay)) return;
@@ -83,10 +90,40 @@ class Band {
   const int32_t right_;
 };
 
+// The text pixels (charWidth x rowHeight - lineWidth) of character w (n units; the
+// continuation mark in its grey when mark) on the blank of the atlas strip at ya, drawn by the
+// platform the first time and kept in the grid's glyphs seen. nullptr when the scratch
+// surface cannot be made.
+const uint32_t* GlyphSeen(GridWindow& g, const wchar_t* w, int n, bool mark, int32_t ya,
+                          COLORREF text) {
+  const GridState& s = g.state();
+  const uint64_t key = uint64_t(w[0]) | uint64_t(n > 1 ? w[1] : 0) << 16 | uint64_t(ya) << 32 |
+                       uint64_t(mark) << 63;
+  if (auto it = g.glyphsSeen.find(key); it != g.glyphsSeen.end()) return it->second.data();
+  const int32_t cw = s.charWidth, h = s.rowHeight - s.lineWidth;
+  PixelSurface& scratch = g.glyphScratch;
+  if ((scratch.width() < cw || scratch.height() < h) && !scratch.Make(cw, h)) return nullptr;
+  GdiFlush();
+  const uint32_t* blank = g.atlasPixels.Row(ya + s.lineWidth) + AtlasGlyphX(s, ' ');
+  for (int32_t y = 0; y < h; ++y) std::copy_n(blank + size_t(y) * g.atlasPixels.width(), cw, scratch.Row(y));
+  HGDIOBJ oldFont = SelectObject(scratch.dc(), g.font);
+  SetBkMode(scratch.dc(), TRANSPARENT);
+  SetTextColor(scratch.dc(), mark ? kContinuationText : text);
+  RECT clip{0, 0, cw, h};
+  ExtTextOutW(scratch.dc(), 0, 0, ETO_CLIPPED, &clip, w, UINT(n), nullptr);
+  SelectObject(scratch.dc(), oldFont);
+  GdiFlush();
+  if (g.glyphsSeen.size() >= 4096) g.glyphsSeen.clear();  // a bound for text of every script
+  std::vector<uint32_t>& pixels = g.glyphsSeen[key];
+  pixels.resize(size_t(cw) * size_t(h));
+  for (int32_t y = 0; y < h; ++y) std::copy_n(scratch.Row(y), cw, pixels.data() + size_t(y) * cw);
+  return pixels.data();
+}
+
 // The text pane of one row in the pane's encoding (grid/text_encoding.h): a character of one
-// printable ASCII byte, the dot and the blank come from the atlas as always; any other
-// character is drawn by the platform over a blank cell (clipped to the cells of its bytes),
-// and each later byte of a character shows the continuation mark.
+// printable ASCII byte and the dot come from the atlas as always; any other character, drawn
+// by the platform at its first cell, and the continuation mark of each later byte come from
+// the glyphs seen.
 void ComposeEncodedText(GridWindow& g, Band& band, int64_t row, int32_t y, int64_t held,
                         const uint8_t* differs) {
   const GridState& s = g.state();
@@ -100,53 +137,24 @@ void ComposeEncodedText(GridWindow& g, Band& band, int64_t row, int32_t y, int64
   LayoutCells(cp, bytes, size_t(end - start), start, firstCell, size_t(held), cells,
               &IsLeadByteOf);
   const int32_t cw = s.charWidth, rh = s.rowHeight, lw = s.lineWidth;
-  struct Drawn {
-    int32_t x, cells;
-    wchar_t text[2];
-    int n;
-    COLORREF colour;
-  };
-  Drawn drawn[kMaxColumns];
-  int drawnCount = 0;
   int32_t xA = g.grid.AsciiPaneLeft();
   for (int64_t c = 0; c < held; ++c, xA += cw) {
     const bool selected = g.grid.IsCellSelectedAt(int32_t(c), row);
     const int32_t ya = s.atlasNumericTop + (selected ? 1 : differs[c] ? 4 : 0) * rh;
-    const COLORREF text = selected ? s.textSelected : s.textNormal;
     const CellLayout& cell = cells[c];
-    const uint8_t* p = bytes + (firstCell + c - start);
-    wchar_t w[2] = {};
-    int n = 0;
+    wchar_t w[2] = {kContinuationMark, 0};
+    int n = cell.role == CellRole::kContinuation ? 1 : 0;
     if (cell.role == CellRole::kChar) {
       const size_t len = std::min<size_t>(cell.length, size_t(end - (firstCell + c)));
-      n = DecodeCharacter(cp, p, len, w);
+      n = DecodeCharacter(cp, bytes + (firstCell + c - start), len, w);
     }
-    if (n == 1 && w[0] < 0x7F && cell.role == CellRole::kChar) {
-      band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, w[0]), ya);  // as the ASCII pane draws it
-      continue;
-    }
-    band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, n > 0 || cell.role == CellRole::kContinuation ? ' ' : '.'), ya);
-    if (cell.role == CellRole::kContinuation) {
-      drawn[drawnCount++] = {xA, 1, {kContinuationMark, 0}, 1, kContinuationText};
-    } else if (n > 0) {
-      const int32_t span = int32_t(std::min<int64_t>(cell.length, held - c));
-      drawn[drawnCount++] = {xA, span, {w[0], w[1]}, n, text};
-    }
+    const bool atlasGlyph = n == 0 || (n == 1 && w[0] < 0x7F && cell.role == CellRole::kChar);
+    band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, n == 0 ? '.' : atlasGlyph ? w[0] : ' '), ya);
+    if (atlasGlyph) continue;
+    const uint32_t* pixels = GlyphSeen(g, w, n, cell.role == CellRole::kContinuation, ya,
+                                       selected ? s.textSelected : s.textNormal);
+    if (pixels) band.Put(xA, y + lw, cw, rh - lw, pixels);
   }
-  if (drawnCount == 0) return;
-  HDC dc = band.dc();
-  HGDIOBJ oldFont = SelectObject(dc, g.font);
-  SetBkMode(dc, TRANSPARENT);
-  for (int i = 0; i < drawnCount; ++i) {
-    const Drawn& d = drawn[i];
-    // The continuation marks that follow a character are drawn after it, so the character's
-    // cells are painted over only by its own marks.
-    RECT clip{d.x, y + lw, d.x + d.cells * cw, y + rh};
-    SetTextColor(dc, d.colour);
-    ExtTextOutW(dc, d.x, y + lw, ETO_CLIPPED, &clip, d.text, UINT(d.n), nullptr);
-  }
-  SelectObject(dc, oldFont);
-  GdiFlush();  // the text is in the band's pixels before the next copies
 }
 
 // The cells of one row in both panes and the gap between them; y is the row's top in the
