@@ -189,6 +189,10 @@ void ChoosePaneEncoding(App& app, GridWindow& g, HWND window, UINT id) {
   if (SetTextEncoding(g, cp)) CheckPaneEncodingItem(window, g);
   FocusGridFrame(app);
 }
+template <UINT id>
+void ChooseEncoding(App& app, GridWindow& g, HWND window) {
+  ChoosePaneEncoding(app, g, window, id);
+}
 
 void OpenRecentFile(App& app, unsigned index) {
   const RecentFiles& recent = app.recent;
@@ -309,16 +313,14 @@ constexpr MainGridCommand kMainGridCommands[] = {
     {IDM_GOTO, GoTo},
     {IDM_INSPECTOR, ToggleInspector},
     {IDM_OVERVIEW, ToggleOverview},
-    {IDM_TEXT_ASCII, [](App& a, GridWindow& g, HWND w) { ChoosePaneEncoding(a, g, w, IDM_TEXT_ASCII); }},
-    {IDM_TEXT_WINDOWS1252,
-     [](App& a, GridWindow& g, HWND w) { ChoosePaneEncoding(a, g, w, IDM_TEXT_WINDOWS1252); }},
-    {IDM_TEXT_OEM437, [](App& a, GridWindow& g, HWND w) { ChoosePaneEncoding(a, g, w, IDM_TEXT_OEM437); }},
-    {IDM_TEXT_UTF8, [](App& a, GridWindow& g, HWND w) { ChoosePaneEncoding(a, g, w, IDM_TEXT_UTF8); }},
-    {IDM_TEXT_UTF16LE, [](App& a, GridWindow& g, HWND w) { ChoosePaneEncoding(a, g, w, IDM_TEXT_UTF16LE); }},
-    {IDM_TEXT_UTF16BE, [](App& a, GridWindow& g, HWND w) { ChoosePaneEncoding(a, g, w, IDM_TEXT_UTF16BE); }},
-    {IDM_TEXT_EBCDIC037,
-     [](App& a, GridWindow& g, HWND w) { ChoosePaneEncoding(a, g, w, IDM_TEXT_EBCDIC037); }},
-    {IDM_TEXT_OTHER, [](App& a, GridWindow& g, HWND w) { ChoosePaneEncoding(a, g, w, IDM_TEXT_OTHER); }},
+    {IDM_TEXT_ASCII, ChooseEncoding<IDM_TEXT_ASCII>},
+    {IDM_TEXT_WINDOWS1252, ChooseEncoding<IDM_TEXT_WINDOWS1252>},
+    {IDM_TEXT_OEM437, ChooseEncoding<IDM_TEXT_OEM437>},
+    {IDM_TEXT_UTF8, ChooseEncoding<IDM_TEXT_UTF8>},
+    {IDM_TEXT_UTF16LE, ChooseEncoding<IDM_TEXT_UTF16LE>},
+    {IDM_TEXT_UTF16BE, ChooseEncoding<IDM_TEXT_UTF16BE>},
+    {IDM_TEXT_EBCDIC037, ChooseEncoding<IDM_TEXT_EBCDIC037>},
+    {IDM_TEXT_OTHER, ChooseEncoding<IDM_TEXT_OTHER>},
     {IDM_CHECKSUMS, ShowChecksums},
     {IDM_STATISTICS, ShowStatistics},
     {IDM_STRINGS, ShowStrings},
