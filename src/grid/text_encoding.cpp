@@ -19,7 +19,53 @@ bool IsShownCharacter(const wchar_t* w, int n) {
   return !(c < 0x20 || (c >= 0x7F && c <= 0x9F));
 }
 
+// The bytes of one character (n UTF-16 units) in code page cp; false when cp has none for it.
+bool EncodeCharacter(uint32_t cp, const wchar_t* w, int n, std::vector<uint8_t>* out) {
+  uint8_t bytes[8];
+  size_t made = 0;
+  if (IsUtf16(cp)) {
+    const uint16_t u[2] = {uint16_t(w[0]), uint16_t(n > 1 ? w[1] : 0)};
+    made = EncodeUtf16(cp, u, size_t(n), bytes);
+  } else {
+    BOOL lost = FALSE;
+    // Code pages 65000 and up take no default-character flag.
+    const int m = WideCharToMultiByte(cp, 0, w, n, reinterpret_cast<char*>(bytes),
+                                      int(sizeof bytes), nullptr, cp >= 65000 ? nullptr : &lost);
+    if (m <= 0 || lost) return false;
+    made = size_t(m);
+  }
+  out->assign(bytes, bytes + made);
+  return true;
+}
+
 }  // namespace
+
+bool EncodeSearchText(uint32_t cp, const std::string& text, std::vector<EncodedChar>* out) {
+  out->clear();
+  if (text.empty()) return true;
+  const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+  if (units <= 0) return false;
+  std::wstring wide(size_t(units), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), units);
+  for (size_t i = 0; i < wide.size();) {
+    const int n = wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size() ? 2 : 1;
+    wchar_t c[2] = {wide[i], n > 1 ? wide[i + 1] : L'\0'};
+    EncodedChar e;
+    if (!EncodeCharacter(cp, c, n, &e.bytes)) return false;
+    // The other case by the platform's rules: the lower form of a capital, else the capital.
+    wchar_t lower[2] = {c[0], c[1]}, upper[2] = {c[0], c[1]};
+    CharLowerBuffW(lower, DWORD(n));
+    CharUpperBuffW(upper, DWORD(n));
+    const wchar_t* other = lower[0] != c[0] ? lower : upper;
+    std::vector<uint8_t> otherBytes;
+    if (other[0] != c[0] && EncodeCharacter(cp, other, n, &otherBytes) &&
+        otherBytes.size() == e.bytes.size())
+      e.otherCase = otherBytes;
+    out->push_back(std::move(e));
+    i += size_t(n);
+  }
+  return true;
+}
 
 UINT InputCodePage() {
   char text[8] = {};
@@ -82,24 +128,12 @@ bool OnTextPaneChar(GridWindow& g, uint8_t ch) {
     return true;
   }
   g.pendingTyped = 0;
-  uint8_t bytes[8];
-  size_t n = 0;
-  if (IsUtf16(cp)) {
-    uint16_t u[2] = {uint16_t(wide[0]), uint16_t(units > 1 ? wide[1] : 0)};
-    n = EncodeUtf16(cp, u, size_t(units), bytes);
-  } else {
-    BOOL lost = FALSE;
-    // Code pages 65000 and up take no default-character flag.
-    BOOL* lostFlag = cp >= 65000 ? nullptr : &lost;
-    const int made = WideCharToMultiByte(cp, 0, wide, units, reinterpret_cast<char*>(bytes),
-                                         int(sizeof bytes), nullptr, lostFlag);
-    if (made <= 0 || lost) {
-      MessageBeep(MB_OK);  // the encoding has no such character
-      return true;
-    }
-    n = size_t(made);
+  std::vector<uint8_t> bytes;
+  if (!EncodeCharacter(cp, wide, units, &bytes)) {
+    MessageBeep(MB_OK);  // the encoding has no such character
+    return true;
   }
-  if (!g.grid.TypeTextBytes(bytes, n)) MessageBeep(MB_OK);
+  if (!g.grid.TypeTextBytes(bytes.data(), bytes.size())) MessageBeep(MB_OK);
   return true;
 }
 

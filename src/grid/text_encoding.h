@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "core/analysis/search.h"
 #include "core/encoding/pane_encoding.h"
 
 namespace orvel {
@@ -31,6 +34,10 @@ bool SetTextEncoding(GridWindow& g, uint32_t cp);
 int DecodeCharacter(uint32_t cp, const uint8_t* p, size_t len, wchar_t out[2]);
 // The platform's lead-byte test of double-byte code pages, for the core's layout.
 bool IsLeadByteOf(uint32_t cp, uint8_t byte);
+// Find's text (in the process's code page, as the dialogs' fields give it) as the characters of
+// code page cp, each with its other case (core/analysis/search.h); false when a character has
+// no bytes in cp.
+bool EncodeSearchText(uint32_t cp, const std::string& text, std::vector<EncodedChar>* out);
 // The code page of the characters WM_CHAR brings a window of the "A" calls: that of the
 // keyboard's input language.
 UINT InputCodePage();

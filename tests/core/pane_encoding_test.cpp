@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/analysis/search.h"
 #include "core/fake_host.h"
 #include "core/store_bytes.h"
 
@@ -113,6 +114,36 @@ TEST(PaneEncoding, TypedCharacterBytesGoInAtTheCaret) {
     EXPECT_EQ(f.s().caret, 3);
     f.grid.SetReadOnly(true);
     EXPECT_FALSE(f.grid.TypeTextBytes(e, 2));
+  }
+}
+
+// Find's text in the pane's encoding: either case where the two forms differ in one bit of a
+// byte, else exactly as given.
+TEST(PaneEncoding, EncodedTextMatchesEitherCaseWhereOneBitTellsThem) {
+  const std::vector<EncodedChar> utf16Ab = {{{0x41, 0x00}, {0x61, 0x00}}, {{0x62, 0x00}, {0x42, 0x00}}};
+  const std::vector<EncodedChar> utf8Eacute = {{{0xC3, 0xA9}, {0xC3, 0x89}}};
+  const std::vector<EncodedChar> twoBits = {{{0x10}, {0x13}}};
+  const std::vector<EncodedChar> noOtherCase = {{{0xE2, 0x82, 0xAC}, {}}};
+  const struct {
+    const char* name;
+    std::vector<EncodedChar> chars;
+    bool matchCase;
+    Bytes bytes;
+    bool matches;
+  } cases[] = {
+      {"UTF-16LE, other case", utf16Ab, false, {0x61, 0x00, 0x42, 0x00}, true},
+      {"UTF-16LE, match case", utf16Ab, true, {0x61, 0x00, 0x42, 0x00}, false},
+      {"UTF-16LE, as given", utf16Ab, true, {0x41, 0x00, 0x62, 0x00}, true},
+      {"UTF-16LE, another letter", utf16Ab, false, {0x41, 0x00, 0x63, 0x00}, false},
+      {"UTF-8 capital E acute", utf8Eacute, false, {0xC3, 0x89}, true},
+      {"forms two bits apart: exact", twoBits, false, {0x13}, false},
+      {"no other case", noOtherCase, false, {0xE2, 0x82, 0xAC}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SearchPattern p = EncodedTextPattern(c.chars, c.matchCase);
+    ASSERT_EQ(p.size(), c.bytes.size());
+    EXPECT_EQ(p.MatchesAt(c.bytes.data()), c.matches);
   }
 }
 

@@ -4,6 +4,7 @@
 // characters written in the pane's encoding.
 #include <vector>
 
+#include "core/editor/grid_search.h"
 #include "grid/text_encoding.h"
 #include "grid_fixture.h"
 
@@ -134,6 +135,32 @@ TEST_F(TextEncodingTest, TypedCharactersWrittenInThePaneEncoding) {
     EXPECT_EQ(grid().Length(), c.length);
     grid().SetInsertMode(false);
   }
+}
+
+// Find's text in the pane's encoding: the field's text made into the encoding's bytes, either
+// case matching where the platform's case rules give a form one bit apart.
+TEST_F(TextEncodingTest, FindTextInThePaneEncoding) {
+  const Bytes hello = {'H', 0, 0xE9, 0, 'l', 0, 'l', 0, 'o', 0};  // "Héllo" in UTF-16LE
+  Poke(100, hello);
+  auto acp = [](const wchar_t* w) {
+    char text[64] = {};
+    WideCharToMultiByte(CP_ACP, 0, w, -1, text, sizeof text, nullptr, nullptr);
+    return std::string(text);
+  };
+  std::vector<EncodedChar> chars;
+  ASSERT_TRUE(EncodeSearchText(kCodePageUtf16Le, acp(L"H\u00C9LLO"), &chars));
+  ASSERT_EQ(chars.size(), 5u);
+  EXPECT_EQ(chars[1].bytes, (Bytes{0xC9, 0x00}));
+  EXPECT_EQ(chars[1].otherCase, (Bytes{0xE9, 0x00}));
+  grid().GoToCell(0);
+  EXPECT_EQ(FindFromCaret(grid(), EncodedTextPattern(chars, false), SearchDirection::kForward).offset,
+            100);
+  grid().GoToCell(0);
+  EXPECT_FALSE(
+      FindFromCaret(grid(), EncodedTextPattern(chars, true), SearchDirection::kForward).found());
+  // A character the encoding has not: nothing to look for.
+  EXPECT_FALSE(EncodeSearchText(kCodePageWindows1252, "\xE2\x82", &chars) &&
+               EncodeSearchText(kCodePageOem437, acp(L"\u0100"), &chars));
 }
 
 }  // namespace
