@@ -6,7 +6,7 @@
 # another file (docs/compare.png), and the same window on screens at 100%, 150% and 200%
 # (docs/scale-100.png, scale-150.png, scale-200.png), and the main window in insert mode with
 # two bytes typed in (docs/insert-mode.png), and the overview strip over a file of regions
-# (docs/overview.png). Runs the built
+# (docs/overview.png), and the text pane in UTF-8 (docs/encoding.png). Runs the built
 # program on a private Xvfb of 1280x1024 in a Wine prefix of its own, where Wine draws the
 # window frames and captions itself, as Windows would.
 set -euo pipefail
@@ -215,5 +215,26 @@ sleep 1
 xdotool mousemove $(( strip[0] + strip[2] - 12 )) $(( strip[1] + strip[3] / 3 )) click 1
 sleep 0.5
 shoot overview
+keys alt+F4
+wait_exit
+
+# The text pane in UTF-8 (as a stored setting) over a text of accented letters, Greek and the
+# euro sign, whose three bytes are selected.
+printf '[Window]\r\nPlacement=%s\r\n[Grid param]\r\nTextCodePage=65001\r\n' "$(placement 700 360)" \
+  >"$settings_file"
+python3 - "$sample_dir/utf8.txt" <<'PY'
+import sys
+text = ("Grüße aus Köln: 5 € für zwei Brötchen. Ελληνικά γράμματα, naïve café, "
+        "½ + ¼ = ¾. Ça coûte 3 £. ") * 6
+open(sys.argv[1], "wb").write(text.encode("utf-8"))
+PY
+start_orvel 'C:\samples\utf8.txt'
+wait_for_text title 'Orvel - C:\samples\utf8.txt' "the UTF-8 text is loaded"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+# A click on the text pane gives the window the keyboard; the euro sign's bytes selected.
+read -r -a grid <<<"$(probe grid)"
+xdotool mousemove $(( grid[0] + 445 + 8 * 5 + 4 )) $(( grid[1] + 17 + 8 )) click 1
+keys shift+Right shift+Right
+shoot encoding
 keys alt+F4
 wait_exit

@@ -186,7 +186,11 @@ void ChoosePaneEncoding(App& app, GridWindow& g, HWND window, UINT id) {
     for (const PaneEncodingItem& item : kPaneEncodings)
       if (item.id == id) cp = item.codePage;
   }
-  if (SetTextEncoding(g, cp)) CheckPaneEncodingItem(window, g);
+  if (SetTextEncoding(g, cp)) {
+    CheckPaneEncodingItem(window, g);
+    // The other file of a comparison is shown in the same encoding.
+    if (GridWindow* other = app.comparison.other()) SetTextEncoding(*other, cp);
+  }
   FocusGridFrame(app);
 }
 template <UINT id>
