@@ -16,6 +16,7 @@
 #include "bench_window.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/text_encoding.h"
 #include "resources/resource.h"
 
 namespace {
@@ -127,6 +128,26 @@ int main(int argc, char** argv) {
     std::printf("full repaint, %s:        %7.3f ms  = %5.2f x BitBlt (target <= 3)\n", modes[m],
                 t[1 + m] * 1e3, t[1 + m] / t[0]);
   if (dpi != orvel::kBaseDpi) return 0;
+
+  // The text pane in UTF-8 against ASCII over the same text: mostly ASCII with an accented
+  // letter, a dash or a euro sign every few characters, as a UTF-8 document holds them.
+  {
+    GridWindow* ascii = CreateBenchGrid(instance);
+    GridWindow* utf8 = CreateBenchGrid(instance);
+    const char sample[] = "Gr\xC3\xBC\xC3\x9F" "e, caf\xC3\xA9 \xE2\x80\x94 na\xC3\xAFve \xE2\x82\xAC" "5; ";
+    std::vector<uint8_t> text(32768);
+    for (size_t i = 0; i < text.size(); ++i) text[i] = uint8_t(sample[i % (sizeof sample - 1)]);
+    for (GridWindow* g : {ascii, utf8}) {
+      g->grid.ResizeBuffer(text.size());
+      g->grid.ReplaceBytes(0, text.data(), text.size());
+      g->grid.GoToCell(0);
+    }
+    orvel::SetTextEncoding(*utf8, orvel::kCodePageUtf8);
+    const std::vector<double> e = Compare([&] { orvel::PaintGridContent(*ascii, target.dc, kAll); },
+                                          [&] { orvel::PaintGridContent(*utf8, target.dc, kAll); });
+    std::printf("full repaint of UTF-8 text: %7.3f ms in ASCII, %7.3f ms in UTF-8: ratio %.3f "
+                "(target <= 1.2)\n", e[0] * 1e3, e[1] * 1e3, e[1] / e[0]);
+  }
 
   // 100,000 bookmarks spread evenly over a 1,600,000-byte buffer: one in every Hex row (every
   // second Bin row), at a different column from row to row. The same buffer without them.

@@ -6,8 +6,9 @@
 # another file (docs/compare.png), and the same window on screens at 100%, 150% and 200%
 # (docs/scale-100.png, scale-150.png, scale-200.png), the main window in insert mode with
 # two bytes typed in (docs/insert-mode.png), a file changed under it, with the bytes that
-# can no longer be read shown as unknown (docs/unreadable.png), and a PNG with its structure
-# tree and colours (docs/structure-pane.png). Runs the built
+# can no longer be read shown as unknown (docs/unreadable.png), a PNG with its structure
+# tree and colours (docs/structure-pane.png), the overview strip over a file of regions
+# (docs/overview.png), and the text pane in UTF-8 (docs/encoding.png). Runs the built
 # program on a private Xvfb of 1280x1024 in a Wine prefix of its own, where Wine draws the
 # window frames and captions itself, as Windows would.
 set -euo pipefail
@@ -264,4 +265,48 @@ shoot unreadable
 keys alt+F4
 wait_for_dialog "Confirm"
 keys n
+# The overview strip (as a stored setting) over a file of regions: zeros, text, random bytes,
+# 0xFF and bytes of few values, scrolled a third of the way down by a click on the strip.
+printf '[Window]\r\nPlacement=%s\r\n[Grid param]\r\nOverviewShown=1\r\n' "$(placement 700 600)" \
+  >"$settings_file"
+python3 - "$sample_dir/regions.bin" <<'PY'
+import random, sys
+random.seed(7)
+k = 1024
+text = (b"The quick brown fox jumps over the lazy dog. " * 4000)[:96 * k]
+parts = [bytes(64 * k), text, random.randbytes(160 * k), b"\xff" * (48 * k),
+         bytes(random.choice((0, 1, 2, 3, 0x80)) for _ in range(64 * k)), bytes(32 * k),
+         random.randbytes(48 * k)]
+open(sys.argv[1], "wb").write(b"".join(parts))
+PY
+start_orvel 'C:\samples\regions.bin'
+wait_for_text title 'Orvel - C:\samples\regions.bin' "the regions file is loaded"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+read -r -a strip <<<"$(probe window)"
+sleep 1
+xdotool mousemove $(( strip[0] + strip[2] - 12 )) $(( strip[1] + strip[3] / 3 )) click 1
+sleep 0.5
+shoot overview
+keys alt+F4
+wait_exit
+
+# The text pane in UTF-8 (as a stored setting) over a text of accented letters, Greek and the
+# euro sign, whose three bytes are selected.
+printf '[Window]\r\nPlacement=%s\r\n[Grid param]\r\nTextCodePage=65001\r\n' "$(placement 700 360)" \
+  >"$settings_file"
+python3 - "$sample_dir/utf8.txt" <<'PY'
+import sys
+text = ("Grüße aus Köln: 5 € für zwei Brötchen. Ελληνικά γράμματα, naïve café, "
+        "½ + ¼ = ¾. Ça coûte 3 £. ") * 6
+open(sys.argv[1], "wb").write(text.encode("utf-8"))
+PY
+start_orvel 'C:\samples\utf8.txt'
+wait_for_text title 'Orvel - C:\samples\utf8.txt' "the UTF-8 text is loaded"
+wait_for_text focus OrvelGridClass "the grid has the keyboard focus"
+# A click on the text pane gives the window the keyboard; the euro sign's bytes selected.
+read -r -a grid <<<"$(probe grid)"
+xdotool mousemove $(( grid[0] + 445 + 8 * 5 + 4 )) $(( grid[1] + 17 + 8 )) click 1
+keys shift+Right shift+Right
+shoot encoding
+keys alt+F4
 wait_exit

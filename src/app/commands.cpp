@@ -13,6 +13,8 @@
 #include "files/files.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/overview_strip.h"
+#include "grid/text_encoding.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -150,6 +152,51 @@ void ToggleInspector(App&, GridWindow& g, HWND window) {
   CheckMenuItem(GetMenu(window), IDM_INSPECTOR, MF_BYCOMMAND | (show ? MF_CHECKED : MF_UNCHECKED));
 }
 
+// View > "Overview": the strip of the whole document beside the scroll bar, checked while shown.
+void ToggleOverview(App&, GridWindow& g, HWND window) {
+  const bool show = !IsOverviewShown(g);
+  ShowOverview(g, show);
+  CheckMenuItem(GetMenu(window), IDM_OVERVIEW, MF_BYCOMMAND | (show ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// View > Text encoding: the text pane's code page, its item radio-checked.
+struct PaneEncodingItem {
+  UINT id;
+  uint32_t codePage;
+};
+constexpr PaneEncodingItem kPaneEncodings[] = {
+    {IDM_TEXT_ASCII, kAsciiPane},         {IDM_TEXT_WINDOWS1252, kCodePageWindows1252},
+    {IDM_TEXT_OEM437, kCodePageOem437},   {IDM_TEXT_UTF8, kCodePageUtf8},
+    {IDM_TEXT_UTF16LE, kCodePageUtf16Le}, {IDM_TEXT_UTF16BE, kCodePageUtf16Be},
+    {IDM_TEXT_EBCDIC037, kCodePageEbcdic037},
+};
+
+void ChoosePaneEncoding(App& app, GridWindow& g, HWND window, UINT id) {
+  uint32_t cp = kAsciiPane;
+  if (id == IDM_TEXT_OTHER) {
+    CodePageSession session{g.textCodePage};
+    if (DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_CODE_PAGE), window, CodePageDialogProc,
+                        reinterpret_cast<LPARAM>(&session)) != IDOK) {
+      FocusGridFrame(app);
+      return;
+    }
+    cp = session.codePage;
+  } else {
+    for (const PaneEncodingItem& item : kPaneEncodings)
+      if (item.id == id) cp = item.codePage;
+  }
+  if (SetTextEncoding(g, cp)) {
+    CheckPaneEncodingItem(window, g);
+    // The other file of a comparison is shown in the same encoding.
+    if (GridWindow* other = app.comparison.other()) SetTextEncoding(*other, cp);
+  }
+  FocusGridFrame(app);
+}
+template <UINT id>
+void ChooseEncoding(App& app, GridWindow& g, HWND window) {
+  ChoosePaneEncoding(app, g, window, id);
+}
+
 void OpenRecentFile(App& app, unsigned index) {
   const RecentFiles& recent = app.recent;
   if (index >= recent.entries().size()) return;
@@ -280,6 +327,15 @@ constexpr MainGridCommand kMainGridCommands[] = {
     {IDM_REPLACE, Replace},
     {IDM_GOTO, GoTo},
     {IDM_INSPECTOR, ToggleInspector},
+    {IDM_OVERVIEW, ToggleOverview},
+    {IDM_TEXT_ASCII, ChooseEncoding<IDM_TEXT_ASCII>},
+    {IDM_TEXT_WINDOWS1252, ChooseEncoding<IDM_TEXT_WINDOWS1252>},
+    {IDM_TEXT_OEM437, ChooseEncoding<IDM_TEXT_OEM437>},
+    {IDM_TEXT_UTF8, ChooseEncoding<IDM_TEXT_UTF8>},
+    {IDM_TEXT_UTF16LE, ChooseEncoding<IDM_TEXT_UTF16LE>},
+    {IDM_TEXT_UTF16BE, ChooseEncoding<IDM_TEXT_UTF16BE>},
+    {IDM_TEXT_EBCDIC037, ChooseEncoding<IDM_TEXT_EBCDIC037>},
+    {IDM_TEXT_OTHER, ChooseEncoding<IDM_TEXT_OTHER>},
     {IDM_CHECKSUMS, ShowChecksums},
     {IDM_STATISTICS, ShowStatistics},
     {IDM_STRINGS, ShowStrings},
@@ -292,6 +348,13 @@ constexpr MainGridCommand kMainGridCommands[] = {
 };
 
 }  // namespace
+
+void CheckPaneEncodingItem(HWND mainWindow, const GridWindow& g) {
+  UINT id = IDM_TEXT_OTHER;
+  for (const PaneEncodingItem& item : kPaneEncodings)
+    if (item.codePage == g.textCodePage) id = item.id;
+  CheckMenuRadioItem(GetMenu(mainWindow), IDM_TEXT_ASCII, IDM_TEXT_OTHER, id, MF_BYCOMMAND);
+}
 
 bool MayReplaceBuffer(App& app) {
   GridWindow* g = app.grid();

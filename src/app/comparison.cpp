@@ -13,6 +13,7 @@
 #include "files/file_source.h"
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
+#include "grid/overview_strip.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -91,6 +92,7 @@ bool Comparison::MakeOtherGrid(App& app) {
   o->keepsSettings = false;
   o->grid.SetReadOnly(true);
   ShowInspector(*o, false);
+  ShowOverview(*o, false);
   ShowWindow(frame_, SW_HIDE);
   return true;
 }

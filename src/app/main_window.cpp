@@ -17,6 +17,7 @@
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/structure_pane.h"
+#include "grid/overview_strip.h"
 #include "grid/user_message.h"
 #include "grid/window_dpi.h"
 #include "resources/resource.h"
@@ -34,6 +35,9 @@ void ReissueViewState(HWND window, GridWindow& g) {
   SendMessageA(window, WM_COMMAND, IDM_ASCII_VIEW, 0);
   CheckMenuItem(GetMenu(window), IDM_INSPECTOR,
                 MF_BYCOMMAND | (IsInspectorShown(g) ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(GetMenu(window), IDM_OVERVIEW,
+                MF_BYCOMMAND | (IsOverviewShown(g) ? MF_CHECKED : MF_UNCHECKED));
+  CheckPaneEncodingItem(window, g);
 }
 
 // The file named on the command line, else the stored one. An empty stored name (first run)

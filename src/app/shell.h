@@ -38,6 +38,9 @@ void SetStatusParts(HWND bar, int width, int countWidth);
 // SetFocus on the grid frame, which passes the focus on to the grid window.
 void FocusGridFrame(App& app);
 
+// View > Text encoding: radio-checks the item of the grid's text pane encoding ("Other code
+// page..." for one without an item of its own).
+void CheckPaneEncodingItem(HWND mainWindow, const GridWindow& g);
 // The steps shared by every way of opening a file (menu, recent entry, drop; see tabs.h).
 // Offers to save a modified buffer before it is read again; false when the caller must stop
 // (the user answered Yes and the save failed or was cancelled).

@@ -59,6 +59,13 @@ struct CompareOffsetSession {
 };
 INT_PTR CALLBACK CompareOffsetDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// View > Text encoding > Other code page... (322): the code page shown first, and the one
+// chosen on OK.
+struct CodePageSession {
+  uint32_t codePage = 0;
+};
+INT_PTR CALLBACK CodePageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Seams for tests: the common font and colour choosers (nullptr restores the real ones).
 using ChooseFontFn = BOOL(WINAPI*)(LPCHOOSEFONTA);
 using ChooseColorFn = BOOL(WINAPI*)(LPCHOOSECOLORA);

@@ -9,6 +9,7 @@
 #include "dialogs/search_dialogs.h"
 #include "grid/grid_window.h"
 #include "grid/select_all_key.h"
+#include "grid/text_encoding.h"
 #include "grid/user_message.h"
 #include "resources/resource.h"
 
@@ -151,17 +152,35 @@ class SearchFeedback {
   std::string progressText_;
 };
 
-// The search pattern of the settings; shows the message for hex that is not valid.
-bool SettingsPattern(const SearchSettings& s, const char* caption, SearchPattern* p) {
+// Text in the text pane's encoding (grid/text_encoding.h), each character matching either case
+// when asked; false (nothing can match) when a character has no bytes in it.
+bool EncodedPattern(const std::string& text, uint32_t codePage, bool matchCase, SearchPattern* p) {
+  std::vector<EncodedChar> chars;
+  if (!EncodeSearchText(codePage, text, &chars)) return false;
+  *p = EncodedTextPattern(chars, matchCase);
+  return !p->empty();
+}
+
+// The search pattern of the settings; shows the message for hex that is not valid. Text is
+// looked for in the text pane's encoding (codePage; 0, ASCII, as always).
+bool SettingsPattern(const SearchSettings& s, uint32_t codePage, const char* caption,
+                     SearchPattern* p) {
+  if (s.kind == PatternKind::kText && codePage != kAsciiPane) {
+    if (EncodedPattern(s.findText, codePage, s.matchCase, p)) return true;
+    ShowUserMessage(kNotFound, kFindCaption, MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
   if (MakeSearchPattern(s.findText, s.kind, s.matchCase, p)) return true;
   if (s.kind == PatternKind::kHex) ShowUserMessage(kInvalidHex, caption, MB_OK | MB_ICONWARNING);
   else ShowUserMessage(kNotFound, kFindCaption, MB_OK | MB_ICONINFORMATION);  // empty text
   return false;
 }
 
-bool SettingsReplacement(const SearchSettings& s, const char* caption, const SearchPattern&,
-                         SearchPattern* r) {
-  const bool made = MakeReplacement(s.replaceText, s.kind, r);
+bool SettingsReplacement(const SearchSettings& s, uint32_t codePage, const char* caption,
+                         const SearchPattern&, SearchPattern* r) {
+  const bool made = s.kind == PatternKind::kText && codePage != kAsciiPane
+                        ? EncodedPattern(s.replaceText, codePage, true, r)
+                        : MakeReplacement(s.replaceText, s.kind, r);
   if (!made && s.kind == PatternKind::kHex && !s.replaceText.empty()) {
     ShowUserMessage(kInvalidHex, caption, MB_OK | MB_ICONWARNING);
     return false;
@@ -189,7 +208,7 @@ void TellFailedRead(GridWindow& g, bool cancelled) {
 void SearchWithSettings(SearchDialogs& d, GridWindow& g, SearchDirection direction,
                         const char* caption) {
   SearchPattern p;
-  if (!SettingsPattern(d.settings, caption, &p)) return;
+  if (!SettingsPattern(d.settings, g.textCodePage, caption, &p)) return;
   d.settings.searched = true;
   SearchFeedback feedback(d, g);
   const SearchHit hit = FindFromCaret(g.grid, p, direction, feedback.Options());
@@ -200,7 +219,7 @@ void SearchWithSettings(SearchDialogs& d, GridWindow& g, SearchDirection directi
 
 void CountWithSettings(SearchDialogs& d, GridWindow& g, const char* caption) {
   SearchPattern p;
-  if (!SettingsPattern(d.settings, caption, &p)) return;
+  if (!SettingsPattern(d.settings, g.textCodePage, caption, &p)) return;
   SearchFeedback feedback(d, g);
   const MatchCount count = CountMatches(g.grid.bytes(), p, feedback.Options());
   feedback.Finish();
@@ -213,8 +232,8 @@ void CountWithSettings(SearchDialogs& d, GridWindow& g, const char* caption) {
 
 void ReplaceWithSettings(SearchDialogs& d, GridWindow& g, bool all) {
   SearchPattern p, r;
-  if (!SettingsPattern(d.settings, kReplaceCaption, &p) ||
-      !SettingsReplacement(d.settings, kReplaceCaption, p, &r))
+  if (!SettingsPattern(d.settings, g.textCodePage, kReplaceCaption, &p) ||
+      !SettingsReplacement(d.settings, g.textCodePage, kReplaceCaption, p, &r))
     return;
   d.settings.searched = true;
   SearchFeedback feedback(d, g);

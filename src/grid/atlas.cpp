@@ -175,6 +175,7 @@ bool RebuildAtlas(GridWindow& g) {
   }
   DrawAtlas(g.atlasDc, s, width, height);
   CopyAtlasPixels(g, height);
+  g.glyphsSeen.clear();  // drawn in the old font or colours
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/editor/grid_image.h"
 #include "grid/grid_window.h"
+#include "grid/text_encoding.h"
 #include "grid/settings_file.h"
 #include "grid/user_message.h"
 #include "grid/window_dpi.h"
@@ -123,6 +124,7 @@ GridWindow* CreateGridState(HWND gridWindow, HINSTANCE instance) {
   g->font = CreateFontIndirectA(&defaultFont);
   SetWindowLongPtrA(gridWindow, 0, reinterpret_cast<LONG_PTR>(g));
   LoadGridSettings(*g);
+  LoadTextEncoding(*g);
 
   // Without its buffer or its atlas the grid cannot work: its creation fails, after a message
   // that says why, as the program's other start-up failures do.

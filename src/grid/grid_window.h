@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/text/copy_as.h"
 #include "core/editor/grid.h"
@@ -25,6 +27,7 @@ constexpr char kGridClipboardFormatName[] = "HexGridFormat";
 
 class InspectorPane;
 class StructurePane;
+class OverviewStrip;
 
 // Posted to the grid's top-level window after a paint that found the store unable to read its
 // source (the file was changed by another program, or a read failed), once per failure; that
@@ -75,6 +78,17 @@ class GridWindow final : public GridHost {
   std::function<void()> afterGridChanged;
   InspectorPane* inspector = nullptr;  // the data inspector pane; belongs to its window
   StructurePane* structure = nullptr;  // the structure pane; belongs to its window
+  OverviewStrip* overview = nullptr;   // the overview strip; belongs to its window
+  // The text pane's encoding (grid/text_encoding.h): a code page, 0 for the pane as always;
+  // and the bytes of a typed character that has not come whole yet.
+  uint32_t textCodePage = 0;
+  uint8_t pendingBytes[4] = {};
+  size_t pendingTyped = 0;
+  // The characters outside the atlas that the text pane has drawn, each a cell's text pixels
+  // (charWidth x rowHeight - lineWidth) by character and colour scheme, drawn once on the
+  // scratch surface; emptied with every atlas rebuild.
+  std::unordered_map<uint64_t, std::vector<uint32_t>> glyphsSeen;
+  PixelSurface glyphScratch;
   // The other side of a comparison: the cells whose byte differs from its byte at the same
   // offset, and those it has no byte for, are painted in the difference colour. nullptr: no
   // comparison.

@@ -13,6 +13,7 @@
 #include "core/structure_pane/field_colours.h"
 #include "grid/grid_window.h"
 #include "grid/structure_pane.h"
+#include "grid/text_encoding.h"
 
 namespace orvel {
 
@@ -53,6 +54,14 @@ class Band {
     // Blocks are a few pixels wide: a plain loop beats a library call for each line.
     for (int32_t i = 0; i < h; ++i, to += toStride, from += fromStride)
       for (int32_t j = 0; j < w; ++j) to[j] = from[j];
+  }
+  // A w x h block of plain pixels, row by row, to (x, y).
+  void Put(int32_t x, int32_t y, int32_t w, int32_t h, const uint32_t* pixels) {
+    const int32_t fullW = w;
+    int32_t px = 0, py = 0;
+    if (!Cut(x, y, w, h, px, py)) return;
+    for (int32_t i = 0; i < h; ++i)
+      std::copy_n(pixels + size_t(py + i) * fullW + px, w, surface_.Row(y + i) + x);
   }
   void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
     int32_t ax = 0, ay = 0;
@@ -164,6 +173,73 @@ class FieldTint {
   int32_t asciiTop_ = 0;
 };
 
+// The text pixels (charWidth x rowHeight - lineWidth) of character w (n units; the
+// continuation mark in its grey when mark) on the blank of the atlas strip at ya, drawn by the
+// platform the first time and kept in the grid's glyphs seen. nullptr when the scratch
+// surface cannot be made.
+const uint32_t* GlyphSeen(GridWindow& g, const wchar_t* w, int n, bool mark, int32_t ya,
+                          COLORREF text) {
+  const GridState& s = g.state();
+  const uint64_t key = uint64_t(w[0]) | uint64_t(n > 1 ? w[1] : 0) << 16 | uint64_t(ya) << 32 |
+                       uint64_t(mark) << 63;
+  if (auto it = g.glyphsSeen.find(key); it != g.glyphsSeen.end()) return it->second.data();
+  const int32_t cw = s.charWidth, h = s.rowHeight - s.lineWidth;
+  PixelSurface& scratch = g.glyphScratch;
+  if ((scratch.width() < cw || scratch.height() < h) && !scratch.Make(cw, h)) return nullptr;
+  GdiFlush();
+  const uint32_t* blank = g.atlasPixels.Row(ya + s.lineWidth) + AtlasGlyphX(s, ' ');
+  for (int32_t y = 0; y < h; ++y) std::copy_n(blank + size_t(y) * g.atlasPixels.width(), cw, scratch.Row(y));
+  HGDIOBJ oldFont = SelectObject(scratch.dc(), g.font);
+  SetBkMode(scratch.dc(), TRANSPARENT);
+  SetTextColor(scratch.dc(), mark ? kContinuationText : text);
+  RECT clip{0, 0, cw, h};
+  ExtTextOutW(scratch.dc(), 0, 0, ETO_CLIPPED, &clip, w, UINT(n), nullptr);
+  SelectObject(scratch.dc(), oldFont);
+  GdiFlush();
+  if (g.glyphsSeen.size() >= 4096) g.glyphsSeen.clear();  // a bound for text of every script
+  std::vector<uint32_t>& pixels = g.glyphsSeen[key];
+  pixels.resize(size_t(cw) * size_t(h));
+  for (int32_t y = 0; y < h; ++y) std::copy_n(scratch.Row(y), cw, pixels.data() + size_t(y) * cw);
+  return pixels.data();
+}
+
+// The text pane of one row in the pane's encoding (grid/text_encoding.h): a character of one
+// printable ASCII byte and the dot come from the atlas as always; any other character, drawn
+// by the platform at its first cell, and the continuation mark of each later byte come from
+// the glyphs seen.
+void ComposeEncodedText(GridWindow& g, Band& band, int64_t row, int32_t y, int64_t held,
+                        const uint8_t* differs) {
+  const GridState& s = g.state();
+  const uint32_t cp = g.textCodePage;
+  const int64_t firstCell = row * s.columns;
+  const int64_t start = std::max<int64_t>(0, firstCell - kLayoutBehind);
+  const int64_t end = std::min(g.grid.Length(), firstCell + held + kLayoutAhead);
+  uint8_t bytes[kMaxColumns + kLayoutBehind + kLayoutAhead];
+  if (!g.grid.bytes().Read(start, bytes, size_t(end - start))) return;
+  CellLayout cells[kMaxColumns];
+  LayoutCells(cp, bytes, size_t(end - start), start, firstCell, size_t(held), cells,
+              &IsLeadByteOf);
+  const int32_t cw = s.charWidth, rh = s.rowHeight, lw = s.lineWidth;
+  int32_t xA = g.grid.AsciiPaneLeft();
+  for (int64_t c = 0; c < held; ++c, xA += cw) {
+    const bool selected = g.grid.IsCellSelectedAt(int32_t(c), row);
+    const int32_t ya = s.atlasNumericTop + (selected ? 1 : differs[c] ? 4 : 0) * rh;
+    const CellLayout& cell = cells[c];
+    wchar_t w[2] = {kContinuationMark, 0};
+    int n = cell.role == CellRole::kContinuation ? 1 : 0;
+    if (cell.role == CellRole::kChar) {
+      const size_t len = std::min<size_t>(cell.length, size_t(end - (firstCell + c)));
+      n = DecodeCharacter(cp, bytes + (firstCell + c - start), len, w);
+    }
+    const bool atlasGlyph = n == 0 || (n == 1 && w[0] < 0x7F && cell.role == CellRole::kChar);
+    band.Copy(xA, y, cw + lw, rh, AtlasGlyphX(s, n == 0 ? '.' : atlasGlyph ? w[0] : ' '), ya);
+    if (atlasGlyph) continue;
+    const uint32_t* pixels = GlyphSeen(g, w, n, cell.role == CellRole::kContinuation, ya,
+                                       selected ? s.textSelected : s.textNormal);
+    if (pixels) band.Put(xA, y + lw, cw, rh - lw, pixels);
+  }
+}
+
 // The cells of one row in both panes and the gap between them; y is the row's top in the
 // band. Only the row's bytes are read: a byte that cannot be read (the file changed under the
 // document) shows its marks on grey, and the bytes the store holds itself beside it show as
@@ -228,9 +304,11 @@ int32_t ComposeRowCells(GridWindow& g, Band& band, int64_t row, int32_t y, const
       band.CopyFrom(tinted, x + s.textOffsetByMode[k] + j * cw, y + lw, cw, rh - lw,
                     AtlasGlyphX(s, v), tint.Row(shade, ys) + lw);
     }
+    if (g.textCodePage != kAsciiPane) continue;  // the row's text is composed below
     const int v = IsPrintable(b) ? b : '.';
     band.CopyFrom(tinted, xA, y, cw + lw, rh, AtlasGlyphX(s, v), tint.Row(shade, ya));
   }
+  if (g.textCodePage != kAsciiPane && held > 0) ComposeEncodedText(g, band, row, y, held, differs);
   band.Fill(s.addressWidth + s.columns * cellW + lw, y, s.paneGap - lw, rh + lw, kWhitePixel);  // gap
   return int32_t(held);
 }

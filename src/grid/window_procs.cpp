@@ -9,6 +9,8 @@
 #include "grid/grid_window.h"
 #include "grid/inspector_pane.h"
 #include "grid/structure_pane.h"
+#include "grid/overview_strip.h"
+#include "grid/text_encoding.h"
 #include "grid/user_message.h"
 #include "grid/window_class.h"
 #include "resources/resource.h"
@@ -49,6 +51,7 @@ LRESULT OnFrameCreate(HWND frame, const CREATESTRUCTA* cs) {
     UpdateWindow(grid);
   }
   CreateInspectorPane(*g);  // the data inspector: without it the grid works as before
+  CreateOverviewStrip(*g);  // the overview strip, likewise; it chains the inspector's observer
   return 0;
 }
 
@@ -196,7 +199,7 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       g->grid.OnKeyUp(static_cast<int>(wParam));
       return 0;
     case WM_CHAR:
-      g->grid.OnChar(static_cast<uint8_t>(wParam));
+      if (!OnTextPaneChar(*g, static_cast<uint8_t>(wParam))) g->grid.OnChar(static_cast<uint8_t>(wParam));
       return 0;
     case WM_COMMAND:
       HandleGridCommand(*g, wParam, lParam);
@@ -370,8 +373,12 @@ void LayoutGridFrame(GridWindow& g, int width, int height) {
   if (structure) paneWidth = std::max(paneWidth, StructurePreferredWidth(g));
   const FrameSplit split = SplitFrame(width, paneWidth, inspector || structure);
   if (g.header) MoveWindow(g.header, 0, 0, split.gridWidth, rh + lw, TRUE);
-  // The grid window reaches one line below the frame's client area.
-  MoveWindow(g.window, 0, rh + lw, split.gridWidth, height - rh, TRUE);
+  // The grid window reaches one line below the frame's client area; the overview strip, when
+  // shown, stands between its scroll bar and the side panes.
+  const int strip = OverviewStripWidth(g);
+  const int gridWidth = std::max(split.gridWidth - strip, 0);
+  MoveWindow(g.window, 0, rh + lw, gridWidth, height - rh, TRUE);
+  PlaceOverview(g, gridWidth, rh + lw, height - rh - lw);
   const int inspectorHeight =
       inspector && structure ? std::min<int>(InspectorContentHeight(g), height / 2) : height;
   PlaceInspector(g, split, inspectorHeight);

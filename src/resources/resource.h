@@ -206,3 +206,16 @@
 #define IDC_STRUCTURE_TREE       310
 #define IDC_STRUCTURE_HEADER     311
 #define IDC_STRUCTURE_EDIT       312
+// ---- Overview strip ------------------------------------------------------------------------
+#define IDM_OVERVIEW           32950   // View > "Overview", checked while the strip is shown
+// ---- Text pane encodings (View > Text encoding; one radio-checked) -------------------------
+#define IDM_TEXT_ASCII         32951   // "ASCII", the default
+#define IDM_TEXT_WINDOWS1252   32952
+#define IDM_TEXT_OEM437        32953
+#define IDM_TEXT_UTF8          32954
+#define IDM_TEXT_UTF16LE       32955
+#define IDM_TEXT_UTF16BE       32956
+#define IDM_TEXT_EBCDIC037     32957
+#define IDM_TEXT_OTHER         32958   // "Other code page..."
+#define IDD_CODE_PAGE          322
+#define IDC_CODE_PAGE          3220

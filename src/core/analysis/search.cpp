@@ -439,6 +439,23 @@ SearchPattern TextPattern(std::string_view text, bool matchCase) {
   return p;
 }
 
+SearchPattern EncodedTextPattern(const std::vector<EncodedChar>& chars, bool matchCase) {
+  SearchPattern p;
+  for (const EncodedChar& c : chars) {
+    bool fold = !matchCase && c.otherCase.size() == c.bytes.size();
+    for (size_t i = 0; fold && i < c.bytes.size(); ++i) {
+      const uint8_t x = c.bytes[i] ^ c.otherCase[i];
+      fold = (x & (x - 1)) == 0;  // no bit, or one
+    }
+    for (size_t i = 0; i < c.bytes.size(); ++i) {
+      const uint8_t mask = fold ? uint8_t(~(c.bytes[i] ^ c.otherCase[i])) : kExactMask;
+      p.value.push_back(c.bytes[i] & mask);
+      p.mask.push_back(mask);
+    }
+  }
+  return p;
+}
+
 int64_t FindFirst(std::span<const uint8_t> data, const SearchPattern& pattern, int64_t from) {
   const size_t m = pattern.size();
   if (m == 0 || m > data.size()) return -1;

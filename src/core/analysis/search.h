@@ -41,6 +41,17 @@ bool ParseHexPattern(std::string_view text, SearchPattern* out);
 // Text: the bytes as they stand. Without matchCase, ASCII letters match either case.
 SearchPattern TextPattern(std::string_view text, bool matchCase);
 
+// Text as the bytes of each character in an encoding, with the bytes of the character in its
+// other case (empty when it has none, or when they are not as long). Without matchCase a
+// character matches either case where its two forms differ in at most one bit of each byte,
+// as ASCII letters do in ASCII, UTF-8, UTF-16 and EBCDIC, and many accented letters in UTF-8
+// and the single-byte code pages; any other character matches as given.
+struct EncodedChar {
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> otherCase;
+};
+SearchPattern EncodedTextPattern(const std::vector<EncodedChar>& chars, bool matchCase);
+
 // Progress of a long scan, called once per chunk with the bytes examined so far and the
 // bytes to examine in all. Returning false stops the scan; its result is then "cancelled".
 using SearchProgress = std::function<bool(uint64_t done, uint64_t total)>;

@@ -72,6 +72,18 @@ void Grid::OnChar(uint8_t ch) {
   if (c == kCancel && typed_.Pending()) CancelTypedCell(strip);
 }
 
+bool Grid::TypeTextBytes(const uint8_t* bytes, size_t n) {
+  if (readOnly_ || n == 0 || !bytes) return false;
+  const int64_t cell = s_.caret;
+  const int64_t length = Length();
+  if (insertMode_ ? (cell < 0 || cell > length) : (cell < 0 || int64_t(n) > length - cell))
+    return false;
+  EndTypedEdit();
+  if (!(insertMode_ ? SpliceBytes(cell, 0, bytes, n) : ReplaceBytes(cell, bytes, n))) return false;
+  MoveCaret(cell + int64_t(n));  // clamped to the last cell
+  return true;
+}
+
 // The caret cell's row across the whole client area: what a typed character repaints.
 Rect Grid::CaretRowStrip() {
   const Rect r = NumericCellRect(s_.caret);
@@ -101,7 +113,7 @@ bool Grid::ApplyTypedChar(int64_t cell, uint8_t ch) {
                         ? ch
                         : NumericDigit(s_.viewMode, static_cast<int8_t>(ch), s_.digitIndex, byte);
   if (value < 0) return false;
-  const ChangeScope note(*this, cell);
+  const ChangeScope note(*this, cell, cell + 1);
   // The first character of an edit, at whatever digit it starts.
   if (!typed_.PendingOn(cell) && !BeginCellEdit(cell)) return false;
   // Written through the history's typing step: a digit that leaves the cell unfinished as a
@@ -172,7 +184,7 @@ void Grid::CancelTypedCell(const Rect& strip) {
   // The cell's piece from before the edit goes back; a cell the edit brought into the typing
   // step leaves it again.
   if (typed_.Cell() == s_.caret) {
-    const ChangeScope note(*this, s_.caret);
+    const ChangeScope note(*this, s_.caret, s_.caret + 1);
     history_.CancelTypedCell(s_.caret, typed_.SavedByte());
   }
   history_.EndTyping();

@@ -108,6 +108,11 @@ class Grid {
   int64_t LowestChangeSince(uint64_t since) const {
     return changes_.LowestSince(since, bytes_.Generation());
   }
+  // The range [from, to) that may have changed since generation `since` (to INT64_MAX: up to
+  // the end, as after a change of length). See ChangeLog.
+  ChangeLog::Range ChangedRangeSince(uint64_t since) const {
+    return changes_.RangeSince(since, bytes_.Generation());
+  }
   // A read-only grid (the other file of a comparison): typing, paste, cut, the byte
   // operations, undo and redo change nothing. Loads and resets still replace the content.
   void SetReadOnly(bool on) { readOnly_ = on; }
@@ -205,6 +210,12 @@ class Grid {
 
   // ---- Typed editing -----------------------------------------------------------------
   void OnChar(uint8_t ch);
+  // One character typed into the text pane in its encoding, as its n bytes: written over the
+  // bytes from the caret (in insert mode put in before it) as one undoable change, the caret
+  // then on the cell after them (the last cell at the end). False, nothing changed, when it
+  // is not taken: a read-only grid, no cell, or in overwrite mode a character that does not
+  // fit before the end.
+  bool TypeTextBytes(const uint8_t* bytes, size_t n);
 
   // ---- Buffer operations ---------------------------------------------------------------
   void FillBuffer(uint8_t value);  // no repaint
@@ -357,20 +368,27 @@ class Grid {
 
  private:
   using BookmarkIter = std::set<int64_t>::const_iterator;
-  // Notes one operation in the change log: the generations around it and the lowest position
-  // it may change (from, which the operation may lower once it knows).
+  // Notes one operation in the change log: the generations around it, the lowest position
+  // it may change (from, which the operation may lower once it knows) and, when it keeps the
+  // length, the end of what it changes (to; INT64_MAX when not known).
   class ChangeScope {
    public:
-    ChangeScope(Grid& grid, int64_t from)
-        : from(from), grid_(grid), before_(grid.bytes_.Generation()) {}
-    ~ChangeScope() { grid_.changes_.Note(before_, grid_.bytes_.Generation(), from); }
+    ChangeScope(Grid& grid, int64_t from, int64_t to = INT64_MAX)
+        : from(from), to(to), grid_(grid), before_(grid.bytes_.Generation()),
+          lengthBefore_(grid.bytes_.Length()) {}
+    ~ChangeScope() {
+      const bool sameLength = grid_.bytes_.Length() == lengthBefore_;
+      grid_.changes_.Note(before_, grid_.bytes_.Generation(), from, sameLength ? to : INT64_MAX);
+    }
     ChangeScope(const ChangeScope&) = delete;
     ChangeScope& operator=(const ChangeScope&) = delete;
     int64_t from;
+    int64_t to;
 
    private:
     Grid& grid_;
     uint64_t before_;
+    int64_t lengthBefore_;
   };
   // The bookmarks of cell's row (rows of columnsByMode[viewMode] cells), as [first, last).
   std::pair<BookmarkIter, BookmarkIter> RowBookmarks(int64_t cell) const;
@@ -389,9 +407,11 @@ class Grid {
   // Makes one change to the bytes through the history (change is called with how to keep
   // it), asking the host when it cannot be kept; false when declined or not made. Sets
   // modified from the save point. from is the lowest offset the change can touch (the change
-  // log's note for a comparison). A read-only grid changes nothing.
+  // log's note for a comparison); to, for a change that keeps the length, the end of what it
+  // can touch (the overview's note). A read-only grid changes nothing.
   bool KeepChange(int64_t from,
-                  const std::function<PieceHistory::Outcome(PieceHistory::Keep)>& change);
+                  const std::function<PieceHistory::Outcome(PieceHistory::Keep)>& change,
+                  int64_t to = INT64_MAX);
   // A byte operation over a range, and n bytes written at offset, through KeepChange.
   bool ChangeRange(BufferOp op, int64_t offset, int64_t length, uint8_t value);
   bool WriteBytes(int64_t offset, const uint8_t* bytes, size_t n);

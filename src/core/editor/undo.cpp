@@ -9,9 +9,10 @@
 namespace orvel {
 
 bool Grid::KeepChange(int64_t from,
-                      const std::function<PieceHistory::Outcome(PieceHistory::Keep)>& change) {
+                      const std::function<PieceHistory::Outcome(PieceHistory::Keep)>& change,
+                      int64_t to) {
   if (readOnly_) return false;
-  const ChangeScope note(*this, from);
+  const ChangeScope note(*this, from, to);
   PieceHistory::Outcome outcome = change(PieceHistory::Keep::kUndoable);
   if (outcome == PieceHistory::Outcome::kTooLarge) {
     if (!host_.ConfirmChangeWithoutUndo()) return false;
@@ -26,20 +27,23 @@ bool Grid::KeepChange(int64_t from,
 
 bool Grid::ChangeRange(BufferOp op, int64_t offset, int64_t length, uint8_t value) {
   if (op == kFill)
-    return KeepChange(offset, [&](PieceHistory::Keep k) { return history_.Fill(offset, length, value, k); });
+    return KeepChange(offset, [&](PieceHistory::Keep k) { return history_.Fill(offset, length, value, k); },
+                      offset + length);
   // The other operations rewrite a copy of the range; its parts all have even lengths but the
   // last, so a byte swap pairs bytes from the range's start across them.
   const PieceTarget::TransformOp transform = [value, op](uint8_t* p, size_t n, int64_t) {
     ApplyByteOp(p, n, value, op);
   };
   return KeepChange(offset,
-      [&](PieceHistory::Keep k) { return history_.Transform(offset, length, transform, k); });
+      [&](PieceHistory::Keep k) { return history_.Transform(offset, length, transform, k); },
+      offset + length);
 }
 
 bool Grid::WriteBytes(int64_t offset, const uint8_t* bytes, size_t n) {
   const auto length = static_cast<int64_t>(n);
   return KeepChange(offset,
-      [&](PieceHistory::Keep k) { return history_.Replace(offset, length, bytes, n, k); });
+      [&](PieceHistory::Keep k) { return history_.Replace(offset, length, bytes, n, k); },
+      offset + length);
 }
 
 void Grid::ShowChangedRange(const ChangedRange& range) {
@@ -66,7 +70,10 @@ bool Grid::StepThroughHistory(bool forward) {
   ChangedRange changed;
   const int64_t lengthBefore = Length();
   const bool done = forward ? history_.Redo(&changed) : history_.Undo(&changed);
-  if (done) note.from = changed.offset;
+  if (done) {
+    note.from = changed.offset;
+    note.to = changed.offset + std::max<int64_t>(changed.length, 0);
+  }
   typed_.Forget();
   FollowSavePoint();
   lengthChanged_ = done && Length() != lengthBefore;
@@ -105,7 +112,8 @@ bool Grid::ReplaceAt(const std::vector<int64_t>& offsets, const uint8_t* bytes,
   bool done;
   if (apart) {  // Replace all's matches: one step of pieces, one part per match or one span
     const ScatteredReplace r{offsets.data(), offsets.size(), m, copy.data(), length, mask};
-    done = KeepChange(first, [&](PieceHistory::Keep k) { return history_.ReplaceAll(r, k); });
+    done = KeepChange(first, [&](PieceHistory::Keep k) { return history_.ReplaceAll(r, k); },
+                      end);
   } else {
     // Writes that overlap or come out of order: their span written once, as they leave it.
     std::vector<uint8_t> span(size_t(end - first));
