@@ -7,10 +7,10 @@ source "$(dirname "$0")/e2e_lib.sh"
 open_counting_file encoding.bin 16
 
 # The menu bar from the keyboard: Alt, Right to View (the fifth menu), its popup, down to
-# "Text encoding" (the ninth item), its submenu, down to "UTF-8".
+# "Text encoding" (the tenth item, after Structure and Overview), its submenu, down to "UTF-8".
 keys alt Right Right Right Right Down
 wait_for_menu
-keys Down Down Down Down Down Down Down Down Right
+keys Down Down Down Down Down Down Down Down Down Right
 keys Down Down Down Return
 for _ in $(seq 40); do grep -q 'TextCodePage=65001' "$settings_file" 2>/dev/null && break; sleep 0.1; done
 grep -q 'TextCodePage=65001' "$settings_file" || fail "UTF-8 was not chosen for the text pane"
