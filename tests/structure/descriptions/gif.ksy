@@ -1,4 +1,4 @@
-# GIF, after the GIF89a specification: a header, the logical screen descriptor with an optional
+# GIF, as the GIF89a format lays it out: a header, the logical screen descriptor with an optional
 # global colour table, then blocks (extensions and images) until the trailer.
 meta:
   id: gif

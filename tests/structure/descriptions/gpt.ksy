@@ -1,4 +1,4 @@
-# A GUID partition table on a disk of 512-byte sectors, after the UEFI specification
+# A GUID partition table on a disk of 512-byte sectors, as UEFI lays it out
 # (chapter 5): the protective MBR in sector 0, the GPT header in sector 1, and the array of
 # partition entries it points at.
 meta:

@@ -1,4 +1,4 @@
-# PNG, after the W3C PNG specification (third edition): the signature, then chunks of
+# PNG, as the W3C PNG format lays it out: the signature, then chunks of
 # length, type, data and CRC until IEND.
 meta:
   id: png
