@@ -233,11 +233,7 @@ void InspectorPane::OnKeyDown(WPARAM key) {
 }
 
 void InspectorPane::OnButtonDown(int x, int y) {
-  if (x < EdgeWidth()) {
-    dragging_ = true;
-    SetCapture(window_);
-    return;
-  }
+  if (edge_.OnButtonDown(window_, x, EdgeWidth())) return;
   SelectRow(RowAt(y, rowsTop_, rowHeight_, kInspectorTypeCount));
   SetFocus(window_);
 }
@@ -248,30 +244,6 @@ void InspectorPane::OnDoubleClick(int x, int y) {
   SelectRow(row);
   const auto type = static_cast<InspectorType>(row);
   if (GridWindow* g = grid(); g && IsEditableType(type)) editor_.Begin(*g, type);
-}
-
-void InspectorPane::OnMouseMove(int x) {
-  if (!dragging_) return;
-  GridWindow* g = grid();
-  if (!g) return;
-  POINT pt{x, 0};
-  MapWindowPoints(window_, g->frame, &pt, 1);
-  RECT frame;
-  GetClientRect(g->frame, &frame);
-  const int32_t width = ScaleFromDpi(PaneWidthForEdge(frame.right, pt.x), dpi_);
-  // Stacked with the structure pane, the two share one edge.
-  if (IsStructureShown(*g)) SetStructurePreferredWidth(*g, width);
-  SetPreferredWidth(width);
-}
-
-bool InspectorPane::OnSetCursor(LPARAM lParam) {
-  if (LOWORD(lParam) != HTCLIENT) return false;
-  POINT pt;
-  GetCursorPos(&pt);
-  ScreenToClient(window_, &pt);
-  if (pt.x >= EdgeWidth() && !dragging_) return false;
-  SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
-  return true;
 }
 
 // Commands from the switches and the button, and the accelerators' commands while the pane
@@ -324,13 +296,13 @@ LRESULT InspectorPane::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN: OnKeyDown(wParam); return 0;
     case WM_LBUTTONDOWN: OnButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_LBUTTONDBLCLK: OnDoubleClick(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
-    case WM_MOUSEMOVE: OnMouseMove(GET_X_LPARAM(lParam)); return 0;
-    case WM_LBUTTONUP:
-      if (dragging_) ReleaseCapture();
+    case WM_MOUSEMOVE:
+      if (GridWindow* g = grid()) edge_.OnMouseMove(window_, *g, GET_X_LPARAM(lParam), dpi_);
       return 0;
-    case WM_CAPTURECHANGED: dragging_ = false; return 0;
+    case WM_LBUTTONUP: edge_.OnButtonUp(); return 0;
+    case WM_CAPTURECHANGED: edge_.OnCaptureChanged(); return 0;
     case WM_SETCURSOR:
-      if (OnSetCursor(lParam)) return TRUE;
+      if (edge_.OnSetCursor(window_, lParam, EdgeWidth())) return TRUE;
       return DefWindowProcA(window_, message, wParam, lParam);
     case WM_COMMAND: OnCommand(wParam, lParam); return 0;
     case kInspectorEndEditMessage: editor_.OnFocusSettled(reinterpret_cast<HWND>(lParam)); return 0;

@@ -13,6 +13,7 @@
 #include "core/editor/dpi.h"
 #include "core/analysis/inspector.h"
 #include "core/shell/side_pane.h"
+#include "grid/pane_edge.h"
 #include "grid/inspector_editor.h"
 
 namespace orvel {
@@ -113,8 +114,6 @@ class InspectorPane {
   void OnKeyDown(WPARAM key);
   void OnButtonDown(int x, int y);
   void OnDoubleClick(int x, int y);
-  void OnMouseMove(int x);
-  bool OnSetCursor(LPARAM lParam);
   void OnCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnRowPoint(WPARAM row) const;
   void OnDestroy();
@@ -137,7 +136,7 @@ class InspectorPane {
   int32_t rowHeight_ = 16;
   int32_t rowsTop_ = 0;
   int32_t nameWidth_ = 0;
-  bool dragging_ = false;  // the left edge is being dragged
+  PaneEdge edge_;  // the draggable left edge
   // The off-screen picture the paint draws into, kept between paints (same size as the pane).
   HDC backDc_ = nullptr;
   HBITMAP backBitmap_ = nullptr;

@@ -644,30 +644,6 @@ void StructurePane::OnPaint() {
   EndPaint(window_, &ps);
 }
 
-void StructurePane::OnMouseMove(int x) {
-  if (!dragging_) return;
-  GridWindow* g = grid();
-  if (!g) return;
-  POINT pt{x, 0};
-  MapWindowPoints(window_, g->frame, &pt, 1);
-  RECT frame;
-  GetClientRect(g->frame, &frame);
-  const int32_t width = ScaleFromDpi(PaneWidthForEdge(frame.right, pt.x), dpi_);
-  // Stacked with the data inspector, the two share one edge.
-  if (IsInspectorShown(*g)) SetInspectorPreferredWidth(*g, width);
-  SetPreferredWidth(width);
-}
-
-bool StructurePane::OnSetCursor(LPARAM lParam) {
-  if (LOWORD(lParam) != HTCLIENT) return false;
-  POINT pt;
-  GetCursorPos(&pt);
-  ScreenToClient(window_, &pt);
-  if (pt.x >= EdgeWidth() && !dragging_) return false;
-  SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
-  return true;
-}
-
 // Commands the accelerators make of keys in the tree: Ctrl+C copies the value, Esc goes back
 // to the grid, the main window's own commands go there, the rest to the grid.
 void StructurePane::OnCommand(WPARAM wParam) {
@@ -709,19 +685,14 @@ LRESULT StructurePane::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE: Layout(); return 0;
     case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR*>(lParam));
     case WM_NOTIFYFORMAT: return NFR_ANSI;
-    case WM_LBUTTONDOWN:
-      if (GET_X_LPARAM(lParam) < EdgeWidth()) {
-        dragging_ = true;
-        SetCapture(window_);
-      }
+    case WM_LBUTTONDOWN: edge_.OnButtonDown(window_, GET_X_LPARAM(lParam), EdgeWidth()); return 0;
+    case WM_MOUSEMOVE:
+      if (GridWindow* g = grid()) edge_.OnMouseMove(window_, *g, GET_X_LPARAM(lParam), dpi_);
       return 0;
-    case WM_MOUSEMOVE: OnMouseMove(GET_X_LPARAM(lParam)); return 0;
-    case WM_LBUTTONUP:
-      if (dragging_) ReleaseCapture();
-      return 0;
-    case WM_CAPTURECHANGED: dragging_ = false; return 0;
+    case WM_LBUTTONUP: edge_.OnButtonUp(); return 0;
+    case WM_CAPTURECHANGED: edge_.OnCaptureChanged(); return 0;
     case WM_SETCURSOR:
-      if (OnSetCursor(lParam)) return TRUE;
+      if (edge_.OnSetCursor(window_, lParam, EdgeWidth())) return TRUE;
       return DefWindowProcA(window_, message, wParam, lParam);
     case WM_SETFOCUS: SetFocus(tree_); return 0;
     case WM_COMMAND: OnCommand(wParam); return 0;

@@ -16,6 +16,7 @@
 
 #include "core/editor/dpi.h"
 #include "core/structure_pane/structure_session.h"
+#include "grid/pane_edge.h"
 
 namespace orvel {
 
@@ -119,8 +120,6 @@ class StructurePane {
   void OnGetDispInfo(TVITEMA& item);
   void OnSelChanged(HTREEITEM item);
   void OnPaint();
-  void OnMouseMove(int x);
-  bool OnSetCursor(LPARAM lParam);
   void OnCommand(WPARAM wParam);
   void OnDestroy();
 
@@ -135,7 +134,7 @@ class StructurePane {
   bool shown_ = false;
   int32_t preferredWidth_ = 520;
   int32_t dpi_ = kBaseDpi;
-  bool dragging_ = false;
+  PaneEdge edge_;  // the draggable left edge
   ksy::StructureSession* session_ = nullptr;
   std::deque<Item> items_;  // the items' data, in stable places
   // Set while the pane itself selects an item, so that its selection does not select bytes.
