@@ -29,7 +29,7 @@ struct StatisticsSession {
   std::unique_ptr<HistogramRun> run;
   uint64_t generation = 0;
   ByteHistogram histogram;  // the finished count, drawn and copied
-  bool ready = false;
+  bool ready() const { return !text.empty(); }  // the count is finished and shown
   std::string text;
 };
 StatisticsSession& Session(HWND dialog) {
@@ -48,7 +48,6 @@ void ShowResults(HWND dialog) {
   } else {
     session.histogram = session.run->histogram();
     session.text = StatisticsText(session.histogram, session.run->first(), session.run->length());
-    session.ready = true;
     SetDlgItemTextA(dialog, IDC_STAT_TEXT, session.text.c_str());
     EnableWindow(GetDlgItem(dialog, IDC_STAT_COPY), TRUE);
   }
@@ -92,7 +91,7 @@ void DrawHistogram(HWND dialog, const DRAWITEMSTRUCT& item) {
   const int labels = tm.tmHeight + 2;
   const int left = r.left + 2, right = r.right - 2, bottom = r.bottom - 2 - labels;
   const int height = bottom - (r.top + 2);
-  if (session.ready && height > 0) {
+  if (session.ready() && height > 0) {
     const uint64_t largest =
         *std::max_element(session.histogram.counts.begin(), session.histogram.counts.end());
     HBRUSH bar = CreateSolidBrush(RGB(0x33, 0x66, 0xAA));
@@ -151,7 +150,7 @@ INT_PTR OnCommand(HWND dialog, int id) {
       CancelSteps(dialog, "Cancelled.");
       return TRUE;
     case IDC_STAT_COPY:
-      if (session.ready && PutTextOnClipboard(dialog, session.text) != ClipboardTextResult::kPlaced)
+      if (session.ready() && PutTextOnClipboard(dialog, session.text) != ClipboardTextResult::kPlaced)
         ShowUserMessage("Could not copy the statistics to the clipboard.", "Error", MB_OK);
       return TRUE;
     default:

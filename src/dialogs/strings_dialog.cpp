@@ -130,9 +130,7 @@ void GoToString(HWND dialog, int row) {
   if (!session.run || row < 0 || size_t(row) >= session.run->strings().size()) return;
   if (session.grid->grid.bytes().Generation() != session.generation) return;
   const FoundString& f = session.run->strings()[size_t(row)];
-  Grid& grid = session.grid->grid;
-  grid.GoToCell(f.offset);
-  grid.SelectRange(f.offset, f.offset + f.length - 1);
+  session.grid->grid.SelectRange(f.offset, f.offset + f.length - 1);  // scrolls there too
 }
 
 // One line per string (the selected rows only, or every row), each ended by CR LF.
